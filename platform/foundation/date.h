@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QTimeZone>
+#include <QLocale>
+#include <optional>
+
+namespace foundation {
+
+// A moment as seconds since 1970-01-01T00:00:00Z, as the platform counts it.
+using Date = double;
+
+// The one clock of the program. Tests pin "now", the time zone and the locale;
+// everything that asks for them goes through here.
+Date now();
+void setNowForTesting(std::optional<Date> fixed);
+
+QTimeZone currentTimeZone();
+void setTimeZoneForTesting(std::optional<QTimeZone> zone);
+
+QLocale currentLocale();
+void setLocaleForTesting(std::optional<QLocale> locale);
+
+// Conversions between Date and Qt's date-time in a zone.
+QDateTime toDateTime(Date date, const QTimeZone& zone = currentTimeZone());
+Date fromDateTime(const QDateTime& dateTime);
+
+}  // namespace foundation
