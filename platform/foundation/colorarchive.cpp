@@ -11,8 +11,8 @@ namespace {
 constexpr char kMagic[4] = {'Q', 'C', 'L', 'R'};
 constexpr quint8 kVersion = 1;
 
-int componentCount(QColor::Spec spec) {
-  switch (spec) {
+int componentCount(QColor::Spec model) {
+  switch (model) {
     case QColor::Rgb:
     case QColor::ExtendedRgb:
     case QColor::Hsv:
@@ -27,14 +27,14 @@ int componentCount(QColor::Spec spec) {
 
 bool inUnitRange(double d) { return d >= 0.0 && d <= 1.0; }
 
-// The components a colour of this spec may carry; keeps QColor from clamping or
-// silently switching spec on what it is handed.
-bool valid(QColor::Spec spec, const std::array<double, 5>& c) {
-  const int n = componentCount(spec);
+// The components a colour of this model may carry; keeps QColor from clamping or
+// silently switching model on what it is handed.
+bool valid(QColor::Spec model, const std::array<double, 5>& c) {
+  const int n = componentCount(model);
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(c[i])) return false;
   }
-  switch (spec) {
+  switch (model) {
     case QColor::ExtendedRgb:
       return inUnitRange(c[3]);
     case QColor::Hsv:
@@ -51,9 +51,9 @@ bool valid(QColor::Spec spec, const std::array<double, 5>& c) {
 }  // namespace
 
 QByteArray encodeColor(const QColor& color) {
-  const QColor::Spec spec = color.spec();
+  const QColor::Spec model = color.spec();
   std::array<float, 5> c{};
-  switch (spec) {
+  switch (model) {
     case QColor::Rgb:
     case QColor::ExtendedRgb:
       color.getRgbF(&c[0], &c[1], &c[2], &c[3]);
@@ -75,16 +75,18 @@ QByteArray encodeColor(const QColor& color) {
   stream.setByteOrder(QDataStream::BigEndian);
   stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
   stream.writeRawData(kMagic, sizeof kMagic);
-  stream << kVersion << static_cast<quint8>(spec);
-  for (int i = 0; i < componentCount(spec); ++i) stream << static_cast<double>(c[i]);
+  stream << kVersion << static_cast<quint8>(model);
+  for (int i = 0; i < componentCount(model); ++i) stream << static_cast<double>(c[i]);
   return out;
 }
 
 std::optional<QColor> decodeColor(const QByteArray& data) {
   if (data.size() < 6 || !data.startsWith(QByteArray(kMagic, sizeof kMagic))) return std::nullopt;
   const auto version = static_cast<quint8>(data[4]);
-  const auto spec = static_cast<QColor::Spec>(static_cast<quint8>(data[5]));
-  const int n = componentCount(spec);
+  const auto rawModel = static_cast<quint8>(data[5]);
+  if (rawModel > QColor::ExtendedRgb) return std::nullopt;  // before the cast: no enum out of its range
+  const auto model = static_cast<QColor::Spec>(rawModel);
+  const int n = componentCount(model);
   if (version != kVersion || n == 0 || data.size() != 6 + n * 8) return std::nullopt;
 
   QDataStream stream(data.sliced(6));
@@ -92,10 +94,10 @@ std::optional<QColor> decodeColor(const QByteArray& data) {
   stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
   std::array<double, 5> c{};
   for (int i = 0; i < n; ++i) stream >> c[i];
-  if (stream.status() != QDataStream::Ok || !valid(spec, c)) return std::nullopt;
+  if (stream.status() != QDataStream::Ok || !valid(model, c)) return std::nullopt;
 
   QColor color;
-  switch (spec) {
+  switch (model) {
     case QColor::Rgb:
       color.setRgbF(c[0], c[1], c[2], c[3]);
       break;

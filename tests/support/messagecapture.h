@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 
 namespace testsupport {
 
@@ -30,8 +31,8 @@ class ScopedMessageCapture {
   }
 
  private:
-  static ScopedMessageCapture*& instance() {
-    static ScopedMessageCapture* current = nullptr;
+  static std::atomic<ScopedMessageCapture*>& instance() {
+    static std::atomic<ScopedMessageCapture*> current{nullptr};
     return current;
   }
   static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {

@@ -10,7 +10,7 @@
 using foundation::decodeColor;
 using foundation::encodeColor;
 
-TEST(ColorArchive, everySpecRoundTripsExactly) {
+TEST(ColorArchive, everyColourModelRoundTripsExactly) {
   const QColor colors[] = {
       QColor::fromRgbF(1.0f, 0.8f, 0.0f, 1.0f),
       QColor(12, 34, 56, 78),
@@ -23,7 +23,7 @@ TEST(ColorArchive, everySpecRoundTripsExactly) {
       QColor::fromCmykF(0.1f, 0.2f, 0.3f, 0.4f, 0.5f),
   };
   for (const QColor& color : colors) {
-    SCOPED_TRACE(color.name(QColor::HexArgb).toStdString() + " spec " + std::to_string(color.spec()));
+    SCOPED_TRACE(color.name(QColor::HexArgb).toStdString() + " model " + std::to_string(color.spec()));
     const auto back = decodeColor(encodeColor(color));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->spec(), color.spec());
@@ -42,12 +42,12 @@ TEST(ColorArchive, decodesNothingButAColour) {
     bytes.replace(6 + index * 8, 8, component);
     return bytes;
   };
-  QByteArray badSpec = good;
-  badSpec[5] = char(QColor::Invalid);
+  QByteArray badModel = good;
+  badModel[5] = char(QColor::Invalid);
   QByteArray badVersion = good;
   badVersion[4] = 9;
-  QByteArray hostileSpec = good;
-  hostileSpec[5] = char(0xff);
+  QByteArray hostileModel = good;
+  hostileModel[5] = char(0xff);
 
   const std::pair<const char*, QByteArray> rows[] = {
       {"empty", QByteArray()},
@@ -55,8 +55,8 @@ TEST(ColorArchive, decodesNothingButAColour) {
       {"trailing bytes", good + QByteArray(1, '\0')},
       {"header only", good.left(6)},
       {"wrong magic", "XCLR" + good.mid(4)},
-      {"invalid spec", badSpec},
-      {"unknown spec", hostileSpec},
+      {"invalid model", badModel},
+      {"unknown model", hostileModel},
       {"newer version", badVersion},
       {"component above one", withComponent(0, 1.5)},
       {"negative alpha", withComponent(3, -0.1)},

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QPoint>
+#include <QTimer>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -275,6 +276,15 @@ TEST_F(UserDefaultsTest, aChangeIsSavedWithoutSynchronize) {
   ASSERT_TRUE(QFile::exists(path));
   UserDefaults::resetForTesting();
   EXPECT_EQ(UserDefaults::suite("group.periodic").integerForKey("key"), 9);
+}
+
+TEST_F(UserDefaultsTest, pendingChangesAreSavedWhenTheApplicationQuits) {
+  auto& d = UserDefaults::suite("group.quit");
+  d.set(QString("kept"), "key");
+  QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+  QCoreApplication::exec();  // returns long before the periodic save is due
+  UserDefaults::resetForTesting();
+  EXPECT_EQ(UserDefaults::suite("group.quit").stringForKey("key"), QString("kept"));
 }
 
 TEST_F(UserDefaultsTest, readersOnTheGlobalQueueSeeConsistentValuesWhileTheMainQueueWrites) {
