@@ -336,6 +336,11 @@ std::expected<void, AttachmentError> FileManager::moveAttachmentsToLocal() {
 }
 
 QString FileManager::encodeFolderName(const QString& name) {
+  // Most names are identifiers that need nothing; the agenda loader asks for thousands.
+  const bool plain = !name.startsWith(QLatin1Char('.')) && std::none_of(name.begin(), name.end(), [](QChar c) {
+    return c == QLatin1Char('%') || c == QLatin1Char('/') || c.category() == QChar::Other_Control;
+  });
+  if (plain && (name.size() * 3 <= kMaxFolderNameBytes || name.toUtf8().size() <= kMaxFolderNameBytes)) return name;
   const QList<QByteArray> units = encodedUnits(name);
   QByteArray encoded;
   for (const QByteArray& unit : units) encoded += unit;
