@@ -118,9 +118,10 @@ std::expected<void, AttachmentError> copyFile(const QString& source, const QStri
   return {};
 }
 
-QString uniqueHiddenName(const QString& folder, const QString& name, const char* purpose) {
+// Short, so that it fits beside folder names of any length.
+QString uniqueHiddenName(const QString& folder, const char* purpose) {
   for (int n = 0;; ++n) {
-    const QString candidate = joined(folder, QStringLiteral(".%1.%2-%3").arg(name, QLatin1String(purpose)).arg(n));
+    const QString candidate = joined(folder, QStringLiteral(".%1-%2").arg(QLatin1String(purpose)).arg(n));
     if (!exists(candidate)) return candidate;
   }
 }
@@ -138,7 +139,7 @@ std::expected<void, AttachmentError> moveFolder(const QString& sourceRoot, const
   if (error != std::errc::cross_device_link) {
     return std::unexpected(failure(QStringLiteral("Cannot move %1 to %2").arg(source, targetRoot), error));
   }
-  const QString staging = uniqueHiddenName(targetRoot, name, "incoming");
+  const QString staging = uniqueHiddenName(targetRoot, "incoming");
   fs::copy(toPath(source), toPath(staging), fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
   if (!error) fs::rename(toPath(staging), toPath(target), error);
   if (error) {
@@ -146,7 +147,7 @@ std::expected<void, AttachmentError> moveFolder(const QString& sourceRoot, const
     fs::remove_all(toPath(staging), ignored);
     return std::unexpected(failure(QStringLiteral("Cannot copy %1 to %2").arg(source, targetRoot), error));
   }
-  const QString leftover = uniqueHiddenName(sourceRoot, name, "moved");
+  const QString leftover = uniqueHiddenName(sourceRoot, "moved");
   fs::rename(toPath(source), toPath(leftover), error);
   if (error) {
     std::error_code ignored;

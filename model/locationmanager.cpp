@@ -1,7 +1,14 @@
 #include "model/locationmanager.h"
 
+#include <QGuiApplication>
+
 LocationManager& LocationManager::shared() {
-  static LocationManager instance(std::make_unique<location::LocationProvider>());
+  // GeoClue's agent names the program by its desktop file when it asks the user.
+  static LocationManager instance([] {
+    const QString desktopId = QGuiApplication::desktopFileName();
+    return std::make_unique<location::LocationProvider>(QDBusConnection::systemBus(),
+                                                        desktopId.isEmpty() ? QStringLiteral("quenby") : desktopId);
+  }());
   return instance;
 }
 
