@@ -1,0 +1,666 @@
+#include "platform/calendarstore/store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "platform/calendarstore/internal.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/notificationcenter.h"
+
+Q_LOGGING_CATEGORY(lcStore, "quenby.calendarstore")
+
+namespace calendarstore {
+
+using namespace detail;
+
+namespace {
+
+constexpr auto kSourceMetadata = ".quenby-source";
+constexpr auto kCalendarMetadata = ".quenby-calendar";
+constexpr qint64 kShortSpan = 40 * 86400;  // longer spans go to the list scanned in full
+
+QHash<QString, QString> readKeyValues(const QString& path) {
+  QHash<QString, QString> out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024) return out;
+  for (const QByteArray& raw : f.readAll().split('\n')) {
+    const QByteArray line = raw.trimmed();
+    const qsizetype eq = line.indexOf('=');
+    if (line.isEmpty() || line.startsWith('#') || eq <= 0) continue;
+    out.insert(QString::fromUtf8(line.left(eq).trimmed()).toLower(), QString::fromUtf8(line.mid(eq + 1).trimmed()));
+  }
+  return out;
+}
+
+QString readSmallText(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > 4096) return {};
+  return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+void writeSmallText(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
+}
+
+bool isTrue(const QString& v) { return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == "1"; }
+
+// vdir colours are "#RRGGBB" or "#RRGGBBAA"; anything else falls back to a default.
+QColor parseColor(const QString& text, const QString& seed) {
+  static const QColor palette[] = {QColor(0x1b, 0xad, 0xf8), QColor(0x63, 0xda, 0x38), QColor(0xff, 0x95, 0x00),
+                                   QColor(0xcc, 0x73, 0xe1), QColor(0xff, 0x2d, 0x55), QColor(0xa2, 0x84, 0x5e)};
+  QString t = text.trimmed();
+  if (t.startsWith(QLatin1Char('#'))) t = t.mid(1);
+  bool ok = false;
+  const uint v = t.toUInt(&ok, 16);
+  if (ok && t.size() == 6) return QColor((v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+  if (ok && t.size() == 8) return QColor((v >> 24) & 0xff, (v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+  return palette[qHash(seed) % std::size(palette)];
+}
+
+SourceType sourceTypeOf(const QString& name) {
+  const QString n = name.toLower();
+  if (n == "caldav") return SourceType::CalDAV;
+  if (n == "exchange") return SourceType::Exchange;
+  if (n == "subscribed") return SourceType::Subscribed;
+  if (n == "birthdays") return SourceType::Birthdays;
+  if (n == "mobileme") return SourceType::MobileMe;
+  return SourceType::Local;
+}
+
+CalendarType calendarTypeOf(SourceType t) {
+  switch (t) {
+    case SourceType::CalDAV:
+    case SourceType::MobileMe: return CalendarType::CalDAV;
+    case SourceType::Exchange: return CalendarType::Exchange;
+    case SourceType::Subscribed: return CalendarType::Subscription;
+    case SourceType::Birthdays: return CalendarType::Birthday;
+    default: return CalendarType::Local;
+  }
+}
+
+QString identifierFor(const QString& relativePath) {
+  return QString::fromLatin1(QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+}
+
+bool ignoredName(const char* name) { return name[0] == '.'; }
+
+std::vector<QString> subfolders(const QString& path) {
+  std::vector<QString> out;
+  DIR* dir = opendir(QFile::encodeName(path).constData());
+  if (!dir) return out;
+  while (dirent* e = readdir(dir)) {
+    if (ignoredName(e->d_name)) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) out.push_back(QFile::decodeName(e->d_name));
+  }
+  closedir(dir);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct CalendarState {
+  CalendarPtr calendar;
+  QHash<QString, RecordPtr> files;   // by file name
+  QHash<QString, FileStamp> failed;  // files that could not be read, so they are logged once
+};
+
+struct ParseJob {
+  QString folder, name, calendarId;
+  FileStamp stamp;
+  RecordPtr result;
+};
+
+struct Snapshot {
+  QList<SourcePtr> sources;
+  QList<CalendarPtr> calendars;
+  QHash<QString, CalendarPtr> calendarsById;
+  QHash<QString, CalendarState> states;  // by calendar folder
+  std::vector<RecordPtr> shortEvents;     // by spanStart
+  qint64 maxShortSpan = 0;
+  std::vector<RecordPtr> longEvents;
+  std::vector<RecordPtr> todos;
+  QHash<QString, RecordPtr> byItemId;
+  QMultiHash<QString, RecordPtr> byUid;
+
+  void buildIndex() {
+    for (const CalendarState& s : std::as_const(states)) {
+      for (const RecordPtr& r : s.files) {
+        byItemId.insert(r->itemIdentifier, r);
+        if (!r->uid.isEmpty()) byUid.insert(r->uid, r);
+        if (r->isTodo) {
+          todos.push_back(r);
+        } else if (r->spanEnd - r->spanStart <= kShortSpan) {
+          shortEvents.push_back(r);
+          maxShortSpan = std::max(maxShortSpan, r->spanEnd - r->spanStart);
+        } else {
+          longEvents.push_back(r);
+        }
+      }
+    }
+    std::sort(shortEvents.begin(), shortEvents.end(),
+              [](const RecordPtr& a, const RecordPtr& b) { return a->spanStart < b->spanStart; });
+  }
+};
+using SnapshotPtr = std::shared_ptr<const Snapshot>;
+
+Participant withCurrentUser(Participant p, const Calendar& calendar) {
+  p.isCurrentUser = calendar.source && calendar.source->isOwnAddress(p.emailAddress);
+  return p;
+}
+
+void fillItem(CalendarItem& item, const FileRecord& r, const ComponentData& c, const CalendarPtr& calendar) {
+  item.calendarItemIdentifier = r.itemIdentifier;
+  item.calendarItemExternalIdentifier = r.uid;
+  item.title = c.title;
+  item.location = c.location;
+  item.notes = c.notes;
+  item.url = c.url;
+  item.calendar = calendar;
+  item.alarms = c.alarms;
+  const ComponentData& series = r.hasMaster ? r.components[0] : c;
+  for (const RuleData& rd : series.rules) item.recurrenceRules.append(rd.publicRule);
+  item.creationDate = c.created;
+  item.lastModifiedDate = c.lastModified;
+  item.file = r.stamp;
+}
+
+EventPtr makeEvent(const FileRecord& r, const Occurrence& o, const CalendarPtr& calendar) {
+  auto e = std::make_shared<Event>();
+  const ComponentData& c = *o.component;
+  fillItem(*e, r, c, calendar);
+  e->eventIdentifier = r.itemIdentifier;
+  e->isAllDay = c.start.isDate;
+  e->startDate = static_cast<Date>(o.start);
+  e->endDate = static_cast<Date>(e->isAllDay ? std::max(o.start, o.end - 1) : o.end);
+  if (!e->isAllDay) {
+    if (c.start.isUtc) e->timeZone = QTimeZone::utc();
+    else if (c.start.zone) e->timeZone = c.start.zone->qtZone();
+  }
+  e->occurrenceDate = static_cast<Date>(o.occurrence);
+  e->isDetached = o.detached && r.hasMaster;
+  e->structuredLocation = c.structuredLocation;
+  e->availability = c.availability;
+  e->status = c.status;
+  if (c.organizer) e->organizer = withCurrentUser(*c.organizer, *calendar);
+  for (const Participant& p : c.attendees) e->attendees.append(withCurrentUser(p, *calendar));
+  e->travelTime = c.travelTime;
+  e->travelStartLocation = c.travelStart;
+  e->travelRouting = c.routing;
+  e->privacyLevel = c.privacyLevel;
+  return e;
+}
+
+ReminderPtr makeReminder(const FileRecord& r, const CalendarPtr& calendar) {
+  auto m = std::make_shared<Reminder>();
+  const ComponentData& c = r.components[0];
+  fillItem(*m, r, c, calendar);
+  m->priority = c.priority;
+  m->isCompleted = c.completed;
+  m->completionDate = c.completionDate;
+  m->startDateComponents = c.startComponents;
+  m->dueDateComponents = c.dueComponents;
+  return m;
+}
+
+// The series itself (or a lone override): what a lookup by identifier answers.
+CalendarItemPtr makeItem(const FileRecord& r, const CalendarPtr& calendar) {
+  if (r.isTodo) return makeReminder(r, calendar);
+  const ComponentData& c = r.components[0];
+  const Zone& user = userZone();
+  const qint64 start = c.start.utc(user);
+  const qint64 end = c.start.isDate ? (c.start.isFloating() ? user.toUtc(c.start.wall + c.duration) : start + c.duration)
+                                    : start + c.duration;
+  return makeEvent(r, {&c, start, end, c.recurrenceId.valid ? c.recurrenceId.utc(user) : start, !r.hasMaster},
+                   calendar);
+}
+
+bool reminderMatches(const FileRecord& r, const ReminderPredicate& p, const Zone& user) {
+  const ComponentData& c = r.components[0];
+  switch (p.kind) {
+    case ReminderPredicate::Kind::All: return true;
+    case ReminderPredicate::Kind::Completed: {
+      if (!c.completed) return false;
+      if (!p.start && !p.end) return true;
+      if (!c.completionDate) return false;
+      return (!p.start || *c.completionDate >= *p.start) && (!p.end || *c.completionDate < *p.end);
+    }
+    case ReminderPredicate::Kind::Incomplete: {
+      if (c.completed) return false;
+      if (!p.start && !p.end) return true;
+      if (!c.due.valid) return false;
+      const Date due = static_cast<Date>(c.due.utc(user));
+      return (!p.start || due >= *p.start) && (!p.end || due < *p.end);
+    }
+  }
+  return false;
+}
+
+QSet<QString> allowedIds(const CalendarFilter& filter) {
+  QSet<QString> ids;
+  if (filter) {
+    for (const CalendarPtr& c : *filter) {
+      if (c) ids.insert(c->calendarIdentifier);
+    }
+  }
+  return ids;
+}
+
+QList<ReminderPtr> remindersIn(const Snapshot& snap, const ReminderPredicate& predicate) {
+  const QSet<QString> ids = allowedIds(predicate.calendars);
+  const Zone& user = userZone();
+  QList<ReminderPtr> out;
+  for (const RecordPtr& r : snap.todos) {
+    if (predicate.calendars && !ids.contains(r->calendarIdentifier)) continue;
+    if (!reminderMatches(*r, predicate, user)) continue;
+    out.append(makeReminder(*r, snap.calendarsById.value(r->calendarIdentifier)));
+  }
+  return out;
+}
+
+// Parses files on all cores; results land in the slots given.
+void parseAll(std::vector<ParseJob>& jobs) {
+  if (jobs.empty()) return;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+      ParseJob& job = jobs[i];
+      job.result = parseFile(job.stamp.path, job.stamp, job.calendarId);
+    }
+  };
+  const size_t threads = std::min<size_t>(jobs.size() / 64 + 1, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
+ReminderPredicate ReminderPredicate::all(CalendarFilter calendars) {
+  return {Kind::All, std::nullopt, std::nullopt, std::move(calendars)};
+}
+ReminderPredicate ReminderPredicate::incomplete(std::optional<Date> start, std::optional<Date> end,
+                                                CalendarFilter calendars) {
+  return {Kind::Incomplete, start, end, std::move(calendars)};
+}
+ReminderPredicate ReminderPredicate::completed(std::optional<Date> start, std::optional<Date> end,
+                                               CalendarFilter calendars) {
+  return {Kind::Completed, start, end, std::move(calendars)};
+}
+
+class Store::Impl {
+ public:
+  explicit Impl(const QString& root) : root_(QDir::cleanPath(root)) {
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(300);
+    QObject::connect(&debounce_, &QTimer::timeout, [this] { rescan(false); });
+    QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, [this](const QString& path) {
+      {
+        std::lock_guard lock(dirtyMutex_);
+        dirty_.insert(QDir::cleanPath(path));
+      }
+      debounce_.start();
+    });
+    makeFirstRunLayout();
+    snapshot_ = std::make_shared<Snapshot>();
+    scan(/*all=*/true);
+  }
+
+  SnapshotPtr snapshot() const {
+    std::lock_guard lock(snapshotMutex_);
+    return snapshot_;
+  }
+
+  // Returns whether anything changed.
+  bool scan(bool all) {
+    QSet<QString> dirty;
+    {
+      std::lock_guard lock(dirtyMutex_);
+      dirty.swap(dirty_);
+    }
+    const SnapshotPtr old = snapshot();
+    auto next = std::make_shared<Snapshot>();
+    bool changed = false;
+    std::vector<ParseJob> jobs;
+    QStringList watch{root_};
+
+    for (const QString& sourceName : subfolders(root_)) {
+      const QString sourceFolder = root_ + QLatin1Char('/') + sourceName;
+      watch.append(sourceFolder);
+      auto source = std::make_shared<Source>();
+      const auto meta = readKeyValues(sourceFolder + QLatin1Char('/') + QLatin1String(kSourceMetadata));
+      source->sourceIdentifier = identifierFor(sourceName);
+      source->folder = sourceFolder;
+      source->title = meta.value("title", sourceName);
+      source->sourceType = sourceTypeOf(meta.value("type"));
+      source->readOnly = isTrue(meta.value("readonly"));
+      for (const QString& a : meta.value("addresses").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        source->ownAddresses.append(a.trimmed().toLower());
+      }
+      source->defaultCalendarFolder = meta.value("default-events");
+      source->defaultReminderFolder = meta.value("default-reminders");
+      next->sources.append(source);
+
+      for (const QString& calendarName : subfolders(sourceFolder)) {
+        const QString folder = sourceFolder + QLatin1Char('/') + calendarName;
+        watch.append(folder);
+        CalendarState& state = next->states[folder];
+        const auto previous = old->states.constFind(folder);
+        const bool known = previous != old->states.constEnd();
+        const QString calendarId = identifierFor(sourceName + QLatin1Char('/') + calendarName);
+        if (known && !all && !dirty.contains(folder)) {
+          state.files = previous->files;  // untouched folder: keep its records as they are
+          state.failed = previous->failed;
+        } else {
+          changed |= listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
+        }
+        state.calendar = std::make_shared<Calendar>(makeCalendar(folder, calendarName, calendarId, source));
+      }
+    }
+    parseAll(jobs);
+    for (ParseJob& job : jobs) {
+      CalendarState& state = next->states[job.folder];
+      if (job.result) state.files.insert(job.name, std::move(job.result));
+      else state.failed.insert(job.name, job.stamp);
+    }
+    // Entity types come from the content where the metadata is silent, so calendars are final only now.
+    for (auto it = next->states.begin(); it != next->states.end(); ++it) {
+      auto calendar = std::make_shared<Calendar>(*it->calendar);
+      const auto meta = readKeyValues(it.key() + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
+      if (!meta.contains("entities") && !it->files.isEmpty()) {
+        calendar->holdsEvents = calendar->holdsReminders = false;
+        for (const RecordPtr& r : it->files) (r->isTodo ? calendar->holdsReminders : calendar->holdsEvents) = true;
+      }
+      it->calendar = calendar;
+    }
+    for (const SourcePtr& source : next->sources) {
+      QList<CalendarPtr> ofSource;
+      for (const CalendarState& s : std::as_const(next->states)) {
+        if (s.calendar->source == source) ofSource.append(s.calendar);
+      }
+      std::sort(ofSource.begin(), ofSource.end(),
+                [](const CalendarPtr& a, const CalendarPtr& b) { return a->folder < b->folder; });
+      for (const CalendarPtr& c : ofSource) {
+        next->calendars.append(c);
+        next->calendarsById.insert(c->calendarIdentifier, c);
+      }
+    }
+    changed |= calendarsDiffer(*old, *next);
+    next->buildIndex();
+    {
+      std::lock_guard lock(snapshotMutex_);
+      snapshot_ = next;
+    }
+    updateWatch(watch);
+    return changed;
+  }
+
+  void rescan(bool all) {
+    if (scan(all)) foundation::NotificationCenter::shared().post(QString::fromLatin1(changedNotification));
+  }
+
+  QString root_;
+  QFileSystemWatcher watcher_;
+  QTimer debounce_;
+
+ private:
+  // Lists a calendar's items, reusing the records of files that did not change.
+  static bool listFiles(const QString& folder, const QString& calendarId, const CalendarState* previous,
+                        CalendarState& state, std::vector<ParseJob>& jobs) {
+    bool changed = false;
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir) return previous && !previous->files.isEmpty();
+    QSet<QString> seen;
+    while (dirent* e = readdir(dir)) {
+      const size_t len = strlen(e->d_name);
+      if (ignoredName(e->d_name) || len < 5 || strcasecmp(e->d_name + len - 4, ".ics") != 0) continue;
+      struct stat st;
+      if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+      const QString name = QFile::decodeName(e->d_name);
+      FileStamp stamp{folder + QLatin1Char('/') + name, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                      static_cast<qint64>(st.st_size), static_cast<quint64>(st.st_ino)};
+      seen.insert(name);
+      if (previous) {
+        const RecordPtr old = previous->files.value(name);
+        if (old && old->stamp == stamp) {
+          state.files.insert(name, old);
+          continue;
+        }
+        // A file that failed before and is unchanged stays skipped without a second log line.
+        if (previous->failed.value(name) == stamp) {
+          state.failed.insert(name, stamp);
+          continue;
+        }
+      }
+      changed = true;
+      jobs.push_back({folder, name, calendarId, stamp, nullptr});
+    }
+    closedir(dir);
+    if (previous) {
+      for (auto it = previous->files.begin(); it != previous->files.end(); ++it) changed |= !seen.contains(it.key());
+    }
+    return changed;
+  }
+
+  Calendar makeCalendar(const QString& folder, const QString& name, const QString& id, const SourcePtr& source) const {
+    Calendar c;
+    const auto meta = readKeyValues(folder + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
+    c.calendarIdentifier = id;
+    c.folder = folder;
+    c.source = source;
+    c.title = readSmallText(folder + QLatin1String("/displayname"));
+    if (c.title.isEmpty()) c.title = name;
+    c.color = parseColor(readSmallText(folder + QLatin1String("/color")), id);
+    c.type = calendarTypeOf(source->sourceType);
+    c.isSubscribed = isTrue(meta.value("subscribed")) || source->sourceType == SourceType::Subscribed;
+    c.isImmutable = isTrue(meta.value("immutable")) || source->sourceType == SourceType::Birthdays;
+    c.allowsContentModifications = ::access(QFile::encodeName(folder).constData(), W_OK) == 0 &&
+                                   !isTrue(meta.value("readonly")) && !source->readOnly && !c.isSubscribed &&
+                                   !c.isImmutable;
+    if (meta.contains("entities")) {
+      const QString e = meta.value("entities").toLower();
+      c.holdsEvents = e.contains(QLatin1String("event"));
+      c.holdsReminders = e.contains(QLatin1String("reminder"));
+    }
+    if (source->sourceType == SourceType::Exchange) {
+      c.supportedEventAvailabilities =
+          AvailabilityMaskBusy | AvailabilityMaskFree | AvailabilityMaskTentative | AvailabilityMaskUnavailable;
+    }
+    return c;
+  }
+
+  static bool calendarsDiffer(const Snapshot& a, const Snapshot& b) {
+    if (a.calendars.size() != b.calendars.size() || a.sources.size() != b.sources.size()) return true;
+    for (qsizetype i = 0; i < a.calendars.size(); ++i) {
+      const Calendar& x = *a.calendars[i];
+      const Calendar& y = *b.calendars[i];
+      if (x.calendarIdentifier != y.calendarIdentifier || x.title != y.title || x.color != y.color ||
+          x.allowsContentModifications != y.allowsContentModifications || x.holdsEvents != y.holdsEvents ||
+          x.holdsReminders != y.holdsReminders || x.source->title != y.source->title) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void updateWatch(const QStringList& folders) {
+    const QStringList current = watcher_.directories();
+    const QSet<QString> want(folders.begin(), folders.end());
+    for (const QString& d : current) {
+      if (!want.contains(d)) watcher_.removePath(d);
+    }
+    const QSet<QString> have(current.begin(), current.end());
+    QStringList add;
+    for (const QString& d : folders) {
+      if (!have.contains(d)) add.append(d);
+    }
+    if (!add.isEmpty()) watcher_.addPaths(add);
+  }
+
+  // An empty store gets one local account with a calendar and a reminder list.
+  void makeFirstRunLayout() {
+    QDir dir(root_);
+    if (!dir.mkpath(QStringLiteral("."))) return;
+    if (!subfolders(root_).empty()) return;
+    const QString source = root_ + QLatin1String("/local");
+    if (!QDir().mkpath(source + QLatin1String("/calendar")) || !QDir().mkpath(source + QLatin1String("/reminders"))) {
+      return;
+    }
+    writeSmallText(source + QLatin1Char('/') + QLatin1String(kSourceMetadata),
+                   "type=local\ntitle=On My Computer\ndefault-events=calendar\ndefault-reminders=reminders\n");
+    writeSmallText(source + QLatin1String("/calendar/displayname"), "Calendar");
+    writeSmallText(source + QLatin1String("/calendar/color"), "#1BADF8");
+    writeSmallText(source + QLatin1String("/calendar/") + QLatin1String(kCalendarMetadata), "entities=events\n");
+    writeSmallText(source + QLatin1String("/reminders/displayname"), "Reminders");
+    writeSmallText(source + QLatin1String("/reminders/color"), "#FF9500");
+    writeSmallText(source + QLatin1String("/reminders/") + QLatin1String(kCalendarMetadata), "entities=reminders\n");
+  }
+
+  mutable std::mutex snapshotMutex_;
+  SnapshotPtr snapshot_;
+  std::mutex dirtyMutex_;
+  QSet<QString> dirty_;
+};
+
+Store::Store(const QString& root) : impl_(std::make_unique<Impl>(root.isEmpty() ? defaultRoot() : root)) {}
+Store::~Store() = default;
+
+QString Store::defaultRoot() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/quenby/calendars");
+}
+
+QString Store::root() const { return impl_->root_; }
+
+QList<SourcePtr> Store::sources() const { return impl_->snapshot()->sources; }
+
+QList<CalendarPtr> Store::calendars(EntityType type) const {
+  QList<CalendarPtr> out;
+  for (const CalendarPtr& c : impl_->snapshot()->calendars) {
+    if (c->allowsEntityType(type)) out.append(c);
+  }
+  return out;
+}
+
+CalendarPtr Store::calendar(const QString& calendarIdentifier) const {
+  return impl_->snapshot()->calendarsById.value(calendarIdentifier);
+}
+
+namespace {
+CalendarPtr defaultCalendar(const QList<CalendarPtr>& calendars, EntityType type) {
+  CalendarPtr fallback;
+  for (const CalendarPtr& c : calendars) {
+    if (!c->allowsEntityType(type) || !c->allowsContentModifications) continue;
+    const QString named =
+        type == EntityType::Event ? c->source->defaultCalendarFolder : c->source->defaultReminderFolder;
+    if (!named.isEmpty() && QFileInfo(c->folder).fileName() == named) {
+      if (c->source->sourceType == SourceType::Local || !fallback) return c;
+    }
+    if (!fallback || (fallback->source->sourceType != SourceType::Local && c->source->sourceType == SourceType::Local)) {
+      fallback = c;
+    }
+  }
+  return fallback;
+}
+}  // namespace
+
+CalendarPtr Store::defaultCalendarForNewEvents() const {
+  return defaultCalendar(impl_->snapshot()->calendars, EntityType::Event);
+}
+
+CalendarPtr Store::defaultCalendarForNewReminders() const {
+  return defaultCalendar(impl_->snapshot()->calendars, EntityType::Reminder);
+}
+
+AuthorizationStatus Store::authorizationStatus(EntityType) const {
+  const QByteArray path = QFile::encodeName(impl_->root_);
+  return ::access(path.constData(), R_OK | W_OK | X_OK) == 0 ? AuthorizationStatus::Authorized
+                                                              : AuthorizationStatus::Denied;
+}
+
+void Store::requestAccess(EntityType type, std::function<void(bool granted)> completion) {
+  const bool granted = authorizationStatus(type) == AuthorizationStatus::Authorized;
+  foundation::dispatch::globalAsync([completion = std::move(completion), granted] { completion(granted); });
+}
+
+void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
+
+QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
+  const SnapshotPtr snap = impl_->snapshot();
+  const QSet<QString> ids = allowedIds(calendars);
+  const qint64 from = static_cast<qint64>(std::floor(start));
+  const qint64 to = static_cast<qint64>(std::ceil(end));
+  const Zone& user = userZone();
+  QList<EventPtr> out;
+  auto take = [&](const RecordPtr& r) {
+    if (r->spanEnd <= from || r->spanStart >= to) return;
+    if (calendars && !ids.contains(r->calendarIdentifier)) return;
+    const CalendarPtr calendar = snap->calendarsById.value(r->calendarIdentifier);
+    if (!calendar) return;
+    expand(*r, from, to, user, [&](const Occurrence& o) { out.append(makeEvent(*r, o, calendar)); });
+  };
+  const auto& shortEvents = snap->shortEvents;
+  auto it = std::lower_bound(shortEvents.begin(), shortEvents.end(), from - snap->maxShortSpan,
+                             [](const RecordPtr& r, qint64 v) { return r->spanStart < v; });
+  for (; it != shortEvents.end() && (*it)->spanStart < to; ++it) take(*it);
+  for (const RecordPtr& r : snap->longEvents) take(r);
+  std::sort(out.begin(), out.end(), [](const EventPtr& a, const EventPtr& b) {
+    if (a->startDate != b->startDate) return a->startDate < b->startDate;
+    if (a->endDate != b->endDate) return a->endDate < b->endDate;
+    return a->calendarItemIdentifier < b->calendarItemIdentifier;
+  });
+  return out;
+}
+
+QList<ReminderPtr> Store::reminders(const ReminderPredicate& predicate) const {
+  return remindersIn(*impl_->snapshot(), predicate);
+}
+
+void Store::fetchReminders(const ReminderPredicate& predicate,
+                           std::function<void(QList<ReminderPtr>)> completion) const {
+  SnapshotPtr snap = impl_->snapshot();
+  foundation::dispatch::globalAsync([snap, predicate, completion = std::move(completion)] {
+    completion(remindersIn(*snap, predicate));
+  });
+}
+
+CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const {
+  const SnapshotPtr snap = impl_->snapshot();
+  const RecordPtr r = snap->byItemId.value(calendarItemIdentifier);
+  if (!r) return nullptr;
+  return makeItem(*r, snap->calendarsById.value(r->calendarIdentifier));
+}
+
+QList<CalendarItemPtr> Store::calendarItems(const QString& externalIdentifier) const {
+  const SnapshotPtr snap = impl_->snapshot();
+  QList<CalendarItemPtr> out;
+  for (const CalendarPtr& c : snap->calendars) {
+    for (auto it = snap->byUid.constFind(externalIdentifier); it != snap->byUid.constEnd() && it.key() == externalIdentifier;
+         ++it) {
+      if ((*it)->calendarIdentifier == c->calendarIdentifier) out.append(makeItem(**it, c));
+    }
+  }
+  return out;
+}
+
+EventPtr Store::event(const QString& eventIdentifier) const {
+  return std::dynamic_pointer_cast<Event>(calendarItem(eventIdentifier));
+}
+
+void Store::setDebounceForTesting(int milliseconds) { impl_->debounce_.setInterval(milliseconds); }
+
+}  // namespace calendarstore
