@@ -8,7 +8,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemWatcher>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QStandardPaths>
@@ -18,6 +17,7 @@
 #include <thread>
 
 #include "platform/calendarstore/internal.h"
+#include "platform/calendarstore/watcher.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notificationcenter.h"
 
@@ -305,17 +305,17 @@ ReminderPredicate ReminderPredicate::completed(std::optional<Date> start, std::o
 
 class Store::Impl {
  public:
-  explicit Impl(const QString& root) : root_(QDir::cleanPath(root)) {
+  explicit Impl(const QString& root)
+      : root_(QDir::cleanPath(root)), watcher_([this](const QString& folder) {
+          {
+            std::lock_guard lock(dirtyMutex_);
+            dirty_.insert(folder);
+          }
+          debounce_.start();
+        }) {
     debounce_.setSingleShot(true);
     debounce_.setInterval(300);
     QObject::connect(&debounce_, &QTimer::timeout, [this] { rescan(false); });
-    QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, [this](const QString& path) {
-      {
-        std::lock_guard lock(dirtyMutex_);
-        dirty_.insert(QDir::cleanPath(path));
-      }
-      debounce_.start();
-    });
     makeFirstRunLayout();
     snapshot_ = std::make_shared<Snapshot>();
     scan(/*all=*/true);
@@ -406,7 +406,7 @@ class Store::Impl {
       std::lock_guard lock(snapshotMutex_);
       snapshot_ = next;
     }
-    updateWatch(watch);
+    watcher_.setFolders(watch);
     return changed;
   }
 
@@ -415,8 +415,8 @@ class Store::Impl {
   }
 
   QString root_;
-  QFileSystemWatcher watcher_;
   QTimer debounce_;
+  FolderWatcher watcher_;
 
  private:
   // Lists a calendar's items, reusing the records of files that did not change.
@@ -496,20 +496,6 @@ class Store::Impl {
       }
     }
     return false;
-  }
-
-  void updateWatch(const QStringList& folders) {
-    const QStringList current = watcher_.directories();
-    const QSet<QString> want(folders.begin(), folders.end());
-    for (const QString& d : current) {
-      if (!want.contains(d)) watcher_.removePath(d);
-    }
-    const QSet<QString> have(current.begin(), current.end());
-    QStringList add;
-    for (const QString& d : folders) {
-      if (!have.contains(d)) add.append(d);
-    }
-    if (!add.isEmpty()) watcher_.addPaths(add);
   }
 
   // An empty store gets one local account with a calendar and a reminder list.
