@@ -88,6 +88,7 @@ struct ComponentData {
   qint64 duration = 0;     // exact seconds, or days for all-day
   bool hasDuration = false;
   std::vector<RuleData> rules;
+  QList<RecurrenceRule> publicRules;  // the same, as handed out (shared, not copied per occurrence)
   std::vector<TimeValue> rdates, exdates;
   TimeValue recurrenceId;
   bool thisAndFuture = false;

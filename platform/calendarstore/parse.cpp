@@ -257,6 +257,7 @@ class FileParser {
             break;
           }
           d.rules.push_back({std::make_shared<const icalrecurrencetype>(r), *rule});
+          d.publicRules.append(*rule);
           break;
         }
         case ICAL_RDATE_PROPERTY: {

@@ -113,10 +113,43 @@ std::vector<QString> subfolders(const QString& path) {
   return out;
 }
 
+// What queries need of one calendar, rebuilt only when its files change.
+struct CalendarIndex {
+  struct Entry {
+    qint64 spanStart, spanEnd;
+    const FileRecord* record;
+  };
+  std::vector<Entry> shortEvents;  // by spanStart
+  qint64 maxShortSpan = 0;
+  std::vector<Entry> longEvents;
+  std::vector<const FileRecord*> todos;
+  QHash<QString, const FileRecord*> byItemId;
+  QMultiHash<QString, const FileRecord*> byUid;
+
+  explicit CalendarIndex(const QHash<QString, RecordPtr>& files) {
+    byItemId.reserve(files.size());
+    for (const RecordPtr& r : files) {
+      byItemId.insert(r->itemIdentifier, r.get());
+      if (!r->uid.isEmpty()) byUid.insert(r->uid, r.get());
+      if (r->isTodo) {
+        todos.push_back(r.get());
+      } else if (r->spanEnd - r->spanStart <= kShortSpan) {
+        shortEvents.push_back({r->spanStart, r->spanEnd, r.get()});
+        maxShortSpan = std::max(maxShortSpan, r->spanEnd - r->spanStart);
+      } else {
+        longEvents.push_back({r->spanStart, r->spanEnd, r.get()});
+      }
+    }
+    std::sort(shortEvents.begin(), shortEvents.end(),
+              [](const Entry& a, const Entry& b) { return a.spanStart < b.spanStart; });
+  }
+};
+
 struct CalendarState {
   CalendarPtr calendar;
   QHash<QString, RecordPtr> files;   // by file name
   QHash<QString, FileStamp> failed;  // files that could not be read, so they are logged once
+  std::shared_ptr<const CalendarIndex> index;
 };
 
 struct ParseJob {
@@ -128,32 +161,22 @@ struct ParseJob {
 struct Snapshot {
   QList<SourcePtr> sources;
   QList<CalendarPtr> calendars;
-  QHash<QString, CalendarPtr> calendarsById;
-  QHash<QString, CalendarState> states;  // by calendar folder
-  std::vector<RecordPtr> shortEvents;     // by spanStart
-  qint64 maxShortSpan = 0;
-  std::vector<RecordPtr> longEvents;
-  std::vector<RecordPtr> todos;
-  QHash<QString, RecordPtr> byItemId;
-  QMultiHash<QString, RecordPtr> byUid;
+  QHash<QString, CalendarState> states;               // by calendar folder
+  QHash<QString, const CalendarState*> byCalendarId;  // into states
+  std::vector<const CalendarState*> ordered;          // as `calendars`
 
-  void buildIndex() {
-    for (const CalendarState& s : std::as_const(states)) {
-      for (const RecordPtr& r : s.files) {
-        byItemId.insert(r->itemIdentifier, r);
-        if (!r->uid.isEmpty()) byUid.insert(r->uid, r);
-        if (r->isTodo) {
-          todos.push_back(r);
-        } else if (r->spanEnd - r->spanStart <= kShortSpan) {
-          shortEvents.push_back(r);
-          maxShortSpan = std::max(maxShortSpan, r->spanEnd - r->spanStart);
-        } else {
-          longEvents.push_back(r);
-        }
-      }
+  // The calendars a filter names (all when it names none), in listing order.
+  std::vector<const CalendarState*> select(const CalendarFilter& filter) const {
+    if (!filter) return ordered;
+    QSet<QString> ids;
+    for (const CalendarPtr& c : *filter) {
+      if (c) ids.insert(c->calendarIdentifier);
     }
-    std::sort(shortEvents.begin(), shortEvents.end(),
-              [](const RecordPtr& a, const RecordPtr& b) { return a->spanStart < b->spanStart; });
+    std::vector<const CalendarState*> out;
+    for (const CalendarState* s : ordered) {
+      if (ids.contains(s->calendar->calendarIdentifier)) out.push_back(s);
+    }
+    return out;
   }
 };
 using SnapshotPtr = std::shared_ptr<const Snapshot>;
@@ -173,7 +196,7 @@ void fillItem(CalendarItem& item, const FileRecord& r, const ComponentData& c, c
   item.calendar = calendar;
   item.alarms = c.alarms;
   const ComponentData& series = r.hasMaster ? r.components[0] : c;
-  for (const RuleData& rd : series.rules) item.recurrenceRules.append(rd.publicRule);
+  item.recurrenceRules = series.publicRules;
   item.creationDate = c.created;
   item.lastModifiedDate = c.lastModified;
   item.file = r.stamp;
@@ -250,24 +273,13 @@ bool reminderMatches(const FileRecord& r, const ReminderPredicate& p, const Zone
   return false;
 }
 
-QSet<QString> allowedIds(const CalendarFilter& filter) {
-  QSet<QString> ids;
-  if (filter) {
-    for (const CalendarPtr& c : *filter) {
-      if (c) ids.insert(c->calendarIdentifier);
-    }
-  }
-  return ids;
-}
-
 QList<ReminderPtr> remindersIn(const Snapshot& snap, const ReminderPredicate& predicate) {
-  const QSet<QString> ids = allowedIds(predicate.calendars);
   const Zone& user = userZone();
   QList<ReminderPtr> out;
-  for (const RecordPtr& r : snap.todos) {
-    if (predicate.calendars && !ids.contains(r->calendarIdentifier)) continue;
-    if (!reminderMatches(*r, predicate, user)) continue;
-    out.append(makeReminder(*r, snap.calendarsById.value(r->calendarIdentifier)));
+  for (const CalendarState* state : snap.select(predicate.calendars)) {
+    for (const FileRecord* r : state->index->todos) {
+      if (reminderMatches(*r, predicate, user)) out.append(makeReminder(*r, state->calendar));
+    }
   }
   return out;
 }
@@ -306,10 +318,11 @@ ReminderPredicate ReminderPredicate::completed(std::optional<Date> start, std::o
 class Store::Impl {
  public:
   explicit Impl(const QString& root)
-      : root_(QDir::cleanPath(root)), watcher_([this](const QString& folder) {
+      : root_(QDir::cleanPath(root)), watcher_([this](const QString& folder, const QString& name) {
           {
             std::lock_guard lock(dirtyMutex_);
-            dirty_.insert(folder);
+            if (folder.isEmpty()) everything_ = true;
+            else dirty_[folder].insert(name);
           }
           debounce_.start();
         }) {
@@ -328,15 +341,18 @@ class Store::Impl {
 
   // Returns whether anything changed.
   bool scan(bool all) {
-    QSet<QString> dirty;
+    QHash<QString, QSet<QString>> dirty;
     {
       std::lock_guard lock(dirtyMutex_);
       dirty.swap(dirty_);
+      all |= everything_;
+      everything_ = false;
     }
     const SnapshotPtr old = snapshot();
     auto next = std::make_shared<Snapshot>();
     bool changed = false;
     std::vector<ParseJob> jobs;
+    QSet<QString> touched;  // calendar folders whose files changed
     QStringList watch{root_};
 
     for (const QString& sourceName : subfolders(root_)) {
@@ -363,12 +379,18 @@ class Store::Impl {
         const auto previous = old->states.constFind(folder);
         const bool known = previous != old->states.constEnd();
         const QString calendarId = identifierFor(sourceName + QLatin1Char('/') + calendarName);
-        if (known && !all && !dirty.contains(folder)) {
-          state.files = previous->files;  // untouched folder: keep its records as they are
-          state.failed = previous->failed;
+        const auto names = dirty.constFind(folder);
+        bool filesChanged = false;
+        if (known && !all && names == dirty.constEnd()) {
+          state = *previous;  // untouched folder: keep its records and index as they are
+        } else if (known && !all && !names->contains(QString())) {
+          state = *previous;
+          filesChanged = updateFiles(folder, calendarId, *names, state, jobs);
         } else {
-          changed |= listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
+          filesChanged = listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
         }
+        if (filesChanged || !known) touched.insert(folder);
+        changed |= filesChanged;
         state.calendar = std::make_shared<Calendar>(makeCalendar(folder, calendarName, calendarId, source));
       }
     }
@@ -378,30 +400,31 @@ class Store::Impl {
       if (job.result) state.files.insert(job.name, std::move(job.result));
       else state.failed.insert(job.name, job.stamp);
     }
-    // Entity types come from the content where the metadata is silent, so calendars are final only now.
     for (auto it = next->states.begin(); it != next->states.end(); ++it) {
-      auto calendar = std::make_shared<Calendar>(*it->calendar);
+      if (touched.contains(it.key()) || !it->index) it->index = std::make_shared<const CalendarIndex>(it->files);
+      // Entity types come from the content where the metadata is silent, so calendars are final only now.
       const auto meta = readKeyValues(it.key() + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
       if (!meta.contains("entities") && !it->files.isEmpty()) {
-        calendar->holdsEvents = calendar->holdsReminders = false;
-        for (const RecordPtr& r : it->files) (r->isTodo ? calendar->holdsReminders : calendar->holdsEvents) = true;
+        auto calendar = std::make_shared<Calendar>(*it->calendar);
+        calendar->holdsEvents = !it->index->shortEvents.empty() || !it->index->longEvents.empty();
+        calendar->holdsReminders = !it->index->todos.empty();
+        it->calendar = calendar;
       }
-      it->calendar = calendar;
     }
     for (const SourcePtr& source : next->sources) {
-      QList<CalendarPtr> ofSource;
+      std::vector<const CalendarState*> ofSource;
       for (const CalendarState& s : std::as_const(next->states)) {
-        if (s.calendar->source == source) ofSource.append(s.calendar);
+        if (s.calendar->source == source) ofSource.push_back(&s);
       }
       std::sort(ofSource.begin(), ofSource.end(),
-                [](const CalendarPtr& a, const CalendarPtr& b) { return a->folder < b->folder; });
-      for (const CalendarPtr& c : ofSource) {
-        next->calendars.append(c);
-        next->calendarsById.insert(c->calendarIdentifier, c);
+                [](const CalendarState* a, const CalendarState* b) { return a->calendar->folder < b->calendar->folder; });
+      for (const CalendarState* s : ofSource) {
+        next->calendars.append(s->calendar);
+        next->ordered.push_back(s);
+        next->byCalendarId.insert(s->calendar->calendarIdentifier, s);
       }
     }
     changed |= calendarsDiffer(*old, *next);
-    next->buildIndex();
     {
       std::lock_guard lock(snapshotMutex_);
       snapshot_ = next;
@@ -432,8 +455,7 @@ class Store::Impl {
       struct stat st;
       if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
       const QString name = QFile::decodeName(e->d_name);
-      FileStamp stamp{folder + QLatin1Char('/') + name, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
-                      static_cast<qint64>(st.st_size), static_cast<quint64>(st.st_ino)};
+      const FileStamp stamp = stampOf(folder + QLatin1Char('/') + name, st);
       seen.insert(name);
       if (previous) {
         const RecordPtr old = previous->files.value(name);
@@ -455,6 +477,35 @@ class Store::Impl {
       for (auto it = previous->files.begin(); it != previous->files.end(); ++it) changed |= !seen.contains(it.key());
     }
     return changed;
+  }
+
+  // Looks only at the entries the watcher named; the rest of the folder is as it was.
+  static bool updateFiles(const QString& folder, const QString& calendarId, const QSet<QString>& names,
+                          CalendarState& state, std::vector<ParseJob>& jobs) {
+    bool changed = false;
+    for (const QString& name : names) {
+      if (name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
+      const QString path = folder + QLatin1Char('/') + name;
+      struct stat st;
+      if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        changed |= state.files.remove(name) > 0;
+        state.failed.remove(name);
+        continue;
+      }
+      const FileStamp stamp = stampOf(path, st);
+      const RecordPtr old = state.files.value(name);
+      if ((old && old->stamp == stamp) || state.failed.value(name) == stamp) continue;
+      state.files.remove(name);
+      state.failed.remove(name);
+      changed = true;
+      jobs.push_back({folder, name, calendarId, stamp, nullptr});
+    }
+    return changed;
+  }
+
+  static FileStamp stampOf(const QString& path, const struct stat& st) {
+    return {path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<qint64>(st.st_size),
+            static_cast<quint64>(st.st_ino)};
   }
 
   Calendar makeCalendar(const QString& folder, const QString& name, const QString& id, const SourcePtr& source) const {
@@ -520,7 +571,8 @@ class Store::Impl {
   mutable std::mutex snapshotMutex_;
   SnapshotPtr snapshot_;
   std::mutex dirtyMutex_;
-  QSet<QString> dirty_;
+  QHash<QString, QSet<QString>> dirty_;  // folder → changed names ("" = the folder as a whole)
+  bool everything_ = false;
 };
 
 Store::Store(const QString& root) : impl_(std::make_unique<Impl>(root.isEmpty() ? defaultRoot() : root)) {}
@@ -543,7 +595,9 @@ QList<CalendarPtr> Store::calendars(EntityType type) const {
 }
 
 CalendarPtr Store::calendar(const QString& calendarIdentifier) const {
-  return impl_->snapshot()->calendarsById.value(calendarIdentifier);
+  const SnapshotPtr snap = impl_->snapshot();
+  const CalendarState* state = snap->byCalendarId.value(calendarIdentifier);
+  return state ? state->calendar : nullptr;
 }
 
 namespace {
@@ -587,28 +641,36 @@ void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
 
 QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
   const SnapshotPtr snap = impl_->snapshot();
-  const QSet<QString> ids = allowedIds(calendars);
   const qint64 from = static_cast<qint64>(std::floor(start));
   const qint64 to = static_cast<qint64>(std::ceil(end));
   const Zone& user = userZone();
-  QList<EventPtr> out;
-  auto take = [&](const RecordPtr& r) {
-    if (r->spanEnd <= from || r->spanStart >= to) return;
-    if (calendars && !ids.contains(r->calendarIdentifier)) return;
-    const CalendarPtr calendar = snap->calendarsById.value(r->calendarIdentifier);
-    if (!calendar) return;
-    expand(*r, from, to, user, [&](const Occurrence& o) { out.append(makeEvent(*r, o, calendar)); });
+  struct Found {
+    Date start, end;
+    EventPtr event;
   };
-  const auto& shortEvents = snap->shortEvents;
-  auto it = std::lower_bound(shortEvents.begin(), shortEvents.end(), from - snap->maxShortSpan,
-                             [](const RecordPtr& r, qint64 v) { return r->spanStart < v; });
-  for (; it != shortEvents.end() && (*it)->spanStart < to; ++it) take(*it);
-  for (const RecordPtr& r : snap->longEvents) take(r);
-  std::sort(out.begin(), out.end(), [](const EventPtr& a, const EventPtr& b) {
-    if (a->startDate != b->startDate) return a->startDate < b->startDate;
-    if (a->endDate != b->endDate) return a->endDate < b->endDate;
-    return a->calendarItemIdentifier < b->calendarItemIdentifier;
+  std::vector<Found> found;
+  for (const CalendarState* state : snap->select(calendars)) {
+    const CalendarIndex& index = *state->index;
+    auto take = [&](const CalendarIndex::Entry& entry) {
+      if (entry.spanEnd <= from || entry.spanStart >= to) return;
+      expand(*entry.record, from, to, user, [&](const Occurrence& o) {
+        EventPtr e = makeEvent(*entry.record, o, state->calendar);
+        found.push_back({e->startDate, e->endDate, std::move(e)});
+      });
+    };
+    auto it = std::lower_bound(index.shortEvents.begin(), index.shortEvents.end(), from - index.maxShortSpan,
+                               [](const CalendarIndex::Entry& e, qint64 v) { return e.spanStart < v; });
+    for (; it != index.shortEvents.end() && it->spanStart < to; ++it) take(*it);
+    for (const auto& entry : index.longEvents) take(entry);
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end < b.end;
+    return a.event->calendarItemIdentifier < b.event->calendarItemIdentifier;
   });
+  QList<EventPtr> out;
+  out.reserve(static_cast<qsizetype>(found.size()));
+  for (Found& f : found) out.append(std::move(f.event));
   return out;
 }
 
@@ -626,18 +688,18 @@ void Store::fetchReminders(const ReminderPredicate& predicate,
 
 CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const {
   const SnapshotPtr snap = impl_->snapshot();
-  const RecordPtr r = snap->byItemId.value(calendarItemIdentifier);
-  if (!r) return nullptr;
-  return makeItem(*r, snap->calendarsById.value(r->calendarIdentifier));
+  const CalendarState* state = snap->byCalendarId.value(calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
+  const FileRecord* r = state ? state->index->byItemId.value(calendarItemIdentifier) : nullptr;
+  return r ? makeItem(*r, state->calendar) : nullptr;
 }
 
 QList<CalendarItemPtr> Store::calendarItems(const QString& externalIdentifier) const {
   const SnapshotPtr snap = impl_->snapshot();
   QList<CalendarItemPtr> out;
-  for (const CalendarPtr& c : snap->calendars) {
-    for (auto it = snap->byUid.constFind(externalIdentifier); it != snap->byUid.constEnd() && it.key() == externalIdentifier;
-         ++it) {
-      if ((*it)->calendarIdentifier == c->calendarIdentifier) out.append(makeItem(**it, c));
+  for (const CalendarState* state : snap->ordered) {
+    for (auto it = state->index->byUid.constFind(externalIdentifier);
+         it != state->index->byUid.constEnd() && it.key() == externalIdentifier; ++it) {
+      out.append(makeItem(**it, state->calendar));
     }
   }
   return out;

@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcStore)
 
 namespace calendarstore::detail {
 
@@ -25,7 +23,7 @@ bool ignored(const char* name) {
 
 }  // namespace
 
-FolderWatcher::FolderWatcher(std::function<void(const QString&)> changed) : changed_(std::move(changed)) {
+FolderWatcher::FolderWatcher(Callback changed) : changed_(std::move(changed)) {
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) {
     qWarning("calendar store: cannot watch for changes (inotify unavailable)");
@@ -69,13 +67,17 @@ void FolderWatcher::readEvents() {
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      if (e->mask & IN_Q_OVERFLOW) {
+        changed_({}, {});
+        continue;
+      }
       if (e->mask & IN_IGNORED) {
         byFolder_.remove(byDescriptor_.take(e->wd));
         continue;
       }
       if (e->len > 0 && ignored(e->name)) continue;
       const QString folder = byDescriptor_.value(e->wd);
-      if (!folder.isEmpty()) changed_(folder);
+      if (!folder.isEmpty()) changed_(folder, e->len > 0 ? QFile::decodeName(e->name) : QString());
     }
   }
 }

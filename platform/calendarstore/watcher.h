@@ -12,9 +12,12 @@ namespace calendarstore::detail {
 
 // Watches folders (not recursively) for files created, written, renamed or removed in them.
 // Qt's own watcher misses files rewritten in place, which some calendar tools do.
+// The callback gets the folder and the name of the entry that changed (empty: the folder
+// itself); both empty when events were lost and everything must be looked at again.
 class FolderWatcher {
  public:
-  explicit FolderWatcher(std::function<void(const QString& folder)> changed);
+  using Callback = std::function<void(const QString& folder, const QString& name)>;
+  explicit FolderWatcher(Callback changed);
   ~FolderWatcher();
   FolderWatcher(const FolderWatcher&) = delete;
   FolderWatcher& operator=(const FolderWatcher&) = delete;
@@ -29,7 +32,7 @@ class FolderWatcher {
   std::unique_ptr<QSocketNotifier> notifier_;
   QHash<int, QString> byDescriptor_;
   QHash<QString, int> byFolder_;
-  std::function<void(const QString&)> changed_;
+  Callback changed_;
 };
 
 }  // namespace calendarstore::detail
