@@ -68,19 +68,24 @@ int list(const Options& o) {
 Store* benchStore = nullptr;
 QString changeTarget;
 
-void BM_QueryMonth(benchmark::State& state) {
-  const Date from = foundation::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
-  const Date to = foundation::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
-  for (auto _ : state) benchmark::DoNotOptimize(benchStore->events(from, to));
-  state.counters["occurrences"] = static_cast<double>(benchStore->events(from, to).size());
+// The query until its result is in hand; with `release` also the caller's dropping of the result.
+void query(benchmark::State& state, QDate first, QDate last, bool release) {
+  const Date from = foundation::fromDateTime(QDateTime(first, QTime(0, 0)));
+  const Date to = foundation::fromDateTime(QDateTime(last, QTime(0, 0)));
+  size_t count = 0;
+  for (auto _ : state) {
+    QList<EventPtr> result = benchStore->events(from, to);
+    count = result.size();
+    if (!release) state.PauseTiming();
+    result = {};
+    if (!release) state.ResumeTiming();
+  }
+  state.counters["occurrences"] = static_cast<double>(count);
 }
 
-void BM_QueryYear(benchmark::State& state) {
-  const Date from = foundation::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
-  const Date to = foundation::fromDateTime(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
-  for (auto _ : state) benchmark::DoNotOptimize(benchStore->events(from, to));
-  state.counters["occurrences"] = static_cast<double>(benchStore->events(from, to).size());
-}
+void BM_QueryMonth(benchmark::State& state) { query(state, QDate(2026, 3, 1), QDate(2026, 4, 1), false); }
+void BM_QueryMonthAndRelease(benchmark::State& state) { query(state, QDate(2026, 3, 1), QDate(2026, 4, 1), true); }
+void BM_QueryYear(benchmark::State& state) { query(state, QDate(2026, 1, 1), QDate(2027, 1, 1), false); }
 
 // Rewrites one file and waits for the store's notification (no debounce): the time to take in a change.
 void BM_TakeInChangedFile(benchmark::State& state) {
@@ -139,6 +144,8 @@ int main(int argc, char** argv) {
   std::printf("cold open: %.1f ms\n", coldMs);
 
   benchmark::RegisterBenchmark("store/query_month", BM_QueryMonth)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("store/query_month_and_release", BM_QueryMonthAndRelease)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("store/query_year", BM_QueryYear)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("store/take_in_changed_file", BM_TakeInChangedFile)
       ->Unit(benchmark::kMillisecond)

@@ -38,6 +38,7 @@ class Zone {
 
  private:
   QTimeZone zone_;
+  bool valid_ = false;
   std::vector<std::pair<qint64, int>> transitions_;  // utc moment, offset from then on
   int firstOffset_ = 0;
   qint64 rangeStart_ = 0, rangeEnd_ = 0;
@@ -115,6 +116,7 @@ struct FileRecord {
   FileStamp stamp;
   QString calendarIdentifier;
   QString itemIdentifier;
+  size_t itemHash = 0;  // of itemIdentifier, for cheap stable ordering
   QString uid;
   bool isTodo = false;
   bool hasMaster = true;  // components[0] is the series (or single item) when set

@@ -453,6 +453,7 @@ RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& 
   record->itemIdentifier =
       itemIdentifierFor(calendarIdentifier, record->uid.isEmpty() ? QLatin1String("file:") + path : record->uid);
 
+  record->itemHash = qHash(record->itemIdentifier);
   FileParser parser(root.get(), path, rawParameters(data, "X-APPLE-TRAVEL-START", "ROUTING"));
   bool haveMaster = false;
   for (icalcomponent* c : items) {

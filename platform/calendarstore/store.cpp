@@ -11,9 +11,12 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <latch>
 #include <thread>
 
 #include "platform/calendarstore/internal.h"
@@ -639,33 +642,82 @@ void Store::requestAccess(EntityType type, std::function<void(bool granted)> com
 
 void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
 
+namespace {
+
+// Queries of many items are spread over a pool of their own, so a query made from the global
+// queue never waits on the pool it runs in.
+QThreadPool& queryPool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
+    p->setExpiryTimeout(30000);
+    return p;
+  }();
+  return *pool;
+}
+
+constexpr size_t kParallelFrom = 512;  // candidate items; below this one thread is quicker
+
+}  // namespace
+
 QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
   const SnapshotPtr snap = impl_->snapshot();
   const qint64 from = static_cast<qint64>(std::floor(start));
   const qint64 to = static_cast<qint64>(std::ceil(end));
   const Zone& user = userZone();
-  struct Found {
-    Date start, end;
-    EventPtr event;
+  struct Candidate {
+    const FileRecord* record;
+    const CalendarPtr* calendar;
   };
-  std::vector<Found> found;
+  std::vector<Candidate> candidates;
   for (const CalendarState* state : snap->select(calendars)) {
     const CalendarIndex& index = *state->index;
     auto take = [&](const CalendarIndex::Entry& entry) {
-      if (entry.spanEnd <= from || entry.spanStart >= to) return;
-      expand(*entry.record, from, to, user, [&](const Occurrence& o) {
-        EventPtr e = makeEvent(*entry.record, o, state->calendar);
-        found.push_back({e->startDate, e->endDate, std::move(e)});
-      });
+      if (entry.spanEnd > from && entry.spanStart < to) candidates.push_back({entry.record, &state->calendar});
     };
     auto it = std::lower_bound(index.shortEvents.begin(), index.shortEvents.end(), from - index.maxShortSpan,
                                [](const CalendarIndex::Entry& e, qint64 v) { return e.spanStart < v; });
     for (; it != index.shortEvents.end() && it->spanStart < to; ++it) take(*it);
     for (const auto& entry : index.longEvents) take(entry);
   }
+
+  struct Found {
+    Date start, end;
+    size_t tie;
+    EventPtr event;
+  };
+  // Interleaved, since the repeating items that make most occurrences sit together in the list.
+  auto work = [&](size_t first, size_t stride, std::vector<Found>& found) {
+    for (size_t i = first; i < candidates.size(); i += stride) {
+      const Candidate& c = candidates[i];
+      expand(*c.record, from, to, user, [&](const Occurrence& o) {
+        EventPtr e = makeEvent(*c.record, o, *c.calendar);
+        found.push_back({e->startDate, e->endDate, c.record->itemHash, std::move(e)});
+      });
+    }
+  };
+  const size_t parts = candidates.size() < kParallelFrom
+                           ? 1
+                           : std::min<size_t>(candidates.size() / (kParallelFrom / 2),
+                                              static_cast<size_t>(queryPool().maxThreadCount()) + 1);
+  std::vector<std::vector<Found>> results(parts);
+  std::latch done(static_cast<std::ptrdiff_t>(parts - 1));
+  for (size_t p = 1; p < parts; ++p) {
+    queryPool().start([&, p] {
+      work(p, parts, results[p]);
+      done.count_down();
+    });
+  }
+  work(0, parts, results[0]);
+  done.wait();
+  std::vector<Found> found = std::move(results[0]);
+  for (size_t p = 1; p < parts; ++p) {
+    found.insert(found.end(), std::make_move_iterator(results[p].begin()), std::make_move_iterator(results[p].end()));
+  }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     if (a.start != b.start) return a.start < b.start;
     if (a.end != b.end) return a.end < b.end;
+    if (a.tie != b.tie) return a.tie < b.tie;
     return a.event->calendarItemIdentifier < b.event->calendarItemIdentifier;
   });
   QList<EventPtr> out;
