@@ -155,11 +155,22 @@ struct CalendarState {
   std::shared_ptr<const CalendarIndex> index;
 };
 
+// One file to look at: stat it, and parse it unless it is as it was when last read.
 struct ParseJob {
   QString folder, name, calendarId;
+  RecordPtr previous;
+  std::optional<FileStamp> previousFailure;
   FileStamp stamp;
   RecordPtr result;
+  bool exists = false;
+  bool failedAgain = false;
+  bool changed() const { return exists ? !failedAgain && result != previous : previous != nullptr; }
 };
+
+FileStamp stampOf(const QString& path, const struct stat& st) {
+  return {path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<qint64>(st.st_size),
+          static_cast<quint64>(st.st_ino)};
+}
 
 struct Snapshot {
   QList<SourcePtr> sources;
@@ -294,7 +305,18 @@ void parseAll(std::vector<ParseJob>& jobs) {
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
       ParseJob& job = jobs[i];
-      job.result = parseFile(job.stamp.path, job.stamp, job.calendarId);
+      const QString path = job.folder + QLatin1Char('/') + job.name;
+      struct stat st;
+      job.exists = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+      if (!job.exists) continue;
+      job.stamp = stampOf(path, st);
+      if (job.previous && job.previous->stamp == job.stamp) {
+        job.result = job.previous;
+      } else if (job.previousFailure == job.stamp) {
+        job.failedAgain = true;  // still the file that failed: no second log line
+      } else {
+        job.result = parseFile(path, job.stamp, job.calendarId);
+      }
     }
   };
   const size_t threads = std::min<size_t>(jobs.size() / 64 + 1, std::max(1u, std::thread::hardware_concurrency()));
@@ -388,7 +410,7 @@ class Store::Impl {
           state = *previous;  // untouched folder: keep its records and index as they are
         } else if (known && !all && !names->contains(QString())) {
           state = *previous;
-          filesChanged = updateFiles(folder, calendarId, *names, state, jobs);
+          updateFiles(folder, calendarId, *names, state, jobs);
         } else {
           filesChanged = listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
         }
@@ -399,6 +421,11 @@ class Store::Impl {
     }
     parseAll(jobs);
     for (ParseJob& job : jobs) {
+      if (job.changed()) {
+        changed = true;
+        touched.insert(job.folder);
+      }
+      if (!job.exists) continue;
       CalendarState& state = next->states[job.folder];
       if (job.result) state.files.insert(job.name, std::move(job.result));
       else state.failed.insert(job.name, job.stamp);
@@ -446,69 +473,39 @@ class Store::Impl {
 
  private:
   // Lists a calendar's items, reusing the records of files that did not change.
+  // Queues every item of a folder; returns whether files that were there are gone.
   static bool listFiles(const QString& folder, const QString& calendarId, const CalendarState* previous,
-                        CalendarState& state, std::vector<ParseJob>& jobs) {
-    bool changed = false;
+                        CalendarState&, std::vector<ParseJob>& jobs) {
     DIR* dir = opendir(QFile::encodeName(folder).constData());
     if (!dir) return previous && !previous->files.isEmpty();
-    QSet<QString> seen;
+    qsizetype seenBefore = 0;
     while (dirent* e = readdir(dir)) {
       const size_t len = strlen(e->d_name);
       if (ignoredName(e->d_name) || len < 5 || strcasecmp(e->d_name + len - 4, ".ics") != 0) continue;
-      struct stat st;
-      if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (e->d_type != DT_REG && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
       const QString name = QFile::decodeName(e->d_name);
-      const FileStamp stamp = stampOf(folder + QLatin1Char('/') + name, st);
-      seen.insert(name);
+      ParseJob job{folder, name, calendarId};
       if (previous) {
-        const RecordPtr old = previous->files.value(name);
-        if (old && old->stamp == stamp) {
-          state.files.insert(name, old);
-          continue;
-        }
-        // A file that failed before and is unchanged stays skipped without a second log line.
-        if (previous->failed.value(name) == stamp) {
-          state.failed.insert(name, stamp);
-          continue;
-        }
+        job.previous = previous->files.value(name);
+        if (auto f = previous->failed.constFind(name); f != previous->failed.constEnd()) job.previousFailure = *f;
+        seenBefore += job.previous != nullptr;
       }
-      changed = true;
-      jobs.push_back({folder, name, calendarId, stamp, nullptr});
+      jobs.push_back(std::move(job));
     }
     closedir(dir);
-    if (previous) {
-      for (auto it = previous->files.begin(); it != previous->files.end(); ++it) changed |= !seen.contains(it.key());
-    }
-    return changed;
+    return previous && seenBefore < previous->files.size();
   }
 
-  // Looks only at the entries the watcher named; the rest of the folder is as it was.
-  static bool updateFiles(const QString& folder, const QString& calendarId, const QSet<QString>& names,
+  // Queues only the entries the watcher named; the rest of the folder is as it was.
+  static void updateFiles(const QString& folder, const QString& calendarId, const QSet<QString>& names,
                           CalendarState& state, std::vector<ParseJob>& jobs) {
-    bool changed = false;
     for (const QString& name : names) {
       if (name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
-      const QString path = folder + QLatin1Char('/') + name;
-      struct stat st;
-      if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        changed |= state.files.remove(name) > 0;
-        state.failed.remove(name);
-        continue;
-      }
-      const FileStamp stamp = stampOf(path, st);
-      const RecordPtr old = state.files.value(name);
-      if ((old && old->stamp == stamp) || state.failed.value(name) == stamp) continue;
-      state.files.remove(name);
-      state.failed.remove(name);
-      changed = true;
-      jobs.push_back({folder, name, calendarId, stamp, nullptr});
+      ParseJob job{folder, name, calendarId};
+      job.previous = state.files.take(name);
+      if (state.failed.contains(name)) job.previousFailure = state.failed.take(name);
+      jobs.push_back(std::move(job));
     }
-    return changed;
-  }
-
-  static FileStamp stampOf(const QString& path, const struct stat& st) {
-    return {path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<qint64>(st.st_size),
-            static_cast<quint64>(st.st_ino)};
   }
 
   Calendar makeCalendar(const QString& folder, const QString& name, const QString& id, const SourcePtr& source) const {
