@@ -601,20 +601,23 @@ CalendarPtr Store::calendar(const QString& calendarIdentifier) const {
 }
 
 namespace {
+// A calendar a source's metadata names as its default wins (the local source's first); then the
+// local source's first calendar; then the first calendar at all. Only writable calendars count.
 CalendarPtr defaultCalendar(const QList<CalendarPtr>& calendars, EntityType type) {
-  CalendarPtr fallback;
+  CalendarPtr named, local, any;
   for (const CalendarPtr& c : calendars) {
     if (!c->allowsEntityType(type) || !c->allowsContentModifications) continue;
-    const QString named =
+    const bool isLocal = c->source->sourceType == SourceType::Local;
+    const QString wanted =
         type == EntityType::Event ? c->source->defaultCalendarFolder : c->source->defaultReminderFolder;
-    if (!named.isEmpty() && QFileInfo(c->folder).fileName() == named) {
-      if (c->source->sourceType == SourceType::Local || !fallback) return c;
+    if (!wanted.isEmpty() && QFileInfo(c->folder).fileName() == wanted &&
+        (!named || (isLocal && named->source->sourceType != SourceType::Local))) {
+      named = c;
     }
-    if (!fallback || (fallback->source->sourceType != SourceType::Local && c->source->sourceType == SourceType::Local)) {
-      fallback = c;
-    }
+    if (isLocal && !local) local = c;
+    if (!any) any = c;
   }
-  return fallback;
+  return named ? named : local ? local : any;
 }
 }  // namespace
 
