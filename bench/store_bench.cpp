@@ -87,6 +87,11 @@ void BM_QueryMonth(benchmark::State& state) { query(state, QDate(2026, 3, 1), QD
 void BM_QueryMonthAndRelease(benchmark::State& state) { query(state, QDate(2026, 3, 1), QDate(2026, 4, 1), true); }
 void BM_QueryYear(benchmark::State& state) { query(state, QDate(2026, 1, 1), QDate(2027, 1, 1), false); }
 
+// The periodic full rescan when nothing changed: every file is stat'ed, none is parsed.
+void BM_RescanUnchanged(benchmark::State& state) {
+  for (auto _ : state) benchStore->refreshSourcesIfNecessary();
+}
+
 // Rewrites one file and waits for the store's notification (no debounce): the time to take in a change.
 void BM_TakeInChangedFile(benchmark::State& state) {
   if (changeTarget.isEmpty()) {
@@ -147,6 +152,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("store/query_month_and_release", BM_QueryMonthAndRelease)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("store/query_year", BM_QueryYear)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("store/rescan_unchanged", BM_RescanUnchanged)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("store/take_in_changed_file", BM_TakeInChangedFile)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();

@@ -298,25 +298,30 @@ QList<ReminderPtr> remindersIn(const Snapshot& snap, const ReminderPredicate& pr
   return out;
 }
 
-// Parses files on all cores; results land in the slots given.
+void runJob(ParseJob& job) {
+  const QString path = job.folder + QLatin1Char('/') + job.name;
+  struct stat st;
+  job.exists = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  if (!job.exists) return;
+  job.stamp = stampOf(path, st);
+  if (job.previous && job.previous->stamp == job.stamp) {
+    job.result = job.previous;
+  } else if (job.previousFailure == job.stamp) {
+    job.failedAgain = true;  // still the file that failed: no second log line
+  } else {
+    job.result = parseFile(path, job.stamp, job.calendarId);
+  }
+}
+
+// Stats and parses files on all cores.
 void parseAll(std::vector<ParseJob>& jobs) {
   if (jobs.empty()) return;
+  // Claimed in runs, since most jobs are a single stat and the shared counter would be the cost.
+  constexpr size_t kRun = 32;
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-      ParseJob& job = jobs[i];
-      const QString path = job.folder + QLatin1Char('/') + job.name;
-      struct stat st;
-      job.exists = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-      if (!job.exists) continue;
-      job.stamp = stampOf(path, st);
-      if (job.previous && job.previous->stamp == job.stamp) {
-        job.result = job.previous;
-      } else if (job.previousFailure == job.stamp) {
-        job.failedAgain = true;  // still the file that failed: no second log line
-      } else {
-        job.result = parseFile(path, job.stamp, job.calendarId);
-      }
+    for (size_t first; (first = next.fetch_add(kRun)) < jobs.size();) {
+      for (size_t i = first; i < std::min(first + kRun, jobs.size()); ++i) runJob(jobs[i]);
     }
   };
   const size_t threads = std::min<size_t>(jobs.size() / 64 + 1, std::max(1u, std::thread::hardware_concurrency()));

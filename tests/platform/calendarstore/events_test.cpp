@@ -194,6 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
         RecurrenceCase{"InvalidRuleReadsAsSingle",
                        "DTSTART:20260302T090000Z\nRRULE:FREQ=SOMETIMES;BYDAY=XX",
                        "2026-03-01T00:00", "2026-03-31T00:00", {"2026-03-02T10:00"}},
+        RecurrenceCase{"MonthlyLastWeekday",
+                       "DTSTART;TZID=Europe/Berlin:20260130T170000\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+                       "2026-02-01T00:00", "2026-06-01T00:00",
+                       {"2026-02-27T17:00", "2026-03-31T17:00", "2026-04-30T17:00", "2026-05-29T17:00"}},
+        RecurrenceCase{"AllDayWeeklyUntilDate",
+                       "DTSTART;VALUE=DATE:20260302\nRRULE:FREQ=WEEKLY;UNTIL=20260316", "2026-03-01T00:00",
+                       "2026-04-01T00:00", {"2026-03-02T00:00", "2026-03-09T00:00", "2026-03-16T00:00"}},
+        RecurrenceCase{"FloatingKeepsWallClockOverDst",
+                       "DTSTART:20260327T080000\nRRULE:FREQ=DAILY;COUNT=3", "2026-03-01T00:00", "2026-04-01T00:00",
+                       {"2026-03-27T08:00", "2026-03-28T08:00", "2026-03-29T08:00"}},
         RecurrenceCase{"OverlapFromBefore",
                        "DTSTART;TZID=Europe/Berlin:20260301T220000\nDTEND;TZID=Europe/Berlin:20260302T020000\n"
                        "RRULE:FREQ=DAILY",
@@ -287,4 +297,30 @@ TEST(StoreEvents, LookupsByIdentifier) {
   // The same UID in two calendars gives two items.
   EXPECT_NE(store.calendarItems("uid-1")[0]->calendarItemIdentifier,
             store.calendarItems("uid-1")[1]->calendarItemIdentifier);
+}
+
+TEST(StoreEvents, RecurrenceRuleReadsAndWritesRRule) {
+  const struct {
+    const char* rrule;
+    const char* written;
+  } cases[] = {
+      {"FREQ=WEEKLY;BYDAY=MO,WE;INTERVAL=2;WKST=SU", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE;WKST=SU"},
+      {"FREQ=MONTHLY;BYDAY=-1FR;COUNT=5", "FREQ=MONTHLY;COUNT=5;BYDAY=-1FR"},
+      {"FREQ=YEARLY;BYMONTH=2,8;BYMONTHDAY=1,-1;BYSETPOS=1", "FREQ=YEARLY;BYMONTHDAY=1,-1;BYMONTH=2,8;BYSETPOS=1"},
+      {"FREQ=DAILY;UNTIL=20260603T080000Z", "FREQ=DAILY;UNTIL=20260603T080000Z"},
+  };
+  for (const auto& c : cases) {
+    const auto rule = RecurrenceRule::fromRRule(c.rrule);
+    ASSERT_TRUE(rule) << c.rrule;
+    EXPECT_EQ(rule->toRRule(), c.written);
+    EXPECT_EQ(RecurrenceRule::fromRRule(rule->toRRule()), rule) << c.rrule;
+  }
+  const auto monthly = RecurrenceRule::fromRRule("FREQ=MONTHLY;BYDAY=-1FR;COUNT=5");
+  EXPECT_EQ(monthly->daysOfTheWeek, (QList<RecurrenceDayOfWeek>{{6, -1}}));
+  EXPECT_EQ(monthly->recurrenceEnd->occurrenceCount, 5);
+  EXPECT_EQ(RecurrenceRule(RecurrenceFrequency::Weekly, 1, {{2, 0}}, {}, {}, {}, {}, {}, RecurrenceEnd{std::nullopt, 3})
+                .toRRule(),
+            "FREQ=WEEKLY;COUNT=3;BYDAY=MO");
+  EXPECT_FALSE(RecurrenceRule::fromRRule("FREQ=HOURLY"));
+  EXPECT_FALSE(RecurrenceRule::fromRRule("nonsense"));
 }
