@@ -542,12 +542,21 @@ class Store::Impl {
 
   static bool calendarsDiffer(const Snapshot& a, const Snapshot& b) {
     if (a.calendars.size() != b.calendars.size() || a.sources.size() != b.sources.size()) return true;
+    for (qsizetype i = 0; i < a.sources.size(); ++i) {
+      const Source& x = *a.sources[i];
+      const Source& y = *b.sources[i];
+      if (x.sourceIdentifier != y.sourceIdentifier || x.title != y.title || x.sourceType != y.sourceType ||
+          x.readOnly != y.readOnly || x.ownAddresses != y.ownAddresses ||
+          x.defaultCalendarFolder != y.defaultCalendarFolder || x.defaultReminderFolder != y.defaultReminderFolder) {
+        return true;
+      }
+    }
     for (qsizetype i = 0; i < a.calendars.size(); ++i) {
       const Calendar& x = *a.calendars[i];
       const Calendar& y = *b.calendars[i];
       if (x.calendarIdentifier != y.calendarIdentifier || x.title != y.title || x.color != y.color ||
           x.allowsContentModifications != y.allowsContentModifications || x.holdsEvents != y.holdsEvents ||
-          x.holdsReminders != y.holdsReminders || x.source->title != y.source->title) {
+          x.holdsReminders != y.holdsReminders || x.isSubscribed != y.isSubscribed || x.isImmutable != y.isImmutable) {
         return true;
       }
     }
@@ -595,6 +604,14 @@ QList<CalendarPtr> Store::calendars(EntityType type) const {
   QList<CalendarPtr> out;
   for (const CalendarPtr& c : impl_->snapshot()->calendars) {
     if (c->allowsEntityType(type)) out.append(c);
+  }
+  return out;
+}
+
+QList<CalendarPtr> Store::calendars(const SourcePtr& source, EntityType type) const {
+  QList<CalendarPtr> out;
+  for (const CalendarPtr& c : calendars(type)) {
+    if (source && c->source->sourceIdentifier == source->sourceIdentifier) out.append(c);
   }
   return out;
 }

@@ -49,6 +49,8 @@ class Store {
   QList<SourcePtr> sources() const;
   QList<SourcePtr> delegateSources() const { return {}; }
   QList<CalendarPtr> calendars(EntityType type) const;
+  // The calendars of one source (account) for an entity type.
+  QList<CalendarPtr> calendars(const SourcePtr& source, EntityType type) const;
   CalendarPtr calendar(const QString& calendarIdentifier) const;
   CalendarPtr defaultCalendarForNewEvents() const;
   CalendarPtr defaultCalendarForNewReminders() const;

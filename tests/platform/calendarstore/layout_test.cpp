@@ -69,6 +69,8 @@ TEST(StoreLayout, ReadsFoldersMetadataAndColours) {
   EXPECT_FALSE(events[0]->acceptsAttendees());
   EXPECT_TRUE(team->acceptsAttendees());
   EXPECT_EQ(store.calendar(team->calendarIdentifier)->title, "Team");
+  EXPECT_EQ(store.calendars(team->source, EntityType::Event).size(), 3);
+  EXPECT_EQ(store.calendars(store.sources()[0], EntityType::Reminder).size(), 1);
   EXPECT_FALSE(team->calendarIdentifier.contains('.') || team->calendarIdentifier.contains('/'));
 
   const auto all = store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00"));
