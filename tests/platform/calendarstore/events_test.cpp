@@ -204,6 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
         RecurrenceCase{"FloatingKeepsWallClockOverDst",
                        "DTSTART:20260327T080000\nRRULE:FREQ=DAILY;COUNT=3", "2026-03-01T00:00", "2026-04-01T00:00",
                        {"2026-03-27T08:00", "2026-03-28T08:00", "2026-03-29T08:00"}},
+        RecurrenceCase{"DailyThroughTheSpringGap",
+                       "DTSTART;TZID=Europe/Berlin:20260328T023000\nRRULE:FREQ=DAILY;COUNT=3", "2026-03-01T00:00",
+                       "2026-04-01T00:00", {"2026-03-28T02:30", "2026-03-29T03:30", "2026-03-30T02:30"}},
         RecurrenceCase{"OverlapFromBefore",
                        "DTSTART;TZID=Europe/Berlin:20260301T220000\nDTEND;TZID=Europe/Berlin:20260302T020000\n"
                        "RRULE:FREQ=DAILY",
@@ -297,6 +300,16 @@ TEST(StoreEvents, LookupsByIdentifier) {
   // The same UID in two calendars gives two items.
   EXPECT_NE(store.calendarItems("uid-1")[0]->calendarItemIdentifier,
             store.calendarItems("uid-1")[1]->calendarItemIdentifier);
+}
+
+TEST(StoreEvents, RepeatedHourTakesItsFirstOccurrence) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  temp.put("f.ics", ics(event("f", "DTSTART;TZID=Europe/Berlin:20261025T023000\nDURATION:PT30M")));
+  Store store(temp.root());
+  const auto events = store.events(at("2026-10-25T00:00"), at("2026-10-26T00:00"));
+  ASSERT_EQ(events.size(), 1);
+  EXPECT_EQ(events[0]->startDate, at("2026-10-25T00:30", "UTC"));  // 02:30 summer time, before the clocks go back
 }
 
 TEST(StoreEvents, RecurrenceRuleReadsAndWritesRRule) {
