@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,7 @@ qint64 toUtc(const QTimeZone& zone, qint64 local) {
   int before = offsetAt(zone, local - kSecondsPerDay);
   int after = offsetAt(zone, local + kSecondsPerDay);
   qint64 withBefore = local - before;
+  if (before == after && offsetAt(zone, withBefore) == before) return withBefore;  // no change near it
   qint64 withAfter = local - after;
   bool beforeHolds = offsetAt(zone, withBefore) == before;
   bool afterHolds = offsetAt(zone, withAfter) == after;
@@ -111,6 +113,8 @@ WeekOfYear weekOfYearOf(QDate day, int firstWeekday, int minimumDays) {
   return {static_cast<int>(start.daysTo(day) / 7) + 1, year};
 }
 
+std::atomic<int> firstWeekdayOverride{0};  // 0: the locale's
+
 }  // namespace
 
 Calendar::Calendar(QTimeZone zone, QLocale locale)
@@ -119,7 +123,15 @@ Calendar::Calendar(QTimeZone zone, QLocale locale)
       firstWeekday_(static_cast<int>(locale_.firstDayOfWeek()) % 7 + 1),
       minimumDaysInFirstWeek_(minimumDaysFor(locale_)) {}
 
-Calendar Calendar::current() { return Calendar(currentTimeZone(), currentLocale()); }
+Calendar Calendar::current() {
+  Calendar calendar(currentTimeZone(), currentLocale());
+  if (int weekday = firstWeekdayOverride.load()) calendar.setFirstWeekday(weekday);
+  return calendar;
+}
+
+void Calendar::setFirstWeekdayForTesting(std::optional<int> weekday) {
+  firstWeekdayOverride = weekday ? std::clamp(*weekday, 1, 7) : 0;
+}
 
 void Calendar::setFirstWeekday(int weekday) { firstWeekday_ = std::clamp(weekday, 1, 7); }
 

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QTimeZone>
+#include <optional>
 
 #include "platform/foundation/date.h"
 
@@ -38,6 +39,8 @@ class Calendar {
 
   // The user's zone and locale as they are now (see date.h).
   static Calendar current();
+  // Pins the first weekday of current() whatever the locale says.
+  static void setFirstWeekdayForTesting(std::optional<int> weekday);
 
   const QTimeZone& timeZone() const { return zone_; }
   void setTimeZone(QTimeZone zone) { zone_ = std::move(zone); }

@@ -179,6 +179,11 @@ TEST(Calendar, takesFirstWeekdayAndWeekRuleFromTheCurrentLocale) {
     EXPECT_EQ(calendar.firstWeekday(), c.firstWeekday) << c.locale;
     EXPECT_EQ(calendar.minimumDaysInFirstWeek(), c.minimumDays) << c.locale;
   }
+  testsupport::ScopedLocale locale("en_US");
+  Calendar::setFirstWeekdayForTesting(2);
+  EXPECT_EQ(Calendar::current().firstWeekday(), 2);
+  Calendar::setFirstWeekdayForTesting(std::nullopt);
+  EXPECT_EQ(Calendar::current().firstWeekday(), 1);
 }
 
 TEST(Calendar, aChangedFirstWeekdayMovesWeeksAndColumns) {
