@@ -46,14 +46,16 @@ void formatShortTime(benchmark::State& state) {
   DateFormatter formatter(berlin());
   int i = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(formatter.format(kStart + kStep * (i++ % kSteps), FormatStyle::None, FormatStyle::Short));
+    benchmark::DoNotOptimize(
+        formatter.format(kStart + kStep * (i++ % kSteps), FormatStyle::None, FormatStyle::Short));
 }
 BENCHMARK(formatShortTime);
 
 void formatTemplate(benchmark::State& state) {
   DateFormatter formatter(berlin());
   int i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(formatter.formatTemplate(kStart + kStep * (i++ % kSteps), "EEEE d MMMM"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(formatter.formatTemplate(kStart + kStep * (i++ % kSteps), "EEEE d MMMM"));
 }
 BENCHMARK(formatTemplate);
 

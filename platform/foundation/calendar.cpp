@@ -76,13 +76,14 @@ int minimumDaysFor(const QLocale& locale) {
   static std::mutex mutex;
   static QHash<QString, int> cache;
   std::lock_guard lock(mutex);
-  auto found = cache.constFind(locale.name());
+  QString name = locale.name();  // the week rule follows the territory
+  auto found = cache.constFind(name);
   if (found != cache.constEnd()) return *found;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Calendar> calendar(
       icu::Calendar::createInstance(icu::Locale(icusupport::localeId(locale).c_str()), status));
   int days = U_SUCCESS(status) && calendar ? calendar->getMinimalDaysInFirstWeek() : 1;
-  cache.insert(locale.name(), days);
+  cache.insert(name, days);
   return days;
 }
 
@@ -153,7 +154,8 @@ DateComponents Calendar::components(Date date) const {
 
 Date Calendar::date(const DateComponents& c) const {
   QDate first = firstOfMonth(qint64(c.year) * 12 + (c.month - 1));
-  qint64 local = localMidnight(first.addDays(c.day - 1)) + qint64(c.hour) * 3600 + qint64(c.minute) * 60 + c.second;
+  qint64 local =
+      localMidnight(first.addDays(c.day - 1)) + qint64(c.hour) * 3600 + qint64(c.minute) * 60 + c.second;
   return static_cast<Date>(toUtc(zone_, local)) + c.fraction;
 }
 
@@ -179,13 +181,17 @@ Date Calendar::startOfYear(Date date) const {
 
 Date Calendar::adding(Date date, int count, Unit unit) const {
   switch (unit) {
-    case Unit::Second: return date + count;
-    case Unit::Minute: return date + count * 60.0;
-    case Unit::Hour: return date + count * 3600.0;
+    case Unit::Second:
+      return date + count;
+    case Unit::Minute:
+      return date + count * 60.0;
+    case Unit::Hour:
+      return date + count * 3600.0;
     case Unit::Day:
     case Unit::Week:
     case Unit::Month:
-    case Unit::Year: break;
+    case Unit::Year:
+      break;
   }
   Local local = toLocal(zone_, date);
   QDate day = local.date();

@@ -1,5 +1,6 @@
 #include "platform/foundation/formatting.h"
 
+#include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
@@ -77,27 +78,37 @@ Cache<T>& cached() {
   return cache;
 }
 
-QString zoneKey(const Calendar& calendar) { return QString::fromUtf8(calendar.timeZone().id()); }
-
 icu::DateFormat::EStyle icuStyle(FormatStyle style) {
   switch (style) {
-    case FormatStyle::None: return icu::DateFormat::kNone;
-    case FormatStyle::Short: return icu::DateFormat::kShort;
-    case FormatStyle::Medium: return icu::DateFormat::kMedium;
-    case FormatStyle::Long: return icu::DateFormat::kLong;
-    case FormatStyle::Full: return icu::DateFormat::kFull;
+    case FormatStyle::None:
+      return icu::DateFormat::kNone;
+    case FormatStyle::Short:
+      return icu::DateFormat::kShort;
+    case FormatStyle::Medium:
+      return icu::DateFormat::kMedium;
+    case FormatStyle::Long:
+      return icu::DateFormat::kLong;
+    case FormatStyle::Full:
+      return icu::DateFormat::kFull;
   }
   return icu::DateFormat::kNone;
 }
 
-// Formats with the cached formatter under `key`, built by make() in the calendar's zone.
+// Formats with the cached formatter under `key`, built by make() in the
+// calendar's zone and with its week rule (week numbers in a pattern then agree
+// with Calendar::weekOfYear).
 template <typename Make>
 QString formatWith(const Calendar& calendar, const QString& key, Date date, Make make) {
   return cached<icu::DateFormat>().with(
-      key + u'|' + calendar.locale().name() + u'|' + zoneKey(calendar),
+      key,
       [&]() -> std::unique_ptr<icu::DateFormat> {
         std::unique_ptr<icu::DateFormat> format = make();
-        if (format) format->adoptTimeZone(icuZone(calendar.timeZone()).release());
+        if (!format) return nullptr;
+        std::unique_ptr<icu::Calendar> weeks(format->getCalendar()->clone());
+        weeks->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(calendar.firstWeekday()));
+        weeks->setMinimalDaysInFirstWeek(static_cast<uint8_t>(calendar.minimumDaysInFirstWeek()));
+        format->adoptCalendar(weeks.release());
+        format->adoptTimeZone(icuZone(calendar.timeZone()).release());
         return format;
       },
       [&](icu::DateFormat* format) {
@@ -108,9 +119,9 @@ QString formatWith(const Calendar& calendar, const QString& key, Date date, Make
       });
 }
 
-QString bestPattern(const QLocale& locale, const QString& skeleton) {
+QString generatedPattern(const QLocale& locale, const QString& localeKey, const QString& skeleton) {
   return cached<icu::DateTimePatternGenerator>().with(
-      locale.name(),
+      localeKey,
       [&]() -> std::unique_ptr<icu::DateTimePatternGenerator> {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::DateTimePatternGenerator> generator(
@@ -125,25 +136,38 @@ QString bestPattern(const QLocale& locale, const QString& skeleton) {
       });
 }
 
+// Finding the best pattern costs more than formatting, so the answers are kept too.
+QString bestPattern(const QLocale& locale, const QString& localeKey, const QString& skeleton) {
+  return cached<QString>().with(
+      skeleton + u'|' + localeKey,
+      [&] { return std::make_unique<QString>(generatedPattern(locale, localeKey, skeleton)); },
+      [](QString* pattern) { return *pattern; });
+}
+
 icu::DateFormatSymbols::DtWidthType icuWidth(NameWidth width) {
   switch (width) {
-    case NameWidth::Wide: return icu::DateFormatSymbols::WIDE;
-    case NameWidth::Short: return icu::DateFormatSymbols::ABBREVIATED;
-    case NameWidth::Narrow: return icu::DateFormatSymbols::NARROW;
+    case NameWidth::Wide:
+      return icu::DateFormatSymbols::WIDE;
+    case NameWidth::Short:
+      return icu::DateFormatSymbols::ABBREVIATED;
+    case NameWidth::Narrow:
+      return icu::DateFormatSymbols::NARROW;
   }
   return icu::DateFormatSymbols::WIDE;
 }
 
 icu::DateFormatSymbols::DtContextType icuContext(NameContext context) {
-  return context == NameContext::Standalone ? icu::DateFormatSymbols::STANDALONE : icu::DateFormatSymbols::FORMAT;
+  return context == NameContext::Standalone ? icu::DateFormatSymbols::STANDALONE
+                                            : icu::DateFormatSymbols::FORMAT;
 }
 
 // ICU's weekday arrays start with an empty slot (its weekdays count from 1).
 enum class SymbolKind { Weekdays, Months };
 
-QStringList symbols(const QLocale& locale, SymbolKind kind, NameWidth width, NameContext context) {
+QStringList symbols(const QLocale& locale, const QString& localeKey, SymbolKind kind, NameWidth width,
+                    NameContext context) {
   return cached<icu::DateFormatSymbols>().with(
-      locale.name(),
+      localeKey,
       [&]() -> std::unique_ptr<icu::DateFormatSymbols> {
         UErrorCode status = U_ZERO_ERROR;
         auto table = std::make_unique<icu::DateFormatSymbols>(icuLocale(locale), status);
@@ -167,8 +191,11 @@ QStringList symbols(const QLocale& locale, SymbolKind kind, NameWidth width, Nam
 namespace icusupport {
 
 std::string localeId(const QLocale& locale) {
-  QString name = locale.language() == QLocale::C ? QStringLiteral("en_US_POSIX") : locale.name();
-  return (name + QStringLiteral("@calendar=gregorian")).toStdString();
+  if (locale.language() == QLocale::C) return "en_US_POSIX@calendar=gregorian";
+  // name() drops the script, which tells sr_Latn_RS from sr_RS.
+  QString id = locale.name().section(u'_', 0, 0) + u'_' + QLocale::scriptToCode(locale.script()) + u'_' +
+               QLocale::territoryToCode(locale.territory());
+  return (id + QStringLiteral("@calendar=gregorian")).toStdString();
 }
 
 }  // namespace icusupport
@@ -179,11 +206,17 @@ QString withPlainSpaces(QString text) {
   return text;
 }
 
-DateFormatter::DateFormatter(Calendar calendar) : calendar_(std::move(calendar)) {}
+DateFormatter::DateFormatter(Calendar calendar)
+    : calendar_(std::move(calendar)),
+      localeKey_(QString::fromStdString(icusupport::localeId(calendar_.locale()))),
+      formatKey_(QStringLiteral("%1|%2|%3%4")
+                     .arg(localeKey_, QString::fromUtf8(calendar_.timeZone().id()))
+                     .arg(calendar_.firstWeekday())
+                     .arg(calendar_.minimumDaysInFirstWeek())) {}
 
 QString DateFormatter::format(Date date, FormatStyle dateStyle, FormatStyle timeStyle) const {
   if (dateStyle == FormatStyle::None && timeStyle == FormatStyle::None) return QString();
-  QString key = QStringLiteral("style %1 %2").arg(int(dateStyle)).arg(int(timeStyle));
+  QString key = QStringLiteral("s:%1 %2|").arg(int(dateStyle)).arg(int(timeStyle)) + formatKey_;
   return formatWith(calendar_, key, date, [&] {
     return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateTimeInstance(
         icuStyle(dateStyle), icuStyle(timeStyle), icuLocale(calendar_.locale())));
@@ -191,36 +224,39 @@ QString DateFormatter::format(Date date, FormatStyle dateStyle, FormatStyle time
 }
 
 QString DateFormatter::formatTemplate(Date date, const QString& skeleton) const {
-  return formatPattern(date, bestPattern(calendar_.locale(), skeleton));
+  return formatPattern(date, bestPattern(calendar_.locale(), localeKey_, skeleton));
 }
 
 QString DateFormatter::formatPattern(Date date, const QString& pattern) const {
-  return formatWith(calendar_, QStringLiteral("pattern ") + pattern, date, [&]() -> std::unique_ptr<icu::DateFormat> {
-    UErrorCode status = U_ZERO_ERROR;
-    auto format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icuLocale(calendar_.locale()), status);
-    return U_SUCCESS(status) ? std::move(format) : nullptr;
-  });
+  return formatWith(calendar_, QStringLiteral("p:") + pattern + u'|' + formatKey_, date,
+                    [&]() -> std::unique_ptr<icu::DateFormat> {
+                      UErrorCode status = U_ZERO_ERROR;
+                      auto format = std::make_unique<icu::SimpleDateFormat>(
+                          toIcu(pattern), icuLocale(calendar_.locale()), status);
+                      return U_SUCCESS(status) ? std::move(format) : nullptr;
+                    });
 }
 
 QString DateFormatter::patternForTemplate(const QString& skeleton) const {
-  return withPlainSpaces(bestPattern(calendar_.locale(), skeleton));
+  return withPlainSpaces(bestPattern(calendar_.locale(), localeKey_, skeleton));
 }
 
 QStringList DateFormatter::weekdaySymbols(NameWidth width, NameContext context) const {
-  return symbols(calendar_.locale(), SymbolKind::Weekdays, width, context);
+  return symbols(calendar_.locale(), localeKey_, SymbolKind::Weekdays, width, context);
 }
 
 QStringList DateFormatter::monthSymbols(NameWidth width, NameContext context) const {
-  return symbols(calendar_.locale(), SymbolKind::Months, width, context);
+  return symbols(calendar_.locale(), localeKey_, SymbolKind::Months, width, context);
 }
 
 QString DateFormatter::ordinal(qint64 number) const {
   const QLocale& locale = calendar_.locale();
   return cached<icu::NumberFormat>().with(
-      locale.name(),
+      localeKey_,
       [&]() -> std::unique_ptr<icu::NumberFormat> {
         UErrorCode status = U_ZERO_ERROR;
-        auto format = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_ORDINAL, icuLocale(locale), status);
+        auto format =
+            std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_ORDINAL, icuLocale(locale), status);
         return U_SUCCESS(status) ? std::move(format) : nullptr;
       },
       [&](icu::NumberFormat* format) {

@@ -48,6 +48,8 @@ class DateFormatter {
 
  private:
   Calendar calendar_;
+  QString localeKey_;  // cache key of the locale's ICU objects
+  QString formatKey_;  // … and of formatters, which also hold the zone and week rule
 };
 
 }  // namespace foundation

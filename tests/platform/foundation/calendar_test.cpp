@@ -1,9 +1,10 @@
+#include "platform/foundation/calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <functional>
 
-#include "platform/foundation/calendar.h"
 #include "tests/support/environment.h"
 
 using namespace foundation;
@@ -23,7 +24,9 @@ std::string shown(Date date, const QByteArray& zone) {
   return toDateTime(date, QTimeZone(zone)).toString(Qt::ISODateWithMs).toStdString();
 }
 
-Calendar calendarFor(const char* zone, const char* locale) { return Calendar(QTimeZone(zone), QLocale(locale)); }
+Calendar calendarFor(const char* zone, const char* locale) {
+  return Calendar(QTimeZone(zone), QLocale(locale));
+}
 
 struct DateCase {
   const char* what;
@@ -51,56 +54,93 @@ const char* kSaoPaulo = "America/Sao_Paulo";
 TEST(Calendar, arithmeticFollowsTheWallClock) {
   const DateCase cases[] = {
       // Year ends, leap days and month-end clamping.
-      {"start of year on new year's eve", kBerlin, "de_DE", "2026-12-31T23:59", startOfYear, "2026-01-01T00:00"},
-      {"start of month on 29 February", kBerlin, "de_DE", "2024-02-29T18:00", startOfMonth, "2024-02-01T00:00"},
-      {"a day over the year end", kBerlin, "de_DE", "2026-12-31T23:30", add(1, Unit::Day), "2027-01-01T23:30"},
-      {"a day back from 1 March", kBerlin, "de_DE", "2026-03-01T10:00", add(-1, Unit::Day), "2026-02-28T10:00"},
-      {"a day back from 1 March, leap year", kBerlin, "de_DE", "2024-03-01T10:00", add(-1, Unit::Day), "2024-02-29T10:00"},
-      {"a week over the year end", kBerlin, "de_DE", "2026-12-28T08:00", add(1, Unit::Week), "2027-01-04T08:00"},
-      {"an hour back over the year end", kBerlin, "de_DE", "2027-01-01T00:30", add(-1, Unit::Hour), "2026-12-31T23:30"},
+      {"start of year on new year's eve", kBerlin, "de_DE", "2026-12-31T23:59", startOfYear,
+       "2026-01-01T00:00"},
+      {"start of month on 29 February", kBerlin, "de_DE", "2024-02-29T18:00", startOfMonth,
+       "2024-02-01T00:00"},
+      {"a day over the year end", kBerlin, "de_DE", "2026-12-31T23:30", add(1, Unit::Day),
+       "2027-01-01T23:30"},
+      {"a day back from 1 March", kBerlin, "de_DE", "2026-03-01T10:00", add(-1, Unit::Day),
+       "2026-02-28T10:00"},
+      {"a day back from 1 March, leap year", kBerlin, "de_DE", "2024-03-01T10:00", add(-1, Unit::Day),
+       "2024-02-29T10:00"},
+      {"a week over the year end", kBerlin, "de_DE", "2026-12-28T08:00", add(1, Unit::Week),
+       "2027-01-04T08:00"},
+      {"an hour back over the year end", kBerlin, "de_DE", "2027-01-01T00:30", add(-1, Unit::Hour),
+       "2026-12-31T23:30"},
       {"31 January + 1 month", kBerlin, "de_DE", "2026-01-31T10:00", add(1, Unit::Month), "2026-02-28T10:00"},
-      {"31 January + 1 month, leap year", kBerlin, "de_DE", "2024-01-31T10:00", add(1, Unit::Month), "2024-02-29T10:00"},
+      {"31 January + 1 month, leap year", kBerlin, "de_DE", "2024-01-31T10:00", add(1, Unit::Month),
+       "2024-02-29T10:00"},
       {"31 March - 1 month", kBerlin, "de_DE", "2026-03-31T10:00", add(-1, Unit::Month), "2026-02-28T10:00"},
-      {"months carry into years", kBerlin, "de_DE", "2025-12-31T10:00", add(13, Unit::Month), "2027-01-31T10:00"},
+      {"months carry into years", kBerlin, "de_DE", "2025-12-31T10:00", add(13, Unit::Month),
+       "2027-01-31T10:00"},
       {"29 February + 1 year", kBerlin, "de_DE", "2024-02-29T10:00", add(1, Unit::Year), "2025-02-28T10:00"},
       {"29 February + 4 years", kBerlin, "de_DE", "2024-02-29T10:00", add(4, Unit::Year), "2028-02-29T10:00"},
       // Weeks begin on the locale's first weekday.
-      {"Monday-first week of a Sunday", kBerlin, "de_DE", "2027-01-03T15:00", startOfWeek, "2026-12-28T00:00"},
-      {"Monday-first week of a Monday", kBerlin, "de_DE", "2026-12-28T15:00", startOfWeek, "2026-12-28T00:00"},
-      {"Sunday-first week of a Saturday", kNewYork, "en_US", "2027-01-02T15:00", startOfWeek, "2026-12-27T00:00"},
-      {"Sunday-first week of a Sunday", kNewYork, "en_US", "2026-12-27T15:00", startOfWeek, "2026-12-27T00:00"},
+      {"Monday-first week of a Sunday", kBerlin, "de_DE", "2027-01-03T15:00", startOfWeek,
+       "2026-12-28T00:00"},
+      {"Monday-first week of a Monday", kBerlin, "de_DE", "2026-12-28T15:00", startOfWeek,
+       "2026-12-28T00:00"},
+      {"Sunday-first week of a Saturday", kNewYork, "en_US", "2027-01-02T15:00", startOfWeek,
+       "2026-12-27T00:00"},
+      {"Sunday-first week of a Sunday", kNewYork, "en_US", "2026-12-27T15:00", startOfWeek,
+       "2026-12-27T00:00"},
       // Berlin: 29 March 2026 has 23 hours, 25 October 2026 has 25.
-      {"start of the 23-hour day", kBerlin, "de_DE", "2026-03-29T12:00", startOfDay, "2026-03-29T00:00+01:00"},
-      {"start of the 25-hour day, late", kBerlin, "de_DE", "2026-10-25T23:30", startOfDay, "2026-10-25T00:00+02:00"},
-      {"a day onto the 23-hour day", kBerlin, "de_DE", "2026-03-28T12:00", add(1, Unit::Day), "2026-03-29T12:00+02:00"},
-      {"a day over the 23-hour day", kBerlin, "de_DE", "2026-03-29T00:00", add(1, Unit::Day), "2026-03-30T00:00+02:00"},
-      {"a day into the skipped hour", kBerlin, "de_DE", "2026-03-28T02:30", add(1, Unit::Day), "2026-03-29T03:30+02:00"},
-      {"a day into the repeated hour", kBerlin, "de_DE", "2026-10-24T02:30", add(1, Unit::Day), "2026-10-25T02:30+02:00"},
-      {"a day out of the repeated hour", kBerlin, "de_DE", "2026-10-25T02:30+01:00", add(1, Unit::Day), "2026-10-26T02:30+01:00"},
-      {"a day over the 25-hour day", kBerlin, "de_DE", "2026-10-25T00:00", add(1, Unit::Day), "2026-10-26T00:00+01:00"},
-      {"a week keeps the clock", kBerlin, "de_DE", "2026-03-25T09:00", add(1, Unit::Week), "2026-04-01T09:00+02:00"},
-      {"an hour over the jump", kBerlin, "de_DE", "2026-03-29T01:30", add(1, Unit::Hour), "2026-03-29T03:30+02:00"},
-      {"24 hours of a 25-hour day", kBerlin, "de_DE", "2026-10-25T00:00", add(24, Unit::Hour), "2026-10-25T23:00+01:00"},
+      {"start of the 23-hour day", kBerlin, "de_DE", "2026-03-29T12:00", startOfDay,
+       "2026-03-29T00:00+01:00"},
+      {"start of the 25-hour day, late", kBerlin, "de_DE", "2026-10-25T23:30", startOfDay,
+       "2026-10-25T00:00+02:00"},
+      {"a day onto the 23-hour day", kBerlin, "de_DE", "2026-03-28T12:00", add(1, Unit::Day),
+       "2026-03-29T12:00+02:00"},
+      {"a day over the 23-hour day", kBerlin, "de_DE", "2026-03-29T00:00", add(1, Unit::Day),
+       "2026-03-30T00:00+02:00"},
+      {"a day into the skipped hour", kBerlin, "de_DE", "2026-03-28T02:30", add(1, Unit::Day),
+       "2026-03-29T03:30+02:00"},
+      {"a day into the repeated hour", kBerlin, "de_DE", "2026-10-24T02:30", add(1, Unit::Day),
+       "2026-10-25T02:30+02:00"},
+      {"a day out of the repeated hour", kBerlin, "de_DE", "2026-10-25T02:30+01:00", add(1, Unit::Day),
+       "2026-10-26T02:30+01:00"},
+      {"a day over the 25-hour day", kBerlin, "de_DE", "2026-10-25T00:00", add(1, Unit::Day),
+       "2026-10-26T00:00+01:00"},
+      {"a week keeps the clock", kBerlin, "de_DE", "2026-03-25T09:00", add(1, Unit::Week),
+       "2026-04-01T09:00+02:00"},
+      {"an hour over the jump", kBerlin, "de_DE", "2026-03-29T01:30", add(1, Unit::Hour),
+       "2026-03-29T03:30+02:00"},
+      {"24 hours of a 25-hour day", kBerlin, "de_DE", "2026-10-25T00:00", add(24, Unit::Hour),
+       "2026-10-25T23:00+01:00"},
       // New York: 8 March 2026 has 23 hours, 1 November 2026 has 25.
-      {"start of the 23-hour day", kNewYork, "en_US", "2026-03-08T15:00", startOfDay, "2026-03-08T00:00-05:00"},
-      {"start of the 25-hour day", kNewYork, "en_US", "2026-11-01T23:00", startOfDay, "2026-11-01T00:00-04:00"},
-      {"Sunday-first week of a DST day", kNewYork, "en_US", "2026-03-14T15:00", startOfWeek, "2026-03-08T00:00-05:00"},
-      {"a day into the skipped hour", kNewYork, "en_US", "2026-03-07T02:30", add(1, Unit::Day), "2026-03-08T03:30-04:00"},
-      {"a day over the 23-hour day", kNewYork, "en_US", "2026-03-08T00:00", add(1, Unit::Day), "2026-03-09T00:00-04:00"},
-      {"a day into the repeated hour", kNewYork, "en_US", "2026-10-31T01:30", add(1, Unit::Day), "2026-11-01T01:30-04:00"},
-      {"a day back into the repeated hour", kNewYork, "en_US", "2026-11-02T01:30", add(-1, Unit::Day), "2026-11-01T01:30-04:00"},
-      {"a day over the 25-hour day", kNewYork, "en_US", "2026-11-01T00:00", add(1, Unit::Day), "2026-11-02T00:00-05:00"},
+      {"start of the 23-hour day", kNewYork, "en_US", "2026-03-08T15:00", startOfDay,
+       "2026-03-08T00:00-05:00"},
+      {"start of the 25-hour day", kNewYork, "en_US", "2026-11-01T23:00", startOfDay,
+       "2026-11-01T00:00-04:00"},
+      {"Sunday-first week of a DST day", kNewYork, "en_US", "2026-03-14T15:00", startOfWeek,
+       "2026-03-08T00:00-05:00"},
+      {"a day into the skipped hour", kNewYork, "en_US", "2026-03-07T02:30", add(1, Unit::Day),
+       "2026-03-08T03:30-04:00"},
+      {"a day over the 23-hour day", kNewYork, "en_US", "2026-03-08T00:00", add(1, Unit::Day),
+       "2026-03-09T00:00-04:00"},
+      {"a day into the repeated hour", kNewYork, "en_US", "2026-10-31T01:30", add(1, Unit::Day),
+       "2026-11-01T01:30-04:00"},
+      {"a day back into the repeated hour", kNewYork, "en_US", "2026-11-02T01:30", add(-1, Unit::Day),
+       "2026-11-01T01:30-04:00"},
+      {"a day over the 25-hour day", kNewYork, "en_US", "2026-11-01T00:00", add(1, Unit::Day),
+       "2026-11-02T00:00-05:00"},
       // Sao Paulo, 4 November 2018: the clocks went from 00:00 straight to 01:00.
-      {"start of a day without midnight", kSaoPaulo, "pt_BR", "2018-11-04T12:00", startOfDay, "2018-11-04T01:00-02:00"},
-      {"a day onto the missing midnight", kSaoPaulo, "pt_BR", "2018-11-03T00:00", add(1, Unit::Day), "2018-11-04T01:00-02:00"},
-      {"week start on a day without midnight", kSaoPaulo, "pt_BR", "2018-11-06T12:00", startOfWeek, "2018-11-04T01:00-02:00"},
-      {"start of the day after midnight repeats", kSaoPaulo, "pt_BR", "2019-02-16T23:30-03:00", startOfDay, "2019-02-16T00:00-02:00"},
+      {"start of a day without midnight", kSaoPaulo, "pt_BR", "2018-11-04T12:00", startOfDay,
+       "2018-11-04T01:00-02:00"},
+      {"a day onto the missing midnight", kSaoPaulo, "pt_BR", "2018-11-03T00:00", add(1, Unit::Day),
+       "2018-11-04T01:00-02:00"},
+      {"week start on a day without midnight", kSaoPaulo, "pt_BR", "2018-11-06T12:00", startOfWeek,
+       "2018-11-04T01:00-02:00"},
+      {"start of the day after midnight repeats", kSaoPaulo, "pt_BR", "2019-02-16T23:30-03:00", startOfDay,
+       "2019-02-16T00:00-02:00"},
   };
   for (const DateCase& c : cases) {
     Calendar calendar = calendarFor(c.zone, c.locale);
     Date result = c.operation(calendar, moment(c.input, c.zone));
     Date expected = moment(c.expected, c.zone);
-    EXPECT_EQ(shown(result, c.zone), shown(expected, c.zone)) << c.what << " (" << c.zone << ", " << c.input << ")";
+    EXPECT_EQ(shown(result, c.zone), shown(expected, c.zone))
+        << c.what << " (" << c.zone << ", " << c.input << ")";
     EXPECT_EQ(result, expected) << c.what;
   }
 }
@@ -127,7 +167,8 @@ TEST(Calendar, countsWholeCalendarDays) {
   };
   for (const auto& c : cases) {
     Calendar calendar = calendarFor(c.zone, "en_US");
-    EXPECT_EQ(calendar.daysBetween(moment(c.from, c.zone), moment(c.to, c.zone)), c.days) << c.from << " → " << c.to;
+    EXPECT_EQ(calendar.daysBetween(moment(c.from, c.zone), moment(c.to, c.zone)), c.days)
+        << c.from << " → " << c.to;
   }
 }
 

@@ -1,3 +1,5 @@
+#include "platform/foundation/formatting.h"
+
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -5,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/formatting.h"
 #include "tests/support/environment.h"
 
 using namespace foundation;
@@ -45,7 +46,8 @@ TEST(DateFormatter, formatsEachStyleAsTheLocaleDoes) {
       {"en_US", Style::Short, Style::Short, "3/5/26, 9:07 PM"},
       {"en_US", Style::Medium, Style::Short, "Mar 5, 2026, 9:07 PM"},
       {"en_US", Style::Long, Style::Short, "March 5, 2026 at 9:07 PM"},
-      {"en_US", Style::Full, Style::Full, "Thursday, March 5, 2026 at 9:07:09 PM Central European Standard Time"},
+      {"en_US", Style::Full, Style::Full,
+       "Thursday, March 5, 2026 at 9:07:09 PM Central European Standard Time"},
       {"en_GB", Style::None, Style::None, ""},
       {"en_GB", Style::Short, Style::None, "05/03/2026"},
       {"en_GB", Style::Medium, Style::None, "5 Mar 2026"},
@@ -58,7 +60,8 @@ TEST(DateFormatter, formatsEachStyleAsTheLocaleDoes) {
       {"en_GB", Style::Short, Style::Short, "05/03/2026, 21:07"},
       {"en_GB", Style::Medium, Style::Short, "5 Mar 2026, 21:07"},
       {"en_GB", Style::Long, Style::Short, "5 March 2026 at 21:07"},
-      {"en_GB", Style::Full, Style::Full, "Thursday, 5 March 2026 at 21:07:09 Central European Standard Time"},
+      {"en_GB", Style::Full, Style::Full,
+       "Thursday, 5 March 2026 at 21:07:09 Central European Standard Time"},
       {"de_DE", Style::None, Style::None, ""},
       {"de_DE", Style::Short, Style::None, "05.03.26"},
       {"de_DE", Style::Medium, Style::None, "05.03.2026"},
@@ -71,7 +74,8 @@ TEST(DateFormatter, formatsEachStyleAsTheLocaleDoes) {
       {"de_DE", Style::Short, Style::Short, "05.03.26, 21:07"},
       {"de_DE", Style::Medium, Style::Short, "05.03.2026, 21:07"},
       {"de_DE", Style::Long, Style::Short, "5. März 2026 um 21:07"},
-      {"de_DE", Style::Full, Style::Full, "Donnerstag, 5. März 2026 um 21:07:09 Mitteleuropäische Normalzeit"},
+      {"de_DE", Style::Full, Style::Full,
+       "Donnerstag, 5. März 2026 um 21:07:09 Mitteleuropäische Normalzeit"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text(formatterFor(c.locale).format(evening(), c.date, c.time)), c.expected)
@@ -108,7 +112,8 @@ TEST(DateFormatter, formatsTemplatesInTheLocalesOrder) {
   };
   for (const auto& c : cases) {
     DateFormatter formatter = formatterFor(c.locale);
-    EXPECT_EQ(text(formatter.formatTemplate(evening(), c.skeleton)), c.expected) << c.locale << " " << c.skeleton;
+    EXPECT_EQ(text(formatter.formatTemplate(evening(), c.skeleton)), c.expected)
+        << c.locale << " " << c.skeleton;
     EXPECT_EQ(text(formatter.patternForTemplate(c.skeleton)), c.pattern) << c.locale << " " << c.skeleton;
   }
 }
@@ -121,6 +126,14 @@ TEST(DateFormatter, formatsInTheCalendarsZone) {
             "Mar 28, 2026, 9:00 PM");
   EXPECT_EQ(text(formatterFor("de_DE", "Asia/Tokyo").formatPattern(afterTheJump, "yyyyMMdd HH:mm")),
             "20260329 10:00");
+
+  // Week numbers in a pattern follow the calendar's week rule.
+  Calendar sundayFirst(QTimeZone(kBerlin), QLocale("de_DE"));
+  sundayFirst.setFirstWeekday(1);
+  sundayFirst.setMinimumDaysInFirstWeek(1);
+  Date sunday = testsupport::dateIn("2026-12-27T12:00", kBerlin);
+  EXPECT_EQ(text(formatterFor("de_DE").formatPattern(sunday, "w")), "52");
+  EXPECT_EQ(text(DateFormatter(sundayFirst).formatPattern(sunday, "w")), "1");
 
   testsupport::ScopedTimeZone zone("America/New_York");
   testsupport::ScopedLocale locale("de_DE");
@@ -135,14 +148,16 @@ TEST(DateFormatter, namesWeekdaysAndMonths) {
     const char* weekdays;
     const char* months;
   } const cases[] = {
-      {"en_US", NameWidth::Wide, NameContext::Standalone, "Sunday Monday Tuesday Wednesday Thursday Friday Saturday",
+      {"en_US", NameWidth::Wide, NameContext::Standalone,
+       "Sunday Monday Tuesday Wednesday Thursday Friday Saturday",
        "January February March April May June July August September October November December"},
       {"en_US", NameWidth::Short, NameContext::Standalone, "Sun Mon Tue Wed Thu Fri Sat",
        "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec"},
       {"en_US", NameWidth::Narrow, NameContext::Standalone, "S M T W T F S", "J F M A M J J A S O N D"},
       {"en_GB", NameWidth::Short, NameContext::Format, "Sun Mon Tue Wed Thu Fri Sat",
        "Jan Feb Mar Apr May Jun Jul Aug Sept Oct Nov Dec"},
-      {"de_DE", NameWidth::Wide, NameContext::Standalone, "Sonntag Montag Dienstag Mittwoch Donnerstag Freitag Samstag",
+      {"de_DE", NameWidth::Wide, NameContext::Standalone,
+       "Sonntag Montag Dienstag Mittwoch Donnerstag Freitag Samstag",
        "Januar Februar März April Mai Juni Juli August September Oktober November Dezember"},
       // German abbreviations differ between a heading and the inside of a date.
       {"de_DE", NameWidth::Short, NameContext::Standalone, "So Mo Di Mi Do Fr Sa",
@@ -156,6 +171,9 @@ TEST(DateFormatter, namesWeekdaysAndMonths) {
     EXPECT_EQ(text(formatter.weekdaySymbols(c.width, c.context).join(u' ')), c.weekdays) << c.locale;
     EXPECT_EQ(text(formatter.monthSymbols(c.width, c.context).join(u' ')), c.months) << c.locale;
   }
+  // The script is part of the locale: Serbian in Latin and in Cyrillic letters.
+  EXPECT_EQ(text(formatterFor("sr_Latn_RS").monthSymbols(NameWidth::Wide)[2]), "mart");
+  EXPECT_EQ(text(formatterFor("sr_RS").monthSymbols(NameWidth::Wide)[2]), "март");
 }
 
 TEST(DateFormatter, writesOrdinalsPerLocale) {
@@ -164,10 +182,10 @@ TEST(DateFormatter, writesOrdinalsPerLocale) {
     qint64 number;
     const char* expected;
   } const cases[] = {
-      {"en_US", 1, "1st"},     {"en_US", 2, "2nd"},       {"en_US", 3, "3rd"},     {"en_US", 4, "4th"},
-      {"en_US", 11, "11th"},   {"en_US", 12, "12th"},     {"en_US", 13, "13th"},   {"en_US", 21, "21st"},
-      {"en_US", 22, "22nd"},   {"en_US", 111, "111th"},   {"en_US", 1000, "1,000th"}, {"en_US", -1, "\u22121st"},
-      {"en_GB", 31, "31st"},   {"de_DE", 1, "1."},        {"de_DE", 22, "22."},    {"de_DE", 1000, "1.000."},
+      {"en_US", 1, "1st"},   {"en_US", 2, "2nd"},     {"en_US", 3, "3rd"},        {"en_US", 4, "4th"},
+      {"en_US", 11, "11th"}, {"en_US", 12, "12th"},   {"en_US", 13, "13th"},      {"en_US", 21, "21st"},
+      {"en_US", 22, "22nd"}, {"en_US", 111, "111th"}, {"en_US", 1000, "1,000th"}, {"en_US", -1, "\u22121st"},
+      {"en_GB", 31, "31st"}, {"de_DE", 1, "1."},      {"de_DE", 22, "22."},       {"de_DE", 1000, "1.000."},
   };
   for (const auto& c : cases)
     EXPECT_EQ(text(formatterFor(c.locale).ordinal(c.number)), c.expected) << c.locale << " " << c.number;
@@ -197,7 +215,8 @@ TEST(DateFormatter, sharedFormattersGiveEachThreadItsOwnDate) {
       DateFormatter formatter = formatterFor("en_GB");
       for (int i = 0; i < 300; ++i) {
         int day = 1 + (t * 5 + i) % 28;
-        Date date = testsupport::dateIn(QStringLiteral("2026-02-%1T10:00").arg(day, 2, 10, QChar(u'0')).toLatin1(), kBerlin);
+        Date date = testsupport::dateIn(
+            QStringLiteral("2026-02-%1T10:00").arg(day, 2, 10, QChar(u'0')).toLatin1(), kBerlin);
         if (formatter.formatPattern(date, "d") != QString::number(day)) ++wrong;
         if (formatter.formatTemplate(date, "dMMMM") != QStringLiteral("%1 February").arg(day)) ++wrong;
       }
