@@ -36,15 +36,27 @@ struct Local {
   qint64 secondsOfDay() const { return seconds - dayIndex() * kSecondsPerDay; }
 };
 
+// Moments are kept within the years 1 to 9999, so that a corrupt or
+// overflowing date gives some date rather than undefined arithmetic.
+constexpr qint64 kFirstYear = 1;
+constexpr qint64 kLastYear = 9999;
+constexpr double kEarliest = -62135596800.0;  // 0001-01-01T00:00Z
+constexpr double kLatest = 253402214400.0;    // 9999-12-31T00:00Z
+
 // Day 1 of the month with this index (year * 12 + month - 1), so months carry into years.
 QDate firstOfMonth(qint64 monthIndex) {
+  monthIndex = std::clamp(monthIndex, kFirstYear * 12, kLastYear * 12 + 11);
   qint64 year = floorDiv(monthIndex, 12);
   return QDate(static_cast<int>(year), static_cast<int>(monthIndex - year * 12) + 1, 1);
 }
 
-qint64 localMidnight(QDate date) { return (date.toJulianDay() - kJulianDay1970) * kSecondsPerDay; }
+qint64 localMidnight(QDate date) {
+  date = std::clamp(date, QDate(kFirstYear, 1, 1), QDate(kLastYear, 12, 31));
+  return (date.toJulianDay() - kJulianDay1970) * kSecondsPerDay;
+}
 
 Local toLocal(const QTimeZone& zone, Date date) {
+  date = std::isfinite(date) ? std::clamp(date, kEarliest, kLatest) : 0.0;
   double whole = std::floor(date);
   auto utc = static_cast<qint64>(whole);
   return {utc + offsetAt(zone, utc), date - whole};
@@ -59,9 +71,9 @@ qint64 toUtc(const QTimeZone& zone, qint64 local) {
   int before = offsetAt(zone, local - kSecondsPerDay);
   int after = offsetAt(zone, local + kSecondsPerDay);
   qint64 withBefore = local - before;
-  if (before == after && offsetAt(zone, withBefore) == before) return withBefore;  // no change near it
-  qint64 withAfter = local - after;
   bool beforeHolds = offsetAt(zone, withBefore) == before;
+  if (before == after && beforeHolds) return withBefore;  // no change near it
+  qint64 withAfter = local - after;
   bool afterHolds = offsetAt(zone, withAfter) == after;
   if (beforeHolds && afterHolds) return std::min(withBefore, withAfter);  // read twice: the earlier
   if (beforeHolds) return withBefore;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "tests/support/environment.h"
 
@@ -261,4 +263,16 @@ TEST(Calendar, componentsRoundTripAndCarry) {
   // Before 1970 the days still count forward.
   EXPECT_EQ(calendar.components(moment("1969-12-31T23:30", kBerlin)).day, 31);
   EXPECT_EQ(calendar.startOfDay(moment("1969-12-31T23:30", kBerlin)), moment("1969-12-31T00:00", kBerlin));
+}
+
+TEST(Calendar, corruptOrOverflowingDatesGiveSomeDate) {
+  Calendar calendar = calendarFor(kBerlin, "de_DE");
+  for (Date bad : {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity()}) {
+    EXPECT_TRUE(std::isfinite(calendar.startOfDay(bad))) << bad;
+    EXPECT_TRUE(std::isfinite(calendar.addingYears(bad, 1'000'000'000))) << bad;
+    EXPECT_TRUE(std::isfinite(calendar.date({2'000'000'000, 2'000'000'000, 2'000'000'000})));
+    EXPECT_GE(calendar.weekOfYear(bad), 1) << bad;
+  }
+  EXPECT_EQ(calendar.components(calendar.addingYears(moment("2026-05-04T12:00", kBerlin), 100'000)).year,
+            9999);
 }
