@@ -1,0 +1,508 @@
+#include "platform/foundation/userdefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+
+namespace foundation {
+namespace {
+
+constexpr int kSaveDelayMs = 3000;
+constexpr auto kFormat = "quenby-defaults";
+constexpr int kVersion = 1;
+constexpr auto kStandardName = "standard";
+
+QString directory() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/quenby";
+}
+
+// Suite names become file names: keep the safe characters, percent-encode the rest
+// (and a leading dot, so no suite is a hidden file or walks up the tree).
+QString fileNameFor(const QString& name) {
+  QString out;
+  const QByteArray utf8 = name.toUtf8();
+  for (qsizetype i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '_' || (c == '.' && i > 0);
+    out += safe ? QString(QChar(c)) : QString::asprintf("%%%02X", static_cast<unsigned char>(c));
+  }
+  return out + ".json";
+}
+
+// Brings a value into the stored set of types, or returns an invalid QVariant.
+QVariant normalized(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+      return v;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+      return QVariant(v.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+      if (v.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) return {};
+      return QVariant(v.toLongLong());
+    case QMetaType::QDateTime:
+      return v.toDateTime().isValid() ? QVariant(v.toDateTime()) : QVariant();
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+      QVariantList out;
+      for (const QVariant& item : v.toList()) {
+        QVariant n = normalized(item);
+        if (!n.isValid()) return {};
+        out.append(n);
+      }
+      return out;
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+      QVariantMap out;
+      const QVariantMap in = v.toMap();
+      for (auto it = in.begin(); it != in.end(); ++it) {
+        QVariant n = normalized(it.value());
+        if (!n.isValid()) return {};
+        out.insert(it.key(), n);
+      }
+      return out;
+    }
+    default:
+      return {};
+  }
+}
+
+QJsonValue encodeNumber(double d) {
+  if (std::isnan(d)) return "nan";
+  if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
+  return d;
+}
+
+std::optional<double> decodeNumber(const QJsonValue& v) {
+  if (v.isDouble()) return v.toDouble();
+  if (v == QJsonValue("nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (v == QJsonValue("inf")) return std::numeric_limits<double>::infinity();
+  if (v == QJsonValue("-inf")) return -std::numeric_limits<double>::infinity();
+  return std::nullopt;
+}
+
+QJsonObject encode(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+      return {{"bool", v.toBool()}};
+    case QMetaType::LongLong:
+      return {{"integer", v.toLongLong()}};
+    case QMetaType::Float:
+      return {{"float", encodeNumber(v.toFloat())}};
+    case QMetaType::Double:
+      return {{"double", encodeNumber(v.toDouble())}};
+    case QMetaType::QString:
+      return {{"string", v.toString()}};
+    case QMetaType::QByteArray:
+      return {{"data", QString::fromLatin1(v.toByteArray().toBase64())}};
+    case QMetaType::QDateTime:
+      return {{"date", v.toDateTime().toUTC().toString(Qt::ISODateWithMs)}};
+    case QMetaType::QVariantList: {
+      QJsonArray items;
+      for (const QVariant& item : v.toList()) items.append(encode(item));
+      return {{"array", items}};
+    }
+    default: {  // QVariantMap: normalized() lets nothing else in
+      QJsonObject entries;
+      const QVariantMap map = v.toMap();
+      for (auto it = map.begin(); it != map.end(); ++it) entries.insert(it.key(), encode(it.value()));
+      return {{"dictionary", entries}};
+    }
+  }
+}
+
+// One tagged value; nothing when the tag or its payload is malformed.
+std::optional<QVariant> decode(const QJsonValue& json, int depth = 0) {
+  if (!json.isObject() || depth > 64) return std::nullopt;
+  const QJsonObject object = json.toObject();
+  if (object.size() != 1) return std::nullopt;
+  const QString tag = object.begin().key();
+  const QJsonValue v = object.begin().value();
+  if (tag == "bool" && v.isBool()) return QVariant(v.toBool());
+  if (tag == "integer" && v.isDouble()) {
+    const qint64 i = v.toInteger();
+    if (i == 0 && v.toDouble() != 0.0) return std::nullopt;  // a fraction or out of range
+    return QVariant(i);
+  }
+  if (tag == "float" || tag == "double") {
+    const auto d = decodeNumber(v);
+    if (!d) return std::nullopt;
+    return tag == "float" ? QVariant(static_cast<float>(*d)) : QVariant(*d);
+  }
+  if (tag == "string" && v.isString()) return QVariant(v.toString());
+  if (tag == "data" && v.isString()) {
+    auto bytes = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes) return std::nullopt;
+    return QVariant(*bytes);
+  }
+  if (tag == "date" && v.isString()) {
+    const QDateTime date = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    if (!date.isValid()) return std::nullopt;
+    return QVariant(date);
+  }
+  if (tag == "array" && v.isArray()) {
+    QVariantList out;
+    for (const QJsonValue& item : v.toArray()) {
+      auto decoded = decode(item, depth + 1);
+      if (!decoded) return std::nullopt;
+      out.append(*decoded);
+    }
+    return QVariant(out);
+  }
+  if (tag == "dictionary" && v.isObject()) {
+    QVariantMap out;
+    const QJsonObject entries = v.toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+      auto decoded = decode(it.value(), depth + 1);
+      if (!decoded) return std::nullopt;
+      out.insert(it.key(), *decoded);
+    }
+    return QVariant(out);
+  }
+  return std::nullopt;
+}
+
+QByteArray encodeFile(const QVariantMap& values) {
+  QJsonObject entries;
+  for (auto it = values.begin(); it != values.end(); ++it) entries.insert(it.key(), encode(it.value()));
+  const QJsonObject root{{"format", kFormat}, {"version", kVersion}, {"values", entries}};
+  return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+struct Parsed {
+  QVariantMap values;
+  int skipped = 0;  // entries whose value was malformed
+};
+
+std::optional<Parsed> parseFile(const QByteArray& bytes, QString* why) {
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+  if (error.error != QJsonParseError::NoError) {
+    *why = error.errorString();
+    return std::nullopt;
+  }
+  const QJsonObject root = document.object();
+  if (!document.isObject() || root.value("format") != QJsonValue(kFormat) || !root.value("values").isObject()) {
+    *why = "not a settings file";
+    return std::nullopt;
+  }
+  if (root.value("version").toInt() > kVersion) {
+    *why = "written by a newer version";
+    return std::nullopt;
+  }
+  Parsed parsed;
+  const QJsonObject entries = root.value("values").toObject();
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (auto value = decode(it.value())) {
+      parsed.values.insert(it.key(), *value);
+    } else {
+      ++parsed.skipped;
+    }
+  }
+  return parsed;
+}
+
+QString asideName(const QString& path) {
+  const QString base = path + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
+  QString candidate = base;
+  for (int n = 2; QFileInfo::exists(candidate); ++n) candidate = base + "-" + QString::number(n);
+  return candidate;
+}
+
+bool isNumber(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <typename T>
+std::optional<T> typed(const QVariant& v, QMetaType::Type type) {
+  if (v.typeId() != type) return std::nullopt;
+  return v.value<T>();
+}
+
+}  // namespace
+
+struct UserDefaultsRegistry {
+  QMutex mutex;
+  std::map<QString, UserDefaults*> suites;  // never freed: shared instances live for the process
+  bool quitHooked = false;
+
+  static UserDefaultsRegistry& shared() {
+    static auto* registry = new UserDefaultsRegistry;
+    return *registry;
+  }
+
+  UserDefaults& suite(const QString& name) {
+    QMutexLocker lock(&mutex);
+    auto& slot = suites[name];
+    if (!slot) slot = new UserDefaults(name);
+    if (!quitHooked && QCoreApplication::instance()) {
+      quitHooked = true;
+      QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                       QCoreApplication::instance(), [] { shared().synchronizeAll(); });
+    }
+    return *slot;
+  }
+
+  std::vector<UserDefaults*> all() {
+    QMutexLocker lock(&mutex);
+    std::vector<UserDefaults*> out;
+    for (auto& [name, suite] : suites) out.push_back(suite);
+    return out;
+  }
+
+  void synchronizeAll() {
+    for (UserDefaults* suite : all()) suite->synchronize();
+  }
+};
+
+UserDefaults::UserDefaults(QString name) : name_(std::move(name)) {}
+
+UserDefaults& UserDefaults::standard() { return suite(kStandardName); }
+
+UserDefaults& UserDefaults::suite(const QString& name) {
+  return UserDefaultsRegistry::shared().suite(name.isEmpty() ? QString(kStandardName) : name);
+}
+
+void UserDefaults::resetForTesting() {
+  for (UserDefaults* suite : UserDefaultsRegistry::shared().all()) suite->reset();
+}
+
+QString UserDefaults::filePath() const {
+  QMutexLocker lock(&mutex_);
+  ensureLoadedLocked();
+  return path_;
+}
+
+bool UserDefaults::boolForKey(const QString& key) const {
+  const QVariant v = value(key);
+  return isNumber(v) && v.toDouble() != 0.0;
+}
+
+qint64 UserDefaults::integerForKey(const QString& key) const {
+  const QVariant v = value(key);
+  if (v.typeId() == QMetaType::LongLong) return v.toLongLong();
+  if (!isNumber(v)) return 0;
+  // Truncated like a C cast, but without the undefined behaviour outside the range.
+  const double d = v.toDouble();
+  if (std::isnan(d)) return 0;
+  if (d >= 9223372036854775807.0) return std::numeric_limits<qint64>::max();
+  if (d <= -9223372036854775808.0) return std::numeric_limits<qint64>::min();
+  return static_cast<qint64>(d);
+}
+
+float UserDefaults::floatForKey(const QString& key) const { return static_cast<float>(doubleForKey(key)); }
+
+double UserDefaults::doubleForKey(const QString& key) const {
+  const QVariant v = value(key);
+  return isNumber(v) ? v.toDouble() : 0.0;
+}
+
+std::optional<QString> UserDefaults::stringForKey(const QString& key) const {
+  return typed<QString>(value(key), QMetaType::QString);
+}
+
+std::optional<QByteArray> UserDefaults::dataForKey(const QString& key) const {
+  return typed<QByteArray>(value(key), QMetaType::QByteArray);
+}
+
+std::optional<QDateTime> UserDefaults::dateForKey(const QString& key) const {
+  return typed<QDateTime>(value(key), QMetaType::QDateTime);
+}
+
+std::optional<QVariantList> UserDefaults::arrayForKey(const QString& key) const {
+  return typed<QVariantList>(value(key), QMetaType::QVariantList);
+}
+
+std::optional<QVariantMap> UserDefaults::dictionaryForKey(const QString& key) const {
+  return typed<QVariantMap>(value(key), QMetaType::QVariantMap);
+}
+
+QVariant UserDefaults::objectForKey(const QString& key) const { return value(key); }
+
+bool UserDefaults::hasKey(const QString& key) const { return value(key).isValid(); }
+
+QStringList UserDefaults::keys() const {
+  QMutexLocker lock(&mutex_);
+  ensureLoadedLocked();
+  return values_.keys();
+}
+
+bool UserDefaults::set(const QVariant& value, const QString& key) {
+  if (!value.isValid()) {
+    removeObject(key);
+    return true;
+  }
+  QVariant stored = normalized(value);
+  if (!stored.isValid()) {
+    qWarning("UserDefaults %s: refused a value of type %s for \"%s\" (not a property list)", qPrintable(name_),
+             value.typeName(), qPrintable(key));
+    return false;
+  }
+  {
+    QMutexLocker lock(&mutex_);
+    ensureLoadedLocked();
+    values_.insert(key, std::move(stored));
+    changedLocked();
+  }
+  scheduleSave();
+  return true;
+}
+
+void UserDefaults::removeObject(const QString& key) {
+  {
+    QMutexLocker lock(&mutex_);
+    ensureLoadedLocked();
+    if (values_.remove(key) == 0) return;
+    changedLocked();
+  }
+  scheduleSave();
+}
+
+bool UserDefaults::synchronize() {
+  QMutexLocker writing(&writeMutex_);
+  QVariantMap snapshot;
+  quint64 generation;
+  QString path;
+  {
+    QMutexLocker lock(&mutex_);
+    ensureLoadedLocked();
+    if (generation_ == savedGeneration_) return true;
+    if (writeBlocked_) {
+      qWarning("UserDefaults %s: not saving over %s, which could not be moved aside", qPrintable(name_),
+               qPrintable(path_));
+      return false;
+    }
+    snapshot = values_;
+    generation = generation_;
+    path = path_;
+  }
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(encodeFile(snapshot)) < 0 || !file.commit()) {
+    qWarning("UserDefaults %s: could not write %s: %s", qPrintable(name_), qPrintable(path),
+             qPrintable(file.errorString()));
+    return false;
+  }
+  QMutexLocker lock(&mutex_);
+  savedGeneration_ = std::max(savedGeneration_, generation);
+  return true;
+}
+
+QVariant UserDefaults::value(const QString& key) const {
+  QMutexLocker lock(&mutex_);
+  ensureLoadedLocked();
+  return values_.value(key);
+}
+
+void UserDefaults::ensureLoadedLocked() const {
+  if (loaded_) return;
+  loaded_ = true;
+  writeBlocked_ = false;
+  values_.clear();
+  path_ = directory() + "/" + fileNameFor(name_);
+  // Only a file that is certainly absent means a new suite: one we may not even
+  // look at (a folder without access) is as bad as a corrupt one.
+  struct stat info;
+  if (::stat(QFile::encodeName(path_).constData(), &info) != 0) {
+    if (errno != ENOENT) moveAsideLocked(QString("cannot be checked (%1)").arg(std::strerror(errno)));
+    return;
+  }
+  QFile file(path_);
+  if (!file.open(QIODevice::ReadOnly)) {
+    moveAsideLocked("it cannot be read (" + file.errorString() + ")");
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  file.close();
+  QString why;
+  auto parsed = parseFile(bytes, &why);
+  if (!parsed) {
+    moveAsideLocked("it is corrupt (" + why + ")");
+    return;
+  }
+  values_ = std::move(parsed->values);
+  if (parsed->skipped > 0) {
+    // The good entries stay; the file as it was is kept, since the next save drops the bad ones.
+    const QString copy = asideName(path_);
+    const bool kept = QFile::copy(path_, copy);
+    writeBlocked_ = !kept;
+    qWarning("UserDefaults %s: skipped %d malformed value(s) in %s; %s", qPrintable(name_), parsed->skipped,
+             qPrintable(path_), kept ? qPrintable("kept a copy as " + copy) : "could not keep a copy");
+  }
+}
+
+void UserDefaults::moveAsideLocked(const QString& why) const {
+  const QString aside = asideName(path_);
+  if (QFile::rename(path_, aside)) {
+    qWarning("UserDefaults %s: %s %s; moved it to %s and started empty", qPrintable(name_), qPrintable(path_),
+             qPrintable(why), qPrintable(aside));
+  } else {
+    writeBlocked_ = true;
+    qWarning("UserDefaults %s: %s %s and could not be moved aside; started empty and will not save",
+             qPrintable(name_), qPrintable(path_), qPrintable(why));
+  }
+}
+
+void UserDefaults::changedLocked() { ++generation_; }
+
+void UserDefaults::scheduleSave() {
+  auto* app = QCoreApplication::instance();
+  if (!app || saveScheduled_.exchange(true)) return;
+  auto start = [this] {
+    QTimer::singleShot(kSaveDelayMs, QCoreApplication::instance(), [this] {
+      saveScheduled_ = false;
+      synchronize();
+    });
+  };
+  if (QThread::currentThread() == app->thread()) {
+    start();
+  } else {
+    QMetaObject::invokeMethod(app, start, Qt::QueuedConnection);
+  }
+}
+
+void UserDefaults::reset() {
+  QMutexLocker writing(&writeMutex_);
+  QMutexLocker lock(&mutex_);
+  loaded_ = false;
+  writeBlocked_ = false;
+  values_.clear();
+  path_.clear();
+  generation_ = savedGeneration_ = 0;
+}
+
+}  // namespace foundation
