@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSet>
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "platform/calendarstore/internal.h"
@@ -58,8 +60,15 @@ qint64 wallOfTime(const icaltimetype& t) {
 
 // libical drops parameters it does not know unless they start with "X-", so the few we read
 // from such parameters are taken from the raw text, in the order the properties appear.
+bool containsIgnoringCase(const QByteArray& data, const QByteArray& what) {
+  return std::search(data.begin(), data.end(), what.begin(), what.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         }) != data.end();
+}
+
 QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& property, const QByteArray& parameter) {
   QList<QByteArray> out;
+  if (!containsIgnoringCase(data, property)) return out;
   const QByteArray needle = "\n" + property.toUpper() + ";";
   QByteArray unfolded = data;
   unfolded.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
@@ -77,10 +86,36 @@ QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& proper
   return out;
 }
 
+// Cuts the VTIMEZONE blocks out of the text before parsing: zones are resolved by name from the
+// system's data, so a file's own definitions are needed only for names the system lacks, and
+// parsing them in every file would be most of the work. Returns the definitions by TZID.
+QHash<QByteArray, QByteArray> takeZoneDefinitions(QByteArray& data) {
+  QHash<QByteArray, QByteArray> zones;
+  static const QByteArray begin = "BEGIN:VTIMEZONE", end = "END:VTIMEZONE";
+  for (qsizetype from = data.indexOf(begin); from >= 0; from = data.indexOf(begin, from)) {
+    if (from > 0 && data.at(from - 1) != '\n') {  // not a line of its own (inside a text value)
+      ++from;
+      continue;
+    }
+    const qsizetype stop = data.indexOf(end, from);
+    if (stop < 0) break;
+    qsizetype after = stop + end.size();
+    while (after < data.size() && (data.at(after) == '\r' || data.at(after) == '\n')) ++after;
+    const QByteArray block = data.mid(from, after - from);
+    const qsizetype id = block.indexOf("\nTZID:");
+    if (id >= 0) {
+      const qsizetype eol = block.indexOf('\n', id + 1);
+      zones.insert(block.mid(id + 6, eol < 0 ? -1 : eol - id - 6).trimmed(), block);
+    }
+    data.remove(from, after - from);
+  }
+  return zones;
+}
+
 class FileParser {
  public:
-  FileParser(icalcomponent* root, const QString& path, QList<QByteArray> routings)
-      : root_(root), path_(path), routings_(std::move(routings)) {}
+  FileParser(const QString& path, QList<QByteArray> routings, QHash<QByteArray, QByteArray> zones)
+      : path_(path), routings_(std::move(routings)), zones_(std::move(zones)) {}
 
   TimeValue timeOf(icalproperty* prop, icaltimetype t) {
     TimeValue v;
@@ -360,23 +395,11 @@ class FileParser {
   static const Zone* userZone() { return &detail::userZone(); }
 
  private:
-  QByteArray definitionOf(const QByteArray& tzid) {
-    for (icalcomponent* tz = icalcomponent_get_first_component(root_, ICAL_VTIMEZONE_COMPONENT); tz;
-         tz = icalcomponent_get_next_component(root_, ICAL_VTIMEZONE_COMPONENT)) {
-      icalproperty* id = icalcomponent_get_first_property(tz, ICAL_TZID_PROPERTY);
-      if (id && tzid == icalproperty_get_tzid(id)) {
-        char* s = icalcomponent_as_ical_string_r(tz);
-        QByteArray out(s);
-        free(s);
-        return out;
-      }
-    }
-    return {};
-  }
+  QByteArray definitionOf(const QByteArray& tzid) const { return zones_.value(tzid); }
 
-  icalcomponent* root_;
   QString path_;
   QList<QByteArray> routings_;
+  QHash<QByteArray, QByteArray> zones_;
   qsizetype nextRouting_ = 0;
   bool warnedZone_ = false;
   QSet<QByteArray> warned_;
@@ -413,11 +436,13 @@ RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& 
     qCWarning(lcStoreParse) << "cannot read" << path << file.errorString();
     return nullptr;
   }
-  const QByteArray data = file.readAll();
+  QByteArray data = file.readAll();
   if (data.contains('\0')) {
     qCWarning(lcStoreParse) << "skipped" << path << "- not a text file";
     return nullptr;
   }
+  const QList<QByteArray> routings = rawParameters(data, "X-APPLE-TRAVEL-START", "ROUTING");
+  QHash<QByteArray, QByteArray> zones = takeZoneDefinitions(data);
   ComponentHandle root(icalparser_parse_string(data.constData()));
   if (!root) {
     qCWarning(lcStoreParse) << "skipped" << path << "- does not parse as iCalendar";
@@ -454,7 +479,7 @@ RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& 
       itemIdentifierFor(calendarIdentifier, record->uid.isEmpty() ? QLatin1String("file:") + path : record->uid);
 
   record->itemHash = qHash(record->itemIdentifier);
-  FileParser parser(root.get(), path, rawParameters(data, "X-APPLE-TRAVEL-START", "ROUTING"));
+  FileParser parser(path, routings, std::move(zones));
   bool haveMaster = false;
   for (icalcomponent* c : items) {
     if ((icalcomponent_isa(c) == ICAL_VTODO_COMPONENT) != record->isTodo) continue;
