@@ -33,13 +33,20 @@ Options parse(int& argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const QByteArray a = argv[i];
     auto value = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
-    if (a == "--root") o.root = value();
-    else if (a == "--from") o.from = value();
-    else if (a == "--to") o.to = value();
-    else if (a == "--tz") o.tz = value();
-    else if (a == "--items") o.items = value().toInt();
-    else if (a == "--list") o.list = true;
-    else argv[kept++] = argv[i];
+    if (a == "--root")
+      o.root = value();
+    else if (a == "--from")
+      o.from = value();
+    else if (a == "--to")
+      o.to = value();
+    else if (a == "--tz")
+      o.tz = value();
+    else if (a == "--items")
+      o.items = value().toInt();
+    else if (a == "--list")
+      o.list = true;
+    else
+      argv[kept++] = argv[i];
   }
   argc = kept;
   return o;
@@ -49,7 +56,8 @@ int list(const Options& o) {
   const QTimeZone zone(o.tz.toUtf8());
   const QDate from = QDate::fromString(o.from, Qt::ISODate), to = QDate::fromString(o.to, Qt::ISODate);
   if (!zone.isValid() || !from.isValid() || !to.isValid() || o.root.isEmpty()) {
-    std::fprintf(stderr, "store_bench: --list needs --root DIR --from YYYY-MM-DD --to YYYY-MM-DD --tz ZONE\n");
+    std::fprintf(stderr,
+                 "store_bench: --list needs --root DIR --from YYYY-MM-DD --to YYYY-MM-DD --tz ZONE\n");
     return 2;
   }
   foundation::setTimeZoneForTesting(zone);
@@ -84,7 +92,9 @@ void query(benchmark::State& state, QDate first, QDate last, bool release) {
 }
 
 void BM_QueryMonth(benchmark::State& state) { query(state, QDate(2026, 3, 1), QDate(2026, 4, 1), false); }
-void BM_QueryMonthAndRelease(benchmark::State& state) { query(state, QDate(2026, 3, 1), QDate(2026, 4, 1), true); }
+void BM_QueryMonthAndRelease(benchmark::State& state) {
+  query(state, QDate(2026, 3, 1), QDate(2026, 4, 1), true);
+}
 void BM_QueryYear(benchmark::State& state) { query(state, QDate(2026, 1, 1), QDate(2027, 1, 1), false); }
 
 // The periodic full rescan when nothing changed: every file is stat'ed, none is parsed.
@@ -105,7 +115,8 @@ void BM_TakeInChangedFile(benchmark::State& state) {
   benchStore->setDebounceForTesting(0);
   std::atomic<int> posts{0};
   const auto token = foundation::NotificationCenter::shared().addObserver(
-      Store::changedNotification, foundation::NotificationCenter::Queue::Posting, [&](const auto&) { ++posts; });
+      Store::changedNotification, foundation::NotificationCenter::Queue::Posting,
+      [&](const auto&) { ++posts; });
   int round = 0;
   for (auto _ : state) {
     QByteArray changed = original;

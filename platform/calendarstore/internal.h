@@ -86,7 +86,7 @@ struct ComponentData {
   QString title, location, notes;
   QUrl url;
   TimeValue start, end, due;
-  qint64 duration = 0;     // exact seconds, or days for all-day
+  qint64 duration = 0;  // exact seconds, or days for all-day
   bool hasDuration = false;
   std::vector<RuleData> rules;
   QList<RecurrenceRule> publicRules;  // the same, as handed out (shared, not copied per occurrence)
@@ -141,6 +141,12 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& userZo
 void computeSpan(FileRecord& record);
 // The zone the user's wall-clock times are read in now (cached per thread).
 const Zone& userZone();
+
+// The public objects for a record: one occurrence, the reminder, or the item itself (the series
+// or a lone override) as lookups by identifier answer it.
+EventPtr makeEvent(const FileRecord& record, const Occurrence& occurrence, const CalendarPtr& calendar);
+ReminderPtr makeReminder(const FileRecord& record, const CalendarPtr& calendar);
+CalendarItemPtr makeItem(const FileRecord& record, const CalendarPtr& calendar);
 
 QString itemIdentifierFor(const QString& calendarIdentifier, const QString& uid);
 qint64 wallOf(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);

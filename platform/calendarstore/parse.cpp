@@ -55,7 +55,8 @@ icalproperty* findX(icalcomponent* comp, const char* name) {
 }
 
 qint64 wallOfTime(const icaltimetype& t) {
-  return wallOf(t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute, t.is_date ? 0 : t.second);
+  return wallOf(t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute,
+                t.is_date ? 0 : t.second);
 }
 
 // libical drops parameters it does not know unless they start with "X-", so the few we read
@@ -66,7 +67,8 @@ bool containsIgnoringCase(const QByteArray& data, const QByteArray& what) {
          }) != data.end();
 }
 
-QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& property, const QByteArray& parameter) {
+QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& property,
+                                const QByteArray& parameter) {
   QList<QByteArray> out;
   if (!containsIgnoringCase(data, property)) return out;
   const QByteArray needle = "\n" + property.toUpper() + ";";
@@ -166,32 +168,65 @@ class FileParser {
     }
     if (icalparameter* cu = icalproperty_get_first_parameter(prop, ICAL_CUTYPE_PARAMETER)) {
       switch (icalparameter_get_cutype(cu)) {
-        case ICAL_CUTYPE_INDIVIDUAL: p.participantType = ParticipantType::Person; break;
-        case ICAL_CUTYPE_ROOM: p.participantType = ParticipantType::Room; break;
-        case ICAL_CUTYPE_RESOURCE: p.participantType = ParticipantType::Resource; break;
-        case ICAL_CUTYPE_GROUP: p.participantType = ParticipantType::Group; break;
-        default: p.participantType = ParticipantType::Unknown;
+        case ICAL_CUTYPE_INDIVIDUAL:
+          p.participantType = ParticipantType::Person;
+          break;
+        case ICAL_CUTYPE_ROOM:
+          p.participantType = ParticipantType::Room;
+          break;
+        case ICAL_CUTYPE_RESOURCE:
+          p.participantType = ParticipantType::Resource;
+          break;
+        case ICAL_CUTYPE_GROUP:
+          p.participantType = ParticipantType::Group;
+          break;
+        default:
+          p.participantType = ParticipantType::Unknown;
       }
     }
     if (icalparameter* role = icalproperty_get_first_parameter(prop, ICAL_ROLE_PARAMETER)) {
       switch (icalparameter_get_role(role)) {
-        case ICAL_ROLE_CHAIR: p.participantRole = ParticipantRole::Chair; break;
-        case ICAL_ROLE_REQPARTICIPANT: p.participantRole = ParticipantRole::Required; break;
-        case ICAL_ROLE_OPTPARTICIPANT: p.participantRole = ParticipantRole::Optional; break;
-        case ICAL_ROLE_NONPARTICIPANT: p.participantRole = ParticipantRole::NonParticipant; break;
-        default: p.participantRole = ParticipantRole::Unknown;
+        case ICAL_ROLE_CHAIR:
+          p.participantRole = ParticipantRole::Chair;
+          break;
+        case ICAL_ROLE_REQPARTICIPANT:
+          p.participantRole = ParticipantRole::Required;
+          break;
+        case ICAL_ROLE_OPTPARTICIPANT:
+          p.participantRole = ParticipantRole::Optional;
+          break;
+        case ICAL_ROLE_NONPARTICIPANT:
+          p.participantRole = ParticipantRole::NonParticipant;
+          break;
+        default:
+          p.participantRole = ParticipantRole::Unknown;
       }
     }
     if (icalparameter* st = icalproperty_get_first_parameter(prop, ICAL_PARTSTAT_PARAMETER)) {
       switch (icalparameter_get_partstat(st)) {
-        case ICAL_PARTSTAT_NEEDSACTION: p.participantStatus = ParticipantStatus::Pending; break;
-        case ICAL_PARTSTAT_ACCEPTED: p.participantStatus = ParticipantStatus::Accepted; break;
-        case ICAL_PARTSTAT_DECLINED: p.participantStatus = ParticipantStatus::Declined; break;
-        case ICAL_PARTSTAT_TENTATIVE: p.participantStatus = ParticipantStatus::Tentative; break;
-        case ICAL_PARTSTAT_DELEGATED: p.participantStatus = ParticipantStatus::Delegated; break;
-        case ICAL_PARTSTAT_COMPLETED: p.participantStatus = ParticipantStatus::Completed; break;
-        case ICAL_PARTSTAT_INPROCESS: p.participantStatus = ParticipantStatus::InProcess; break;
-        default: p.participantStatus = ParticipantStatus::Unknown;
+        case ICAL_PARTSTAT_NEEDSACTION:
+          p.participantStatus = ParticipantStatus::Pending;
+          break;
+        case ICAL_PARTSTAT_ACCEPTED:
+          p.participantStatus = ParticipantStatus::Accepted;
+          break;
+        case ICAL_PARTSTAT_DECLINED:
+          p.participantStatus = ParticipantStatus::Declined;
+          break;
+        case ICAL_PARTSTAT_TENTATIVE:
+          p.participantStatus = ParticipantStatus::Tentative;
+          break;
+        case ICAL_PARTSTAT_DELEGATED:
+          p.participantStatus = ParticipantStatus::Delegated;
+          break;
+        case ICAL_PARTSTAT_COMPLETED:
+          p.participantStatus = ParticipantStatus::Completed;
+          break;
+        case ICAL_PARTSTAT_INPROCESS:
+          p.participantStatus = ParticipantStatus::InProcess;
+          break;
+        default:
+          p.participantStatus = ParticipantStatus::Unknown;
       }
     }
     return p;
@@ -221,7 +256,7 @@ class FileParser {
       }
       if (icalproperty* prox = findX(a, "X-APPLE-PROXIMITY")) {
         const QByteArray v = valueString(prox).toUpper();
-        alarm.proximity = v == "ARRIVE" ? AlarmProximity::Enter
+        alarm.proximity = v == "ARRIVE"   ? AlarmProximity::Enter
                           : v == "DEPART" ? AlarmProximity::Leave
                                           : AlarmProximity::None;
       }
@@ -266,11 +301,21 @@ class FileParser {
     for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(comp, ICAL_ANY_PROPERTY)) {
       switch (icalproperty_isa(p)) {
-        case ICAL_SUMMARY_PROPERTY: d.title = text(icalproperty_get_summary(p)); break;
-        case ICAL_LOCATION_PROPERTY: d.location = text(icalproperty_get_location(p)); break;
-        case ICAL_DESCRIPTION_PROPERTY: d.notes = text(icalproperty_get_description(p)); break;
-        case ICAL_URL_PROPERTY: d.url = QUrl(text(icalproperty_get_url(p))); break;
-        case ICAL_DTEND_PROPERTY: d.end = timeOf(p, icalproperty_get_dtend(p)); break;
+        case ICAL_SUMMARY_PROPERTY:
+          d.title = text(icalproperty_get_summary(p));
+          break;
+        case ICAL_LOCATION_PROPERTY:
+          d.location = text(icalproperty_get_location(p));
+          break;
+        case ICAL_DESCRIPTION_PROPERTY:
+          d.notes = text(icalproperty_get_description(p));
+          break;
+        case ICAL_URL_PROPERTY:
+          d.url = QUrl(text(icalproperty_get_url(p)));
+          break;
+        case ICAL_DTEND_PROPERTY:
+          d.end = timeOf(p, icalproperty_get_dtend(p));
+          break;
         case ICAL_DUE_PROPERTY:
           d.due = timeOf(p, icalproperty_get_due(p));
           d.dueComponents = components(p, icalproperty_get_due(p));
@@ -319,23 +364,42 @@ class FileParser {
           break;
         case ICAL_STATUS_PROPERTY:
           switch (icalproperty_get_status(p)) {
-            case ICAL_STATUS_CONFIRMED: d.status = EventStatus::Confirmed; break;
-            case ICAL_STATUS_TENTATIVE: d.status = EventStatus::Tentative; break;
-            case ICAL_STATUS_CANCELLED: d.status = EventStatus::Canceled; break;
-            case ICAL_STATUS_COMPLETED: d.completed = true; break;
-            default: break;
+            case ICAL_STATUS_CONFIRMED:
+              d.status = EventStatus::Confirmed;
+              break;
+            case ICAL_STATUS_TENTATIVE:
+              d.status = EventStatus::Tentative;
+              break;
+            case ICAL_STATUS_CANCELLED:
+              d.status = EventStatus::Canceled;
+              break;
+            case ICAL_STATUS_COMPLETED:
+              d.completed = true;
+              break;
+            default:
+              break;
           }
           break;
-        case ICAL_ORGANIZER_PROPERTY: d.organizer = participant(p); break;
-        case ICAL_ATTENDEE_PROPERTY: d.attendees.append(participant(p)); break;
-        case ICAL_CREATED_PROPERTY: d.created = utcDate(p, icalproperty_get_created(p)); break;
-        case ICAL_LASTMODIFIED_PROPERTY: d.lastModified = utcDate(p, icalproperty_get_lastmodified(p)); break;
+        case ICAL_ORGANIZER_PROPERTY:
+          d.organizer = participant(p);
+          break;
+        case ICAL_ATTENDEE_PROPERTY:
+          d.attendees.append(participant(p));
+          break;
+        case ICAL_CREATED_PROPERTY:
+          d.created = utcDate(p, icalproperty_get_created(p));
+          break;
+        case ICAL_LASTMODIFIED_PROPERTY:
+          d.lastModified = utcDate(p, icalproperty_get_lastmodified(p));
+          break;
         case ICAL_CLASS_PROPERTY: {
           const icalproperty_class c = icalproperty_get_class(p);
           d.privacyLevel = c == ICAL_CLASS_PRIVATE ? 3 : c == ICAL_CLASS_CONFIDENTIAL ? 2 : 0;
           break;
         }
-        case ICAL_PRIORITY_PROPERTY: d.priority = qBound(0, icalproperty_get_priority(p), 9); break;
+        case ICAL_PRIORITY_PROPERTY:
+          d.priority = qBound(0, icalproperty_get_priority(p), 9);
+          break;
         case ICAL_COMPLETED_PROPERTY:
           d.completionDate = utcDate(p, icalproperty_get_completed(p));
           d.completed = true;
@@ -355,14 +419,19 @@ class FileParser {
             if (!icaldurationtype_is_bad_duration(dur)) d.travelTime = qMax(0, icaldurationtype_as_int(dur));
           } else if (qstricmp(name, "X-MICROSOFT-CDO-BUSYSTATUS") == 0) {
             const QByteArray v = valueString(p).toUpper();
-            if (v == "FREE") d.availability = Availability::Free;
-            else if (v == "TENTATIVE") d.availability = Availability::Tentative;
-            else if (v == "OOF") d.availability = Availability::Unavailable;
-            else if (v == "BUSY") d.availability = Availability::Busy;
+            if (v == "FREE")
+              d.availability = Availability::Free;
+            else if (v == "TENTATIVE")
+              d.availability = Availability::Tentative;
+            else if (v == "OOF")
+              d.availability = Availability::Unavailable;
+            else if (v == "BUSY")
+              d.availability = Availability::Busy;
           }
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
     if (!d.isTodo) normaliseEventTimes(d);
@@ -475,8 +544,8 @@ RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& 
   record->uid = *uids.begin();
   record->isTodo = icalcomponent_isa(items.front()) == ICAL_VTODO_COMPONENT;
   // Without a UID the item is still shown, known by its file name.
-  record->itemIdentifier =
-      itemIdentifierFor(calendarIdentifier, record->uid.isEmpty() ? QLatin1String("file:") + path : record->uid);
+  record->itemIdentifier = itemIdentifierFor(
+      calendarIdentifier, record->uid.isEmpty() ? QLatin1String("file:") + path : record->uid);
 
   record->itemHash = qHash(record->itemIdentifier);
   FileParser parser(path, routings, std::move(zones));

@@ -44,7 +44,8 @@ QHash<QString, QString> readKeyValues(const QString& path) {
     const QByteArray line = raw.trimmed();
     const qsizetype eq = line.indexOf('=');
     if (line.isEmpty() || line.startsWith('#') || eq <= 0) continue;
-    out.insert(QString::fromUtf8(line.left(eq).trimmed()).toLower(), QString::fromUtf8(line.mid(eq + 1).trimmed()));
+    out.insert(QString::fromUtf8(line.left(eq).trimmed()).toLower(),
+               QString::fromUtf8(line.mid(eq + 1).trimmed()));
   }
   return out;
 }
@@ -60,12 +61,15 @@ void writeSmallText(const QString& path, const QByteArray& text) {
   if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
 }
 
-bool isTrue(const QString& v) { return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == "1"; }
+bool isTrue(const QString& v) {
+  return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == "1";
+}
 
 // vdir colours are "#RRGGBB" or "#RRGGBBAA"; anything else falls back to a default.
 QColor parseColor(const QString& text, const QString& seed) {
-  static const QColor palette[] = {QColor(0x1b, 0xad, 0xf8), QColor(0x63, 0xda, 0x38), QColor(0xff, 0x95, 0x00),
-                                   QColor(0xcc, 0x73, 0xe1), QColor(0xff, 0x2d, 0x55), QColor(0xa2, 0x84, 0x5e)};
+  static const QColor palette[] = {QColor(0x1b, 0xad, 0xf8), QColor(0x63, 0xda, 0x38),
+                                   QColor(0xff, 0x95, 0x00), QColor(0xcc, 0x73, 0xe1),
+                                   QColor(0xff, 0x2d, 0x55), QColor(0xa2, 0x84, 0x5e)};
   QString t = text.trimmed();
   if (t.startsWith(QLatin1Char('#'))) t = t.mid(1);
   bool ok = false;
@@ -88,16 +92,22 @@ SourceType sourceTypeOf(const QString& name) {
 CalendarType calendarTypeOf(SourceType t) {
   switch (t) {
     case SourceType::CalDAV:
-    case SourceType::MobileMe: return CalendarType::CalDAV;
-    case SourceType::Exchange: return CalendarType::Exchange;
-    case SourceType::Subscribed: return CalendarType::Subscription;
-    case SourceType::Birthdays: return CalendarType::Birthday;
-    default: return CalendarType::Local;
+    case SourceType::MobileMe:
+      return CalendarType::CalDAV;
+    case SourceType::Exchange:
+      return CalendarType::Exchange;
+    case SourceType::Subscribed:
+      return CalendarType::Subscription;
+    case SourceType::Birthdays:
+      return CalendarType::Birthday;
+    default:
+      return CalendarType::Local;
   }
 }
 
 QString identifierFor(const QString& relativePath) {
-  return QString::fromLatin1(QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+  return QString::fromLatin1(
+      QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
 }
 
 bool ignoredName(const char* name) { return name[0] == '.'; }
@@ -109,7 +119,8 @@ std::vector<QString> subfolders(const QString& path) {
   while (dirent* e = readdir(dir)) {
     if (ignoredName(e->d_name)) continue;
     struct stat st;
-    if (fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) out.push_back(QFile::decodeName(e->d_name));
+    if (fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+      out.push_back(QFile::decodeName(e->d_name));
   }
   closedir(dir);
   std::sort(out.begin(), out.end());
@@ -195,81 +206,11 @@ struct Snapshot {
 };
 using SnapshotPtr = std::shared_ptr<const Snapshot>;
 
-Participant withCurrentUser(Participant p, const Calendar& calendar) {
-  p.isCurrentUser = calendar.source && calendar.source->isOwnAddress(p.emailAddress);
-  return p;
-}
-
-void fillItem(CalendarItem& item, const FileRecord& r, const ComponentData& c, const CalendarPtr& calendar) {
-  item.calendarItemIdentifier = r.itemIdentifier;
-  item.calendarItemExternalIdentifier = r.uid;
-  item.title = c.title;
-  item.location = c.location;
-  item.notes = c.notes;
-  item.url = c.url;
-  item.calendar = calendar;
-  item.alarms = c.alarms;
-  const ComponentData& series = r.hasMaster ? r.components[0] : c;
-  item.recurrenceRules = series.publicRules;
-  item.creationDate = c.created;
-  item.lastModifiedDate = c.lastModified;
-  item.file = r.stamp;
-}
-
-EventPtr makeEvent(const FileRecord& r, const Occurrence& o, const CalendarPtr& calendar) {
-  auto e = std::make_shared<Event>();
-  const ComponentData& c = *o.component;
-  fillItem(*e, r, c, calendar);
-  e->eventIdentifier = r.itemIdentifier;
-  e->isAllDay = c.start.isDate;
-  e->startDate = static_cast<Date>(o.start);
-  e->endDate = static_cast<Date>(e->isAllDay ? std::max(o.start, o.end - 1) : o.end);
-  if (!e->isAllDay) {
-    if (c.start.isUtc) e->timeZone = QTimeZone::utc();
-    else if (c.start.zone) e->timeZone = c.start.zone->qtZone();
-  }
-  e->occurrenceDate = static_cast<Date>(o.occurrence);
-  e->isDetached = o.detached && r.hasMaster;
-  e->structuredLocation = c.structuredLocation;
-  e->availability = c.availability;
-  e->status = c.status;
-  if (c.organizer) e->organizer = withCurrentUser(*c.organizer, *calendar);
-  for (const Participant& p : c.attendees) e->attendees.append(withCurrentUser(p, *calendar));
-  e->travelTime = c.travelTime;
-  e->travelStartLocation = c.travelStart;
-  e->travelRouting = c.routing;
-  e->privacyLevel = c.privacyLevel;
-  return e;
-}
-
-ReminderPtr makeReminder(const FileRecord& r, const CalendarPtr& calendar) {
-  auto m = std::make_shared<Reminder>();
-  const ComponentData& c = r.components[0];
-  fillItem(*m, r, c, calendar);
-  m->priority = c.priority;
-  m->isCompleted = c.completed;
-  m->completionDate = c.completionDate;
-  m->startDateComponents = c.startComponents;
-  m->dueDateComponents = c.dueComponents;
-  return m;
-}
-
-// The series itself (or a lone override): what a lookup by identifier answers.
-CalendarItemPtr makeItem(const FileRecord& r, const CalendarPtr& calendar) {
-  if (r.isTodo) return makeReminder(r, calendar);
-  const ComponentData& c = r.components[0];
-  const Zone& user = userZone();
-  const qint64 start = c.start.utc(user);
-  const qint64 end = c.start.isDate ? (c.start.isFloating() ? user.toUtc(c.start.wall + c.duration) : start + c.duration)
-                                    : start + c.duration;
-  return makeEvent(r, {&c, start, end, c.recurrenceId.valid ? c.recurrenceId.utc(user) : start, !r.hasMaster},
-                   calendar);
-}
-
 bool reminderMatches(const FileRecord& r, const ReminderPredicate& p, const Zone& user) {
   const ComponentData& c = r.components[0];
   switch (p.kind) {
-    case ReminderPredicate::Kind::All: return true;
+    case ReminderPredicate::Kind::All:
+      return true;
     case ReminderPredicate::Kind::Completed: {
       if (!c.completed) return false;
       if (!p.start && !p.end) return true;
@@ -324,7 +265,8 @@ void parseAll(std::vector<ParseJob>& jobs) {
       for (size_t i = first; i < std::min(first + kRun, jobs.size()); ++i) runJob(jobs[i]);
     }
   };
-  const size_t threads = std::min<size_t>(jobs.size() / 64 + 1, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads =
+      std::min<size_t>(jobs.size() / 64 + 1, std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
@@ -351,8 +293,10 @@ class Store::Impl {
       : root_(QDir::cleanPath(root)), watcher_([this](const QString& folder, const QString& name) {
           {
             std::lock_guard lock(dirtyMutex_);
-            if (folder.isEmpty()) everything_ = true;
-            else dirty_[folder].insert(name);
+            if (folder.isEmpty())
+              everything_ = true;
+            else
+              dirty_[folder].insert(name);
           }
           debounce_.start();
         }) {
@@ -432,11 +376,14 @@ class Store::Impl {
       }
       if (!job.exists) continue;
       CalendarState& state = next->states[job.folder];
-      if (job.result) state.files.insert(job.name, std::move(job.result));
-      else state.failed.insert(job.name, job.stamp);
+      if (job.result)
+        state.files.insert(job.name, std::move(job.result));
+      else
+        state.failed.insert(job.name, job.stamp);
     }
     for (auto it = next->states.begin(); it != next->states.end(); ++it) {
-      if (touched.contains(it.key()) || !it->index) it->index = std::make_shared<const CalendarIndex>(it->files);
+      if (touched.contains(it.key()) || !it->index)
+        it->index = std::make_shared<const CalendarIndex>(it->files);
       // Entity types come from the content where the metadata is silent, so calendars are final only now.
       const auto meta = readKeyValues(it.key() + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
       if (!meta.contains("entities") && !it->files.isEmpty()) {
@@ -451,8 +398,9 @@ class Store::Impl {
       for (const CalendarState& s : std::as_const(next->states)) {
         if (s.calendar->source == source) ofSource.push_back(&s);
       }
-      std::sort(ofSource.begin(), ofSource.end(),
-                [](const CalendarState* a, const CalendarState* b) { return a->calendar->folder < b->calendar->folder; });
+      std::sort(ofSource.begin(), ofSource.end(), [](const CalendarState* a, const CalendarState* b) {
+        return a->calendar->folder < b->calendar->folder;
+      });
       for (const CalendarState* s : ofSource) {
         next->calendars.append(s->calendar);
         next->ordered.push_back(s);
@@ -492,7 +440,8 @@ class Store::Impl {
       ParseJob job{folder, name, calendarId};
       if (previous) {
         job.previous = previous->files.value(name);
-        if (auto f = previous->failed.constFind(name); f != previous->failed.constEnd()) job.previousFailure = *f;
+        if (auto f = previous->failed.constFind(name); f != previous->failed.constEnd())
+          job.previousFailure = *f;
         seenBefore += job.previous != nullptr;
       }
       jobs.push_back(std::move(job));
@@ -505,7 +454,8 @@ class Store::Impl {
   static void updateFiles(const QString& folder, const QString& calendarId, const QSet<QString>& names,
                           CalendarState& state, std::vector<ParseJob>& jobs) {
     for (const QString& name : names) {
-      if (name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
+      if (name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive))
+        continue;
       ParseJob job{folder, name, calendarId};
       job.previous = state.files.take(name);
       if (state.failed.contains(name)) job.previousFailure = state.failed.take(name);
@@ -513,7 +463,8 @@ class Store::Impl {
     }
   }
 
-  Calendar makeCalendar(const QString& folder, const QString& name, const QString& id, const SourcePtr& source) const {
+  Calendar makeCalendar(const QString& folder, const QString& name, const QString& id,
+                        const SourcePtr& source) const {
     Calendar c;
     const auto meta = readKeyValues(folder + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
     c.calendarIdentifier = id;
@@ -534,8 +485,8 @@ class Store::Impl {
       c.holdsReminders = e.contains(QLatin1String("reminder"));
     }
     if (source->sourceType == SourceType::Exchange) {
-      c.supportedEventAvailabilities =
-          AvailabilityMaskBusy | AvailabilityMaskFree | AvailabilityMaskTentative | AvailabilityMaskUnavailable;
+      c.supportedEventAvailabilities = AvailabilityMaskBusy | AvailabilityMaskFree |
+                                       AvailabilityMaskTentative | AvailabilityMaskUnavailable;
     }
     return c;
   }
@@ -547,7 +498,8 @@ class Store::Impl {
       const Source& y = *b.sources[i];
       if (x.sourceIdentifier != y.sourceIdentifier || x.title != y.title || x.sourceType != y.sourceType ||
           x.readOnly != y.readOnly || x.ownAddresses != y.ownAddresses ||
-          x.defaultCalendarFolder != y.defaultCalendarFolder || x.defaultReminderFolder != y.defaultReminderFolder) {
+          x.defaultCalendarFolder != y.defaultCalendarFolder ||
+          x.defaultReminderFolder != y.defaultReminderFolder) {
         return true;
       }
     }
@@ -556,7 +508,8 @@ class Store::Impl {
       const Calendar& y = *b.calendars[i];
       if (x.calendarIdentifier != y.calendarIdentifier || x.title != y.title || x.color != y.color ||
           x.allowsContentModifications != y.allowsContentModifications || x.holdsEvents != y.holdsEvents ||
-          x.holdsReminders != y.holdsReminders || x.isSubscribed != y.isSubscribed || x.isImmutable != y.isImmutable) {
+          x.holdsReminders != y.holdsReminders || x.isSubscribed != y.isSubscribed ||
+          x.isImmutable != y.isImmutable) {
         return true;
       }
     }
@@ -569,17 +522,21 @@ class Store::Impl {
     if (!dir.mkpath(QStringLiteral("."))) return;
     if (!subfolders(root_).empty()) return;
     const QString source = root_ + QLatin1String("/local");
-    if (!QDir().mkpath(source + QLatin1String("/calendar")) || !QDir().mkpath(source + QLatin1String("/reminders"))) {
+    if (!QDir().mkpath(source + QLatin1String("/calendar")) ||
+        !QDir().mkpath(source + QLatin1String("/reminders"))) {
       return;
     }
-    writeSmallText(source + QLatin1Char('/') + QLatin1String(kSourceMetadata),
-                   "type=local\ntitle=On My Computer\ndefault-events=calendar\ndefault-reminders=reminders\n");
+    writeSmallText(
+        source + QLatin1Char('/') + QLatin1String(kSourceMetadata),
+        "type=local\ntitle=On My Computer\ndefault-events=calendar\ndefault-reminders=reminders\n");
     writeSmallText(source + QLatin1String("/calendar/displayname"), "Calendar");
     writeSmallText(source + QLatin1String("/calendar/color"), "#1BADF8");
-    writeSmallText(source + QLatin1String("/calendar/") + QLatin1String(kCalendarMetadata), "entities=events\n");
+    writeSmallText(source + QLatin1String("/calendar/") + QLatin1String(kCalendarMetadata),
+                   "entities=events\n");
     writeSmallText(source + QLatin1String("/reminders/displayname"), "Reminders");
     writeSmallText(source + QLatin1String("/reminders/color"), "#FF9500");
-    writeSmallText(source + QLatin1String("/reminders/") + QLatin1String(kCalendarMetadata), "entities=reminders\n");
+    writeSmallText(source + QLatin1String("/reminders/") + QLatin1String(kCalendarMetadata),
+                   "entities=reminders\n");
   }
 
   mutable std::mutex snapshotMutex_;
@@ -593,7 +550,8 @@ Store::Store(const QString& root) : impl_(std::make_unique<Impl>(root.isEmpty() 
 Store::~Store() = default;
 
 QString Store::defaultRoot() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/quenby/calendars");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QLatin1String("/quenby/calendars");
 }
 
 QString Store::root() const { return impl_->root_; }
@@ -654,7 +612,7 @@ CalendarPtr Store::defaultCalendarForNewReminders() const {
 AuthorizationStatus Store::authorizationStatus(EntityType) const {
   const QByteArray path = QFile::encodeName(impl_->root_);
   return ::access(path.constData(), R_OK | W_OK | X_OK) == 0 ? AuthorizationStatus::Authorized
-                                                              : AuthorizationStatus::Denied;
+                                                             : AuthorizationStatus::Denied;
 }
 
 void Store::requestAccess(EntityType type, std::function<void(bool granted)> completion) {
@@ -695,7 +653,8 @@ QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calend
   for (const CalendarState* state : snap->select(calendars)) {
     const CalendarIndex& index = *state->index;
     auto take = [&](const CalendarIndex::Entry& entry) {
-      if (entry.spanEnd > from && entry.spanStart < to) candidates.push_back({entry.record, &state->calendar});
+      if (entry.spanEnd > from && entry.spanStart < to)
+        candidates.push_back({entry.record, &state->calendar});
     };
     auto it = std::lower_bound(index.shortEvents.begin(), index.shortEvents.end(), from - index.maxShortSpan,
                                [](const CalendarIndex::Entry& e, qint64 v) { return e.spanStart < v; });
@@ -734,7 +693,8 @@ QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calend
   done.wait();
   std::vector<Found> found = std::move(results[0]);
   for (size_t p = 1; p < parts; ++p) {
-    found.insert(found.end(), std::make_move_iterator(results[p].begin()), std::make_move_iterator(results[p].end()));
+    found.insert(found.end(), std::make_move_iterator(results[p].begin()),
+                 std::make_move_iterator(results[p].end()));
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     if (a.start != b.start) return a.start < b.start;
@@ -755,14 +715,14 @@ QList<ReminderPtr> Store::reminders(const ReminderPredicate& predicate) const {
 void Store::fetchReminders(const ReminderPredicate& predicate,
                            std::function<void(QList<ReminderPtr>)> completion) const {
   SnapshotPtr snap = impl_->snapshot();
-  foundation::dispatch::globalAsync([snap, predicate, completion = std::move(completion)] {
-    completion(remindersIn(*snap, predicate));
-  });
+  foundation::dispatch::globalAsync(
+      [snap, predicate, completion = std::move(completion)] { completion(remindersIn(*snap, predicate)); });
 }
 
 CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const {
   const SnapshotPtr snap = impl_->snapshot();
-  const CalendarState* state = snap->byCalendarId.value(calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
+  const CalendarState* state =
+      snap->byCalendarId.value(calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
   const FileRecord* r = state ? state->index->byItemId.value(calendarItemIdentifier) : nullptr;
   return r ? makeItem(*r, state->calendar) : nullptr;
 }

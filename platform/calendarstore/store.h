@@ -66,7 +66,8 @@ class Store {
   QList<EventPtr> events(Date start, Date end, const CalendarFilter& calendars = std::nullopt) const;
   QList<ReminderPtr> reminders(const ReminderPredicate& predicate) const;
   // The same, delivered on a background thread.
-  void fetchReminders(const ReminderPredicate& predicate, std::function<void(QList<ReminderPtr>)> completion) const;
+  void fetchReminders(const ReminderPredicate& predicate,
+                      std::function<void(QList<ReminderPtr>)> completion) const;
 
   CalendarItemPtr calendarItem(const QString& calendarItemIdentifier) const;
   QList<CalendarItemPtr> calendarItems(const QString& externalIdentifier) const;

@@ -20,14 +20,16 @@ class PostCounter {
  public:
   PostCounter() {
     token_ = foundation::NotificationCenter::shared().addObserver(
-        Store::changedNotification, foundation::NotificationCenter::Queue::Posting, [this](const auto&) { ++posts; });
+        Store::changedNotification, foundation::NotificationCenter::Queue::Posting,
+        [this](const auto&) { ++posts; });
   }
   ~PostCounter() { foundation::NotificationCenter::shared().removeObserver(token_); }
   // Runs the event loop until `count` posts arrived, then a little longer to catch extra ones.
   bool waitFor(int count) {
     QElapsedTimer timer;
     timer.start();
-    while (posts < count && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (posts < count && timer.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const qint64 until = timer.elapsed() + 400;
     while (timer.elapsed() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return posts == count;
@@ -121,8 +123,8 @@ TEST(StoreWatcher, QueriesFromOtherThreadsWhileTheStoreRescans) {
     });
   }
   for (int round = 0; round < 20; ++round) {
-    temp.put(QString("extra%1.ics").arg(round), ics(event("x" + QByteArray::number(round),
-                                                          "SUMMARY:W\nDTSTART:20260210T100000Z")));
+    temp.put(QString("extra%1.ics").arg(round),
+             ics(event("x" + QByteArray::number(round), "SUMMARY:W\nDTSTART:20260210T100000Z")));
     store.refreshSourcesIfNecessary();
   }
   stop = true;
