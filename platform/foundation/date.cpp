@@ -19,6 +19,29 @@ Overrides& overrides() {
   return o;
 }
 
+// Asking Qt for the system zone and locale costs microseconds (it reads the zone
+// file); date code asks all the time, so keep the answer for a few seconds.
+template <typename T>
+class SystemValue {
+ public:
+  explicit SystemValue(T (*read)()) : read_(read) {}
+  T get() {
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    std::lock_guard lock(mutex_);
+    if (!value_ || nowMs - readAt_ > 5000 || nowMs < readAt_) {
+      value_ = read_();
+      readAt_ = nowMs;
+    }
+    return *value_;
+  }
+
+ private:
+  T (*read_)();
+  std::mutex mutex_;
+  std::optional<T> value_;
+  qint64 readAt_ = 0;
+};
+
 }  // namespace
 
 Date now() {
@@ -42,7 +65,8 @@ QTimeZone currentTimeZone() {
     std::lock_guard lock(o.mutex);
     if (o.zone) return *o.zone;
   }
-  return QTimeZone::systemTimeZone();
+  static SystemValue<QTimeZone> system(&QTimeZone::systemTimeZone);
+  return system.get();
 }
 
 void setTimeZoneForTesting(std::optional<QTimeZone> zone) {
@@ -57,7 +81,8 @@ QLocale currentLocale() {
     std::lock_guard lock(o.mutex);
     if (o.locale) return *o.locale;
   }
-  return QLocale::system();
+  static SystemValue<QLocale> system(&QLocale::system);
+  return system.get();
 }
 
 void setLocaleForTesting(std::optional<QLocale> locale) {
