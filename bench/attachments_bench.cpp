@@ -28,8 +28,8 @@ struct Fixture {
     QDir().mkpath(dir.path() + "/HOME/Documents");
     PlistManager::shared().defaults().set(true, QStringLiteral("iCloudSync"));
     for (int i = 0; i < kItems; ++i) {
-      items.append(AttachmentItem{QStringLiteral("event-%1@example.org").arg(i), QStringLiteral("Meeting"), 1.7e9,
-                                  false, {}});
+      items.append(AttachmentItem{
+          QStringLiteral("event-%1@example.org").arg(i), QStringLiteral("Meeting"), 1.7e9, false, {}});
     }
     const QString root = *FileManager::iCloudDocumentsURL();
     for (int i = 0; i < kItems; i += kItems / kItemsWithFolders) {
@@ -54,7 +54,8 @@ void listingWithTheRootPassed(benchmark::State& state) {
   for (auto _ : state) {
     const std::optional<QString> root = FileManager::iCloudDocumentsURL();  // once per fetch
     qsizetype files = 0;
-    for (const AttachmentItem& item : f.items) files += FileManager::attachments(item, root).value_or(QStringList()).size();
+    for (const AttachmentItem& item : f.items)
+      files += FileManager::attachments(item, root).value_or(QStringList()).size();
     benchmark::DoNotOptimize(files);
   }
   state.counters["items"] = kItems;
@@ -65,7 +66,8 @@ void listingLookingTheRootUpEachTime(benchmark::State& state) {
   auto& f = fixture();
   for (auto _ : state) {
     qsizetype files = 0;
-    for (const AttachmentItem& item : f.items) files += FileManager::attachments(item).value_or(QStringList()).size();
+    for (const AttachmentItem& item : f.items)
+      files += FileManager::attachments(item).value_or(QStringList()).size();
     benchmark::DoNotOptimize(files);
   }
   state.counters["items"] = kItems;

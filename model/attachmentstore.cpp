@@ -46,7 +46,8 @@ bool isHidden(const QString& name) { return name.startsWith(QLatin1Char('.')); }
 
 // Names of the entries of `folder` that are (or are not) folders, sorted; hidden ones only
 // when asked. A folder that cannot be read is an error.
-std::expected<QStringList, AttachmentError> entryNames(const QString& folder, bool folders, bool includeHidden) {
+std::expected<QStringList, AttachmentError> entryNames(const QString& folder, bool folders,
+                                                       bool includeHidden) {
   std::error_code error;
   fs::directory_iterator it(toPath(folder), error);
   if (error) return std::unexpected(failure(QStringLiteral("Cannot list %1").arg(folder), error));
@@ -83,7 +84,8 @@ bool sameContents(const QString& a, const QString& b) {
   if (fs::equivalent(toPath(a), toPath(b), error)) return true;
   QFile first(a);
   QFile second(b);
-  if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)) {
+  if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) ||
+      !second.open(QIODevice::ReadOnly)) {
     return false;
   }
   constexpr qint64 kChunk = 1 << 16;
@@ -140,7 +142,8 @@ std::expected<void, AttachmentError> moveFolder(const QString& sourceRoot, const
     return std::unexpected(failure(QStringLiteral("Cannot move %1 to %2").arg(source, targetRoot), error));
   }
   const QString staging = uniqueHiddenName(targetRoot, "incoming");
-  fs::copy(toPath(source), toPath(staging), fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+  fs::copy(toPath(source), toPath(staging), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+           error);
   if (!error) fs::rename(toPath(staging), toPath(target), error);
   if (error) {
     std::error_code ignored;
@@ -164,7 +167,8 @@ std::expected<void, AttachmentError> moveFolder(const QString& sourceRoot, const
 
 std::expected<void, AttachmentError> moveAllFolders(const std::optional<QString>& sourceRoot,
                                                     const std::optional<QString>& targetRoot) {
-  if (!sourceRoot || !targetRoot) return std::unexpected(failure(QStringLiteral("No attachment root to move between")));
+  if (!sourceRoot || !targetRoot)
+    return std::unexpected(failure(QStringLiteral("No attachment root to move between")));
   // With nothing ever stored there is nothing to move.
   if (!exists(*sourceRoot)) return {};
   const auto names = entryNames(*sourceRoot, true, false);
@@ -203,8 +207,10 @@ std::expected<void, AttachmentError> moveAllFolders(const std::optional<QString>
 }
 
 std::optional<QString> activeRoot(const std::optional<QString>& attachmentRoot) {
-  const std::optional<QString> candidate = attachmentRoot ? attachmentRoot : FileManager::iCloudDocumentsURL();
-  if (candidate && PlistManager::shared().defaults().boolForKey(QStringLiteral("iCloudSync"))) return candidate;
+  const std::optional<QString> candidate =
+      attachmentRoot ? attachmentRoot : FileManager::iCloudDocumentsURL();
+  if (candidate && PlistManager::shared().defaults().boolForKey(QStringLiteral("iCloudSync")))
+    return candidate;
   return FileManager::localDocumentsURL();
 }
 
@@ -216,7 +222,8 @@ QList<QByteArray> encodedUnits(const QString& name) {
   for (qsizetype i = 0; i < codePoints.size(); ++i) {
     const char32_t c = codePoints[i];
     const QByteArray bytes = QString::fromUcs4(&c, 1).toUtf8();
-    const bool escape = c == U'%' || c == U'/' || QChar::category(c) == QChar::Other_Control || (i == 0 && c == U'.');
+    const bool escape =
+        c == U'%' || c == U'/' || QChar::category(c) == QChar::Other_Control || (i == 0 && c == U'.');
     if (!escape) {
       units.append(bytes);
       continue;
@@ -233,7 +240,8 @@ QList<QByteArray> encodedUnits(const QString& name) {
 std::optional<QString> FileManager::iCloudDocumentsURL() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   // A documents entry that points at the home folder means the user has none.
-  if (documents.isEmpty() || QDir(documents) == QDir::home() || !QFileInfo(documents).isDir()) return std::nullopt;
+  if (documents.isEmpty() || QDir(documents) == QDir::home() || !QFileInfo(documents).isDir())
+    return std::nullopt;
   return joined(documents, QStringLiteral("Quenby"));
 }
 
@@ -256,6 +264,17 @@ std::optional<QString> FileManager::attachmentFolderName(const AttachmentItem& i
   return encodeFolderName(name);
 }
 
+std::optional<AttachmentItem> FileManager::attachmentItem(const calendarstore::Event* event,
+                                                          const calendarstore::Reminder* reminder) {
+  const calendarstore::CalendarItem* item =
+      event ? static_cast<const calendarstore::CalendarItem*>(event) : reminder;
+  if (!item) return std::nullopt;
+  const bool exchange = item->calendar && item->calendar->source &&
+                        item->calendar->source->sourceType == calendarstore::SourceType::Exchange;
+  // The store keeps no attachments of its own, so every file lives in the item's folder.
+  return AttachmentItem{item->calendarItemExternalIdentifier, item->title, item->creationDate, exchange, {}};
+}
+
 std::optional<QString> FileManager::attachmentFolderURL(const std::optional<AttachmentItem>& item,
                                                         const std::optional<QString>& attachmentRoot) {
   if (!item) return std::nullopt;
@@ -266,8 +285,8 @@ std::optional<QString> FileManager::attachmentFolderURL(const std::optional<Atta
   return joined(*root, *name);
 }
 
-std::expected<QStringList, AttachmentError> FileManager::attachments(const std::optional<AttachmentItem>& item,
-                                                                     const std::optional<QString>& attachmentRoot) {
+std::expected<QStringList, AttachmentError> FileManager::attachments(
+    const std::optional<AttachmentItem>& item, const std::optional<QString>& attachmentRoot) {
   if (!item) return QStringList();
   QStringList files;
   for (const QString& file : item->storeAttachments) {
@@ -307,12 +326,14 @@ std::expected<void, AttachmentError> FileManager::copyAttachments(const QStringL
     if (listed.contains(name)) continue;
     std::error_code error;
     fs::remove(toPath(joined(*folder, name)), error);
-    if (error) return std::unexpected(failure(QStringLiteral("Cannot remove %1").arg(joined(*folder, name)), error));
+    if (error)
+      return std::unexpected(failure(QStringLiteral("Cannot remove %1").arg(joined(*folder, name)), error));
   }
   return {};
 }
 
-std::expected<void, AttachmentError> FileManager::removeAttachments(const std::optional<AttachmentItem>& item) {
+std::expected<void, AttachmentError> FileManager::removeAttachments(
+    const std::optional<AttachmentItem>& item) {
   const std::optional<QString> folder = attachmentFolderURL(item);
   if (!folder || !exists(*folder)) return {};
   return removeAll(*folder);
@@ -338,10 +359,12 @@ std::expected<void, AttachmentError> FileManager::moveAttachmentsToLocal() {
 
 QString FileManager::encodeFolderName(const QString& name) {
   // Most names are identifiers that need nothing; the agenda loader asks for thousands.
-  const bool plain = !name.startsWith(QLatin1Char('.')) && std::none_of(name.begin(), name.end(), [](QChar c) {
-    return c == QLatin1Char('%') || c == QLatin1Char('/') || c.category() == QChar::Other_Control;
-  });
-  if (plain && (name.size() * 3 <= kMaxFolderNameBytes || name.toUtf8().size() <= kMaxFolderNameBytes)) return name;
+  const bool plain =
+      !name.startsWith(QLatin1Char('.')) && std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == QLatin1Char('%') || c == QLatin1Char('/') || c.category() == QChar::Other_Control;
+      });
+  if (plain && (name.size() * 3 <= kMaxFolderNameBytes || name.toUtf8().size() <= kMaxFolderNameBytes))
+    return name;
   const QList<QByteArray> units = encodedUnits(name);
   QByteArray encoded;
   for (const QByteArray& unit : units) encoded += unit;

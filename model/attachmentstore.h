@@ -5,6 +5,7 @@
 #include <expected>
 #include <optional>
 
+#include "platform/calendarstore/model.h"
 #include "platform/foundation/date.h"
 
 // What names an item's attachment folder and what the calendar store itself attaches.
@@ -39,8 +40,8 @@ class FileManager {
   static std::optional<QString> attachmentFolderName(const AttachmentItem& item);
   // Folder of the item under the active root (`attachmentRoot`: the synced root as the
   // caller looked it up, nullopt to look it up here). Creates nothing.
-  static std::optional<QString> attachmentFolderURL(const std::optional<AttachmentItem>& item,
-                                                    const std::optional<QString>& attachmentRoot = std::nullopt);
+  static std::optional<QString> attachmentFolderURL(
+      const std::optional<AttachmentItem>& item, const std::optional<QString>& attachmentRoot = std::nullopt);
 
   // The calendar store's files first, then the folder's files by name (hidden ones included,
   // sub-folders not). A folder that cannot be read is an error, never a shorter list.
@@ -69,4 +70,27 @@ class FileManager {
   // and decodes to nullopt.
   static QString encodeFolderName(const QString& name);
   static std::optional<QString> decodeFolderName(const QString& folderName);
+
+  // The same for a calendar item: the event when one is given, else the reminder.
+  static std::optional<AttachmentItem> attachmentItem(const calendarstore::Event* event,
+                                                      const calendarstore::Reminder* reminder);
+  static std::optional<QString> attachmentFolderURL(
+      const calendarstore::Event* event, const calendarstore::Reminder* reminder,
+      const std::optional<QString>& attachmentRoot = std::nullopt) {
+    return attachmentFolderURL(attachmentItem(event, reminder), attachmentRoot);
+  }
+  static std::expected<QStringList, AttachmentError> attachments(
+      const calendarstore::Event* event, const calendarstore::Reminder* reminder,
+      const std::optional<QString>& attachmentRoot = std::nullopt) {
+    return attachments(attachmentItem(event, reminder), attachmentRoot);
+  }
+  static std::expected<void, AttachmentError> copyAttachments(const QStringList& files,
+                                                              const calendarstore::Event* event,
+                                                              const calendarstore::Reminder* reminder) {
+    return copyAttachments(files, attachmentItem(event, reminder));
+  }
+  static std::expected<void, AttachmentError> removeAttachments(const calendarstore::Event* event,
+                                                                const calendarstore::Reminder* reminder) {
+    return removeAttachments(attachmentItem(event, reminder));
+  }
 };

@@ -6,8 +6,8 @@ LocationManager& LocationManager::shared() {
   // GeoClue's agent names the program by its desktop file when it asks the user.
   static LocationManager instance([] {
     const QString desktopId = QGuiApplication::desktopFileName();
-    return std::make_unique<location::LocationProvider>(QDBusConnection::systemBus(),
-                                                        desktopId.isEmpty() ? QStringLiteral("quenby") : desktopId);
+    return std::make_unique<location::LocationProvider>(
+        QDBusConnection::systemBus(), desktopId.isEmpty() ? QStringLiteral("quenby") : desktopId);
   }());
   return instance;
 }
@@ -25,7 +25,8 @@ void LocationManager::startUpdating() {
   }
 }
 
-void LocationManager::didChangeAuthorizationStatus(location::LocationProvider&, location::AuthorizationStatus status) {
+void LocationManager::didChangeAuthorizationStatus(location::LocationProvider&,
+                                                   location::AuthorizationStatus status) {
   if (status != location::AuthorizationStatus::Denied) locationManager_->startUpdatingLocation();
 }
 

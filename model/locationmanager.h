@@ -21,8 +21,10 @@ class LocationManager : public location::LocationProviderDelegate {
   // Starts updates unless location access is known to be denied.
   void startUpdating();
 
-  void didChangeAuthorizationStatus(location::LocationProvider& provider, location::AuthorizationStatus status) override;
-  void didUpdateLocations(location::LocationProvider& provider, const QList<location::Location>& locations) override;
+  void didChangeAuthorizationStatus(location::LocationProvider& provider,
+                                    location::AuthorizationStatus status) override;
+  void didUpdateLocations(location::LocationProvider& provider,
+                          const QList<location::Location>& locations) override;
   void didFailWithError(location::LocationProvider& provider, const QString& error) override;
 
  private:

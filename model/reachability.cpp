@@ -2,4 +2,6 @@
 
 #include "platform/reachability/networkmonitor.h"
 
-bool Reachability::isConnectedToNetwork() { return reachability::NetworkMonitor::shared().isConnectedToNetwork(); }
+bool Reachability::isConnectedToNetwork() {
+  return reachability::NetworkMonitor::shared().isConnectedToNetwork();
+}

@@ -82,7 +82,8 @@ void LocationProvider::startUpdatingLocation() {
     if (session != session_) return;
     if (reply.type() == QDBusMessage::ErrorMessage) return fail(QDBusError(reply));
     const QDBusObjectPath path = reply.arguments().value(0).value<QDBusObjectPath>();
-    if (path.path().isEmpty()) return fail(QDBusError(QDBusError::InvalidSignature, "GetClient gave no client"));
+    if (path.path().isEmpty())
+      return fail(QDBusError(QDBusError::InvalidSignature, "GetClient gave no client"));
     clientPath_ = path.path();
     // The agent shows this id to the user, so it goes first; the signal is wired before Start
     // so that the first fix cannot slip past.
@@ -105,12 +106,15 @@ void LocationProvider::stopUpdatingLocation() {
   state_ = State::Idle;
   connectClientSignal(false);
   if (!clientPath_.isEmpty()) {
-    bus_.asyncCall(QDBusMessage::createMethodCall(kService, clientPath_, kClientInterface, QStringLiteral("Stop")));
+    bus_.asyncCall(
+        QDBusMessage::createMethodCall(kService, clientPath_, kClientInterface, QStringLiteral("Stop")));
   }
 }
 
-void LocationProvider::setClientProperty(const QString& name, const QVariant& value, std::function<void()> next) {
-  QDBusMessage set = QDBusMessage::createMethodCall(kService, clientPath_, kPropertiesInterface, QStringLiteral("Set"));
+void LocationProvider::setClientProperty(const QString& name, const QVariant& value,
+                                         std::function<void()> next) {
+  QDBusMessage set =
+      QDBusMessage::createMethodCall(kService, clientPath_, kPropertiesInterface, QStringLiteral("Set"));
   set << kClientInterface << name << QVariant::fromValue(QDBusVariant(value));
   const quint64 session = session_;
   whenAnswered(this, bus_.asyncCall(set), [this, session, next](const QDBusMessage& reply) {
@@ -132,8 +136,8 @@ void LocationProvider::callClient(const QString& method, std::function<void()> o
 
 void LocationProvider::onLocationUpdated(const QDBusObjectPath&, const QDBusObjectPath& newPath) {
   if (state_ == State::Idle || newPath.path().isEmpty() || newPath.path() == QLatin1String("/")) return;
-  QDBusMessage getAll =
-      QDBusMessage::createMethodCall(kService, newPath.path(), kPropertiesInterface, QStringLiteral("GetAll"));
+  QDBusMessage getAll = QDBusMessage::createMethodCall(kService, newPath.path(), kPropertiesInterface,
+                                                       QStringLiteral("GetAll"));
   getAll << kLocationInterface;
   const quint64 session = session_;
   whenAnswered(this, bus_.asyncCall(getAll), [this, session](const QDBusMessage& reply) {
@@ -164,7 +168,8 @@ void LocationProvider::fail(const QDBusError& error) {
   connectClientSignal(false);
   qCWarning(lcLocation) << "location updates failed:" << error.name() << error.message();
   if (isDenial(error)) setStatus(AuthorizationStatus::Denied);
-  if (delegate_) delegate_->didFailWithError(*this, error.message().isEmpty() ? error.name() : error.message());
+  if (delegate_)
+    delegate_->didFailWithError(*this, error.message().isEmpty() ? error.name() : error.message());
 }
 
 void LocationProvider::setStatus(AuthorizationStatus status) {

@@ -17,7 +17,9 @@ bool isOnMainThread() {
   return app && QThread::currentThread() == app->thread();
 }
 
-bool isLinkLocalOrLoopback(const QHostAddress& address) { return address.isLoopback() || address.isLinkLocal(); }
+bool isLinkLocalOrLoopback(const QHostAddress& address) {
+  return address.isLoopback() || address.isLinkLocal();
+}
 
 }  // namespace
 
@@ -55,7 +57,8 @@ NetworkMonitor::NetworkMonitor() {
   } else if (const QCoreApplication* app = QCoreApplication::instance()) {
     // The backend's object must live on the main thread; until it is there the
     // interfaces answer.
-    QMetaObject::invokeMethod(const_cast<QCoreApplication*>(app), [this]() { load(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        const_cast<QCoreApplication*>(app), [this]() { load(); }, Qt::QueuedConnection);
   }
 }
 
@@ -63,15 +66,17 @@ void NetworkMonitor::load() {
   // The platform's default is NetworkManager, which fails to load when it does not run.
   if (!QNetworkInformation::loadDefaultBackend() &&
       !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-    qCWarning(lcReachability) << "no network-information backend among" << QNetworkInformation::availableBackends()
+    qCWarning(lcReachability) << "no network-information backend among"
+                              << QNetworkInformation::availableBackends()
                               << "- asking the network interfaces";
     return;
   }
   QNetworkInformation* information = QNetworkInformation::instance();
   reachability_ = int(information->reachability());
   captivePortal_ = information->isBehindCaptivePortal();
-  QObject::connect(information, &QNetworkInformation::reachabilityChanged, information,
-                   [this](QNetworkInformation::Reachability reachability) { reachability_ = int(reachability); });
+  QObject::connect(
+      information, &QNetworkInformation::reachabilityChanged, information,
+      [this](QNetworkInformation::Reachability reachability) { reachability_ = int(reachability); });
   QObject::connect(information, &QNetworkInformation::isBehindCaptivePortalChanged, information,
                    [this](bool behind) { captivePortal_ = behind; });
   loaded_ = true;

@@ -1,14 +1,16 @@
 #include "model/attachmentstore.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "model/plistmanager.h"
+#include "tests/platform/calendarstore/fixtures.h"
 #include "tests/support/environment.h"
 
 using foundation::UserDefaults;
@@ -28,10 +30,13 @@ QByteArray readFile(const QString& path) {
 }
 
 QStringList entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Name);
 }
 
-AttachmentItem caldav(const QString& uid) { return AttachmentItem{uid, QStringLiteral("Lunch"), 1.0e9, false, {}}; }
+AttachmentItem caldav(const QString& uid) {
+  return AttachmentItem{uid, QStringLiteral("Lunch"), 1.0e9, false, {}};
+}
 
 class AttachmentStoreTest : public ::testing::Test {
  protected:
@@ -99,8 +104,10 @@ TEST_F(AttachmentStoreTest, aFolderIsNamedByTheExternalIdentifierOrForExchangeBy
 TEST_F(AttachmentStoreTest, hostileNamesStayOneFolderDirectlyUnderTheRootAndMapBack) {
   const QString longName = QString(300, QLatin1Char('x'));
   const QString longWide = QString(200, QChar(0x00E9)) + "/../" + QString(100, QChar(0x4E2D));
-  const QStringList names = {"../x", ".", "..", "a/b", "/", "..%2F..", ".hidden", "tab\there\nnew\x01line\x7f",
-                             "%",    "%25", "%~x", "caf\u00e9 \u4e2d", "a\u0085b", longName, longWide, "8A1F-C0"};
+  const QStringList names = {"../x",     ".",       "..",      "a/b",
+                             "/",        "..%2F..", ".hidden", "tab\there\nnew\x01line\x7f",
+                             "%",        "%25",     "%~x",     "caf\u00e9 \u4e2d",
+                             "a\u0085b", longName,  longWide,  "8A1F-C0"};
   setSync(false);
   QSet<QString> folders;
   for (const QString& name : names) {
@@ -109,7 +116,8 @@ TEST_F(AttachmentStoreTest, hostileNamesStayOneFolderDirectlyUnderTheRootAndMapB
     EXPECT_FALSE(encoded.contains('/'));
     EXPECT_FALSE(encoded.startsWith('.'));
     EXPECT_LE(encoded.toUtf8().size(), 255);
-    EXPECT_FALSE(std::any_of(encoded.begin(), encoded.end(), [](QChar c) { return c.category() == QChar::Other_Control; }));
+    EXPECT_FALSE(std::any_of(encoded.begin(), encoded.end(),
+                             [](QChar c) { return c.category() == QChar::Other_Control; }));
     folders.insert(encoded);
 
     const AttachmentItem item = caldav(name);
@@ -118,7 +126,8 @@ TEST_F(AttachmentStoreTest, hostileNamesStayOneFolderDirectlyUnderTheRootAndMapB
     EXPECT_EQ(QFileInfo(folder).absolutePath(), localRoot());
     EXPECT_EQ(readFile(folder + "/note.txt"), "n");
     const bool shortened = name == longName || name == longWide;
-    EXPECT_EQ(FileManager::decodeFolderName(encoded), shortened ? std::nullopt : std::optional<QString>(name));
+    EXPECT_EQ(FileManager::decodeFolderName(encoded),
+              shortened ? std::nullopt : std::optional<QString>(name));
   }
   EXPECT_EQ(folders.size(), names.size()) << "two names share a folder";
   EXPECT_EQ(entries(localRoot()).size(), names.size());
@@ -146,8 +155,8 @@ TEST_F(AttachmentStoreTest, theListingGivesTheStoresFilesThenTheFolderFilesWithH
   writeFile(folder + "/.hidden", "h");
   writeFile(folder + "/a.txt", "a");
   writeFile(folder + "/sub/inner.txt", "i");
-  EXPECT_EQ(FileManager::attachments(item),
-            (QStringList{"/server/cache/agenda.pdf", folder + "/.hidden", folder + "/a.txt", folder + "/b.txt"}));
+  EXPECT_EQ(FileManager::attachments(item), (QStringList{"/server/cache/agenda.pdf", folder + "/.hidden",
+                                                         folder + "/a.txt", folder + "/b.txt"}));
 }
 
 TEST_F(AttachmentStoreTest, aFolderThatCannotBeListedIsAFailureAndASaveRemovesNothing) {
@@ -180,7 +189,8 @@ TEST_F(AttachmentStoreTest, aSaveMakesTheFolderHoldExactlyTheListedFiles) {
   EXPECT_EQ(entries(folder), (QStringList{"changed.txt", "kept.txt", "new.txt", "sub"}));
   EXPECT_EQ(readFile(folder + "/kept.txt"), "kept");
   EXPECT_EQ(readFile(folder + "/new.txt"), "new") << "the first of several files of one name wins";
-  EXPECT_EQ(readFile(folder + "/changed.txt"), "newer") << "a listed file with other contents replaces the old";
+  EXPECT_EQ(readFile(folder + "/changed.txt"), "newer")
+      << "a listed file with other contents replaces the old";
   EXPECT_EQ(readFile(folder + "/sub/inner.txt"), "i");
 }
 
@@ -192,7 +202,8 @@ TEST_F(AttachmentStoreTest, aCopyThatFailsPartWayRemovesNothing) {
   writeFile(folder + "/kept.txt", "k");
 
   const auto saved = FileManager::copyAttachments(
-      {folder + "/kept.txt", outside("first.txt", "1"), xdg_.home() + "/gone.txt", outside("later.txt", "2")}, item);
+      {folder + "/kept.txt", outside("first.txt", "1"), xdg_.home() + "/gone.txt", outside("later.txt", "2")},
+      item);
 
   ASSERT_FALSE(saved.has_value());
   EXPECT_TRUE(saved.error().description.contains("gone.txt"));
@@ -231,7 +242,8 @@ TEST_F(AttachmentStoreTest, storeFilesKeptInTheListAreCopiedAndThenListedTwice) 
   AttachmentItem item = caldav("8A1F-C0");
   item.storeAttachments = {outside("agenda.pdf", "pdf")};
   ASSERT_TRUE(FileManager::copyAttachments(*FileManager::attachments(item), item));
-  EXPECT_EQ(FileManager::attachments(item), (QStringList{item.storeAttachments[0], localRoot() + "/8A1F-C0/agenda.pdf"}));
+  EXPECT_EQ(FileManager::attachments(item),
+            (QStringList{item.storeAttachments[0], localRoot() + "/8A1F-C0/agenda.pdf"}));
   EXPECT_EQ(readFile(item.storeAttachments[0]), "pdf");
 }
 
@@ -298,12 +310,14 @@ TEST_F(AttachmentMoveTest, withNothingStoredLocallyTheMoveSucceedsAndWithoutARoo
 // holding something that cannot be copied fails the move part-way.
 TEST_F(AttachmentMoveTest, aMoveThatFailsPartWayPutsTheMovedFoldersBack) {
   QTemporaryDir otherDevice(QStringLiteral("/dev/shm/quenby-documents-XXXXXX"));
-  struct stat shm {}, data {};
+  struct stat shm {
+  }, data{};
   if (!otherDevice.isValid() || stat(QFile::encodeName(otherDevice.path()).constData(), &shm) != 0 ||
       stat(QFile::encodeName(xdg_.dataHome()).constData(), &data) != 0 || shm.st_dev == data.st_dev) {
     GTEST_SKIP() << "needs /dev/shm on a file system of its own";
   }
-  writeFile(xdg_.configHome() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + otherDevice.path().toUtf8() + "\"\n");
+  writeFile(xdg_.configHome() + "/user-dirs.dirs",
+            "XDG_DOCUMENTS_DIR=\"" + otherDevice.path().toUtf8() + "\"\n");
   ASSERT_EQ(FileManager::iCloudDocumentsURL(), otherDevice.path() + "/Quenby");
   const QString cloud = otherDevice.path() + "/Quenby";
 
@@ -318,6 +332,43 @@ TEST_F(AttachmentMoveTest, aMoveThatFailsPartWayPutsTheMovedFoldersBack) {
   EXPECT_EQ(entries(cloud), (QStringList{"a", "b", "c"}));
   EXPECT_EQ(entries(localRoot()), QStringList{"loose.txt"});
   EXPECT_EQ(readFile(cloud + "/a/file.txt"), "a");
+}
+
+}  // namespace
+
+namespace {
+
+// Items as the calendar store reads them: an Exchange event is named by title and creation,
+// anything else by its UID; the event wins when both are given.
+TEST_F(AttachmentStoreTest, storeItemsAreNamedAsTheirAccountsRequire) {
+  setSync(false);
+  storetest::TempStore temp;
+  writeFile(temp.root() + "/work/.quenby-source", "type=exchange\n");
+  temp.put("a.ics",
+           storetest::ics(storetest::event("ex-1",
+                                           "SUMMARY:Budget\nCREATED:20231114T221320Z\n"
+                                           "DTSTART:20260105T100000Z\nDTEND:20260105T110000Z")),
+           "work", "calendar");
+  temp.put("b.ics",
+           storetest::ics("BEGIN:VTODO\nUID:../todo\nDTSTAMP:20260101T000000Z\nSUMMARY:Call\nEND:VTODO\n"),
+           "home", "tasks");
+  const calendarstore::Store store(temp.root());
+  const auto events = store.events(storetest::at("2026-01-01T00:00"), storetest::at("2026-02-01T00:00"));
+  const auto reminders = store.reminders(calendarstore::ReminderPredicate::all());
+  ASSERT_EQ(events.size(), 1);
+  ASSERT_EQ(reminders.size(), 1);
+
+  EXPECT_EQ(FileManager::attachmentFolderURL(events[0].get(), reminders[0].get()),
+            localRoot() + "/Budget-1700000000");
+  EXPECT_EQ(FileManager::attachmentFolderURL(nullptr, reminders[0].get()), localRoot() + "/%2E.%2Ftodo");
+  EXPECT_EQ(FileManager::attachmentFolderURL(nullptr, nullptr), std::nullopt);
+
+  ASSERT_TRUE(FileManager::copyAttachments({outside("a.txt", "a")}, nullptr, reminders[0].get()));
+  EXPECT_EQ(FileManager::attachments(nullptr, reminders[0].get()),
+            QStringList{localRoot() + "/%2E.%2Ftodo/a.txt"});
+  EXPECT_EQ(FileManager::attachmentFolderNames(), QStringList{"../todo"});
+  ASSERT_TRUE(FileManager::removeAttachments(nullptr, reminders[0].get()));
+  EXPECT_EQ(entries(localRoot()), QStringList());
 }
 
 }  // namespace

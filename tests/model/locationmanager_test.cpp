@@ -1,8 +1,9 @@
 #include "model/locationmanager.h"
 
+#include <gtest/gtest.h>
+
 #include <QAtomicInt>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "tests/support/geocluestandin.h"
 #include "tests/support/privatebus.h"

@@ -16,7 +16,8 @@ class GeoClueStandIn : public DBusStandIn {
   enum class Mode { Fix, Refuse };
 
   GeoClueStandIn(const QString& busAddress, Mode mode, double latitude = 52.52, double longitude = 13.405)
-      : DBusStandIn(busAddress, QStringLiteral("org.freedesktop.GeoClue2"), QStringLiteral("/org/freedesktop/GeoClue2")),
+      : DBusStandIn(busAddress, QStringLiteral("org.freedesktop.GeoClue2"),
+                    QStringLiteral("/org/freedesktop/GeoClue2")),
         mode_(mode),
         latitude_(latitude),
         longitude_(longitude) {}
@@ -51,12 +52,14 @@ class GeoClueStandIn : public DBusStandIn {
     if (member == QLatin1String("GetClient")) {
       connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(clientPath))));
     } else if (member == QLatin1String("Start") && mode_ == Mode::Refuse) {
-      connection.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Geolocation disabled")));
+      connection.send(
+          message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Geolocation disabled")));
     } else if (member == QLatin1String("Start")) {
       connection.send(message.createReply());
-      QDBusMessage updated = QDBusMessage::createSignal(clientPath, QStringLiteral("org.freedesktop.GeoClue2.Client"),
-                                                        QStringLiteral("LocationUpdated"));
-      updated << QVariant::fromValue(QDBusObjectPath("/")) << QVariant::fromValue(QDBusObjectPath(locationPath));
+      QDBusMessage updated = QDBusMessage::createSignal(
+          clientPath, QStringLiteral("org.freedesktop.GeoClue2.Client"), QStringLiteral("LocationUpdated"));
+      updated << QVariant::fromValue(QDBusObjectPath("/"))
+              << QVariant::fromValue(QDBusObjectPath(locationPath));
       connection.send(updated);
     } else if (member == QLatin1String("Stop")) {
       connection.send(message.createReply());

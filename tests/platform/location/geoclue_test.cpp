@@ -1,11 +1,12 @@
 #include "platform/location/geoclue.h"
 
+#include <gtest/gtest.h>
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 #include "tests/support/geocluestandin.h"
@@ -44,8 +45,8 @@ class GeoClueTest : public ::testing::Test {
 
   QDBusConnection clientConnection() {
     static QAtomicInt serial;
-    return QDBusConnection::connectToBus(bus_.address(),
-                                         QStringLiteral("geoclue-client-%1").arg(serial.fetchAndAddOrdered(1)));
+    return QDBusConnection::connectToBus(
+        bus_.address(), QStringLiteral("geoclue-client-%1").arg(serial.fetchAndAddOrdered(1)));
   }
 
   testsupport::PrivateBus bus_;
@@ -71,8 +72,9 @@ TEST_F(GeoClueTest, aFixArrivesOnTheMainThreadAfterTheClientIsNamedAndGivenStree
   EXPECT_EQ(delegate.statuses, QList<AuthorizationStatus>{AuthorizationStatus::Authorized});
   EXPECT_TRUE(delegate.errors.isEmpty());
   EXPECT_FALSE(delegate.offMainThread);
-  EXPECT_EQ(geoclue.calls(), (QStringList{"Manager.GetClient", "Set:DesktopId=quenby", "Set:RequestedAccuracyLevel=6",
-                                          "Client.Start", "Location.GetAll"}));
+  EXPECT_EQ(geoclue.calls(),
+            (QStringList{"Manager.GetClient", "Set:DesktopId=quenby", "Set:RequestedAccuracyLevel=6",
+                         "Client.Start", "Location.GetAll"}));
 
   provider.stopUpdatingLocation();
   EXPECT_FALSE(provider.isUpdating());
@@ -120,11 +122,18 @@ TEST(CoordinateTest, onlyCoordinatesOnTheGlobeAreValid) {
     location::Coordinate coordinate;
     bool valid;
   } cases[] = {
-      {location::kInvalidCoordinate, false}, {{0, 0}, true},      {{90, 180}, true},  {{-90, -180}, true},
-      {{90.01, 0}, false},                   {{0, -180.5}, false}, {{nan, 0}, false}, {{0, INFINITY}, false},
+      {location::kInvalidCoordinate, false},
+      {{0, 0}, true},
+      {{90, 180}, true},
+      {{-90, -180}, true},
+      {{90.01, 0}, false},
+      {{0, -180.5}, false},
+      {{nan, 0}, false},
+      {{0, INFINITY}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(location::isValid(c.coordinate), c.valid) << c.coordinate.latitude << "," << c.coordinate.longitude;
+    EXPECT_EQ(location::isValid(c.coordinate), c.valid)
+        << c.coordinate.latitude << "," << c.coordinate.longitude;
   }
 }
 

@@ -20,7 +20,8 @@ class NetworkManagerStandIn : public DBusStandIn {
         properties_{{QStringLiteral("State"), state}, {QStringLiteral("Connectivity"), connectivity}} {}
 
   void change(uint state, uint connectivity) {
-    const QVariantMap changed{{QStringLiteral("State"), state}, {QStringLiteral("Connectivity"), connectivity}};
+    const QVariantMap changed{{QStringLiteral("State"), state},
+                              {QStringLiteral("Connectivity"), connectivity}};
     {
       QMutexLocker lock(&propertiesMutex_);
       properties_.insert(changed);

@@ -1,14 +1,13 @@
 #include "platform/reachability/networkmonitor.h"
 
+#include <gtest/gtest.h>
+
 #include <QNetworkInformation>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <thread>
 
 #include "tests/platform/reachability/networkmanagerstandin.h"
 #include "tests/support/privatebus.h"
-
-
 
 namespace {
 
@@ -56,8 +55,9 @@ TEST(NetworkMonitorTest, onlyARouteOutWithoutAPortalToPassIsReachable) {
     bool captivePortal;
     bool reachable;
   } cases[] = {
-      {R::Online, false, true},        {R::Site, false, true},  {R::Online, true, false}, {R::Site, true, false},
-      {R::Local, false, false},        {R::Disconnected, false, false}, {R::Unknown, false, false},
+      {R::Online, false, true},   {R::Site, false, true},   {R::Online, true, false},
+      {R::Site, true, false},     {R::Local, false, false}, {R::Disconnected, false, false},
+      {R::Unknown, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(reachability::isReachable(c.reachability, c.captivePortal), c.reachable)
