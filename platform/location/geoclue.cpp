@@ -1,5 +1,6 @@
 #include "platform/location/geoclue.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -68,8 +69,10 @@ bool isValid(const Coordinate& c) {
 LocationProvider::LocationProvider(QDBusConnection bus, QString desktopId, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), desktopId_(std::move(desktopId)) {}
 
+// The shared provider goes at exit, when telling GeoClue is no longer possible or needed:
+// it drops a client when its connection closes.
 LocationProvider::~LocationProvider() {
-  if (state_ != State::Idle) stopUpdatingLocation();
+  if (state_ != State::Idle && QCoreApplication::instance()) stopUpdatingLocation();
 }
 
 void LocationProvider::startUpdatingLocation() {
