@@ -334,10 +334,6 @@ TEST_F(AttachmentMoveTest, aMoveThatFailsPartWayPutsTheMovedFoldersBack) {
   EXPECT_EQ(readFile(cloud + "/a/file.txt"), "a");
 }
 
-}  // namespace
-
-namespace {
-
 // Items as the calendar store reads them: an Exchange event is named by title and creation,
 // anything else by its UID; the event wins when both are given.
 TEST_F(AttachmentStoreTest, storeItemsAreNamedAsTheirAccountsRequire) {
