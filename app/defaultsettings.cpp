@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QVariant>
 #include <limits>
 #include <optional>
@@ -45,11 +46,12 @@ void increase(UserDefaults& settings, const char* key, qint64 value, qint64 by) 
   if (value <= std::numeric_limits<qint64>::max() - by) settings.set(value + by, key);
 }
 
-// A font that was uninstalled falls back to the system font.
+// A font that was uninstalled falls back to the system font. The installed fonts
+// are known only to a GUI application; without one the stored font stays.
 void checkClockFont(UserDefaults& settings) {
   const std::optional<QString> family = settings.stringForKey("siFont");
-  if (!family || (!family->isEmpty() && !QFontDatabase::families().contains(*family, Qt::CaseInsensitive)))
-    settings.set(QString(), "siFont");
+  if (family && (family->isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))) return;
+  if (!family || !QFontDatabase::families().contains(*family, Qt::CaseInsensitive)) settings.set(QString(), "siFont");
 }
 
 // The locale's way of writing weekday, day, month and a 24-hour time, commas removed.
