@@ -12,6 +12,7 @@
 
 #include "model/desktopappearance.h"
 #include "platform/foundation/userdefaults.h"
+#include "tests/model/waituntil.h"
 #include "tests/support/environment.h"
 
 using foundation::UserDefaults;
@@ -82,15 +83,7 @@ class PortalStandIn : public QObject {
   }
 };
 
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
+using modeltest::waitUntil;
 
 std::optional<QString> storedStyle() { return UserDefaults::standard().stringForKey("AppleInterfaceStyle"); }
 
