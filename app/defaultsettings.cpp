@@ -51,7 +51,8 @@ void increase(UserDefaults& settings, const char* key, qint64 value, qint64 by) 
 void checkClockFont(UserDefaults& settings) {
   const std::optional<QString> family = settings.stringForKey("siFont");
   if (family && (family->isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))) return;
-  if (!family || !QFontDatabase::families().contains(*family, Qt::CaseInsensitive)) settings.set(QString(), "siFont");
+  if (!family || !QFontDatabase::families().contains(*family, Qt::CaseInsensitive))
+    settings.set(QString(), "siFont");
 }
 
 // The locale's way of writing weekday, day, month and a 24-hour time, commas removed.
@@ -93,7 +94,8 @@ void setupCalendarSets(UserDefaults& settings) {
 void migrateLayoutNumbers(UserDefaults& settings) {
   if (!missing(settings, "weekAgendaUpdate")) return;
   settings.set(true, "weekAgendaUpdate");
-  if (const auto v = storedInteger(settings, "viewMode"); v && *v >= 4 && *v <= 7) settings.set(*v + 1, "viewMode");
+  if (const auto v = storedInteger(settings, "viewMode"); v && *v >= 4 && *v <= 7)
+    settings.set(*v + 1, "viewMode");
   if (const auto w = storedInteger(settings, "viewModeLandscape"))
     increase(settings, "viewModeLandscape", *w, *w >= 12 && *w <= 15 ? 2 : 1);
 }
@@ -108,7 +110,7 @@ void migrateThemes(UserDefaults& settings) {
 }
 
 QVariantList customColors() {
-  const int components[][3] = {{255, 41, 104}, {255, 149, 0}, {255, 204, 0}, {99, 218, 56},
+  const int components[][3] = {{255, 41, 104}, {255, 149, 0},   {255, 204, 0}, {99, 218, 56},
                                {27, 173, 248}, {204, 115, 225}, {162, 132, 94}};
   QVariantList colors;
   for (const auto& [r, g, b] : components)
@@ -130,8 +132,9 @@ void setupDefaultSettings() {
   UserDefaults& settings = PlistManager::shared().defaults();
   using L = qint64;
 
-  writeMissing(settings, {{"siBlackAndWhiteIcon", false}, {"siBiggerFont", false}, {"siBoldFont", false},
-                          {"siType", L(0)}});
+  writeMissing(
+      settings,
+      {{"siBlackAndWhiteIcon", false}, {"siBiggerFont", false}, {"siBoldFont", false}, {"siType", L(0)}});
   checkClockFont(settings);
   writeMissing(settings, {{"siFontBaseline", L(0)}});
   if (missing(settings, "siClockFormat")) settings.set(clockFormat(), "siClockFormat");
@@ -168,7 +171,8 @@ void setupDefaultSettings() {
   setupCalendarSets(settings);
   migrateLayoutNumbers(settings);
   writeMissing(settings, {{"viewMode", L(1)}, {"viewModeLandscape", L(11)}});
-  writeMissing(settings, {{"eventSound", QString(kDefaultSoundName)}, {"reminderSound", QString(kDefaultSoundName)}});
+  writeMissing(settings,
+               {{"eventSound", QString(kDefaultSoundName)}, {"reminderSound", QString(kDefaultSoundName)}});
   migrateThemes(settings);
   writeMissing(settings, {{"forceReload", true}});
   if (!settings.boolForKey("highlightDay")) settings.set(true, "highlightDay");

@@ -21,12 +21,16 @@ std::optional<QString> stringValue(const QVariantMap& map, const char* key) {
 }
 
 // Only a stored dictionary reads as one.
-QVariantMap asMap(const QVariant& v) { return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{}; }
+QVariantMap asMap(const QVariant& v) {
+  return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap{};
+}
 
 template <typename T>
 void putOrRemove(QVariantMap& map, const char* key, const std::optional<T>& value) {
-  if (value) map.insert(key, *value);
-  else map.remove(key);
+  if (value)
+    map.insert(key, *value);
+  else
+    map.remove(key);
 }
 
 }  // namespace
@@ -42,7 +46,9 @@ void CalendarSet::setColor(std::optional<QColor> value) { write(color_, std::mov
 std::optional<QVariantMap> CalendarSet::calendars() const { return read(calendars_); }
 void CalendarSet::setCalendars(std::optional<QVariantMap> value) { write(calendars_, std::move(value)); }
 std::optional<QString> CalendarSet::defaultCalendar() const { return read(defaultCalendar_); }
-void CalendarSet::setDefaultCalendar(std::optional<QString> value) { write(defaultCalendar_, std::move(value)); }
+void CalendarSet::setDefaultCalendar(std::optional<QString> value) {
+  write(defaultCalendar_, std::move(value));
+}
 std::optional<QString> CalendarSet::defaultList() const { return read(defaultList_); }
 void CalendarSet::setDefaultList(std::optional<QString> value) { write(defaultList_, std::move(value)); }
 
@@ -175,8 +181,10 @@ CalendarSetPtr CalendarSets::activeSet() const {
 QVariantMap CalendarSets::encode(const CalendarSet& set, QVariantMap into) {
   putOrRemove(into, kName, set.name());
   const std::optional<QColor> color = set.color();
-  if (color && color->isValid()) into.insert(kColor, foundation::encodeColor(*color));
-  else into.remove(kColor);
+  if (color && color->isValid())
+    into.insert(kColor, foundation::encodeColor(*color));
+  else
+    into.remove(kColor);
   putOrRemove(into, kCalendars, set.calendars());
   putOrRemove(into, kDefaultCalendar, set.defaultCalendar());
   putOrRemove(into, kDefaultList, set.defaultList());

@@ -21,7 +21,8 @@ const char* const kStyleKey = "AppleInterfaceStyle";
 // Read wraps the value in one variant more than the portal documents; newer
 // portals and SettingChanged do not. Either way the number is inside.
 std::optional<uint> colorSchemeFrom(QVariant value) {
-  while (value.userType() == qMetaTypeId<QDBusVariant>()) value = qvariant_cast<QDBusVariant>(value).variant();
+  while (value.userType() == qMetaTypeId<QDBusVariant>())
+    value = qvariant_cast<QDBusVariant>(value).variant();
   switch (value.typeId()) {
     case QMetaType::UInt:
     case QMetaType::Int:
@@ -40,7 +41,8 @@ bool paletteIsDark() { return QGuiApplication::palette().color(QPalette::Window)
 
 }  // namespace
 
-DesktopAppearance::DesktopAppearance(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {}
+DesktopAppearance::DesktopAppearance(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)) {}
 
 void DesktopAppearance::start() {
   if (qApp) qApp->installEventFilter(this);
@@ -70,7 +72,8 @@ bool DesktopAppearance::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void DesktopAppearance::settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value) {
+void DesktopAppearance::settingChanged(const QString& nameSpace, const QString& key,
+                                       const QDBusVariant& value) {
   if (nameSpace != kNamespace || key != kKey) return;
   colorScheme_ = colorSchemeFrom(value.variant());
   if (answered_) decide();
@@ -88,7 +91,9 @@ void DesktopAppearance::decide() {
   if (dark_ == dark) return;
   dark_ = dark;
   auto& standard = foundation::UserDefaults::standard();
-  if (dark) standard.set(QString("Dark"), kStyleKey);
-  else standard.removeObject(kStyleKey);
+  if (dark)
+    standard.set(QString("Dark"), kStyleKey);
+  else
+    standard.removeObject(kStyleKey);
   Q_EMIT changed(dark);
 }

@@ -74,8 +74,8 @@ void EventStoreManager::observeStoreChanges(bool observe) {
     // the write that caused it has returned. A manager gone by then drops the call.
     observer_ = center.addObserver(calendarstore::Store::changedNotification,
                                    foundation::NotificationCenter::Queue::Posting, [this](const auto&) {
-                                     QMetaObject::invokeMethod(&mainQueue_, [this] { storeChanged(); },
-                                                               Qt::QueuedConnection);
+                                     QMetaObject::invokeMethod(
+                                         &mainQueue_, [this] { storeChanged(); }, Qt::QueuedConnection);
                                    });
   } else if (!observe && observer_) {
     center.removeObserver(*observer_);

@@ -60,12 +60,13 @@ class EventStoreManager {
 
   // The store's calendars of the type that the set shows (none: the active set),
   // in calendarSortOrder; nothing rather than an empty list.
-  std::optional<QList<calendarstore::CalendarPtr>> calendars(calendarstore::EntityType type, bool writableOnly,
+  std::optional<QList<calendarstore::CalendarPtr>> calendars(calendarstore::EntityType type,
+                                                             bool writableOnly,
                                                              const CalendarSet* calendarSet = nullptr) const;
-  std::optional<QList<calendarstore::CalendarPtr>> eventCalendars(bool writableOnly,
-                                                                  const CalendarSet* calendarSet = nullptr) const;
-  std::optional<QList<calendarstore::CalendarPtr>> reminderCalendars(bool writableOnly,
-                                                                     const CalendarSet* calendarSet = nullptr) const;
+  std::optional<QList<calendarstore::CalendarPtr>> eventCalendars(
+      bool writableOnly, const CalendarSet* calendarSet = nullptr) const;
+  std::optional<QList<calendarstore::CalendarPtr>> reminderCalendars(
+      bool writableOnly, const CalendarSet* calendarSet = nullptr) const;
   // The set's default when it is visible and writable in the set, else the
   // store's default when that is, else the first visible writable calendar.
   calendarstore::CalendarPtr defaultEventCalendar(const CalendarSet* calendarSet = nullptr) const;

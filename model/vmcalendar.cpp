@@ -74,7 +74,7 @@ QString timeOfDayText(double seconds) {
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
   const foundation::Date start = calendar.startOfDay(foundation::now());
   return foundation::DateFormatter(calendar).format(start + seconds, foundation::FormatStyle::None,
-                                                     foundation::FormatStyle::Short);
+                                                    foundation::FormatStyle::Short);
 }
 
 QStringList rotatedToFirstWeekday(const QStringList& names) {

@@ -1,8 +1,9 @@
+#include "app/defaultsettings.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include "app/defaultsettings.h"
 #include "model/calendarsets.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/colorarchive.h"
@@ -30,23 +31,64 @@ TEST_F(DefaultSettingsTest, aFreshStoreGetsEveryFirstValue) {
   setupDefaultSettings();
   using L = qint64;
   const std::pair<const char*, QVariant> expected[] = {
-      {"siBlackAndWhiteIcon", false}, {"siBiggerFont", false}, {"siBoldFont", false}, {"siType", L(0)},
-      {"siFont", QString()}, {"siFontBaseline", L(0)}, {"siClockFormat", QString("EEE MMM d HH:mm")},
-      {"siFlashSeparators", false}, {"siForceMonospace", false}, {"popoverWidth", 350.0f},
-      {"popoverHeight", 675.0f}, {"autoOpen", false}, {"autoOpenDelay", L(5)}, {"jumpToToday", true},
-      {"theme", L(0)}, {"popoverAnimations", true}, {"startView", L(-1)}, {"yearToView", L(1)},
-      {"showCalendarWeeks", false}, {"highlightDay", true}, {"highlightWeekend", false},
-      {"showDotsMicroTime", L(0)}, {"showEvents", L(5)}, {"showDeclinedEvents", false},
-      {"hidePastTodayEvents", false}, {"defaultDuration", L(60)}, {"showOnADayRemindersWithEvents", true},
-      {"showOverdueRemindersWithEvents", true}, {"reminderCompleting", L(2)}, {"openMapIn", L(0)},
-      {"timeZoneSupport", false}, {"startWithNaturalInput", false}, {"iCloudSync", false},
-      {"defaultAlarm", L(-1800)}, {"defaultAllDayAlarm", L(1)}, {"defaultAllDayAlarmTime", L(32400)},
-      {"notifications", L(2)}, {"activeCalendarSet", L(0)}, {"weekAgendaUpdate", true}, {"viewMode", L(1)},
-      {"viewModeLandscape", L(11)}, {"eventSound", QString(kDefaultSoundName)},
-      {"reminderSound", QString(kDefaultSoundName)}, {"darkTheme", L(6)}, {"darkSwitch", false},
-      {"forceReload", true}, {"fontMonth", L(0)}, {"fontAgenda", L(0)}, {"fontWeek", L(0)}, {"fontDay", L(0)},
-      {"fontLists", L(0)}, {"defaultAvailability", L(0)}, {"dayStartsAt", L(0)}, {"dayEndsAt", L(24)},
-      {"dayWeekTime", true}, {"highlightAllDay", false}, {"searchTitle", true}, {"searchLocation", true},
+      {"siBlackAndWhiteIcon", false},
+      {"siBiggerFont", false},
+      {"siBoldFont", false},
+      {"siType", L(0)},
+      {"siFont", QString()},
+      {"siFontBaseline", L(0)},
+      {"siClockFormat", QString("EEE MMM d HH:mm")},
+      {"siFlashSeparators", false},
+      {"siForceMonospace", false},
+      {"popoverWidth", 350.0f},
+      {"popoverHeight", 675.0f},
+      {"autoOpen", false},
+      {"autoOpenDelay", L(5)},
+      {"jumpToToday", true},
+      {"theme", L(0)},
+      {"popoverAnimations", true},
+      {"startView", L(-1)},
+      {"yearToView", L(1)},
+      {"showCalendarWeeks", false},
+      {"highlightDay", true},
+      {"highlightWeekend", false},
+      {"showDotsMicroTime", L(0)},
+      {"showEvents", L(5)},
+      {"showDeclinedEvents", false},
+      {"hidePastTodayEvents", false},
+      {"defaultDuration", L(60)},
+      {"showOnADayRemindersWithEvents", true},
+      {"showOverdueRemindersWithEvents", true},
+      {"reminderCompleting", L(2)},
+      {"openMapIn", L(0)},
+      {"timeZoneSupport", false},
+      {"startWithNaturalInput", false},
+      {"iCloudSync", false},
+      {"defaultAlarm", L(-1800)},
+      {"defaultAllDayAlarm", L(1)},
+      {"defaultAllDayAlarmTime", L(32400)},
+      {"notifications", L(2)},
+      {"activeCalendarSet", L(0)},
+      {"weekAgendaUpdate", true},
+      {"viewMode", L(1)},
+      {"viewModeLandscape", L(11)},
+      {"eventSound", QString(kDefaultSoundName)},
+      {"reminderSound", QString(kDefaultSoundName)},
+      {"darkTheme", L(6)},
+      {"darkSwitch", false},
+      {"forceReload", true},
+      {"fontMonth", L(0)},
+      {"fontAgenda", L(0)},
+      {"fontWeek", L(0)},
+      {"fontDay", L(0)},
+      {"fontLists", L(0)},
+      {"defaultAvailability", L(0)},
+      {"dayStartsAt", L(0)},
+      {"dayEndsAt", L(24)},
+      {"dayWeekTime", true},
+      {"highlightAllDay", false},
+      {"searchTitle", true},
+      {"searchLocation", true},
       {"searchNotes", true},
       {"searchStart", dateIn("2025-03-29T00:00", "Europe/Berlin")},
       {"searchEnd", dateIn("2027-03-29T00:00", "Europe/Berlin")}};
@@ -109,7 +151,8 @@ struct MigrationCase {
 
 void PrintTo(const MigrationCase& c, std::ostream* os) { *os << c.name; }
 
-class LayoutMigrationTest : public DefaultSettingsTest, public ::testing::WithParamInterface<MigrationCase> {};
+class LayoutMigrationTest : public DefaultSettingsTest,
+                            public ::testing::WithParamInterface<MigrationCase> {};
 
 TEST_P(LayoutMigrationTest, movesOldLayoutNumbersOnce) {
   const MigrationCase& c = GetParam();
@@ -132,10 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MigrationCase{"landscapeNotALayout", "viewModeLandscape", 20, 21},
                       MigrationCase{"landscapeAtTheEndOfTheRange", "viewModeLandscape",
                                     std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()},
-                      MigrationCase{"theme2Stays", "theme", 2, 2},
-                      MigrationCase{"theme3", "theme", 3, 4},
-                      MigrationCase{"theme5", "theme", 5, 6},
-                      MigrationCase{"theme6", "theme", 6, 8},
+                      MigrationCase{"theme2Stays", "theme", 2, 2}, MigrationCase{"theme3", "theme", 3, 4},
+                      MigrationCase{"theme5", "theme", 5, 6}, MigrationCase{"theme6", "theme", 6, 8},
                       MigrationCase{"themeNegativeStays", "theme", -4, -4},
                       MigrationCase{"themeAtTheEndOfTheRange", "theme", std::numeric_limits<qint64>::max(),
                                     std::numeric_limits<qint64>::max()}),
@@ -206,9 +247,9 @@ TEST_F(DefaultSettingsTest, setsThatHoldNoSetAreBuiltAgain) {
 
 TEST_F(DefaultSettingsTest, aClockFontThatIsGoneFallsBackToTheSystemFont) {
   const std::pair<QVariant, QString> cases[] = {{QString("No Such Font 123"), QString()},
-                                               {QString("DejaVu Sans"), QString("DejaVu Sans")},
-                                               {QString(), QString()},
-                                               {qint64(12), QString()}};
+                                                {QString("DejaVu Sans"), QString("DejaVu Sans")},
+                                                {QString(), QString()},
+                                                {qint64(12), QString()}};
   for (const auto& [stored, expected] : cases) {
     settings().set(stored, "siFont");
     setupDefaultSettings();

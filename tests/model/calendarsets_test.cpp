@@ -1,6 +1,7 @@
+#include "model/calendarsets.h"
+
 #include <gtest/gtest.h>
 
-#include "model/calendarsets.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/colorarchive.h"
 #include "tests/support/environment.h"
@@ -192,10 +193,11 @@ TEST_F(CalendarSetsTest, storedValuesThisProgramNeverWritesReadAsEmptyFields) {
   EXPECT_EQ(sets.activeSet(), nullptr);
 
   // Elements of the wrong kind keep their positions and read as empty sets.
-  QVariantMap odd{{"name", 42},
-                  {"color", QByteArray("not a colour")},
-                  {"calendars", QVariantMap{{"cal-1", "hidden"}, {"cal-2", QVariantMap{{"eventsVisible", 0}}}}},
-                  {"defaultCalendar", QVariantList{}}};
+  QVariantMap odd{
+      {"name", 42},
+      {"color", QByteArray("not a colour")},
+      {"calendars", QVariantMap{{"cal-1", "hidden"}, {"cal-2", QVariantMap{{"eventsVisible", 0}}}}},
+      {"defaultCalendar", QVariantList{}}};
   settings().set(QVariantList{QString("x"), odd, storedSet("ok")}, CalendarSets::kSetsKey);
   settings().set(qint64(1), CalendarSets::kActiveKey);
   sets.load();

@@ -1,3 +1,5 @@
+#include "model/desktopappearance.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -10,7 +12,6 @@
 #include <QTest>
 #include <functional>
 
-#include "model/desktopappearance.h"
 #include "platform/foundation/userdefaults.h"
 #include "tests/model/waituntil.h"
 #include "tests/support/environment.h"
@@ -101,8 +102,9 @@ class DesktopAppearanceTest : public ::testing::Test {
   // Puts the stand-in on the bus under the portal's name.
   void offerPortal() {
     QDBusConnection connection = bus.connect("portal");
-    ASSERT_TRUE(connection.registerObject("/org/freedesktop/portal/desktop", &portal,
-                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(
+        connection.registerObject("/org/freedesktop/portal/desktop", &portal,
+                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
     ASSERT_TRUE(connection.registerService("org.freedesktop.portal.Desktop"));
   }
 

@@ -1,3 +1,5 @@
+#include "model/eventstoremanager.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,11 +13,10 @@
 #include <thread>
 
 #include "model/calendarsets.h"
-#include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/dispatch.h"
-#include "tests/platform/calendarstore/fixtures.h"
 #include "tests/model/waituntil.h"
+#include "tests/platform/calendarstore/fixtures.h"
 
 using calendarstore::Calendar;
 using calendarstore::CalendarPtr;
@@ -82,12 +83,12 @@ TEST(CalendarSortOrder, isAStrictOrderBySourceThenTitleIgnoringCase) {
     bool before;
   };
   const Case cases[] = {
-      {"iCloud", "x", "Work", "a", true},    {"Work", "a", "iCloud", "x", false},
-      {"Work", "alpha", "Work", "Beta", true}, {"Work", "Beta", "Work", "gamma", true},
+      {"iCloud", "x", "Work", "a", true},        {"Work", "a", "iCloud", "x", false},
+      {"Work", "alpha", "Work", "Beta", true},   {"Work", "Beta", "Work", "gamma", true},
       {"Work", "gamma", "Work", "alpha", false}, {"work", "b", "Work", "a", false},
-      {"Work", "Same", "Work", "same", false}, {"Work", "same", "Work", "Same", false},
-      {"Work", "a", "Work", "a", false},     {"Work", "z", nullptr, "a", true},
-      {nullptr, "a", "Work", "z", false},    {nullptr, "a", nullptr, "b", false},
+      {"Work", "Same", "Work", "same", false},   {"Work", "same", "Work", "Same", false},
+      {"Work", "a", "Work", "a", false},         {"Work", "z", nullptr, "a", true},
+      {nullptr, "a", "Work", "z", false},        {nullptr, "a", nullptr, "b", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(calendarSortOrder(calendarIn(c.sourceA, c.titleA), calendarIn(c.sourceB, c.titleB)), c.before)
@@ -96,15 +97,17 @@ TEST(CalendarSortOrder, isAStrictOrderBySourceThenTitleIgnoringCase) {
   }
 
   // Sorting any shuffle gives one sequence: by account, then title.
-  QList<CalendarPtr> list{calendarIn(nullptr, "none"), calendarIn("Work", "gamma"), calendarIn("iCloud", "Beta"),
-                          calendarIn("Work", "alpha"), calendarIn("iCloud", "alpha"), calendarIn("Work", "Beta")};
+  QList<CalendarPtr> list{calendarIn(nullptr, "none"),   calendarIn("Work", "gamma"),
+                          calendarIn("iCloud", "Beta"),  calendarIn("Work", "alpha"),
+                          calendarIn("iCloud", "alpha"), calendarIn("Work", "Beta")};
   std::mt19937 random(7);
   for (int round = 0; round < 20; ++round) {
     std::shuffle(list.begin(), list.end(), random);
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return calendarSortOrder(a, b); });
     QStringList seen;
     for (const auto& c : list) seen << (c->source ? c->source->title : "-") + "/" + c->title;
-    EXPECT_EQ(seen, (QStringList{"iCloud/alpha", "iCloud/Beta", "Work/alpha", "Work/Beta", "Work/gamma", "-/none"}));
+    EXPECT_EQ(seen, (QStringList{"iCloud/alpha", "iCloud/Beta", "Work/alpha", "Work/Beta", "Work/gamma",
+                                 "-/none"}));
   }
 }
 
@@ -122,7 +125,8 @@ class EventStoreManagerTest : public ::testing::Test {
     calendar("iCloud", "tasks", "entities=reminders\n", "Tasks");
     calendar("Work", "gamma", "entities=events\n");
     calendar("Work", "errands", "entities=events,reminders\n", "Errands");
-    storetest::writeFile(root() + "/Work/.quenby-source", "default-events=gamma\ndefault-reminders=errands\n");
+    storetest::writeFile(root() + "/Work/.quenby-source",
+                         "default-events=gamma\ndefault-reminders=errands\n");
     CalendarSets::shared().load();  // no stored sets: no active set
   }
   void TearDown() override {
@@ -132,7 +136,8 @@ class EventStoreManagerTest : public ::testing::Test {
   }
 
   QString root() const { return dir.path() + "/calendars"; }
-  void calendar(const QString& source, const QString& folder, const QByteArray& meta, const QString& title = {}) {
+  void calendar(const QString& source, const QString& folder, const QByteArray& meta,
+                const QString& title = {}) {
     const QString path = root() + "/" + source + "/" + folder;
     storetest::writeFile(path + "/.quenby-calendar", meta);
     if (!title.isEmpty()) storetest::writeFile(path + "/displayname", title.toUtf8());
@@ -151,7 +156,8 @@ class EventStoreManagerTest : public ::testing::Test {
 
 TEST_F(EventStoreManagerTest, listsTheCalendarsOfASetInOrder) {
   EventStoreManager manager(root());
-  EXPECT_EQ(titles(manager.eventCalendars(false)), (QStringList{"alpha", "Beta", "Shared", "Errands", "gamma"}));
+  EXPECT_EQ(titles(manager.eventCalendars(false)),
+            (QStringList{"alpha", "Beta", "Shared", "Errands", "gamma"}));
   EXPECT_EQ(titles(manager.reminderCalendars(false)), (QStringList{"Tasks", "Errands"}));
   EXPECT_EQ(titles(manager.eventCalendars(true)), (QStringList{"alpha", "Beta", "Errands", "gamma"}));
 
@@ -174,8 +180,9 @@ TEST_F(EventStoreManagerTest, withoutAGivenSetTheActiveSetDecides) {
   EventStoreManager manager(root());
   auto& settings = PlistManager::shared().defaults();
   QVariantMap hidden{{idOf(manager, "gamma"), QVariantMap{{"eventsVisible", false}}}};
-  settings.set(QVariantList{QVariantMap{{"name", "Default"}}, QVariantMap{{"name", "Work"}, {"calendars", hidden}}},
-               CalendarSets::kSetsKey);
+  settings.set(
+      QVariantList{QVariantMap{{"name", "Default"}}, QVariantMap{{"name", "Work"}, {"calendars", hidden}}},
+      CalendarSets::kSetsKey);
   settings.set(qint64(0), CalendarSets::kActiveKey);
   CalendarSets::shared().load();
   EXPECT_EQ(titles(manager.eventCalendars(true)), (QStringList{"alpha", "Beta", "Errands", "gamma"}));

@@ -1,9 +1,10 @@
+#include "model/vmcalendar.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <functional>
 
-#include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
 #include "tests/support/environment.h"
 
@@ -61,41 +62,40 @@ const auto addYears = [](int n) { return [n](Date d) { return dates::addingYears
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateHelpersMoments,
-    ::testing::Values(
-        MomentCase{"nextHourAtYearEnd", "Europe/Berlin", 2, "2026-12-31T23:40:00", nextFullHour,
-                   "2027-01-01T00:00:00"},
-        MomentCase{"nextHourOnTheHour", "Europe/Berlin", 2, "2026-06-10T10:00:00", nextFullHour,
-                   "2026-06-10T11:00:00"},
-        MomentCase{"nextHourLastSecond", "Europe/Berlin", 2, "2026-06-10T10:59:59", nextFullHour,
-                   "2026-06-10T11:00:00"},
-        // 02:00 does not exist on this day: the next full hour is 03:00.
-        MomentCase{"nextHourIntoTheSpringGap", "Europe/Berlin", 2, "2026-03-29T01:30:00", nextFullHour,
-                   "2026-03-29T03:00:00"},
-        MomentCase{"startOfDayOnSpringDay", "Europe/Berlin", 2, "2026-03-29T12:00:00", startOfDay,
-                   "2026-03-29T00:00:00"},
-        // Clocks jump from 00:00 to 01:00 in São Paulo on this (older rules) day.
-        MomentCase{"startOfDayAfterAMidnightGap", "America/Sao_Paulo", 1, "2018-11-04T12:00:00", startOfDay,
-                   "2018-11-04T01:00:00"},
-        MomentCase{"sundayWeekStartsOnMonday", "Europe/Berlin", 2, "2026-03-29T18:00:00", startOfWeek,
-                   "2026-03-23T00:00:00"},
-        MomentCase{"sundayWeekStartsOnSunday", "America/New_York", 1, "2026-03-08T18:00:00", startOfWeek,
-                   "2026-03-08T00:00:00"},
-        MomentCase{"weekAcrossTheYearEnd", "Europe/Berlin", 2, "2027-01-01T09:00:00", startOfWeek,
-                   "2026-12-28T00:00:00"},
-        MomentCase{"startOfMonth", "Europe/Berlin", 2, "2026-03-31T23:59:59", startOfMonth,
-                   "2026-03-01T00:00:00"},
-        MomentCase{"startOfYear", "America/New_York", 1, "2026-12-31T23:59:59", startOfYear,
-                   "2026-01-01T00:00:00"},
-        MomentCase{"minusOneDayOnFirstOfMarch", "Europe/Berlin", 2, "2026-03-01T10:00:00", addDays(-1),
-                   "2026-02-28T10:00:00"},
-        MomentCase{"oneDayAcrossTheSpringGap", "Europe/Berlin", 2, "2026-03-28T10:00:00", nextDay,
-                   "2026-03-29T10:00:00"},
-        MomentCase{"oneDayAcrossTheAutumnChange", "America/New_York", 1, "2026-10-31T23:30:00", addDays(1),
-                   "2026-11-01T23:30:00"},
-        MomentCase{"yearAfterLeapDay", "Europe/Berlin", 2, "2028-02-29T08:00:00", addYears(1),
-                   "2029-02-28T08:00:00"},
-        MomentCase{"yearBeforeNewYear", "Europe/Berlin", 2, "2027-01-01T00:00:00", addYears(-1),
-                   "2026-01-01T00:00:00"}),
+    ::testing::Values(MomentCase{"nextHourAtYearEnd", "Europe/Berlin", 2, "2026-12-31T23:40:00", nextFullHour,
+                                 "2027-01-01T00:00:00"},
+                      MomentCase{"nextHourOnTheHour", "Europe/Berlin", 2, "2026-06-10T10:00:00", nextFullHour,
+                                 "2026-06-10T11:00:00"},
+                      MomentCase{"nextHourLastSecond", "Europe/Berlin", 2, "2026-06-10T10:59:59",
+                                 nextFullHour, "2026-06-10T11:00:00"},
+                      // 02:00 does not exist on this day: the next full hour is 03:00.
+                      MomentCase{"nextHourIntoTheSpringGap", "Europe/Berlin", 2, "2026-03-29T01:30:00",
+                                 nextFullHour, "2026-03-29T03:00:00"},
+                      MomentCase{"startOfDayOnSpringDay", "Europe/Berlin", 2, "2026-03-29T12:00:00",
+                                 startOfDay, "2026-03-29T00:00:00"},
+                      // Clocks jump from 00:00 to 01:00 in São Paulo on this (older rules) day.
+                      MomentCase{"startOfDayAfterAMidnightGap", "America/Sao_Paulo", 1, "2018-11-04T12:00:00",
+                                 startOfDay, "2018-11-04T01:00:00"},
+                      MomentCase{"sundayWeekStartsOnMonday", "Europe/Berlin", 2, "2026-03-29T18:00:00",
+                                 startOfWeek, "2026-03-23T00:00:00"},
+                      MomentCase{"sundayWeekStartsOnSunday", "America/New_York", 1, "2026-03-08T18:00:00",
+                                 startOfWeek, "2026-03-08T00:00:00"},
+                      MomentCase{"weekAcrossTheYearEnd", "Europe/Berlin", 2, "2027-01-01T09:00:00",
+                                 startOfWeek, "2026-12-28T00:00:00"},
+                      MomentCase{"startOfMonth", "Europe/Berlin", 2, "2026-03-31T23:59:59", startOfMonth,
+                                 "2026-03-01T00:00:00"},
+                      MomentCase{"startOfYear", "America/New_York", 1, "2026-12-31T23:59:59", startOfYear,
+                                 "2026-01-01T00:00:00"},
+                      MomentCase{"minusOneDayOnFirstOfMarch", "Europe/Berlin", 2, "2026-03-01T10:00:00",
+                                 addDays(-1), "2026-02-28T10:00:00"},
+                      MomentCase{"oneDayAcrossTheSpringGap", "Europe/Berlin", 2, "2026-03-28T10:00:00",
+                                 nextDay, "2026-03-29T10:00:00"},
+                      MomentCase{"oneDayAcrossTheAutumnChange", "America/New_York", 1, "2026-10-31T23:30:00",
+                                 addDays(1), "2026-11-01T23:30:00"},
+                      MomentCase{"yearAfterLeapDay", "Europe/Berlin", 2, "2028-02-29T08:00:00", addYears(1),
+                                 "2029-02-28T08:00:00"},
+                      MomentCase{"yearBeforeNewYear", "Europe/Berlin", 2, "2027-01-01T00:00:00", addYears(-1),
+                                 "2026-01-01T00:00:00"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct DaysCase {
@@ -115,15 +115,16 @@ TEST_P(DateHelpersDays, countWholeDaysBetweenStartsOfDays) {
   EXPECT_EQ(dates::daysTo(dateIn(c.from, "Europe/Berlin"), dateIn(c.to, "Europe/Berlin")), c.days);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DateHelpersDays,
-                         ::testing::Values(DaysCase{"justAfterMidnight", "2026-06-01T23:59", "2026-06-02T00:01", 1},
-                                           DaysCase{"sameDay", "2026-06-01T00:00", "2026-06-01T23:59", 0},
-                                           DaysCase{"dayBefore", "2026-06-01T00:00", "2026-05-31T23:59", -1},
-                                           DaysCase{"dayBeforeEarly", "2026-06-01T23:00", "2026-05-31T00:00", -1},
-                                           DaysCase{"overTheSpringDay", "2026-03-28T12:00", "2026-03-30T01:00", 2},
-                                           DaysCase{"overTheAutumnDay", "2026-10-25T00:00", "2026-10-26T00:00", 1},
-                                           DaysCase{"overTheYearEnd", "2026-12-31T23:00", "2027-01-01T01:00", 1}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DateHelpersDays,
+    ::testing::Values(DaysCase{"justAfterMidnight", "2026-06-01T23:59", "2026-06-02T00:01", 1},
+                      DaysCase{"sameDay", "2026-06-01T00:00", "2026-06-01T23:59", 0},
+                      DaysCase{"dayBefore", "2026-06-01T00:00", "2026-05-31T23:59", -1},
+                      DaysCase{"dayBeforeEarly", "2026-06-01T23:00", "2026-05-31T00:00", -1},
+                      DaysCase{"overTheSpringDay", "2026-03-28T12:00", "2026-03-30T01:00", 2},
+                      DaysCase{"overTheAutumnDay", "2026-10-25T00:00", "2026-10-26T00:00", 1},
+                      DaysCase{"overTheYearEnd", "2026-12-31T23:00", "2027-01-01T01:00", 1}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 
