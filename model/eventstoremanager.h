@@ -39,6 +39,7 @@ class EventStoreManager {
   // Over the user's store; created on first use on the main thread.
   static EventStoreManager& shared();
   // Over the store at `root` (empty: the user's), refreshing its sources at the given interval.
+  // The waiters of requestRefresh and requestRebuild hold the manager, so it must outlive them.
   explicit EventStoreManager(const QString& root = {},
                              std::chrono::milliseconds sourceRefreshInterval = kSourceRefreshInterval);
   ~EventStoreManager();
