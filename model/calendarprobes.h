@@ -8,7 +8,8 @@ namespace calendarstore {
 class Store;
 }
 
-// Questions the event page asks about a calendar before it offers invitees or other calendars.
+// Questions the event page asks about a calendar before it offers invitees or other calendars;
+// `eventStore` is EventStoreManager::shared().eventStore() in the program.
 
 // Whether events of `calendar` may carry invitees: only with calendar access, and as the
 // store answers for the calendar. Writes nothing, so no change notification follows.
