@@ -1,0 +1,154 @@
+// Opens a calendar store and measures it, or lists its occurrences for a window.
+//   store_bench --root DIR --from YYYY-MM-DD --to YYYY-MM-DD --tz ZONE --list
+//   store_bench [--root DIR] [--items N] [Google Benchmark flags]
+// Without --root a store of N (20,000) generated items is measured.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <cstdio>
+
+#include "bench/store_generator.h"
+#include "platform/calendarstore/store.h"
+#include "platform/foundation/notificationcenter.h"
+
+using namespace calendarstore;
+
+namespace {
+
+struct Options {
+  QString root, from, to, tz;
+  bool list = false;
+  int items = 20000;
+};
+
+Options parse(int& argc, char** argv) {
+  Options o;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a = argv[i];
+    auto value = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
+    if (a == "--root") o.root = value();
+    else if (a == "--from") o.from = value();
+    else if (a == "--to") o.to = value();
+    else if (a == "--tz") o.tz = value();
+    else if (a == "--items") o.items = value().toInt();
+    else if (a == "--list") o.list = true;
+    else argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return o;
+}
+
+int list(const Options& o) {
+  const QTimeZone zone(o.tz.toUtf8());
+  const QDate from = QDate::fromString(o.from, Qt::ISODate), to = QDate::fromString(o.to, Qt::ISODate);
+  if (!zone.isValid() || !from.isValid() || !to.isValid() || o.root.isEmpty()) {
+    std::fprintf(stderr, "store_bench: --list needs --root DIR --from YYYY-MM-DD --to YYYY-MM-DD --tz ZONE\n");
+    return 2;
+  }
+  foundation::setTimeZoneForTesting(zone);
+  Store store(o.root);
+  const auto events = store.events(foundation::fromDateTime(QDateTime(from, QTime(0, 0), zone)),
+                                   foundation::fromDateTime(QDateTime(to, QTime(0, 0), zone)));
+  for (const EventPtr& e : events) {
+    const QString format = e->isAllDay ? "yyyy-MM-dd" : "yyyy-MM-ddTHH:mm";
+    const QString line = foundation::toDateTime(e->startDate, zone).toString(format) + ' ' +
+                         foundation::toDateTime(e->endDate, zone).toString(format) + ' ' + e->title;
+    std::printf("%s\n", line.toUtf8().constData());
+  }
+  return 0;
+}
+
+Store* benchStore = nullptr;
+QString changeTarget;
+
+void BM_QueryMonth(benchmark::State& state) {
+  const Date from = foundation::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+  const Date to = foundation::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
+  for (auto _ : state) benchmark::DoNotOptimize(benchStore->events(from, to));
+  state.counters["occurrences"] = static_cast<double>(benchStore->events(from, to).size());
+}
+
+void BM_QueryYear(benchmark::State& state) {
+  const Date from = foundation::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+  const Date to = foundation::fromDateTime(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+  for (auto _ : state) benchmark::DoNotOptimize(benchStore->events(from, to));
+  state.counters["occurrences"] = static_cast<double>(benchStore->events(from, to).size());
+}
+
+// Rewrites one file and waits for the store's notification (no debounce): the time to take in a change.
+void BM_TakeInChangedFile(benchmark::State& state) {
+  if (changeTarget.isEmpty()) {
+    state.SkipWithError("no file to change");
+    return;
+  }
+  QFile f(changeTarget);
+  f.open(QIODevice::ReadOnly);
+  const QByteArray original = f.readAll();
+  f.close();
+  benchStore->setDebounceForTesting(0);
+  std::atomic<int> posts{0};
+  const auto token = foundation::NotificationCenter::shared().addObserver(
+      Store::changedNotification, foundation::NotificationCenter::Queue::Posting, [&](const auto&) { ++posts; });
+  int round = 0;
+  for (auto _ : state) {
+    QByteArray changed = original;
+    changed.replace("SUMMARY:", "SUMMARY:changed " + QByteArray::number(++round) + " ");
+    const int before = posts;
+    QFile out(changeTarget);
+    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    out.write(changed);
+    out.close();
+    while (posts == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  foundation::NotificationCenter::shared().removeObserver(token);
+  QFile restore(changeTarget);
+  restore.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  restore.write(original);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = parse(argc, argv);
+  QCoreApplication app(argc, argv);
+  if (options.list) return list(options);
+
+  QTemporaryDir temp;
+  QString root = options.root;
+  if (root.isEmpty()) {
+    root = temp.path() + "/calendars";
+    QElapsedTimer t;
+    t.start();
+    changeTarget = storebench::generateStore(root, options.items);
+    std::printf("generated %d items in %s (%.0f ms)\n", options.items, qPrintable(root), double(t.elapsed()));
+  }
+  foundation::setTimeZoneForTesting(QTimeZone("Europe/Berlin"));
+
+  QElapsedTimer open;
+  open.start();
+  Store store(root);
+  const double coldMs = open.nsecsElapsed() / 1e6;
+  benchStore = &store;
+  std::printf("cold open: %.1f ms\n", coldMs);
+
+  benchmark::RegisterBenchmark("store/query_month", BM_QueryMonth)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("store/query_year", BM_QueryYear)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("store/take_in_changed_file", BM_TakeInChangedFile)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+  return 0;
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The store's private parts: zones, the compact form of a parsed file, expansion.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QTimeZone>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/calendarstore/model.h"
+
+struct icalrecurrencetype;
+struct _icaltimezone;
+
+namespace calendarstore::detail {
+
+// Offsets of one zone, resolved once and shared by every item that names it.
+class Zone {
+ public:
+  explicit Zone(const QTimeZone& zone);
+  // A zone known only from a file's own VTIMEZONE (its text).
+  explicit Zone(const QByteArray& vtimezone);
+  ~Zone();
+  Zone(const Zone&) = delete;
+  Zone& operator=(const Zone&) = delete;
+
+  int offsetAtUtc(qint64 utc) const;
+  // Wall-clock seconds (counted as if UTC) to the moment; a time in a gap uses the offset before
+  // it, a repeated time its first occurrence.
+  qint64 toUtc(qint64 wall) const;
+  qint64 toWall(qint64 utc) const { return utc + offsetAtUtc(utc); }
+  const QTimeZone& qtZone() const { return zone_; }
+  bool isValid() const { return zone_.isValid() || custom_ != nullptr; }
+
+ private:
+  QTimeZone zone_;
+  std::vector<std::pair<qint64, int>> transitions_;  // utc moment, offset from then on
+  int firstOffset_ = 0;
+  qint64 rangeStart_ = 0, rangeEnd_ = 0;
+  _icaltimezone* custom_ = nullptr;
+  mutable std::mutex customMutex_;
+};
+using ZonePtr = std::shared_ptr<const Zone>;
+
+// TZID → zone, once per name (and once per VTIMEZONE definition for names the system lacks).
+class ZoneCache {
+ public:
+  static ZoneCache& shared();
+  // nullptr when the name is unknown and the file brings no definition.
+  ZonePtr resolve(const QByteArray& tzid, const std::function<QByteArray()>& definition);
+  ZonePtr forQt(const QTimeZone& zone);
+  static QTimeZone systemZoneFor(const QByteArray& tzid);
+
+ private:
+  std::mutex mutex_;
+  QHash<QByteArray, ZonePtr> byName_;
+  QHash<QByteArray, ZonePtr> byDefinition_;
+};
+
+// A DATE or DATE-TIME value as written: wall-clock seconds plus how to place them.
+struct TimeValue {
+  qint64 wall = 0;
+  bool valid = false;
+  bool isDate = false;
+  bool isUtc = false;
+  ZonePtr zone;  // null and not UTC: floating, placed in the user's zone
+  qint64 utc(const Zone& userZone) const {
+    return isUtc ? wall : (zone ? zone->toUtc(wall) : userZone.toUtc(wall));
+  }
+  bool isFloating() const { return !isUtc && !zone; }
+};
+
+struct RuleData {
+  std::shared_ptr<const icalrecurrencetype> rule;
+  RecurrenceRule publicRule;
+};
+
+// One VEVENT or VTODO in the compact form queries need.
+struct ComponentData {
+  bool isTodo = false;
+  QString title, location, notes;
+  QUrl url;
+  TimeValue start, end, due;
+  qint64 duration = 0;     // exact seconds, or days for all-day
+  bool hasDuration = false;
+  std::vector<RuleData> rules;
+  QList<RecurrenceRule> publicRules;  // the same, as handed out (shared, not copied per occurrence)
+  std::vector<TimeValue> rdates, exdates;
+  TimeValue recurrenceId;
+  bool thisAndFuture = false;
+  QList<Alarm> alarms;
+  Availability availability = Availability::Busy;
+  EventStatus status = EventStatus::None;
+  std::optional<Participant> organizer;
+  QList<Participant> attendees;
+  std::optional<Date> created, lastModified;
+  std::optional<StructuredLocation> structuredLocation, travelStart;
+  double travelTime = 0;
+  QString routing;
+  int privacyLevel = 0;
+  int priority = 0;
+  bool completed = false;
+  std::optional<Date> completionDate;
+  std::optional<DateComponents> startComponents, dueComponents;
+
+  bool isRecurring() const { return !rules.empty() || !rdates.empty(); }
+};
+
+// One .ics file: what a writer needs to find it again, and its components (master first).
+struct FileRecord {
+  FileStamp stamp;
+  QString calendarIdentifier;
+  QString itemIdentifier;
+  QString uid;
+  bool isTodo = false;
+  bool hasMaster = true;  // components[0] is the series (or single item) when set
+  std::vector<ComponentData> components;
+  // Bounds of every occurrence (UTC, widened for floating times); INT64_MAX when endless.
+  qint64 spanStart = 0, spanEnd = 0;
+};
+using RecordPtr = std::shared_ptr<const FileRecord>;
+
+// Reads one file; nullptr (after one log line) when it cannot be used.
+RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& calendarIdentifier);
+
+// Calls `emit` for each occurrence of the record overlapping [from, to).
+struct Occurrence {
+  const ComponentData* component;
+  qint64 start, end, occurrence;
+  bool detached;
+};
+void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& userZone,
+            const std::function<void(const Occurrence&)>& emit);
+// The span of all occurrences, for the time index.
+void computeSpan(FileRecord& record);
+// The zone the user's wall-clock times are read in now (cached per thread).
+const Zone& userZone();
+
+QString itemIdentifierFor(const QString& calendarIdentifier, const QString& uid);
+qint64 wallOf(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+}  // namespace calendarstore::detail

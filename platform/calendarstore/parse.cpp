@@ -1,0 +1,480 @@
+#include <libical/ical.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSet>
+#include <memory>
+
+#include "platform/calendarstore/internal.h"
+
+Q_LOGGING_CATEGORY(lcStoreParse, "quenby.calendarstore")
+
+namespace calendarstore::detail {
+
+namespace {
+
+// Larger files are not calendar items a person keeps; reading them would only stall the store.
+constexpr qint64 kMaxFileSize = 8 * 1024 * 1024;
+
+struct ComponentDeleter {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+using ComponentHandle = std::unique_ptr<icalcomponent, ComponentDeleter>;
+
+QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+QByteArray paramValue(icalproperty* prop, const char* name) {
+  for (icalparameter* p = icalproperty_get_first_parameter(prop, ICAL_ANY_PARAMETER); p;
+       p = icalproperty_get_next_parameter(prop, ICAL_ANY_PARAMETER)) {
+    const icalparameter_kind kind = icalparameter_isa(p);
+    if (kind == ICAL_X_PARAMETER) {
+      if (qstricmp(icalparameter_get_xname(p), name) == 0) return icalparameter_get_xvalue(p);
+    } else if (kind == ICAL_IANA_PARAMETER) {
+      if (qstricmp(icalparameter_get_iana_name(p), name) == 0) return icalparameter_get_iana_value(p);
+    }
+  }
+  return {};
+}
+
+QByteArray valueString(icalproperty* prop) {
+  char* s = icalproperty_get_value_as_string_r(prop);
+  QByteArray out(s ? s : "");
+  free(s);
+  return out;
+}
+
+icalproperty* findX(icalcomponent* comp, const char* name) {
+  for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_X_PROPERTY); p;
+       p = icalcomponent_get_next_property(comp, ICAL_X_PROPERTY)) {
+    if (qstricmp(icalproperty_get_x_name(p), name) == 0) return p;
+  }
+  return nullptr;
+}
+
+qint64 wallOfTime(const icaltimetype& t) {
+  return wallOf(t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute, t.is_date ? 0 : t.second);
+}
+
+// libical drops parameters it does not know unless they start with "X-", so the few we read
+// from such parameters are taken from the raw text, in the order the properties appear.
+QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& property, const QByteArray& parameter) {
+  QList<QByteArray> out;
+  const QByteArray needle = "\n" + property.toUpper() + ";";
+  QByteArray unfolded = data;
+  unfolded.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
+  const QByteArray upper = unfolded.toUpper();
+  for (qsizetype at = upper.indexOf(needle); at >= 0; at = upper.indexOf(needle, at + 1)) {
+    const qsizetype lineEnd = upper.indexOf('\n', at + 1);
+    const QByteArray line = unfolded.mid(at + 1, lineEnd < 0 ? -1 : lineEnd - at - 1);
+    const qsizetype colon = line.indexOf(':');
+    QByteArray found;
+    for (const QByteArray& param : line.left(colon).split(';')) {
+      if (param.toUpper().startsWith(parameter + "=")) found = param.mid(parameter.size() + 1).trimmed();
+    }
+    out.append(found);
+  }
+  return out;
+}
+
+class FileParser {
+ public:
+  FileParser(icalcomponent* root, const QString& path, QList<QByteArray> routings)
+      : root_(root), path_(path), routings_(std::move(routings)) {}
+
+  TimeValue timeOf(icalproperty* prop, icaltimetype t) {
+    TimeValue v;
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t) || t.month < 1 || t.month > 12 || t.day < 1 ||
+        t.day > 31) {
+      return v;
+    }
+    v.valid = true;
+    v.isDate = t.is_date;
+    v.wall = wallOfTime(t);
+    v.isUtc = !t.is_date && icaltime_is_utc(t);
+    if (v.isUtc || v.isDate) return v;
+    if (icalparameter* p = icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER)) {
+      const QByteArray tzid = icalparameter_get_tzid(p);
+      v.zone = ZoneCache::shared().resolve(tzid, [&] { return definitionOf(tzid); });
+      if (!v.zone && !warnedZone_) {
+        warnedZone_ = true;
+        qCWarning(lcStoreParse) << "unknown time zone" << tzid << "in" << path_ << "- read as floating time";
+      }
+    }
+    return v;
+  }
+
+  std::optional<StructuredLocation> structuredLocation(icalproperty* prop) {
+    if (!prop) return std::nullopt;
+    StructuredLocation loc;
+    loc.title = QString::fromUtf8(paramValue(prop, "X-TITLE"));
+    loc.radius = paramValue(prop, "X-APPLE-RADIUS").toDouble();
+    const QByteArray value = valueString(prop);
+    if (value.startsWith("geo:")) {
+      const QList<QByteArray> parts = value.mid(4).split(';').first().split(',');
+      bool okLat = false, okLon = false;
+      if (parts.size() >= 2) {
+        Coordinate c{parts[0].toDouble(&okLat), parts[1].toDouble(&okLon)};
+        if (okLat && okLon && qAbs(c.latitude) <= 90 && qAbs(c.longitude) <= 180) loc.geoLocation = c;
+      }
+    }
+    return loc;
+  }
+
+  Participant participant(icalproperty* prop) {
+    Participant p;
+    const QString value = QString::fromUtf8(valueString(prop));
+    p.url = QUrl(value);
+    if (value.startsWith("mailto:", Qt::CaseInsensitive)) p.emailAddress = value.mid(7);
+    if (icalparameter* cn = icalproperty_get_first_parameter(prop, ICAL_CN_PARAMETER)) {
+      p.name = text(icalparameter_get_cn(cn));
+    }
+    if (icalparameter* cu = icalproperty_get_first_parameter(prop, ICAL_CUTYPE_PARAMETER)) {
+      switch (icalparameter_get_cutype(cu)) {
+        case ICAL_CUTYPE_INDIVIDUAL: p.participantType = ParticipantType::Person; break;
+        case ICAL_CUTYPE_ROOM: p.participantType = ParticipantType::Room; break;
+        case ICAL_CUTYPE_RESOURCE: p.participantType = ParticipantType::Resource; break;
+        case ICAL_CUTYPE_GROUP: p.participantType = ParticipantType::Group; break;
+        default: p.participantType = ParticipantType::Unknown;
+      }
+    }
+    if (icalparameter* role = icalproperty_get_first_parameter(prop, ICAL_ROLE_PARAMETER)) {
+      switch (icalparameter_get_role(role)) {
+        case ICAL_ROLE_CHAIR: p.participantRole = ParticipantRole::Chair; break;
+        case ICAL_ROLE_REQPARTICIPANT: p.participantRole = ParticipantRole::Required; break;
+        case ICAL_ROLE_OPTPARTICIPANT: p.participantRole = ParticipantRole::Optional; break;
+        case ICAL_ROLE_NONPARTICIPANT: p.participantRole = ParticipantRole::NonParticipant; break;
+        default: p.participantRole = ParticipantRole::Unknown;
+      }
+    }
+    if (icalparameter* st = icalproperty_get_first_parameter(prop, ICAL_PARTSTAT_PARAMETER)) {
+      switch (icalparameter_get_partstat(st)) {
+        case ICAL_PARTSTAT_NEEDSACTION: p.participantStatus = ParticipantStatus::Pending; break;
+        case ICAL_PARTSTAT_ACCEPTED: p.participantStatus = ParticipantStatus::Accepted; break;
+        case ICAL_PARTSTAT_DECLINED: p.participantStatus = ParticipantStatus::Declined; break;
+        case ICAL_PARTSTAT_TENTATIVE: p.participantStatus = ParticipantStatus::Tentative; break;
+        case ICAL_PARTSTAT_DELEGATED: p.participantStatus = ParticipantStatus::Delegated; break;
+        case ICAL_PARTSTAT_COMPLETED: p.participantStatus = ParticipantStatus::Completed; break;
+        case ICAL_PARTSTAT_INPROCESS: p.participantStatus = ParticipantStatus::InProcess; break;
+        default: p.participantStatus = ParticipantStatus::Unknown;
+      }
+    }
+    return p;
+  }
+
+  std::optional<Date> utcDate(icalproperty* prop, icaltimetype t) {
+    const TimeValue v = timeOf(prop, t);
+    if (!v.valid) return std::nullopt;
+    return static_cast<Date>(v.utc(*userZone()));
+  }
+
+  QList<Alarm> alarms(icalcomponent* comp, qint64 duration) {
+    QList<Alarm> out;
+    for (icalcomponent* a = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT); a;
+         a = icalcomponent_get_next_component(comp, ICAL_VALARM_COMPONENT)) {
+      icalproperty* trig = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
+      if (!trig) continue;
+      const icaltriggertype t = icalproperty_get_trigger(trig);
+      Alarm alarm;
+      if (!icaltime_is_null_time(t.time)) {
+        alarm.absoluteDate = utcDate(trig, t.time);
+        if (!alarm.absoluteDate) continue;
+      } else {
+        alarm.relativeOffset = icaldurationtype_as_int(t.duration);
+        icalparameter* rel = icalproperty_get_first_parameter(trig, ICAL_RELATED_PARAMETER);
+        if (rel && icalparameter_get_related(rel) == ICAL_RELATED_END) alarm.relativeOffset += duration;
+      }
+      if (icalproperty* prox = findX(a, "X-APPLE-PROXIMITY")) {
+        const QByteArray v = valueString(prox).toUpper();
+        alarm.proximity = v == "ARRIVE" ? AlarmProximity::Enter
+                          : v == "DEPART" ? AlarmProximity::Leave
+                                          : AlarmProximity::None;
+      }
+      alarm.structuredLocation = structuredLocation(findX(a, "X-APPLE-STRUCTURED-LOCATION"));
+      out.append(alarm);
+    }
+    return out;
+  }
+
+  std::optional<DateComponents> components(icalproperty* prop, icaltimetype t) {
+    const TimeValue v = timeOf(prop, t);
+    if (!v.valid) return std::nullopt;
+    DateComponents c;
+    icaltimetype shown = t;
+    if (v.isUtc) {
+      // A UTC due time is shown in the user's zone.
+      const qint64 wall = userZone()->toWall(v.wall);
+      shown = icaltime_from_timet_with_zone(static_cast<time_t>(wall), 0, nullptr);
+      c.timeZone = userZone()->qtZone();
+    } else if (v.zone) {
+      c.timeZone = v.zone->qtZone();
+    }
+    c.year = shown.year;
+    c.month = shown.month;
+    c.day = shown.day;
+    if (!t.is_date) {
+      c.hour = shown.hour;
+      c.minute = shown.minute;
+      c.second = shown.second;
+    }
+    return c;
+  }
+
+  bool component(icalcomponent* comp, ComponentData& d) {
+    d.isTodo = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
+    icalproperty* startProp = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY);
+    if (startProp) d.start = timeOf(startProp, icalproperty_get_dtstart(startProp));
+    if (!d.isTodo && !d.start.valid) {
+      warn("missing or invalid DTSTART");
+      return false;
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(comp, ICAL_ANY_PROPERTY)) {
+      switch (icalproperty_isa(p)) {
+        case ICAL_SUMMARY_PROPERTY: d.title = text(icalproperty_get_summary(p)); break;
+        case ICAL_LOCATION_PROPERTY: d.location = text(icalproperty_get_location(p)); break;
+        case ICAL_DESCRIPTION_PROPERTY: d.notes = text(icalproperty_get_description(p)); break;
+        case ICAL_URL_PROPERTY: d.url = QUrl(text(icalproperty_get_url(p))); break;
+        case ICAL_DTEND_PROPERTY: d.end = timeOf(p, icalproperty_get_dtend(p)); break;
+        case ICAL_DUE_PROPERTY:
+          d.due = timeOf(p, icalproperty_get_due(p));
+          d.dueComponents = components(p, icalproperty_get_due(p));
+          break;
+        case ICAL_DURATION_PROPERTY: {
+          const icaldurationtype dur = icalproperty_get_duration(p);
+          if (!icaldurationtype_is_bad_duration(dur)) {
+            d.duration = icaldurationtype_as_int(dur);
+            d.hasDuration = true;
+          }
+          break;
+        }
+        case ICAL_RRULE_PROPERTY: {
+          const icalrecurrencetype r = icalproperty_get_rrule(p);
+          auto rule = RecurrenceRule::fromRRule(QString::fromUtf8(valueString(p)),
+                                                d.start.zone ? d.start.zone->qtZone() : QTimeZone());
+          if (r.freq == ICAL_NO_RECURRENCE || !rule) {
+            warn("invalid RRULE, read as a single item");
+            break;
+          }
+          d.rules.push_back({std::make_shared<const icalrecurrencetype>(r), *rule});
+          d.publicRules.append(*rule);
+          break;
+        }
+        case ICAL_RDATE_PROPERTY: {
+          const icaldatetimeperiodtype r = icalproperty_get_rdate(p);
+          const TimeValue v = timeOf(p, icaltime_is_null_time(r.time) ? r.period.start : r.time);
+          if (v.valid) d.rdates.push_back(v);
+          break;
+        }
+        case ICAL_EXDATE_PROPERTY: {
+          const TimeValue v = timeOf(p, icalproperty_get_exdate(p));
+          if (v.valid) d.exdates.push_back(v);
+          break;
+        }
+        case ICAL_RECURRENCEID_PROPERTY: {
+          d.recurrenceId = timeOf(p, icalproperty_get_recurrenceid(p));
+          icalparameter* range = icalproperty_get_first_parameter(p, ICAL_RANGE_PARAMETER);
+          d.thisAndFuture = range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
+          break;
+        }
+        case ICAL_TRANSP_PROPERTY:
+          if (icalproperty_get_transp(p) == ICAL_TRANSP_TRANSPARENT && d.availability == Availability::Busy) {
+            d.availability = Availability::Free;
+          }
+          break;
+        case ICAL_STATUS_PROPERTY:
+          switch (icalproperty_get_status(p)) {
+            case ICAL_STATUS_CONFIRMED: d.status = EventStatus::Confirmed; break;
+            case ICAL_STATUS_TENTATIVE: d.status = EventStatus::Tentative; break;
+            case ICAL_STATUS_CANCELLED: d.status = EventStatus::Canceled; break;
+            case ICAL_STATUS_COMPLETED: d.completed = true; break;
+            default: break;
+          }
+          break;
+        case ICAL_ORGANIZER_PROPERTY: d.organizer = participant(p); break;
+        case ICAL_ATTENDEE_PROPERTY: d.attendees.append(participant(p)); break;
+        case ICAL_CREATED_PROPERTY: d.created = utcDate(p, icalproperty_get_created(p)); break;
+        case ICAL_LASTMODIFIED_PROPERTY: d.lastModified = utcDate(p, icalproperty_get_lastmodified(p)); break;
+        case ICAL_CLASS_PROPERTY: {
+          const icalproperty_class c = icalproperty_get_class(p);
+          d.privacyLevel = c == ICAL_CLASS_PRIVATE ? 3 : c == ICAL_CLASS_CONFIDENTIAL ? 2 : 0;
+          break;
+        }
+        case ICAL_PRIORITY_PROPERTY: d.priority = qBound(0, icalproperty_get_priority(p), 9); break;
+        case ICAL_COMPLETED_PROPERTY:
+          d.completionDate = utcDate(p, icalproperty_get_completed(p));
+          d.completed = true;
+          break;
+        case ICAL_X_PROPERTY: {
+          const char* name = icalproperty_get_x_name(p);
+          if (qstricmp(name, "X-APPLE-STRUCTURED-LOCATION") == 0) {
+            d.structuredLocation = structuredLocation(p);
+          } else if (qstricmp(name, "X-APPLE-TRAVEL-START") == 0) {
+            d.travelStart = structuredLocation(p);
+            QByteArray routing = paramValue(p, "X-APPLE-ROUTING");
+            if (routing.isEmpty() && nextRouting_ < routings_.size()) routing = routings_[nextRouting_];
+            ++nextRouting_;
+            d.routing = QString::fromUtf8(routing).toUpper();
+          } else if (qstricmp(name, "X-APPLE-TRAVEL-DURATION") == 0) {
+            const icaldurationtype dur = icaldurationtype_from_string(valueString(p).constData());
+            if (!icaldurationtype_is_bad_duration(dur)) d.travelTime = qMax(0, icaldurationtype_as_int(dur));
+          } else if (qstricmp(name, "X-MICROSOFT-CDO-BUSYSTATUS") == 0) {
+            const QByteArray v = valueString(p).toUpper();
+            if (v == "FREE") d.availability = Availability::Free;
+            else if (v == "TENTATIVE") d.availability = Availability::Tentative;
+            else if (v == "OOF") d.availability = Availability::Unavailable;
+            else if (v == "BUSY") d.availability = Availability::Busy;
+          }
+          break;
+        }
+        default: break;
+      }
+    }
+    if (!d.isTodo) normaliseEventTimes(d);
+    if (d.isTodo && startProp) d.startComponents = components(startProp, icalproperty_get_dtstart(startProp));
+    d.alarms = alarms(comp, d.duration);
+    return true;
+  }
+
+  void normaliseEventTimes(ComponentData& d) {
+    const bool allDay = d.start.isDate;
+    if (d.end.valid && d.end.isDate == allDay) {
+      d.duration = allDay ? d.end.wall - d.start.wall : d.end.utc(*userZone()) - d.start.utc(*userZone());
+      if (d.start.isFloating() && d.end.isFloating()) d.duration = d.end.wall - d.start.wall;
+    } else if (!d.hasDuration) {
+      d.duration = allDay ? 86400 : 0;
+    }
+    if (allDay) d.duration = (d.duration / 86400) * 86400;
+    if (d.duration < 0 || (allDay && d.duration == 0)) {
+      warn("end before start");
+      d.duration = allDay ? 86400 : 0;
+    }
+  }
+
+  void warn(const char* what) {
+    if (warned_.contains(what)) return;
+    warned_.insert(what);
+    qCWarning(lcStoreParse) << what << "in" << path_;
+  }
+
+  static const Zone* userZone() { return &detail::userZone(); }
+
+ private:
+  QByteArray definitionOf(const QByteArray& tzid) {
+    for (icalcomponent* tz = icalcomponent_get_first_component(root_, ICAL_VTIMEZONE_COMPONENT); tz;
+         tz = icalcomponent_get_next_component(root_, ICAL_VTIMEZONE_COMPONENT)) {
+      icalproperty* id = icalcomponent_get_first_property(tz, ICAL_TZID_PROPERTY);
+      if (id && tzid == icalproperty_get_tzid(id)) {
+        char* s = icalcomponent_as_ical_string_r(tz);
+        QByteArray out(s);
+        free(s);
+        return out;
+      }
+    }
+    return {};
+  }
+
+  icalcomponent* root_;
+  QString path_;
+  QList<QByteArray> routings_;
+  qsizetype nextRouting_ = 0;
+  bool warnedZone_ = false;
+  QSet<QByteArray> warned_;
+};
+
+QByteArray hashHex(const QString& s, int length) {
+  return QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Sha1).toHex().left(length);
+}
+
+}  // namespace
+
+qint64 wallOf(int year, int month, int day, int hour, int minute, int second) {
+  // Days from the civil date (proleptic Gregorian), as in the well-known algorithm.
+  year -= month <= 2;
+  const qint64 era = (year >= 0 ? year : year - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(year - era * 400);
+  const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const qint64 days = era * 146097 + static_cast<qint64>(doe) - 719468;
+  return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+QString itemIdentifierFor(const QString& calendarIdentifier, const QString& uid) {
+  return calendarIdentifier + QLatin1Char('-') + QString::fromLatin1(hashHex(uid, 24));
+}
+
+RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& calendarIdentifier) {
+  if (stamp.size > kMaxFileSize) {
+    qCWarning(lcStoreParse) << "skipped" << path << "- too large for a calendar item";
+    return nullptr;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qCWarning(lcStoreParse) << "cannot read" << path << file.errorString();
+    return nullptr;
+  }
+  const QByteArray data = file.readAll();
+  if (data.contains('\0')) {
+    qCWarning(lcStoreParse) << "skipped" << path << "- not a text file";
+    return nullptr;
+  }
+  ComponentHandle root(icalparser_parse_string(data.constData()));
+  if (!root) {
+    qCWarning(lcStoreParse) << "skipped" << path << "- does not parse as iCalendar";
+    return nullptr;
+  }
+  auto record = std::make_shared<FileRecord>();
+  record->stamp = stamp;
+  record->calendarIdentifier = calendarIdentifier;
+
+  std::vector<icalcomponent*> items;
+  auto collect = [&](icalcomponent* c) {
+    const icalcomponent_kind k = icalcomponent_isa(c);
+    if (k == ICAL_VEVENT_COMPONENT || k == ICAL_VTODO_COMPONENT) items.push_back(c);
+  };
+  collect(root.get());
+  for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(root.get(), ICAL_ANY_COMPONENT)) {
+    collect(c);
+  }
+  if (items.empty()) {
+    qCWarning(lcStoreParse) << "skipped" << path << "- no event or task in it";
+    return nullptr;
+  }
+  QSet<QString> uids;
+  for (icalcomponent* c : items) uids.insert(text(icalcomponent_get_uid(c)));
+  if (uids.size() > 1) {
+    qCWarning(lcStoreParse) << "skipped" << path << "- holds" << uids.size() << "different UIDs";
+    return nullptr;
+  }
+  record->uid = *uids.begin();
+  record->isTodo = icalcomponent_isa(items.front()) == ICAL_VTODO_COMPONENT;
+  // Without a UID the item is still shown, known by its file name.
+  record->itemIdentifier =
+      itemIdentifierFor(calendarIdentifier, record->uid.isEmpty() ? QLatin1String("file:") + path : record->uid);
+
+  FileParser parser(root.get(), path, rawParameters(data, "X-APPLE-TRAVEL-START", "ROUTING"));
+  bool haveMaster = false;
+  for (icalcomponent* c : items) {
+    if ((icalcomponent_isa(c) == ICAL_VTODO_COMPONENT) != record->isTodo) continue;
+    ComponentData d;
+    if (!parser.component(c, d)) continue;
+    const bool isMaster = !d.recurrenceId.valid;
+    if (isMaster && haveMaster) {
+      parser.warn("second master component ignored");
+      continue;
+    }
+    if (isMaster) {
+      haveMaster = true;
+      record->components.insert(record->components.begin(), std::move(d));
+    } else {
+      record->components.push_back(std::move(d));
+    }
+  }
+  if (record->components.empty()) return nullptr;
+  record->hasMaster = haveMaster;
+  computeSpan(*record);
+  return record;
+}
+
+}  // namespace calendarstore::detail

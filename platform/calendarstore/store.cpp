@@ -1,0 +1,714 @@
+#include "platform/calendarstore/store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "platform/calendarstore/internal.h"
+#include "platform/calendarstore/watcher.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/notificationcenter.h"
+
+Q_LOGGING_CATEGORY(lcStore, "quenby.calendarstore")
+
+namespace calendarstore {
+
+using namespace detail;
+
+namespace {
+
+constexpr auto kSourceMetadata = ".quenby-source";
+constexpr auto kCalendarMetadata = ".quenby-calendar";
+constexpr qint64 kShortSpan = 40 * 86400;  // longer spans go to the list scanned in full
+
+QHash<QString, QString> readKeyValues(const QString& path) {
+  QHash<QString, QString> out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024) return out;
+  for (const QByteArray& raw : f.readAll().split('\n')) {
+    const QByteArray line = raw.trimmed();
+    const qsizetype eq = line.indexOf('=');
+    if (line.isEmpty() || line.startsWith('#') || eq <= 0) continue;
+    out.insert(QString::fromUtf8(line.left(eq).trimmed()).toLower(), QString::fromUtf8(line.mid(eq + 1).trimmed()));
+  }
+  return out;
+}
+
+QString readSmallText(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > 4096) return {};
+  return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+void writeSmallText(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
+}
+
+bool isTrue(const QString& v) { return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == "1"; }
+
+// vdir colours are "#RRGGBB" or "#RRGGBBAA"; anything else falls back to a default.
+QColor parseColor(const QString& text, const QString& seed) {
+  static const QColor palette[] = {QColor(0x1b, 0xad, 0xf8), QColor(0x63, 0xda, 0x38), QColor(0xff, 0x95, 0x00),
+                                   QColor(0xcc, 0x73, 0xe1), QColor(0xff, 0x2d, 0x55), QColor(0xa2, 0x84, 0x5e)};
+  QString t = text.trimmed();
+  if (t.startsWith(QLatin1Char('#'))) t = t.mid(1);
+  bool ok = false;
+  const uint v = t.toUInt(&ok, 16);
+  if (ok && t.size() == 6) return QColor((v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+  if (ok && t.size() == 8) return QColor((v >> 24) & 0xff, (v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+  return palette[qHash(seed) % std::size(palette)];
+}
+
+SourceType sourceTypeOf(const QString& name) {
+  const QString n = name.toLower();
+  if (n == "caldav") return SourceType::CalDAV;
+  if (n == "exchange") return SourceType::Exchange;
+  if (n == "subscribed") return SourceType::Subscribed;
+  if (n == "birthdays") return SourceType::Birthdays;
+  if (n == "mobileme") return SourceType::MobileMe;
+  return SourceType::Local;
+}
+
+CalendarType calendarTypeOf(SourceType t) {
+  switch (t) {
+    case SourceType::CalDAV:
+    case SourceType::MobileMe: return CalendarType::CalDAV;
+    case SourceType::Exchange: return CalendarType::Exchange;
+    case SourceType::Subscribed: return CalendarType::Subscription;
+    case SourceType::Birthdays: return CalendarType::Birthday;
+    default: return CalendarType::Local;
+  }
+}
+
+QString identifierFor(const QString& relativePath) {
+  return QString::fromLatin1(QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+}
+
+bool ignoredName(const char* name) { return name[0] == '.'; }
+
+std::vector<QString> subfolders(const QString& path) {
+  std::vector<QString> out;
+  DIR* dir = opendir(QFile::encodeName(path).constData());
+  if (!dir) return out;
+  while (dirent* e = readdir(dir)) {
+    if (ignoredName(e->d_name)) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) out.push_back(QFile::decodeName(e->d_name));
+  }
+  closedir(dir);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// What queries need of one calendar, rebuilt only when its files change.
+struct CalendarIndex {
+  struct Entry {
+    qint64 spanStart, spanEnd;
+    const FileRecord* record;
+  };
+  std::vector<Entry> shortEvents;  // by spanStart
+  qint64 maxShortSpan = 0;
+  std::vector<Entry> longEvents;
+  std::vector<const FileRecord*> todos;
+  QHash<QString, const FileRecord*> byItemId;
+  QMultiHash<QString, const FileRecord*> byUid;
+
+  explicit CalendarIndex(const QHash<QString, RecordPtr>& files) {
+    byItemId.reserve(files.size());
+    for (const RecordPtr& r : files) {
+      byItemId.insert(r->itemIdentifier, r.get());
+      if (!r->uid.isEmpty()) byUid.insert(r->uid, r.get());
+      if (r->isTodo) {
+        todos.push_back(r.get());
+      } else if (r->spanEnd - r->spanStart <= kShortSpan) {
+        shortEvents.push_back({r->spanStart, r->spanEnd, r.get()});
+        maxShortSpan = std::max(maxShortSpan, r->spanEnd - r->spanStart);
+      } else {
+        longEvents.push_back({r->spanStart, r->spanEnd, r.get()});
+      }
+    }
+    std::sort(shortEvents.begin(), shortEvents.end(),
+              [](const Entry& a, const Entry& b) { return a.spanStart < b.spanStart; });
+  }
+};
+
+struct CalendarState {
+  CalendarPtr calendar;
+  QHash<QString, RecordPtr> files;   // by file name
+  QHash<QString, FileStamp> failed;  // files that could not be read, so they are logged once
+  std::shared_ptr<const CalendarIndex> index;
+};
+
+struct ParseJob {
+  QString folder, name, calendarId;
+  FileStamp stamp;
+  RecordPtr result;
+};
+
+struct Snapshot {
+  QList<SourcePtr> sources;
+  QList<CalendarPtr> calendars;
+  QHash<QString, CalendarState> states;               // by calendar folder
+  QHash<QString, const CalendarState*> byCalendarId;  // into states
+  std::vector<const CalendarState*> ordered;          // as `calendars`
+
+  // The calendars a filter names (all when it names none), in listing order.
+  std::vector<const CalendarState*> select(const CalendarFilter& filter) const {
+    if (!filter) return ordered;
+    QSet<QString> ids;
+    for (const CalendarPtr& c : *filter) {
+      if (c) ids.insert(c->calendarIdentifier);
+    }
+    std::vector<const CalendarState*> out;
+    for (const CalendarState* s : ordered) {
+      if (ids.contains(s->calendar->calendarIdentifier)) out.push_back(s);
+    }
+    return out;
+  }
+};
+using SnapshotPtr = std::shared_ptr<const Snapshot>;
+
+Participant withCurrentUser(Participant p, const Calendar& calendar) {
+  p.isCurrentUser = calendar.source && calendar.source->isOwnAddress(p.emailAddress);
+  return p;
+}
+
+void fillItem(CalendarItem& item, const FileRecord& r, const ComponentData& c, const CalendarPtr& calendar) {
+  item.calendarItemIdentifier = r.itemIdentifier;
+  item.calendarItemExternalIdentifier = r.uid;
+  item.title = c.title;
+  item.location = c.location;
+  item.notes = c.notes;
+  item.url = c.url;
+  item.calendar = calendar;
+  item.alarms = c.alarms;
+  const ComponentData& series = r.hasMaster ? r.components[0] : c;
+  item.recurrenceRules = series.publicRules;
+  item.creationDate = c.created;
+  item.lastModifiedDate = c.lastModified;
+  item.file = r.stamp;
+}
+
+EventPtr makeEvent(const FileRecord& r, const Occurrence& o, const CalendarPtr& calendar) {
+  auto e = std::make_shared<Event>();
+  const ComponentData& c = *o.component;
+  fillItem(*e, r, c, calendar);
+  e->eventIdentifier = r.itemIdentifier;
+  e->isAllDay = c.start.isDate;
+  e->startDate = static_cast<Date>(o.start);
+  e->endDate = static_cast<Date>(e->isAllDay ? std::max(o.start, o.end - 1) : o.end);
+  if (!e->isAllDay) {
+    if (c.start.isUtc) e->timeZone = QTimeZone::utc();
+    else if (c.start.zone) e->timeZone = c.start.zone->qtZone();
+  }
+  e->occurrenceDate = static_cast<Date>(o.occurrence);
+  e->isDetached = o.detached && r.hasMaster;
+  e->structuredLocation = c.structuredLocation;
+  e->availability = c.availability;
+  e->status = c.status;
+  if (c.organizer) e->organizer = withCurrentUser(*c.organizer, *calendar);
+  for (const Participant& p : c.attendees) e->attendees.append(withCurrentUser(p, *calendar));
+  e->travelTime = c.travelTime;
+  e->travelStartLocation = c.travelStart;
+  e->travelRouting = c.routing;
+  e->privacyLevel = c.privacyLevel;
+  return e;
+}
+
+ReminderPtr makeReminder(const FileRecord& r, const CalendarPtr& calendar) {
+  auto m = std::make_shared<Reminder>();
+  const ComponentData& c = r.components[0];
+  fillItem(*m, r, c, calendar);
+  m->priority = c.priority;
+  m->isCompleted = c.completed;
+  m->completionDate = c.completionDate;
+  m->startDateComponents = c.startComponents;
+  m->dueDateComponents = c.dueComponents;
+  return m;
+}
+
+// The series itself (or a lone override): what a lookup by identifier answers.
+CalendarItemPtr makeItem(const FileRecord& r, const CalendarPtr& calendar) {
+  if (r.isTodo) return makeReminder(r, calendar);
+  const ComponentData& c = r.components[0];
+  const Zone& user = userZone();
+  const qint64 start = c.start.utc(user);
+  const qint64 end = c.start.isDate ? (c.start.isFloating() ? user.toUtc(c.start.wall + c.duration) : start + c.duration)
+                                    : start + c.duration;
+  return makeEvent(r, {&c, start, end, c.recurrenceId.valid ? c.recurrenceId.utc(user) : start, !r.hasMaster},
+                   calendar);
+}
+
+bool reminderMatches(const FileRecord& r, const ReminderPredicate& p, const Zone& user) {
+  const ComponentData& c = r.components[0];
+  switch (p.kind) {
+    case ReminderPredicate::Kind::All: return true;
+    case ReminderPredicate::Kind::Completed: {
+      if (!c.completed) return false;
+      if (!p.start && !p.end) return true;
+      if (!c.completionDate) return false;
+      return (!p.start || *c.completionDate >= *p.start) && (!p.end || *c.completionDate < *p.end);
+    }
+    case ReminderPredicate::Kind::Incomplete: {
+      if (c.completed) return false;
+      if (!p.start && !p.end) return true;
+      if (!c.due.valid) return false;
+      const Date due = static_cast<Date>(c.due.utc(user));
+      return (!p.start || due >= *p.start) && (!p.end || due < *p.end);
+    }
+  }
+  return false;
+}
+
+QList<ReminderPtr> remindersIn(const Snapshot& snap, const ReminderPredicate& predicate) {
+  const Zone& user = userZone();
+  QList<ReminderPtr> out;
+  for (const CalendarState* state : snap.select(predicate.calendars)) {
+    for (const FileRecord* r : state->index->todos) {
+      if (reminderMatches(*r, predicate, user)) out.append(makeReminder(*r, state->calendar));
+    }
+  }
+  return out;
+}
+
+// Parses files on all cores; results land in the slots given.
+void parseAll(std::vector<ParseJob>& jobs) {
+  if (jobs.empty()) return;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+      ParseJob& job = jobs[i];
+      job.result = parseFile(job.stamp.path, job.stamp, job.calendarId);
+    }
+  };
+  const size_t threads = std::min<size_t>(jobs.size() / 64 + 1, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
+ReminderPredicate ReminderPredicate::all(CalendarFilter calendars) {
+  return {Kind::All, std::nullopt, std::nullopt, std::move(calendars)};
+}
+ReminderPredicate ReminderPredicate::incomplete(std::optional<Date> start, std::optional<Date> end,
+                                                CalendarFilter calendars) {
+  return {Kind::Incomplete, start, end, std::move(calendars)};
+}
+ReminderPredicate ReminderPredicate::completed(std::optional<Date> start, std::optional<Date> end,
+                                               CalendarFilter calendars) {
+  return {Kind::Completed, start, end, std::move(calendars)};
+}
+
+class Store::Impl {
+ public:
+  explicit Impl(const QString& root)
+      : root_(QDir::cleanPath(root)), watcher_([this](const QString& folder, const QString& name) {
+          {
+            std::lock_guard lock(dirtyMutex_);
+            if (folder.isEmpty()) everything_ = true;
+            else dirty_[folder].insert(name);
+          }
+          debounce_.start();
+        }) {
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(300);
+    QObject::connect(&debounce_, &QTimer::timeout, [this] { rescan(false); });
+    makeFirstRunLayout();
+    snapshot_ = std::make_shared<Snapshot>();
+    scan(/*all=*/true);
+  }
+
+  SnapshotPtr snapshot() const {
+    std::lock_guard lock(snapshotMutex_);
+    return snapshot_;
+  }
+
+  // Returns whether anything changed.
+  bool scan(bool all) {
+    QHash<QString, QSet<QString>> dirty;
+    {
+      std::lock_guard lock(dirtyMutex_);
+      dirty.swap(dirty_);
+      all |= everything_;
+      everything_ = false;
+    }
+    const SnapshotPtr old = snapshot();
+    auto next = std::make_shared<Snapshot>();
+    bool changed = false;
+    std::vector<ParseJob> jobs;
+    QSet<QString> touched;  // calendar folders whose files changed
+    QStringList watch{root_};
+
+    for (const QString& sourceName : subfolders(root_)) {
+      const QString sourceFolder = root_ + QLatin1Char('/') + sourceName;
+      watch.append(sourceFolder);
+      auto source = std::make_shared<Source>();
+      const auto meta = readKeyValues(sourceFolder + QLatin1Char('/') + QLatin1String(kSourceMetadata));
+      source->sourceIdentifier = identifierFor(sourceName);
+      source->folder = sourceFolder;
+      source->title = meta.value("title", sourceName);
+      source->sourceType = sourceTypeOf(meta.value("type"));
+      source->readOnly = isTrue(meta.value("readonly"));
+      for (const QString& a : meta.value("addresses").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        source->ownAddresses.append(a.trimmed().toLower());
+      }
+      source->defaultCalendarFolder = meta.value("default-events");
+      source->defaultReminderFolder = meta.value("default-reminders");
+      next->sources.append(source);
+
+      for (const QString& calendarName : subfolders(sourceFolder)) {
+        const QString folder = sourceFolder + QLatin1Char('/') + calendarName;
+        watch.append(folder);
+        CalendarState& state = next->states[folder];
+        const auto previous = old->states.constFind(folder);
+        const bool known = previous != old->states.constEnd();
+        const QString calendarId = identifierFor(sourceName + QLatin1Char('/') + calendarName);
+        const auto names = dirty.constFind(folder);
+        bool filesChanged = false;
+        if (known && !all && names == dirty.constEnd()) {
+          state = *previous;  // untouched folder: keep its records and index as they are
+        } else if (known && !all && !names->contains(QString())) {
+          state = *previous;
+          filesChanged = updateFiles(folder, calendarId, *names, state, jobs);
+        } else {
+          filesChanged = listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
+        }
+        if (filesChanged || !known) touched.insert(folder);
+        changed |= filesChanged;
+        state.calendar = std::make_shared<Calendar>(makeCalendar(folder, calendarName, calendarId, source));
+      }
+    }
+    parseAll(jobs);
+    for (ParseJob& job : jobs) {
+      CalendarState& state = next->states[job.folder];
+      if (job.result) state.files.insert(job.name, std::move(job.result));
+      else state.failed.insert(job.name, job.stamp);
+    }
+    for (auto it = next->states.begin(); it != next->states.end(); ++it) {
+      if (touched.contains(it.key()) || !it->index) it->index = std::make_shared<const CalendarIndex>(it->files);
+      // Entity types come from the content where the metadata is silent, so calendars are final only now.
+      const auto meta = readKeyValues(it.key() + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
+      if (!meta.contains("entities") && !it->files.isEmpty()) {
+        auto calendar = std::make_shared<Calendar>(*it->calendar);
+        calendar->holdsEvents = !it->index->shortEvents.empty() || !it->index->longEvents.empty();
+        calendar->holdsReminders = !it->index->todos.empty();
+        it->calendar = calendar;
+      }
+    }
+    for (const SourcePtr& source : next->sources) {
+      std::vector<const CalendarState*> ofSource;
+      for (const CalendarState& s : std::as_const(next->states)) {
+        if (s.calendar->source == source) ofSource.push_back(&s);
+      }
+      std::sort(ofSource.begin(), ofSource.end(),
+                [](const CalendarState* a, const CalendarState* b) { return a->calendar->folder < b->calendar->folder; });
+      for (const CalendarState* s : ofSource) {
+        next->calendars.append(s->calendar);
+        next->ordered.push_back(s);
+        next->byCalendarId.insert(s->calendar->calendarIdentifier, s);
+      }
+    }
+    changed |= calendarsDiffer(*old, *next);
+    {
+      std::lock_guard lock(snapshotMutex_);
+      snapshot_ = next;
+    }
+    watcher_.setFolders(watch);
+    return changed;
+  }
+
+  void rescan(bool all) {
+    if (scan(all)) foundation::NotificationCenter::shared().post(QString::fromLatin1(changedNotification));
+  }
+
+  QString root_;
+  QTimer debounce_;
+  FolderWatcher watcher_;
+
+ private:
+  // Lists a calendar's items, reusing the records of files that did not change.
+  static bool listFiles(const QString& folder, const QString& calendarId, const CalendarState* previous,
+                        CalendarState& state, std::vector<ParseJob>& jobs) {
+    bool changed = false;
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir) return previous && !previous->files.isEmpty();
+    QSet<QString> seen;
+    while (dirent* e = readdir(dir)) {
+      const size_t len = strlen(e->d_name);
+      if (ignoredName(e->d_name) || len < 5 || strcasecmp(e->d_name + len - 4, ".ics") != 0) continue;
+      struct stat st;
+      if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+      const QString name = QFile::decodeName(e->d_name);
+      const FileStamp stamp = stampOf(folder + QLatin1Char('/') + name, st);
+      seen.insert(name);
+      if (previous) {
+        const RecordPtr old = previous->files.value(name);
+        if (old && old->stamp == stamp) {
+          state.files.insert(name, old);
+          continue;
+        }
+        // A file that failed before and is unchanged stays skipped without a second log line.
+        if (previous->failed.value(name) == stamp) {
+          state.failed.insert(name, stamp);
+          continue;
+        }
+      }
+      changed = true;
+      jobs.push_back({folder, name, calendarId, stamp, nullptr});
+    }
+    closedir(dir);
+    if (previous) {
+      for (auto it = previous->files.begin(); it != previous->files.end(); ++it) changed |= !seen.contains(it.key());
+    }
+    return changed;
+  }
+
+  // Looks only at the entries the watcher named; the rest of the folder is as it was.
+  static bool updateFiles(const QString& folder, const QString& calendarId, const QSet<QString>& names,
+                          CalendarState& state, std::vector<ParseJob>& jobs) {
+    bool changed = false;
+    for (const QString& name : names) {
+      if (name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
+      const QString path = folder + QLatin1Char('/') + name;
+      struct stat st;
+      if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        changed |= state.files.remove(name) > 0;
+        state.failed.remove(name);
+        continue;
+      }
+      const FileStamp stamp = stampOf(path, st);
+      const RecordPtr old = state.files.value(name);
+      if ((old && old->stamp == stamp) || state.failed.value(name) == stamp) continue;
+      state.files.remove(name);
+      state.failed.remove(name);
+      changed = true;
+      jobs.push_back({folder, name, calendarId, stamp, nullptr});
+    }
+    return changed;
+  }
+
+  static FileStamp stampOf(const QString& path, const struct stat& st) {
+    return {path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<qint64>(st.st_size),
+            static_cast<quint64>(st.st_ino)};
+  }
+
+  Calendar makeCalendar(const QString& folder, const QString& name, const QString& id, const SourcePtr& source) const {
+    Calendar c;
+    const auto meta = readKeyValues(folder + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
+    c.calendarIdentifier = id;
+    c.folder = folder;
+    c.source = source;
+    c.title = readSmallText(folder + QLatin1String("/displayname"));
+    if (c.title.isEmpty()) c.title = name;
+    c.color = parseColor(readSmallText(folder + QLatin1String("/color")), id);
+    c.type = calendarTypeOf(source->sourceType);
+    c.isSubscribed = isTrue(meta.value("subscribed")) || source->sourceType == SourceType::Subscribed;
+    c.isImmutable = isTrue(meta.value("immutable")) || source->sourceType == SourceType::Birthdays;
+    c.allowsContentModifications = ::access(QFile::encodeName(folder).constData(), W_OK) == 0 &&
+                                   !isTrue(meta.value("readonly")) && !source->readOnly && !c.isSubscribed &&
+                                   !c.isImmutable;
+    if (meta.contains("entities")) {
+      const QString e = meta.value("entities").toLower();
+      c.holdsEvents = e.contains(QLatin1String("event"));
+      c.holdsReminders = e.contains(QLatin1String("reminder"));
+    }
+    if (source->sourceType == SourceType::Exchange) {
+      c.supportedEventAvailabilities =
+          AvailabilityMaskBusy | AvailabilityMaskFree | AvailabilityMaskTentative | AvailabilityMaskUnavailable;
+    }
+    return c;
+  }
+
+  static bool calendarsDiffer(const Snapshot& a, const Snapshot& b) {
+    if (a.calendars.size() != b.calendars.size() || a.sources.size() != b.sources.size()) return true;
+    for (qsizetype i = 0; i < a.calendars.size(); ++i) {
+      const Calendar& x = *a.calendars[i];
+      const Calendar& y = *b.calendars[i];
+      if (x.calendarIdentifier != y.calendarIdentifier || x.title != y.title || x.color != y.color ||
+          x.allowsContentModifications != y.allowsContentModifications || x.holdsEvents != y.holdsEvents ||
+          x.holdsReminders != y.holdsReminders || x.source->title != y.source->title) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // An empty store gets one local account with a calendar and a reminder list.
+  void makeFirstRunLayout() {
+    QDir dir(root_);
+    if (!dir.mkpath(QStringLiteral("."))) return;
+    if (!subfolders(root_).empty()) return;
+    const QString source = root_ + QLatin1String("/local");
+    if (!QDir().mkpath(source + QLatin1String("/calendar")) || !QDir().mkpath(source + QLatin1String("/reminders"))) {
+      return;
+    }
+    writeSmallText(source + QLatin1Char('/') + QLatin1String(kSourceMetadata),
+                   "type=local\ntitle=On My Computer\ndefault-events=calendar\ndefault-reminders=reminders\n");
+    writeSmallText(source + QLatin1String("/calendar/displayname"), "Calendar");
+    writeSmallText(source + QLatin1String("/calendar/color"), "#1BADF8");
+    writeSmallText(source + QLatin1String("/calendar/") + QLatin1String(kCalendarMetadata), "entities=events\n");
+    writeSmallText(source + QLatin1String("/reminders/displayname"), "Reminders");
+    writeSmallText(source + QLatin1String("/reminders/color"), "#FF9500");
+    writeSmallText(source + QLatin1String("/reminders/") + QLatin1String(kCalendarMetadata), "entities=reminders\n");
+  }
+
+  mutable std::mutex snapshotMutex_;
+  SnapshotPtr snapshot_;
+  std::mutex dirtyMutex_;
+  QHash<QString, QSet<QString>> dirty_;  // folder → changed names ("" = the folder as a whole)
+  bool everything_ = false;
+};
+
+Store::Store(const QString& root) : impl_(std::make_unique<Impl>(root.isEmpty() ? defaultRoot() : root)) {}
+Store::~Store() = default;
+
+QString Store::defaultRoot() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/quenby/calendars");
+}
+
+QString Store::root() const { return impl_->root_; }
+
+QList<SourcePtr> Store::sources() const { return impl_->snapshot()->sources; }
+
+QList<CalendarPtr> Store::calendars(EntityType type) const {
+  QList<CalendarPtr> out;
+  for (const CalendarPtr& c : impl_->snapshot()->calendars) {
+    if (c->allowsEntityType(type)) out.append(c);
+  }
+  return out;
+}
+
+CalendarPtr Store::calendar(const QString& calendarIdentifier) const {
+  const SnapshotPtr snap = impl_->snapshot();
+  const CalendarState* state = snap->byCalendarId.value(calendarIdentifier);
+  return state ? state->calendar : nullptr;
+}
+
+namespace {
+CalendarPtr defaultCalendar(const QList<CalendarPtr>& calendars, EntityType type) {
+  CalendarPtr fallback;
+  for (const CalendarPtr& c : calendars) {
+    if (!c->allowsEntityType(type) || !c->allowsContentModifications) continue;
+    const QString named =
+        type == EntityType::Event ? c->source->defaultCalendarFolder : c->source->defaultReminderFolder;
+    if (!named.isEmpty() && QFileInfo(c->folder).fileName() == named) {
+      if (c->source->sourceType == SourceType::Local || !fallback) return c;
+    }
+    if (!fallback || (fallback->source->sourceType != SourceType::Local && c->source->sourceType == SourceType::Local)) {
+      fallback = c;
+    }
+  }
+  return fallback;
+}
+}  // namespace
+
+CalendarPtr Store::defaultCalendarForNewEvents() const {
+  return defaultCalendar(impl_->snapshot()->calendars, EntityType::Event);
+}
+
+CalendarPtr Store::defaultCalendarForNewReminders() const {
+  return defaultCalendar(impl_->snapshot()->calendars, EntityType::Reminder);
+}
+
+AuthorizationStatus Store::authorizationStatus(EntityType) const {
+  const QByteArray path = QFile::encodeName(impl_->root_);
+  return ::access(path.constData(), R_OK | W_OK | X_OK) == 0 ? AuthorizationStatus::Authorized
+                                                              : AuthorizationStatus::Denied;
+}
+
+void Store::requestAccess(EntityType type, std::function<void(bool granted)> completion) {
+  const bool granted = authorizationStatus(type) == AuthorizationStatus::Authorized;
+  foundation::dispatch::globalAsync([completion = std::move(completion), granted] { completion(granted); });
+}
+
+void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
+
+QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
+  const SnapshotPtr snap = impl_->snapshot();
+  const qint64 from = static_cast<qint64>(std::floor(start));
+  const qint64 to = static_cast<qint64>(std::ceil(end));
+  const Zone& user = userZone();
+  struct Found {
+    Date start, end;
+    EventPtr event;
+  };
+  std::vector<Found> found;
+  for (const CalendarState* state : snap->select(calendars)) {
+    const CalendarIndex& index = *state->index;
+    auto take = [&](const CalendarIndex::Entry& entry) {
+      if (entry.spanEnd <= from || entry.spanStart >= to) return;
+      expand(*entry.record, from, to, user, [&](const Occurrence& o) {
+        EventPtr e = makeEvent(*entry.record, o, state->calendar);
+        found.push_back({e->startDate, e->endDate, std::move(e)});
+      });
+    };
+    auto it = std::lower_bound(index.shortEvents.begin(), index.shortEvents.end(), from - index.maxShortSpan,
+                               [](const CalendarIndex::Entry& e, qint64 v) { return e.spanStart < v; });
+    for (; it != index.shortEvents.end() && it->spanStart < to; ++it) take(*it);
+    for (const auto& entry : index.longEvents) take(entry);
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end < b.end;
+    return a.event->calendarItemIdentifier < b.event->calendarItemIdentifier;
+  });
+  QList<EventPtr> out;
+  out.reserve(static_cast<qsizetype>(found.size()));
+  for (Found& f : found) out.append(std::move(f.event));
+  return out;
+}
+
+QList<ReminderPtr> Store::reminders(const ReminderPredicate& predicate) const {
+  return remindersIn(*impl_->snapshot(), predicate);
+}
+
+void Store::fetchReminders(const ReminderPredicate& predicate,
+                           std::function<void(QList<ReminderPtr>)> completion) const {
+  SnapshotPtr snap = impl_->snapshot();
+  foundation::dispatch::globalAsync([snap, predicate, completion = std::move(completion)] {
+    completion(remindersIn(*snap, predicate));
+  });
+}
+
+CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const {
+  const SnapshotPtr snap = impl_->snapshot();
+  const CalendarState* state = snap->byCalendarId.value(calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
+  const FileRecord* r = state ? state->index->byItemId.value(calendarItemIdentifier) : nullptr;
+  return r ? makeItem(*r, state->calendar) : nullptr;
+}
+
+QList<CalendarItemPtr> Store::calendarItems(const QString& externalIdentifier) const {
+  const SnapshotPtr snap = impl_->snapshot();
+  QList<CalendarItemPtr> out;
+  for (const CalendarState* state : snap->ordered) {
+    for (auto it = state->index->byUid.constFind(externalIdentifier);
+         it != state->index->byUid.constEnd() && it.key() == externalIdentifier; ++it) {
+      out.append(makeItem(**it, state->calendar));
+    }
+  }
+  return out;
+}
+
+EventPtr Store::event(const QString& eventIdentifier) const {
+  return std::dynamic_pointer_cast<Event>(calendarItem(eventIdentifier));
+}
+
+void Store::setDebounceForTesting(int milliseconds) { impl_->debounce_.setInterval(milliseconds); }
+
+}  // namespace calendarstore

@@ -1,0 +1,97 @@
+// Outside changes reach the store through its watcher, once per batch.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+
+#include "platform/calendarstore/store.h"
+#include "platform/foundation/notificationcenter.h"
+#include "tests/platform/calendarstore/fixtures.h"
+
+using namespace calendarstore;
+using namespace storetest;
+
+namespace {
+
+class PostCounter {
+ public:
+  PostCounter() {
+    token_ = foundation::NotificationCenter::shared().addObserver(
+        Store::changedNotification, foundation::NotificationCenter::Queue::Posting, [this](const auto&) { ++posts; });
+  }
+  ~PostCounter() { foundation::NotificationCenter::shared().removeObserver(token_); }
+  // Runs the event loop until `count` posts arrived, then a little longer to catch extra ones.
+  bool waitFor(int count) {
+    QElapsedTimer timer;
+    timer.start();
+    while (posts < count && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const qint64 until = timer.elapsed() + 400;
+    while (timer.elapsed() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return posts == count;
+  }
+  std::atomic<int> posts{0};
+
+ private:
+  foundation::NotificationCenter::Token token_;
+};
+
+QStringList titlesInJanuary(const Store& store) {
+  QStringList out;
+  for (const auto& e : store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00"))) out << e->title;
+  return out;
+}
+
+}  // namespace
+
+TEST(StoreWatcher, PostsOncePerBatchAndRereadsChangedFiles) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z")));
+  Store store(temp.root());
+  store.setDebounceForTesting(100);
+  PostCounter counter;
+
+  // Three files at once: one notification.
+  temp.put("b.ics", ics(event("b", "SUMMARY:B\nDTSTART:20260106T100000Z")));
+  temp.put("c.ics", ics(event("c", "SUMMARY:C\nDTSTART:20260107T100000Z")));
+  temp.put("d.ics", ics(event("d", "SUMMARY:D\nDTSTART:20260108T100000Z")));
+  ASSERT_TRUE(counter.waitFor(1));
+  EXPECT_EQ(titlesInJanuary(store), QStringList({"A", "B", "C", "D"}));
+
+  // Written in place (no rename), as some tools do.
+  QFile f(temp.calendarFolder() + "/a.ics");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(ics(event("a", "SUMMARY:A2\nDTSTART:20260105T100000Z")));
+  f.close();
+  ASSERT_TRUE(counter.waitFor(2));
+  EXPECT_EQ(titlesInJanuary(store), QStringList({"A2", "B", "C", "D"}));
+
+  // Replaced by rename, removed, and a whole new calendar.
+  writeFile(temp.calendarFolder() + "/.b.tmp", ics(event("b", "SUMMARY:B2\nDTSTART:20260106T100000Z")));
+  QFile::remove(temp.calendarFolder() + "/b.ics");
+  QFile::rename(temp.calendarFolder() + "/.b.tmp", temp.calendarFolder() + "/b.ics");
+  QFile::remove(temp.calendarFolder() + "/c.ics");
+  temp.put("e.ics", ics(event("e", "SUMMARY:E\nDTSTART:20260109T100000Z")), "acct", "new");
+  ASSERT_TRUE(counter.waitFor(3));
+  EXPECT_EQ(titlesInJanuary(store), QStringList({"A2", "B2", "D", "E"}));
+  EXPECT_EQ(store.calendars(EntityType::Event).size(), 2);
+
+  // A dot-file changing is no change of the store.
+  writeFile(temp.calendarFolder() + "/.lock", "x");
+  EXPECT_TRUE(counter.waitFor(3));
+}
+
+TEST(StoreWatcher, RefreshPostsOnlyWhenSomethingChanged) {
+  TempStore temp;
+  temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z")));
+  Store store(temp.root());
+  PostCounter counter;
+  store.refreshSourcesIfNecessary();
+  EXPECT_EQ(counter.posts, 0);
+  writeFile(temp.calendarFolder() + "/displayname", "Renamed");
+  store.refreshSourcesIfNecessary();
+  EXPECT_EQ(counter.posts, 1);
+  EXPECT_EQ(store.calendars(EntityType::Event)[0]->title, "Renamed");
+}
