@@ -33,13 +33,20 @@ Options parse(int& argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const QByteArray a = argv[i];
     auto value = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
-    if (a == "--root") o.root = value();
-    else if (a == "--from") o.from = value();
-    else if (a == "--to") o.to = value();
-    else if (a == "--tz") o.tz = value();
-    else if (a == "--items") o.items = value().toInt();
-    else if (a == "--list") o.list = true;
-    else argv[kept++] = argv[i];
+    if (a == "--root")
+      o.root = value();
+    else if (a == "--from")
+      o.from = value();
+    else if (a == "--to")
+      o.to = value();
+    else if (a == "--tz")
+      o.tz = value();
+    else if (a == "--items")
+      o.items = value().toInt();
+    else if (a == "--list")
+      o.list = true;
+    else
+      argv[kept++] = argv[i];
   }
   argc = kept;
   return o;
@@ -49,7 +56,8 @@ int list(const Options& o) {
   const QTimeZone zone(o.tz.toUtf8());
   const QDate from = QDate::fromString(o.from, Qt::ISODate), to = QDate::fromString(o.to, Qt::ISODate);
   if (!zone.isValid() || !from.isValid() || !to.isValid() || o.root.isEmpty()) {
-    std::fprintf(stderr, "store_bench: --list needs --root DIR --from YYYY-MM-DD --to YYYY-MM-DD --tz ZONE\n");
+    std::fprintf(stderr,
+                 "store_bench: --list needs --root DIR --from YYYY-MM-DD --to YYYY-MM-DD --tz ZONE\n");
     return 2;
   }
   foundation::setTimeZoneForTesting(zone);
@@ -68,18 +76,30 @@ int list(const Options& o) {
 Store* benchStore = nullptr;
 QString changeTarget;
 
-void BM_QueryMonth(benchmark::State& state) {
-  const Date from = foundation::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
-  const Date to = foundation::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
-  for (auto _ : state) benchmark::DoNotOptimize(benchStore->events(from, to));
-  state.counters["occurrences"] = static_cast<double>(benchStore->events(from, to).size());
+// The query until its result is in hand; with `release` also the caller's dropping of the result.
+void query(benchmark::State& state, QDate first, QDate last, bool release) {
+  const Date from = foundation::fromDateTime(QDateTime(first, QTime(0, 0)));
+  const Date to = foundation::fromDateTime(QDateTime(last, QTime(0, 0)));
+  size_t count = 0;
+  for (auto _ : state) {
+    QList<EventPtr> result = benchStore->events(from, to);
+    count = result.size();
+    if (!release) state.PauseTiming();
+    result = {};
+    if (!release) state.ResumeTiming();
+  }
+  state.counters["occurrences"] = static_cast<double>(count);
 }
 
-void BM_QueryYear(benchmark::State& state) {
-  const Date from = foundation::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
-  const Date to = foundation::fromDateTime(QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
-  for (auto _ : state) benchmark::DoNotOptimize(benchStore->events(from, to));
-  state.counters["occurrences"] = static_cast<double>(benchStore->events(from, to).size());
+void BM_QueryMonth(benchmark::State& state) { query(state, QDate(2026, 3, 1), QDate(2026, 4, 1), false); }
+void BM_QueryMonthAndRelease(benchmark::State& state) {
+  query(state, QDate(2026, 3, 1), QDate(2026, 4, 1), true);
+}
+void BM_QueryYear(benchmark::State& state) { query(state, QDate(2026, 1, 1), QDate(2027, 1, 1), false); }
+
+// The periodic full rescan when nothing changed: every file is stat'ed, none is parsed.
+void BM_RescanUnchanged(benchmark::State& state) {
+  for (auto _ : state) benchStore->refreshSourcesIfNecessary();
 }
 
 // Rewrites one file and waits for the store's notification (no debounce): the time to take in a change.
@@ -95,7 +115,8 @@ void BM_TakeInChangedFile(benchmark::State& state) {
   benchStore->setDebounceForTesting(0);
   std::atomic<int> posts{0};
   const auto token = foundation::NotificationCenter::shared().addObserver(
-      Store::changedNotification, foundation::NotificationCenter::Queue::Posting, [&](const auto&) { ++posts; });
+      Store::changedNotification, foundation::NotificationCenter::Queue::Posting,
+      [&](const auto&) { ++posts; });
   int round = 0;
   for (auto _ : state) {
     QByteArray changed = original;
@@ -139,7 +160,10 @@ int main(int argc, char** argv) {
   std::printf("cold open: %.1f ms\n", coldMs);
 
   benchmark::RegisterBenchmark("store/query_month", BM_QueryMonth)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("store/query_month_and_release", BM_QueryMonthAndRelease)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("store/query_year", BM_QueryYear)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("store/rescan_unchanged", BM_RescanUnchanged)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("store/take_in_changed_file", BM_TakeInChangedFile)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();

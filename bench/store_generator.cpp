@@ -40,11 +40,13 @@ QString generateStore(const QString& root, int items) {
     const int kind = i % 100;  // 0-9 weekly, 10-11 daily, rest single
     QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//quenby//bench//EN\r\n";
     ics += kBerlin;
-    auto vevent = [&](const QByteArray& extra, const QDateTime& s, const QDateTime& e, const QByteArray& title) {
+    auto vevent = [&](const QByteArray& extra, const QDateTime& s, const QDateTime& e,
+                      const QByteArray& title) {
       QByteArray v = "BEGIN:VEVENT\r\nUID:" + uid.toUtf8() + "\r\nDTSTAMP:20260101T000000Z\r\n";
       v += "DTSTART;TZID=Europe/Berlin:" + stamp(s) + "\r\nDTEND;TZID=Europe/Berlin:" + stamp(e) + "\r\n";
       v += "SUMMARY:" + title + "\r\nLOCATION:Room " + QByteArray::number(i % 50) + "\r\n" + extra;
-      if (i % 10 < 3) v += "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n";
+      if (i % 10 < 3)
+        v += "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n";
       return v + "END:VEVENT\r\n";
     };
     const QByteArray title = "Item " + QByteArray::number(i);

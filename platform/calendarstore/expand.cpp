@@ -51,7 +51,8 @@ qint64 untilWall(const icalrecurrencetype& rule, const Placement& place) {
 bool fastDaily(const icalrecurrencetype& r) {
   return r.freq == ICAL_DAILY_RECURRENCE && emptyArray(r.by_day) && emptyArray(r.by_month_day) &&
          emptyArray(r.by_year_day) && emptyArray(r.by_week_no) && emptyArray(r.by_month) &&
-         emptyArray(r.by_set_pos) && emptyArray(r.by_hour) && emptyArray(r.by_minute) && emptyArray(r.by_second);
+         emptyArray(r.by_set_pos) && emptyArray(r.by_hour) && emptyArray(r.by_minute) &&
+         emptyArray(r.by_second);
 }
 
 bool fastWeekly(const icalrecurrencetype& r) {
@@ -60,8 +61,8 @@ bool fastWeekly(const icalrecurrencetype& r) {
     if (icalrecurrencetype_day_position(r.by_day[i]) != 0) return false;
   }
   return emptyArray(r.by_month_day) && emptyArray(r.by_year_day) && emptyArray(r.by_week_no) &&
-         emptyArray(r.by_month) && emptyArray(r.by_set_pos) && emptyArray(r.by_hour) && emptyArray(r.by_minute) &&
-         emptyArray(r.by_second);
+         emptyArray(r.by_month) && emptyArray(r.by_set_pos) && emptyArray(r.by_hour) &&
+         emptyArray(r.by_minute) && emptyArray(r.by_second);
 }
 
 // Plain daily and weekly rules, the bulk of real calendars, are counted out directly.
@@ -79,7 +80,8 @@ void generateFast(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 w
     }
     return;
   }
-  const int ws = r.week_start >= ICAL_SUNDAY_WEEKDAY && r.week_start <= ICAL_SATURDAY_WEEKDAY ? r.week_start - 1 : 1;
+  const int ws =
+      r.week_start >= ICAL_SUNDAY_WEEKDAY && r.week_start <= ICAL_SATURDAY_WEEKDAY ? r.week_start - 1 : 1;
   std::vector<int> offsets;
   for (int i = 0; r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
     const int dw = static_cast<int>(icalrecurrencetype_day_day_of_week(r.by_day[i])) - 1;
@@ -90,7 +92,8 @@ void generateFast(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 w
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   const qint64 week0 = d0 - (weekdayOf(d0) - ws + 7) % 7;
   const qint64 period = 7 * interval;
-  const qint64 firstWeek = std::count_if(offsets.begin(), offsets.end(), [&](int o) { return week0 + o >= d0; });
+  const qint64 firstWeek =
+      std::count_if(offsets.begin(), offsets.end(), [&](int o) { return week0 + o >= d0; });
   const qint64 pStart = std::max<qint64>(0, floorDiv(floorDiv(wFrom, kDay) - week0, period));
   qint64 n = pStart == 0 ? 0 : firstWeek + (pStart - 1) * static_cast<qint64>(offsets.size());
   for (qint64 p = pStart;; ++p) {
@@ -113,7 +116,8 @@ void generateIcal(icalrecurrencetype rule, const Placement& place, qint64 w0, qi
   }
   icalrecur_iterator* it = icalrecur_iterator_new(rule, floatingTime(w0, place.start.isDate));
   if (!it) return;
-  if (rule.count == 0 && wFrom > w0) icalrecur_iterator_set_start(it, floatingTime(wFrom, place.start.isDate));
+  if (rule.count == 0 && wFrom > w0)
+    icalrecur_iterator_set_start(it, floatingTime(wFrom, place.start.isDate));
   for (int i = 0; i < kMaxIterations; ++i) {
     const icaltimetype t = icalrecur_iterator_next(it);
     if (icaltime_is_null_time(t)) break;
@@ -125,7 +129,8 @@ void generateIcal(icalrecurrencetype rule, const Placement& place, qint64 w0, qi
 }
 
 // Wall-clock starts of the series in [wFrom, wTo), DTSTART always counted.
-void candidates(const ComponentData& m, const Placement& place, qint64 wFrom, qint64 wTo, std::vector<qint64>& out) {
+void candidates(const ComponentData& m, const Placement& place, qint64 wFrom, qint64 wTo,
+                std::vector<qint64>& out) {
   const qint64 w0 = m.start.wall;
   if (w0 >= wFrom && w0 < wTo) out.push_back(w0);
   for (const RuleData& rd : m.rules) {
@@ -210,8 +215,9 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& user,
     if (excluded) continue;
     const ComponentData* c = &m;
     qint64 start = occ;
-    auto f = std::upper_bound(future.begin(), future.end(), occ,
-                              [](qint64 v, const std::pair<qint64, const ComponentData*>& e) { return v < e.first; });
+    auto f = std::upper_bound(
+        future.begin(), future.end(), occ,
+        [](qint64 v, const std::pair<qint64, const ComponentData*>& e) { return v < e.first; });
     if (f != future.begin()) {
       const auto& [rid, o] = *std::prev(f);
       c = o;

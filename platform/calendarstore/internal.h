@@ -38,6 +38,7 @@ class Zone {
 
  private:
   QTimeZone zone_;
+  bool valid_ = false;
   std::vector<std::pair<qint64, int>> transitions_;  // utc moment, offset from then on
   int firstOffset_ = 0;
   qint64 rangeStart_ = 0, rangeEnd_ = 0;
@@ -85,7 +86,7 @@ struct ComponentData {
   QString title, location, notes;
   QUrl url;
   TimeValue start, end, due;
-  qint64 duration = 0;     // exact seconds, or days for all-day
+  qint64 duration = 0;  // exact seconds, or days for all-day
   bool hasDuration = false;
   std::vector<RuleData> rules;
   QList<RecurrenceRule> publicRules;  // the same, as handed out (shared, not copied per occurrence)
@@ -115,6 +116,7 @@ struct FileRecord {
   FileStamp stamp;
   QString calendarIdentifier;
   QString itemIdentifier;
+  size_t itemHash = 0;  // of itemIdentifier, for cheap stable ordering
   QString uid;
   bool isTodo = false;
   bool hasMaster = true;  // components[0] is the series (or single item) when set
@@ -139,6 +141,12 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& userZo
 void computeSpan(FileRecord& record);
 // The zone the user's wall-clock times are read in now (cached per thread).
 const Zone& userZone();
+
+// The public objects for a record: one occurrence, the reminder, or the item itself (the series
+// or a lone override) as lookups by identifier answer it.
+EventPtr makeEvent(const FileRecord& record, const Occurrence& occurrence, const CalendarPtr& calendar);
+ReminderPtr makeReminder(const FileRecord& record, const CalendarPtr& calendar);
+CalendarItemPtr makeItem(const FileRecord& record, const CalendarPtr& calendar);
 
 QString itemIdentifierFor(const QString& calendarIdentifier, const QString& uid);
 qint64 wallOf(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);

@@ -22,11 +22,23 @@ enum class CalendarType { Local = 0, CalDAV = 1, Exchange = 2, Subscription = 3,
 enum class AuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 enum class Availability { NotSupported = -1, Busy = 0, Free = 1, Tentative = 2, Unavailable = 3 };
 // Bit mask of the availabilities a calendar offers.
-enum AvailabilityMask { AvailabilityMaskBusy = 1, AvailabilityMaskFree = 2, AvailabilityMaskTentative = 4,
-                        AvailabilityMaskUnavailable = 8 };
+enum AvailabilityMask {
+  AvailabilityMaskBusy = 1,
+  AvailabilityMaskFree = 2,
+  AvailabilityMaskTentative = 4,
+  AvailabilityMaskUnavailable = 8
+};
 enum class EventStatus { None = 0, Confirmed = 1, Tentative = 2, Canceled = 3 };
-enum class ParticipantStatus { Unknown = 0, Pending = 1, Accepted = 2, Declined = 3, Tentative = 4, Delegated = 5,
-                               Completed = 6, InProcess = 7 };
+enum class ParticipantStatus {
+  Unknown = 0,
+  Pending = 1,
+  Accepted = 2,
+  Declined = 3,
+  Tentative = 4,
+  Delegated = 5,
+  Completed = 6,
+  InProcess = 7
+};
 enum class ParticipantRole { Unknown = 0, Required = 1, Optional = 2, Chair = 3, NonParticipant = 4 };
 enum class ParticipantType { Unknown = 0, Person = 1, Room = 2, Resource = 3, Group = 4 };
 enum class AlarmProximity { None = 0, Enter = 1, Leave = 2 };
@@ -55,8 +67,8 @@ struct StructuredLocation {
 };
 
 struct Alarm {
-  double relativeOffset = 0;           // seconds from the item's start (negative = before)
-  std::optional<Date> absoluteDate;    // set for alarms at a fixed moment
+  double relativeOffset = 0;         // seconds from the item's start (negative = before)
+  std::optional<Date> absoluteDate;  // set for alarms at a fixed moment
   std::optional<StructuredLocation> structuredLocation;
   AlarmProximity proximity = AlarmProximity::None;
   bool operator==(const Alarm&) const = default;
@@ -105,11 +117,11 @@ class Source {
   QString sourceIdentifier;
   QString title;
   SourceType sourceType = SourceType::Local;
-  QString folder;                // absolute path
-  QStringList ownAddresses;      // the user's e-mail addresses in this account (lower case)
+  QString folder;            // absolute path
+  QStringList ownAddresses;  // the user's e-mail addresses in this account (lower case)
   bool readOnly = false;
-  QString defaultCalendarFolder;   // folder name of the default calendar for new events, if named
-  QString defaultReminderFolder;   // and for new reminders
+  QString defaultCalendarFolder;  // folder name of the default calendar for new events, if named
+  QString defaultReminderFolder;  // and for new reminders
   bool isOwnAddress(const QString& email) const;
 };
 
@@ -128,7 +140,9 @@ class Calendar {
   bool holdsReminders = true;
   int supportedEventAvailabilities = AvailabilityMaskBusy | AvailabilityMaskFree;
 
-  bool allowsEntityType(EntityType type) const { return type == EntityType::Event ? holdsEvents : holdsReminders; }
+  bool allowsEntityType(EntityType type) const {
+    return type == EntityType::Event ? holdsEvents : holdsReminders;
+  }
   // Whether events here may carry invitees: a writable calendar does (checked without any test write).
   bool acceptsAttendees() const { return allowsContentModifications; }
 };

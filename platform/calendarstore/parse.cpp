@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSet>
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "platform/calendarstore/internal.h"
@@ -53,13 +55,22 @@ icalproperty* findX(icalcomponent* comp, const char* name) {
 }
 
 qint64 wallOfTime(const icaltimetype& t) {
-  return wallOf(t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute, t.is_date ? 0 : t.second);
+  return wallOf(t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute,
+                t.is_date ? 0 : t.second);
 }
 
 // libical drops parameters it does not know unless they start with "X-", so the few we read
 // from such parameters are taken from the raw text, in the order the properties appear.
-QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& property, const QByteArray& parameter) {
+bool containsIgnoringCase(const QByteArray& data, const QByteArray& what) {
+  return std::search(data.begin(), data.end(), what.begin(), what.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         }) != data.end();
+}
+
+QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& property,
+                                const QByteArray& parameter) {
   QList<QByteArray> out;
+  if (!containsIgnoringCase(data, property)) return out;
   const QByteArray needle = "\n" + property.toUpper() + ";";
   QByteArray unfolded = data;
   unfolded.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
@@ -77,10 +88,36 @@ QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& proper
   return out;
 }
 
+// Cuts the VTIMEZONE blocks out of the text before parsing: zones are resolved by name from the
+// system's data, so a file's own definitions are needed only for names the system lacks, and
+// parsing them in every file would be most of the work. Returns the definitions by TZID.
+QHash<QByteArray, QByteArray> takeZoneDefinitions(QByteArray& data) {
+  QHash<QByteArray, QByteArray> zones;
+  static const QByteArray begin = "BEGIN:VTIMEZONE", end = "END:VTIMEZONE";
+  for (qsizetype from = data.indexOf(begin); from >= 0; from = data.indexOf(begin, from)) {
+    if (from > 0 && data.at(from - 1) != '\n') {  // not a line of its own (inside a text value)
+      ++from;
+      continue;
+    }
+    const qsizetype stop = data.indexOf(end, from);
+    if (stop < 0) break;
+    qsizetype after = stop + end.size();
+    while (after < data.size() && (data.at(after) == '\r' || data.at(after) == '\n')) ++after;
+    const QByteArray block = data.mid(from, after - from);
+    const qsizetype id = block.indexOf("\nTZID:");
+    if (id >= 0) {
+      const qsizetype eol = block.indexOf('\n', id + 1);
+      zones.insert(block.mid(id + 6, eol < 0 ? -1 : eol - id - 6).trimmed(), block);
+    }
+    data.remove(from, after - from);
+  }
+  return zones;
+}
+
 class FileParser {
  public:
-  FileParser(icalcomponent* root, const QString& path, QList<QByteArray> routings)
-      : root_(root), path_(path), routings_(std::move(routings)) {}
+  FileParser(const QString& path, QList<QByteArray> routings, QHash<QByteArray, QByteArray> zones)
+      : path_(path), routings_(std::move(routings)), zones_(std::move(zones)) {}
 
   TimeValue timeOf(icalproperty* prop, icaltimetype t) {
     TimeValue v;
@@ -131,32 +168,65 @@ class FileParser {
     }
     if (icalparameter* cu = icalproperty_get_first_parameter(prop, ICAL_CUTYPE_PARAMETER)) {
       switch (icalparameter_get_cutype(cu)) {
-        case ICAL_CUTYPE_INDIVIDUAL: p.participantType = ParticipantType::Person; break;
-        case ICAL_CUTYPE_ROOM: p.participantType = ParticipantType::Room; break;
-        case ICAL_CUTYPE_RESOURCE: p.participantType = ParticipantType::Resource; break;
-        case ICAL_CUTYPE_GROUP: p.participantType = ParticipantType::Group; break;
-        default: p.participantType = ParticipantType::Unknown;
+        case ICAL_CUTYPE_INDIVIDUAL:
+          p.participantType = ParticipantType::Person;
+          break;
+        case ICAL_CUTYPE_ROOM:
+          p.participantType = ParticipantType::Room;
+          break;
+        case ICAL_CUTYPE_RESOURCE:
+          p.participantType = ParticipantType::Resource;
+          break;
+        case ICAL_CUTYPE_GROUP:
+          p.participantType = ParticipantType::Group;
+          break;
+        default:
+          p.participantType = ParticipantType::Unknown;
       }
     }
     if (icalparameter* role = icalproperty_get_first_parameter(prop, ICAL_ROLE_PARAMETER)) {
       switch (icalparameter_get_role(role)) {
-        case ICAL_ROLE_CHAIR: p.participantRole = ParticipantRole::Chair; break;
-        case ICAL_ROLE_REQPARTICIPANT: p.participantRole = ParticipantRole::Required; break;
-        case ICAL_ROLE_OPTPARTICIPANT: p.participantRole = ParticipantRole::Optional; break;
-        case ICAL_ROLE_NONPARTICIPANT: p.participantRole = ParticipantRole::NonParticipant; break;
-        default: p.participantRole = ParticipantRole::Unknown;
+        case ICAL_ROLE_CHAIR:
+          p.participantRole = ParticipantRole::Chair;
+          break;
+        case ICAL_ROLE_REQPARTICIPANT:
+          p.participantRole = ParticipantRole::Required;
+          break;
+        case ICAL_ROLE_OPTPARTICIPANT:
+          p.participantRole = ParticipantRole::Optional;
+          break;
+        case ICAL_ROLE_NONPARTICIPANT:
+          p.participantRole = ParticipantRole::NonParticipant;
+          break;
+        default:
+          p.participantRole = ParticipantRole::Unknown;
       }
     }
     if (icalparameter* st = icalproperty_get_first_parameter(prop, ICAL_PARTSTAT_PARAMETER)) {
       switch (icalparameter_get_partstat(st)) {
-        case ICAL_PARTSTAT_NEEDSACTION: p.participantStatus = ParticipantStatus::Pending; break;
-        case ICAL_PARTSTAT_ACCEPTED: p.participantStatus = ParticipantStatus::Accepted; break;
-        case ICAL_PARTSTAT_DECLINED: p.participantStatus = ParticipantStatus::Declined; break;
-        case ICAL_PARTSTAT_TENTATIVE: p.participantStatus = ParticipantStatus::Tentative; break;
-        case ICAL_PARTSTAT_DELEGATED: p.participantStatus = ParticipantStatus::Delegated; break;
-        case ICAL_PARTSTAT_COMPLETED: p.participantStatus = ParticipantStatus::Completed; break;
-        case ICAL_PARTSTAT_INPROCESS: p.participantStatus = ParticipantStatus::InProcess; break;
-        default: p.participantStatus = ParticipantStatus::Unknown;
+        case ICAL_PARTSTAT_NEEDSACTION:
+          p.participantStatus = ParticipantStatus::Pending;
+          break;
+        case ICAL_PARTSTAT_ACCEPTED:
+          p.participantStatus = ParticipantStatus::Accepted;
+          break;
+        case ICAL_PARTSTAT_DECLINED:
+          p.participantStatus = ParticipantStatus::Declined;
+          break;
+        case ICAL_PARTSTAT_TENTATIVE:
+          p.participantStatus = ParticipantStatus::Tentative;
+          break;
+        case ICAL_PARTSTAT_DELEGATED:
+          p.participantStatus = ParticipantStatus::Delegated;
+          break;
+        case ICAL_PARTSTAT_COMPLETED:
+          p.participantStatus = ParticipantStatus::Completed;
+          break;
+        case ICAL_PARTSTAT_INPROCESS:
+          p.participantStatus = ParticipantStatus::InProcess;
+          break;
+        default:
+          p.participantStatus = ParticipantStatus::Unknown;
       }
     }
     return p;
@@ -186,7 +256,7 @@ class FileParser {
       }
       if (icalproperty* prox = findX(a, "X-APPLE-PROXIMITY")) {
         const QByteArray v = valueString(prox).toUpper();
-        alarm.proximity = v == "ARRIVE" ? AlarmProximity::Enter
+        alarm.proximity = v == "ARRIVE"   ? AlarmProximity::Enter
                           : v == "DEPART" ? AlarmProximity::Leave
                                           : AlarmProximity::None;
       }
@@ -231,11 +301,21 @@ class FileParser {
     for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(comp, ICAL_ANY_PROPERTY)) {
       switch (icalproperty_isa(p)) {
-        case ICAL_SUMMARY_PROPERTY: d.title = text(icalproperty_get_summary(p)); break;
-        case ICAL_LOCATION_PROPERTY: d.location = text(icalproperty_get_location(p)); break;
-        case ICAL_DESCRIPTION_PROPERTY: d.notes = text(icalproperty_get_description(p)); break;
-        case ICAL_URL_PROPERTY: d.url = QUrl(text(icalproperty_get_url(p))); break;
-        case ICAL_DTEND_PROPERTY: d.end = timeOf(p, icalproperty_get_dtend(p)); break;
+        case ICAL_SUMMARY_PROPERTY:
+          d.title = text(icalproperty_get_summary(p));
+          break;
+        case ICAL_LOCATION_PROPERTY:
+          d.location = text(icalproperty_get_location(p));
+          break;
+        case ICAL_DESCRIPTION_PROPERTY:
+          d.notes = text(icalproperty_get_description(p));
+          break;
+        case ICAL_URL_PROPERTY:
+          d.url = QUrl(text(icalproperty_get_url(p)));
+          break;
+        case ICAL_DTEND_PROPERTY:
+          d.end = timeOf(p, icalproperty_get_dtend(p));
+          break;
         case ICAL_DUE_PROPERTY:
           d.due = timeOf(p, icalproperty_get_due(p));
           d.dueComponents = components(p, icalproperty_get_due(p));
@@ -284,23 +364,42 @@ class FileParser {
           break;
         case ICAL_STATUS_PROPERTY:
           switch (icalproperty_get_status(p)) {
-            case ICAL_STATUS_CONFIRMED: d.status = EventStatus::Confirmed; break;
-            case ICAL_STATUS_TENTATIVE: d.status = EventStatus::Tentative; break;
-            case ICAL_STATUS_CANCELLED: d.status = EventStatus::Canceled; break;
-            case ICAL_STATUS_COMPLETED: d.completed = true; break;
-            default: break;
+            case ICAL_STATUS_CONFIRMED:
+              d.status = EventStatus::Confirmed;
+              break;
+            case ICAL_STATUS_TENTATIVE:
+              d.status = EventStatus::Tentative;
+              break;
+            case ICAL_STATUS_CANCELLED:
+              d.status = EventStatus::Canceled;
+              break;
+            case ICAL_STATUS_COMPLETED:
+              d.completed = true;
+              break;
+            default:
+              break;
           }
           break;
-        case ICAL_ORGANIZER_PROPERTY: d.organizer = participant(p); break;
-        case ICAL_ATTENDEE_PROPERTY: d.attendees.append(participant(p)); break;
-        case ICAL_CREATED_PROPERTY: d.created = utcDate(p, icalproperty_get_created(p)); break;
-        case ICAL_LASTMODIFIED_PROPERTY: d.lastModified = utcDate(p, icalproperty_get_lastmodified(p)); break;
+        case ICAL_ORGANIZER_PROPERTY:
+          d.organizer = participant(p);
+          break;
+        case ICAL_ATTENDEE_PROPERTY:
+          d.attendees.append(participant(p));
+          break;
+        case ICAL_CREATED_PROPERTY:
+          d.created = utcDate(p, icalproperty_get_created(p));
+          break;
+        case ICAL_LASTMODIFIED_PROPERTY:
+          d.lastModified = utcDate(p, icalproperty_get_lastmodified(p));
+          break;
         case ICAL_CLASS_PROPERTY: {
           const icalproperty_class c = icalproperty_get_class(p);
           d.privacyLevel = c == ICAL_CLASS_PRIVATE ? 3 : c == ICAL_CLASS_CONFIDENTIAL ? 2 : 0;
           break;
         }
-        case ICAL_PRIORITY_PROPERTY: d.priority = qBound(0, icalproperty_get_priority(p), 9); break;
+        case ICAL_PRIORITY_PROPERTY:
+          d.priority = qBound(0, icalproperty_get_priority(p), 9);
+          break;
         case ICAL_COMPLETED_PROPERTY:
           d.completionDate = utcDate(p, icalproperty_get_completed(p));
           d.completed = true;
@@ -320,14 +419,19 @@ class FileParser {
             if (!icaldurationtype_is_bad_duration(dur)) d.travelTime = qMax(0, icaldurationtype_as_int(dur));
           } else if (qstricmp(name, "X-MICROSOFT-CDO-BUSYSTATUS") == 0) {
             const QByteArray v = valueString(p).toUpper();
-            if (v == "FREE") d.availability = Availability::Free;
-            else if (v == "TENTATIVE") d.availability = Availability::Tentative;
-            else if (v == "OOF") d.availability = Availability::Unavailable;
-            else if (v == "BUSY") d.availability = Availability::Busy;
+            if (v == "FREE")
+              d.availability = Availability::Free;
+            else if (v == "TENTATIVE")
+              d.availability = Availability::Tentative;
+            else if (v == "OOF")
+              d.availability = Availability::Unavailable;
+            else if (v == "BUSY")
+              d.availability = Availability::Busy;
           }
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
     if (!d.isTodo) normaliseEventTimes(d);
@@ -360,23 +464,11 @@ class FileParser {
   static const Zone* userZone() { return &detail::userZone(); }
 
  private:
-  QByteArray definitionOf(const QByteArray& tzid) {
-    for (icalcomponent* tz = icalcomponent_get_first_component(root_, ICAL_VTIMEZONE_COMPONENT); tz;
-         tz = icalcomponent_get_next_component(root_, ICAL_VTIMEZONE_COMPONENT)) {
-      icalproperty* id = icalcomponent_get_first_property(tz, ICAL_TZID_PROPERTY);
-      if (id && tzid == icalproperty_get_tzid(id)) {
-        char* s = icalcomponent_as_ical_string_r(tz);
-        QByteArray out(s);
-        free(s);
-        return out;
-      }
-    }
-    return {};
-  }
+  QByteArray definitionOf(const QByteArray& tzid) const { return zones_.value(tzid); }
 
-  icalcomponent* root_;
   QString path_;
   QList<QByteArray> routings_;
+  QHash<QByteArray, QByteArray> zones_;
   qsizetype nextRouting_ = 0;
   bool warnedZone_ = false;
   QSet<QByteArray> warned_;
@@ -413,11 +505,13 @@ RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& 
     qCWarning(lcStoreParse) << "cannot read" << path << file.errorString();
     return nullptr;
   }
-  const QByteArray data = file.readAll();
+  QByteArray data = file.readAll();
   if (data.contains('\0')) {
     qCWarning(lcStoreParse) << "skipped" << path << "- not a text file";
     return nullptr;
   }
+  const QList<QByteArray> routings = rawParameters(data, "X-APPLE-TRAVEL-START", "ROUTING");
+  QHash<QByteArray, QByteArray> zones = takeZoneDefinitions(data);
   ComponentHandle root(icalparser_parse_string(data.constData()));
   if (!root) {
     qCWarning(lcStoreParse) << "skipped" << path << "- does not parse as iCalendar";
@@ -450,10 +544,11 @@ RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& 
   record->uid = *uids.begin();
   record->isTodo = icalcomponent_isa(items.front()) == ICAL_VTODO_COMPONENT;
   // Without a UID the item is still shown, known by its file name.
-  record->itemIdentifier =
-      itemIdentifierFor(calendarIdentifier, record->uid.isEmpty() ? QLatin1String("file:") + path : record->uid);
+  record->itemIdentifier = itemIdentifierFor(
+      calendarIdentifier, record->uid.isEmpty() ? QLatin1String("file:") + path : record->uid);
 
-  FileParser parser(root.get(), path, rawParameters(data, "X-APPLE-TRAVEL-START", "ROUTING"));
+  record->itemHash = qHash(record->itemIdentifier);
+  FileParser parser(path, routings, std::move(zones));
   bool haveMaster = false;
   for (icalcomponent* c : items) {
     if ((icalcomponent_isa(c) == ICAL_VTODO_COMPONENT) != record->isTodo) continue;

@@ -24,9 +24,11 @@ void appendList(QString& out, const char* key, const QList<int>& values) {
 
 }  // namespace
 
-RecurrenceRule::RecurrenceRule(RecurrenceFrequency frequency, int interval, QList<RecurrenceDayOfWeek> daysOfTheWeek,
-                               QList<int> daysOfTheMonth, QList<int> monthsOfTheYear, QList<int> weeksOfTheYear,
-                               QList<int> daysOfTheYear, QList<int> setPositions, std::optional<RecurrenceEnd> end)
+RecurrenceRule::RecurrenceRule(RecurrenceFrequency frequency, int interval,
+                               QList<RecurrenceDayOfWeek> daysOfTheWeek, QList<int> daysOfTheMonth,
+                               QList<int> monthsOfTheYear, QList<int> weeksOfTheYear,
+                               QList<int> daysOfTheYear, QList<int> setPositions,
+                               std::optional<RecurrenceEnd> end)
     : frequency(frequency),
       interval(qMax(1, interval)),
       daysOfTheWeek(std::move(daysOfTheWeek)),
@@ -44,14 +46,24 @@ std::optional<RecurrenceRule> RecurrenceRule::fromRRule(const QString& rrule, co
   const icalrecurrencetype r = icalrecurrencetype_from_string(text.constData());
   RecurrenceRule rule;
   switch (r.freq) {
-    case ICAL_DAILY_RECURRENCE: rule.frequency = RecurrenceFrequency::Daily; break;
-    case ICAL_WEEKLY_RECURRENCE: rule.frequency = RecurrenceFrequency::Weekly; break;
-    case ICAL_MONTHLY_RECURRENCE: rule.frequency = RecurrenceFrequency::Monthly; break;
-    case ICAL_YEARLY_RECURRENCE: rule.frequency = RecurrenceFrequency::Yearly; break;
-    default: return std::nullopt;
+    case ICAL_DAILY_RECURRENCE:
+      rule.frequency = RecurrenceFrequency::Daily;
+      break;
+    case ICAL_WEEKLY_RECURRENCE:
+      rule.frequency = RecurrenceFrequency::Weekly;
+      break;
+    case ICAL_MONTHLY_RECURRENCE:
+      rule.frequency = RecurrenceFrequency::Monthly;
+      break;
+    case ICAL_YEARLY_RECURRENCE:
+      rule.frequency = RecurrenceFrequency::Yearly;
+      break;
+    default:
+      return std::nullopt;
   }
   rule.interval = qMax<int>(1, r.interval);
-  if (text.toUpper().contains("WKST=") && r.week_start >= ICAL_SUNDAY_WEEKDAY && r.week_start <= ICAL_SATURDAY_WEEKDAY) {
+  if (text.toUpper().contains("WKST=") && r.week_start >= ICAL_SUNDAY_WEEKDAY &&
+      r.week_start <= ICAL_SATURDAY_WEEKDAY) {
     rule.firstDayOfTheWeek = r.week_start;
   }
   for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
@@ -66,8 +78,9 @@ std::optional<RecurrenceRule> RecurrenceRule::fromRRule(const QString& rrule, co
   if (r.count > 0) {
     rule.recurrenceEnd = RecurrenceEnd{std::nullopt, r.count};
   } else if (!icaltime_is_null_time(r.until)) {
-    const qint64 wall = detail::wallOf(r.until.year, r.until.month, r.until.day, r.until.is_date ? 0 : r.until.hour,
-                                       r.until.is_date ? 0 : r.until.minute, r.until.is_date ? 0 : r.until.second);
+    const qint64 wall =
+        detail::wallOf(r.until.year, r.until.month, r.until.day, r.until.is_date ? 0 : r.until.hour,
+                       r.until.is_date ? 0 : r.until.minute, r.until.is_date ? 0 : r.until.second);
     qint64 utc = wall;
     if (r.until.is_date || !icaltime_is_utc(r.until)) {
       const QTimeZone z = zone.isValid() ? zone : foundation::currentTimeZone();
@@ -86,7 +99,8 @@ QString RecurrenceRule::toRRule() const {
     if (recurrenceEnd->occurrenceCount > 0) {
       out += QLatin1String(";COUNT=") + QString::number(recurrenceEnd->occurrenceCount);
     } else if (recurrenceEnd->endDate) {
-      const QDateTime until = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(*recurrenceEnd->endDate), QTimeZone::utc());
+      const QDateTime until =
+          QDateTime::fromSecsSinceEpoch(static_cast<qint64>(*recurrenceEnd->endDate), QTimeZone::utc());
       out += QLatin1String(";UNTIL=") + until.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     }
   }

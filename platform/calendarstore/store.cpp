@@ -11,9 +11,12 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <latch>
 #include <thread>
 
 #include "platform/calendarstore/internal.h"
@@ -41,7 +44,8 @@ QHash<QString, QString> readKeyValues(const QString& path) {
     const QByteArray line = raw.trimmed();
     const qsizetype eq = line.indexOf('=');
     if (line.isEmpty() || line.startsWith('#') || eq <= 0) continue;
-    out.insert(QString::fromUtf8(line.left(eq).trimmed()).toLower(), QString::fromUtf8(line.mid(eq + 1).trimmed()));
+    out.insert(QString::fromUtf8(line.left(eq).trimmed()).toLower(),
+               QString::fromUtf8(line.mid(eq + 1).trimmed()));
   }
   return out;
 }
@@ -57,12 +61,15 @@ void writeSmallText(const QString& path, const QByteArray& text) {
   if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
 }
 
-bool isTrue(const QString& v) { return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == "1"; }
+bool isTrue(const QString& v) {
+  return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == "1";
+}
 
 // vdir colours are "#RRGGBB" or "#RRGGBBAA"; anything else falls back to a default.
 QColor parseColor(const QString& text, const QString& seed) {
-  static const QColor palette[] = {QColor(0x1b, 0xad, 0xf8), QColor(0x63, 0xda, 0x38), QColor(0xff, 0x95, 0x00),
-                                   QColor(0xcc, 0x73, 0xe1), QColor(0xff, 0x2d, 0x55), QColor(0xa2, 0x84, 0x5e)};
+  static const QColor palette[] = {QColor(0x1b, 0xad, 0xf8), QColor(0x63, 0xda, 0x38),
+                                   QColor(0xff, 0x95, 0x00), QColor(0xcc, 0x73, 0xe1),
+                                   QColor(0xff, 0x2d, 0x55), QColor(0xa2, 0x84, 0x5e)};
   QString t = text.trimmed();
   if (t.startsWith(QLatin1Char('#'))) t = t.mid(1);
   bool ok = false;
@@ -85,16 +92,22 @@ SourceType sourceTypeOf(const QString& name) {
 CalendarType calendarTypeOf(SourceType t) {
   switch (t) {
     case SourceType::CalDAV:
-    case SourceType::MobileMe: return CalendarType::CalDAV;
-    case SourceType::Exchange: return CalendarType::Exchange;
-    case SourceType::Subscribed: return CalendarType::Subscription;
-    case SourceType::Birthdays: return CalendarType::Birthday;
-    default: return CalendarType::Local;
+    case SourceType::MobileMe:
+      return CalendarType::CalDAV;
+    case SourceType::Exchange:
+      return CalendarType::Exchange;
+    case SourceType::Subscribed:
+      return CalendarType::Subscription;
+    case SourceType::Birthdays:
+      return CalendarType::Birthday;
+    default:
+      return CalendarType::Local;
   }
 }
 
 QString identifierFor(const QString& relativePath) {
-  return QString::fromLatin1(QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+  return QString::fromLatin1(
+      QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
 }
 
 bool ignoredName(const char* name) { return name[0] == '.'; }
@@ -106,7 +119,8 @@ std::vector<QString> subfolders(const QString& path) {
   while (dirent* e = readdir(dir)) {
     if (ignoredName(e->d_name)) continue;
     struct stat st;
-    if (fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) out.push_back(QFile::decodeName(e->d_name));
+    if (fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+      out.push_back(QFile::decodeName(e->d_name));
   }
   closedir(dir);
   std::sort(out.begin(), out.end());
@@ -152,11 +166,22 @@ struct CalendarState {
   std::shared_ptr<const CalendarIndex> index;
 };
 
+// One file to look at: stat it, and parse it unless it is as it was when last read.
 struct ParseJob {
   QString folder, name, calendarId;
+  RecordPtr previous;
+  std::optional<FileStamp> previousFailure;
   FileStamp stamp;
   RecordPtr result;
+  bool exists = false;
+  bool failedAgain = false;
+  bool changed() const { return exists ? !failedAgain && result != previous : previous != nullptr; }
 };
+
+FileStamp stampOf(const QString& path, const struct stat& st) {
+  return {path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<qint64>(st.st_size),
+          static_cast<quint64>(st.st_ino)};
+}
 
 struct Snapshot {
   QList<SourcePtr> sources;
@@ -181,81 +206,11 @@ struct Snapshot {
 };
 using SnapshotPtr = std::shared_ptr<const Snapshot>;
 
-Participant withCurrentUser(Participant p, const Calendar& calendar) {
-  p.isCurrentUser = calendar.source && calendar.source->isOwnAddress(p.emailAddress);
-  return p;
-}
-
-void fillItem(CalendarItem& item, const FileRecord& r, const ComponentData& c, const CalendarPtr& calendar) {
-  item.calendarItemIdentifier = r.itemIdentifier;
-  item.calendarItemExternalIdentifier = r.uid;
-  item.title = c.title;
-  item.location = c.location;
-  item.notes = c.notes;
-  item.url = c.url;
-  item.calendar = calendar;
-  item.alarms = c.alarms;
-  const ComponentData& series = r.hasMaster ? r.components[0] : c;
-  item.recurrenceRules = series.publicRules;
-  item.creationDate = c.created;
-  item.lastModifiedDate = c.lastModified;
-  item.file = r.stamp;
-}
-
-EventPtr makeEvent(const FileRecord& r, const Occurrence& o, const CalendarPtr& calendar) {
-  auto e = std::make_shared<Event>();
-  const ComponentData& c = *o.component;
-  fillItem(*e, r, c, calendar);
-  e->eventIdentifier = r.itemIdentifier;
-  e->isAllDay = c.start.isDate;
-  e->startDate = static_cast<Date>(o.start);
-  e->endDate = static_cast<Date>(e->isAllDay ? std::max(o.start, o.end - 1) : o.end);
-  if (!e->isAllDay) {
-    if (c.start.isUtc) e->timeZone = QTimeZone::utc();
-    else if (c.start.zone) e->timeZone = c.start.zone->qtZone();
-  }
-  e->occurrenceDate = static_cast<Date>(o.occurrence);
-  e->isDetached = o.detached && r.hasMaster;
-  e->structuredLocation = c.structuredLocation;
-  e->availability = c.availability;
-  e->status = c.status;
-  if (c.organizer) e->organizer = withCurrentUser(*c.organizer, *calendar);
-  for (const Participant& p : c.attendees) e->attendees.append(withCurrentUser(p, *calendar));
-  e->travelTime = c.travelTime;
-  e->travelStartLocation = c.travelStart;
-  e->travelRouting = c.routing;
-  e->privacyLevel = c.privacyLevel;
-  return e;
-}
-
-ReminderPtr makeReminder(const FileRecord& r, const CalendarPtr& calendar) {
-  auto m = std::make_shared<Reminder>();
-  const ComponentData& c = r.components[0];
-  fillItem(*m, r, c, calendar);
-  m->priority = c.priority;
-  m->isCompleted = c.completed;
-  m->completionDate = c.completionDate;
-  m->startDateComponents = c.startComponents;
-  m->dueDateComponents = c.dueComponents;
-  return m;
-}
-
-// The series itself (or a lone override): what a lookup by identifier answers.
-CalendarItemPtr makeItem(const FileRecord& r, const CalendarPtr& calendar) {
-  if (r.isTodo) return makeReminder(r, calendar);
-  const ComponentData& c = r.components[0];
-  const Zone& user = userZone();
-  const qint64 start = c.start.utc(user);
-  const qint64 end = c.start.isDate ? (c.start.isFloating() ? user.toUtc(c.start.wall + c.duration) : start + c.duration)
-                                    : start + c.duration;
-  return makeEvent(r, {&c, start, end, c.recurrenceId.valid ? c.recurrenceId.utc(user) : start, !r.hasMaster},
-                   calendar);
-}
-
 bool reminderMatches(const FileRecord& r, const ReminderPredicate& p, const Zone& user) {
   const ComponentData& c = r.components[0];
   switch (p.kind) {
-    case ReminderPredicate::Kind::All: return true;
+    case ReminderPredicate::Kind::All:
+      return true;
     case ReminderPredicate::Kind::Completed: {
       if (!c.completed) return false;
       if (!p.start && !p.end) return true;
@@ -284,17 +239,34 @@ QList<ReminderPtr> remindersIn(const Snapshot& snap, const ReminderPredicate& pr
   return out;
 }
 
-// Parses files on all cores; results land in the slots given.
+void runJob(ParseJob& job) {
+  const QString path = job.folder + QLatin1Char('/') + job.name;
+  struct stat st;
+  job.exists = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  if (!job.exists) return;
+  job.stamp = stampOf(path, st);
+  if (job.previous && job.previous->stamp == job.stamp) {
+    job.result = job.previous;
+  } else if (job.previousFailure == job.stamp) {
+    job.failedAgain = true;  // still the file that failed: no second log line
+  } else {
+    job.result = parseFile(path, job.stamp, job.calendarId);
+  }
+}
+
+// Stats and parses files on all cores.
 void parseAll(std::vector<ParseJob>& jobs) {
   if (jobs.empty()) return;
+  // Claimed in runs, since most jobs are a single stat and the shared counter would be the cost.
+  constexpr size_t kRun = 32;
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-      ParseJob& job = jobs[i];
-      job.result = parseFile(job.stamp.path, job.stamp, job.calendarId);
+    for (size_t first; (first = next.fetch_add(kRun)) < jobs.size();) {
+      for (size_t i = first; i < std::min(first + kRun, jobs.size()); ++i) runJob(jobs[i]);
     }
   };
-  const size_t threads = std::min<size_t>(jobs.size() / 64 + 1, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads =
+      std::min<size_t>(jobs.size() / 64 + 1, std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
@@ -321,8 +293,10 @@ class Store::Impl {
       : root_(QDir::cleanPath(root)), watcher_([this](const QString& folder, const QString& name) {
           {
             std::lock_guard lock(dirtyMutex_);
-            if (folder.isEmpty()) everything_ = true;
-            else dirty_[folder].insert(name);
+            if (folder.isEmpty())
+              everything_ = true;
+            else
+              dirty_[folder].insert(name);
           }
           debounce_.start();
         }) {
@@ -385,7 +359,7 @@ class Store::Impl {
           state = *previous;  // untouched folder: keep its records and index as they are
         } else if (known && !all && !names->contains(QString())) {
           state = *previous;
-          filesChanged = updateFiles(folder, calendarId, *names, state, jobs);
+          updateFiles(folder, calendarId, *names, state, jobs);
         } else {
           filesChanged = listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
         }
@@ -396,12 +370,20 @@ class Store::Impl {
     }
     parseAll(jobs);
     for (ParseJob& job : jobs) {
+      if (job.changed()) {
+        changed = true;
+        touched.insert(job.folder);
+      }
+      if (!job.exists) continue;
       CalendarState& state = next->states[job.folder];
-      if (job.result) state.files.insert(job.name, std::move(job.result));
-      else state.failed.insert(job.name, job.stamp);
+      if (job.result)
+        state.files.insert(job.name, std::move(job.result));
+      else
+        state.failed.insert(job.name, job.stamp);
     }
     for (auto it = next->states.begin(); it != next->states.end(); ++it) {
-      if (touched.contains(it.key()) || !it->index) it->index = std::make_shared<const CalendarIndex>(it->files);
+      if (touched.contains(it.key()) || !it->index)
+        it->index = std::make_shared<const CalendarIndex>(it->files);
       // Entity types come from the content where the metadata is silent, so calendars are final only now.
       const auto meta = readKeyValues(it.key() + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
       if (!meta.contains("entities") && !it->files.isEmpty()) {
@@ -416,8 +398,9 @@ class Store::Impl {
       for (const CalendarState& s : std::as_const(next->states)) {
         if (s.calendar->source == source) ofSource.push_back(&s);
       }
-      std::sort(ofSource.begin(), ofSource.end(),
-                [](const CalendarState* a, const CalendarState* b) { return a->calendar->folder < b->calendar->folder; });
+      std::sort(ofSource.begin(), ofSource.end(), [](const CalendarState* a, const CalendarState* b) {
+        return a->calendar->folder < b->calendar->folder;
+      });
       for (const CalendarState* s : ofSource) {
         next->calendars.append(s->calendar);
         next->ordered.push_back(s);
@@ -443,72 +426,45 @@ class Store::Impl {
 
  private:
   // Lists a calendar's items, reusing the records of files that did not change.
+  // Queues every item of a folder; returns whether files that were there are gone.
   static bool listFiles(const QString& folder, const QString& calendarId, const CalendarState* previous,
-                        CalendarState& state, std::vector<ParseJob>& jobs) {
-    bool changed = false;
+                        CalendarState&, std::vector<ParseJob>& jobs) {
     DIR* dir = opendir(QFile::encodeName(folder).constData());
     if (!dir) return previous && !previous->files.isEmpty();
-    QSet<QString> seen;
+    qsizetype seenBefore = 0;
     while (dirent* e = readdir(dir)) {
       const size_t len = strlen(e->d_name);
       if (ignoredName(e->d_name) || len < 5 || strcasecmp(e->d_name + len - 4, ".ics") != 0) continue;
-      struct stat st;
-      if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (e->d_type != DT_REG && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
       const QString name = QFile::decodeName(e->d_name);
-      const FileStamp stamp = stampOf(folder + QLatin1Char('/') + name, st);
-      seen.insert(name);
+      ParseJob job{folder, name, calendarId};
       if (previous) {
-        const RecordPtr old = previous->files.value(name);
-        if (old && old->stamp == stamp) {
-          state.files.insert(name, old);
-          continue;
-        }
-        // A file that failed before and is unchanged stays skipped without a second log line.
-        if (previous->failed.value(name) == stamp) {
-          state.failed.insert(name, stamp);
-          continue;
-        }
+        job.previous = previous->files.value(name);
+        if (auto f = previous->failed.constFind(name); f != previous->failed.constEnd())
+          job.previousFailure = *f;
+        seenBefore += job.previous != nullptr;
       }
-      changed = true;
-      jobs.push_back({folder, name, calendarId, stamp, nullptr});
+      jobs.push_back(std::move(job));
     }
     closedir(dir);
-    if (previous) {
-      for (auto it = previous->files.begin(); it != previous->files.end(); ++it) changed |= !seen.contains(it.key());
-    }
-    return changed;
+    return previous && seenBefore < previous->files.size();
   }
 
-  // Looks only at the entries the watcher named; the rest of the folder is as it was.
-  static bool updateFiles(const QString& folder, const QString& calendarId, const QSet<QString>& names,
+  // Queues only the entries the watcher named; the rest of the folder is as it was.
+  static void updateFiles(const QString& folder, const QString& calendarId, const QSet<QString>& names,
                           CalendarState& state, std::vector<ParseJob>& jobs) {
-    bool changed = false;
     for (const QString& name : names) {
-      if (name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
-      const QString path = folder + QLatin1Char('/') + name;
-      struct stat st;
-      if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        changed |= state.files.remove(name) > 0;
-        state.failed.remove(name);
+      if (name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive))
         continue;
-      }
-      const FileStamp stamp = stampOf(path, st);
-      const RecordPtr old = state.files.value(name);
-      if ((old && old->stamp == stamp) || state.failed.value(name) == stamp) continue;
-      state.files.remove(name);
-      state.failed.remove(name);
-      changed = true;
-      jobs.push_back({folder, name, calendarId, stamp, nullptr});
+      ParseJob job{folder, name, calendarId};
+      job.previous = state.files.take(name);
+      if (state.failed.contains(name)) job.previousFailure = state.failed.take(name);
+      jobs.push_back(std::move(job));
     }
-    return changed;
   }
 
-  static FileStamp stampOf(const QString& path, const struct stat& st) {
-    return {path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<qint64>(st.st_size),
-            static_cast<quint64>(st.st_ino)};
-  }
-
-  Calendar makeCalendar(const QString& folder, const QString& name, const QString& id, const SourcePtr& source) const {
+  Calendar makeCalendar(const QString& folder, const QString& name, const QString& id,
+                        const SourcePtr& source) const {
     Calendar c;
     const auto meta = readKeyValues(folder + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
     c.calendarIdentifier = id;
@@ -529,20 +485,31 @@ class Store::Impl {
       c.holdsReminders = e.contains(QLatin1String("reminder"));
     }
     if (source->sourceType == SourceType::Exchange) {
-      c.supportedEventAvailabilities =
-          AvailabilityMaskBusy | AvailabilityMaskFree | AvailabilityMaskTentative | AvailabilityMaskUnavailable;
+      c.supportedEventAvailabilities = AvailabilityMaskBusy | AvailabilityMaskFree |
+                                       AvailabilityMaskTentative | AvailabilityMaskUnavailable;
     }
     return c;
   }
 
   static bool calendarsDiffer(const Snapshot& a, const Snapshot& b) {
     if (a.calendars.size() != b.calendars.size() || a.sources.size() != b.sources.size()) return true;
+    for (qsizetype i = 0; i < a.sources.size(); ++i) {
+      const Source& x = *a.sources[i];
+      const Source& y = *b.sources[i];
+      if (x.sourceIdentifier != y.sourceIdentifier || x.title != y.title || x.sourceType != y.sourceType ||
+          x.readOnly != y.readOnly || x.ownAddresses != y.ownAddresses ||
+          x.defaultCalendarFolder != y.defaultCalendarFolder ||
+          x.defaultReminderFolder != y.defaultReminderFolder) {
+        return true;
+      }
+    }
     for (qsizetype i = 0; i < a.calendars.size(); ++i) {
       const Calendar& x = *a.calendars[i];
       const Calendar& y = *b.calendars[i];
       if (x.calendarIdentifier != y.calendarIdentifier || x.title != y.title || x.color != y.color ||
           x.allowsContentModifications != y.allowsContentModifications || x.holdsEvents != y.holdsEvents ||
-          x.holdsReminders != y.holdsReminders || x.source->title != y.source->title) {
+          x.holdsReminders != y.holdsReminders || x.isSubscribed != y.isSubscribed ||
+          x.isImmutable != y.isImmutable) {
         return true;
       }
     }
@@ -555,17 +522,21 @@ class Store::Impl {
     if (!dir.mkpath(QStringLiteral("."))) return;
     if (!subfolders(root_).empty()) return;
     const QString source = root_ + QLatin1String("/local");
-    if (!QDir().mkpath(source + QLatin1String("/calendar")) || !QDir().mkpath(source + QLatin1String("/reminders"))) {
+    if (!QDir().mkpath(source + QLatin1String("/calendar")) ||
+        !QDir().mkpath(source + QLatin1String("/reminders"))) {
       return;
     }
-    writeSmallText(source + QLatin1Char('/') + QLatin1String(kSourceMetadata),
-                   "type=local\ntitle=On My Computer\ndefault-events=calendar\ndefault-reminders=reminders\n");
+    writeSmallText(
+        source + QLatin1Char('/') + QLatin1String(kSourceMetadata),
+        "type=local\ntitle=On My Computer\ndefault-events=calendar\ndefault-reminders=reminders\n");
     writeSmallText(source + QLatin1String("/calendar/displayname"), "Calendar");
     writeSmallText(source + QLatin1String("/calendar/color"), "#1BADF8");
-    writeSmallText(source + QLatin1String("/calendar/") + QLatin1String(kCalendarMetadata), "entities=events\n");
+    writeSmallText(source + QLatin1String("/calendar/") + QLatin1String(kCalendarMetadata),
+                   "entities=events\n");
     writeSmallText(source + QLatin1String("/reminders/displayname"), "Reminders");
     writeSmallText(source + QLatin1String("/reminders/color"), "#FF9500");
-    writeSmallText(source + QLatin1String("/reminders/") + QLatin1String(kCalendarMetadata), "entities=reminders\n");
+    writeSmallText(source + QLatin1String("/reminders/") + QLatin1String(kCalendarMetadata),
+                   "entities=reminders\n");
   }
 
   mutable std::mutex snapshotMutex_;
@@ -579,7 +550,8 @@ Store::Store(const QString& root) : impl_(std::make_unique<Impl>(root.isEmpty() 
 Store::~Store() = default;
 
 QString Store::defaultRoot() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/quenby/calendars");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QLatin1String("/quenby/calendars");
 }
 
 QString Store::root() const { return impl_->root_; }
@@ -594,6 +566,14 @@ QList<CalendarPtr> Store::calendars(EntityType type) const {
   return out;
 }
 
+QList<CalendarPtr> Store::calendars(const SourcePtr& source, EntityType type) const {
+  QList<CalendarPtr> out;
+  for (const CalendarPtr& c : calendars(type)) {
+    if (source && c->source->sourceIdentifier == source->sourceIdentifier) out.append(c);
+  }
+  return out;
+}
+
 CalendarPtr Store::calendar(const QString& calendarIdentifier) const {
   const SnapshotPtr snap = impl_->snapshot();
   const CalendarState* state = snap->byCalendarId.value(calendarIdentifier);
@@ -601,20 +581,23 @@ CalendarPtr Store::calendar(const QString& calendarIdentifier) const {
 }
 
 namespace {
+// A calendar a source's metadata names as its default wins (the local source's first); then the
+// local source's first calendar; then the first calendar at all. Only writable calendars count.
 CalendarPtr defaultCalendar(const QList<CalendarPtr>& calendars, EntityType type) {
-  CalendarPtr fallback;
+  CalendarPtr named, local, any;
   for (const CalendarPtr& c : calendars) {
     if (!c->allowsEntityType(type) || !c->allowsContentModifications) continue;
-    const QString named =
+    const bool isLocal = c->source->sourceType == SourceType::Local;
+    const QString wanted =
         type == EntityType::Event ? c->source->defaultCalendarFolder : c->source->defaultReminderFolder;
-    if (!named.isEmpty() && QFileInfo(c->folder).fileName() == named) {
-      if (c->source->sourceType == SourceType::Local || !fallback) return c;
+    if (!wanted.isEmpty() && QFileInfo(c->folder).fileName() == wanted &&
+        (!named || (isLocal && named->source->sourceType != SourceType::Local))) {
+      named = c;
     }
-    if (!fallback || (fallback->source->sourceType != SourceType::Local && c->source->sourceType == SourceType::Local)) {
-      fallback = c;
-    }
+    if (isLocal && !local) local = c;
+    if (!any) any = c;
   }
-  return fallback;
+  return named ? named : local ? local : any;
 }
 }  // namespace
 
@@ -629,7 +612,7 @@ CalendarPtr Store::defaultCalendarForNewReminders() const {
 AuthorizationStatus Store::authorizationStatus(EntityType) const {
   const QByteArray path = QFile::encodeName(impl_->root_);
   return ::access(path.constData(), R_OK | W_OK | X_OK) == 0 ? AuthorizationStatus::Authorized
-                                                              : AuthorizationStatus::Denied;
+                                                             : AuthorizationStatus::Denied;
 }
 
 void Store::requestAccess(EntityType type, std::function<void(bool granted)> completion) {
@@ -639,33 +622,84 @@ void Store::requestAccess(EntityType type, std::function<void(bool granted)> com
 
 void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
 
+namespace {
+
+// Queries of many items are spread over a pool of their own, so a query made from the global
+// queue never waits on the pool it runs in.
+QThreadPool& queryPool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
+    p->setExpiryTimeout(30000);
+    return p;
+  }();
+  return *pool;
+}
+
+constexpr size_t kParallelFrom = 512;  // candidate items; below this one thread is quicker
+
+}  // namespace
+
 QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
   const SnapshotPtr snap = impl_->snapshot();
   const qint64 from = static_cast<qint64>(std::floor(start));
   const qint64 to = static_cast<qint64>(std::ceil(end));
   const Zone& user = userZone();
-  struct Found {
-    Date start, end;
-    EventPtr event;
+  struct Candidate {
+    const FileRecord* record;
+    const CalendarPtr* calendar;
   };
-  std::vector<Found> found;
+  std::vector<Candidate> candidates;
   for (const CalendarState* state : snap->select(calendars)) {
     const CalendarIndex& index = *state->index;
     auto take = [&](const CalendarIndex::Entry& entry) {
-      if (entry.spanEnd <= from || entry.spanStart >= to) return;
-      expand(*entry.record, from, to, user, [&](const Occurrence& o) {
-        EventPtr e = makeEvent(*entry.record, o, state->calendar);
-        found.push_back({e->startDate, e->endDate, std::move(e)});
-      });
+      if (entry.spanEnd > from && entry.spanStart < to)
+        candidates.push_back({entry.record, &state->calendar});
     };
     auto it = std::lower_bound(index.shortEvents.begin(), index.shortEvents.end(), from - index.maxShortSpan,
                                [](const CalendarIndex::Entry& e, qint64 v) { return e.spanStart < v; });
     for (; it != index.shortEvents.end() && it->spanStart < to; ++it) take(*it);
     for (const auto& entry : index.longEvents) take(entry);
   }
+
+  struct Found {
+    Date start, end;
+    size_t tie;
+    EventPtr event;
+  };
+  // Interleaved, since the repeating items that make most occurrences sit together in the list.
+  auto work = [&](size_t first, size_t stride, std::vector<Found>& found) {
+    for (size_t i = first; i < candidates.size(); i += stride) {
+      const Candidate& c = candidates[i];
+      expand(*c.record, from, to, user, [&](const Occurrence& o) {
+        EventPtr e = makeEvent(*c.record, o, *c.calendar);
+        found.push_back({e->startDate, e->endDate, c.record->itemHash, std::move(e)});
+      });
+    }
+  };
+  const size_t parts = candidates.size() < kParallelFrom
+                           ? 1
+                           : std::min<size_t>(candidates.size() / (kParallelFrom / 2),
+                                              static_cast<size_t>(queryPool().maxThreadCount()) + 1);
+  std::vector<std::vector<Found>> results(parts);
+  std::latch done(static_cast<std::ptrdiff_t>(parts - 1));
+  for (size_t p = 1; p < parts; ++p) {
+    queryPool().start([&, p] {
+      work(p, parts, results[p]);
+      done.count_down();
+    });
+  }
+  work(0, parts, results[0]);
+  done.wait();
+  std::vector<Found> found = std::move(results[0]);
+  for (size_t p = 1; p < parts; ++p) {
+    found.insert(found.end(), std::make_move_iterator(results[p].begin()),
+                 std::make_move_iterator(results[p].end()));
+  }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     if (a.start != b.start) return a.start < b.start;
     if (a.end != b.end) return a.end < b.end;
+    if (a.tie != b.tie) return a.tie < b.tie;
     return a.event->calendarItemIdentifier < b.event->calendarItemIdentifier;
   });
   QList<EventPtr> out;
@@ -681,14 +715,14 @@ QList<ReminderPtr> Store::reminders(const ReminderPredicate& predicate) const {
 void Store::fetchReminders(const ReminderPredicate& predicate,
                            std::function<void(QList<ReminderPtr>)> completion) const {
   SnapshotPtr snap = impl_->snapshot();
-  foundation::dispatch::globalAsync([snap, predicate, completion = std::move(completion)] {
-    completion(remindersIn(*snap, predicate));
-  });
+  foundation::dispatch::globalAsync(
+      [snap, predicate, completion = std::move(completion)] { completion(remindersIn(*snap, predicate)); });
 }
 
 CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const {
   const SnapshotPtr snap = impl_->snapshot();
-  const CalendarState* state = snap->byCalendarId.value(calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
+  const CalendarState* state =
+      snap->byCalendarId.value(calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
   const FileRecord* r = state ? state->index->byItemId.value(calendarItemIdentifier) : nullptr;
   return r ? makeItem(*r, state->calendar) : nullptr;
 }

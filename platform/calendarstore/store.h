@@ -49,6 +49,8 @@ class Store {
   QList<SourcePtr> sources() const;
   QList<SourcePtr> delegateSources() const { return {}; }
   QList<CalendarPtr> calendars(EntityType type) const;
+  // The calendars of one source (account) for an entity type.
+  QList<CalendarPtr> calendars(const SourcePtr& source, EntityType type) const;
   CalendarPtr calendar(const QString& calendarIdentifier) const;
   CalendarPtr defaultCalendarForNewEvents() const;
   CalendarPtr defaultCalendarForNewReminders() const;
@@ -64,7 +66,8 @@ class Store {
   QList<EventPtr> events(Date start, Date end, const CalendarFilter& calendars = std::nullopt) const;
   QList<ReminderPtr> reminders(const ReminderPredicate& predicate) const;
   // The same, delivered on a background thread.
-  void fetchReminders(const ReminderPredicate& predicate, std::function<void(QList<ReminderPtr>)> completion) const;
+  void fetchReminders(const ReminderPredicate& predicate,
+                      std::function<void(QList<ReminderPtr>)> completion) const;
 
   CalendarItemPtr calendarItem(const QString& calendarItemIdentifier) const;
   QList<CalendarItemPtr> calendarItems(const QString& externalIdentifier) const;

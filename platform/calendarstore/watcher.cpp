@@ -5,7 +5,6 @@
 
 #include <QFile>
 
-
 namespace calendarstore::detail {
 
 namespace {

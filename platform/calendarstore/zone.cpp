@@ -26,8 +26,9 @@ QByteArray stripPrefix(const QByteArray& tzid) {
 
 }  // namespace
 
-Zone::Zone(const QTimeZone& zone) : zone_(zone), rangeStart_(kTableStart), rangeEnd_(kTableEnd) {
-  if (!zone_.isValid()) return;
+Zone::Zone(const QTimeZone& zone)
+    : zone_(zone), valid_(zone.isValid()), rangeStart_(kTableStart), rangeEnd_(kTableEnd) {
+  if (!valid_) return;
   const QDateTime from = QDateTime::fromSecsSinceEpoch(kTableStart, QTimeZone::utc());
   const QDateTime to = QDateTime::fromSecsSinceEpoch(kTableEnd, QTimeZone::utc());
   firstOffset_ = zone_.offsetFromUtc(from);
@@ -59,7 +60,7 @@ int Zone::offsetAtUtc(qint64 utc) const {
     int daylight = 0;
     return icaltimezone_get_utc_offset_of_utc_time(custom_, &t, &daylight);
   }
-  if (!zone_.isValid()) return 0;
+  if (!valid_) return 0;
   if (utc < rangeStart_ || utc >= rangeEnd_) {
     return zone_.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc()));
   }
@@ -71,6 +72,7 @@ int Zone::offsetAtUtc(qint64 utc) const {
 qint64 Zone::toUtc(qint64 wall) const {
   const int before = offsetAtUtc(wall - 86400);
   const int after = offsetAtUtc(wall + 86400);
+  if (before == after) return wall - before;  // no change of offset near this time
   const qint64 a = wall - before, b = wall - after;
   const bool aValid = offsetAtUtc(a) == before, bValid = offsetAtUtc(b) == after;
   if (aValid && bValid) return std::min(a, b);

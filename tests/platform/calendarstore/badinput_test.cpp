@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StoreBadInput,
     ::testing::Values(
         BadCase{"NotICalendar", "hello, this is not a calendar\n", 0},
-        BadCase{"Binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 0},
-        BadCase{"Empty", "", 0},
+        BadCase{"Binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 0}, BadCase{"Empty", "", 0},
         BadCase{"Truncated", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:t\r\nDTSTART:2026010", 0},
         BadCase{"SeveralUids",
                 ics(event("one", "DTSTART:20260105T100000Z") + event("two", "DTSTART:20260106T100000Z")), 0},
@@ -54,12 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"InvalidDate", ics(event("d", "DTSTART:20261345T990000Z")), 0},
         BadCase{"NoStart", ics(event("n", "SUMMARY:x")), 0},
         BadCase{"EndBeforeStart", ics(event("e", "DTSTART:20260105T100000Z\nDTEND:20260104T100000Z")), 1},
-        BadCase{"UntilBeforeStart", ics(event("u", "DTSTART:20260105T100000Z\nRRULE:FREQ=DAILY;UNTIL=20200101")), 1},
-        BadCase{"GarbageRule", ics(event("g", "DTSTART:20260105T100000Z\nRRULE:FREQ=DAILY;COUNT=abc;BYDAY=ZZ")), 1},
+        BadCase{"UntilBeforeStart",
+                ics(event("u", "DTSTART:20260105T100000Z\nRRULE:FREQ=DAILY;UNTIL=20200101")), 1},
+        BadCase{"GarbageRule",
+                ics(event("g", "DTSTART:20260105T100000Z\nRRULE:FREQ=DAILY;COUNT=abc;BYDAY=ZZ")), 1},
         BadCase{"UnknownTzid", ics(event("z", "DTSTART;TZID=Mars/Olympus:20260105T100000")), 1},
         BadCase{"BadAlarmAndAttendee",
-                ics(event("a", "DTSTART:20260105T100000Z\nATTENDEE;PARTSTAT=MAYBE:garbage\n"
-                               "BEGIN:VALARM\nTRIGGER:soon\nEND:VALARM")),
+                ics(event("a",
+                          "DTSTART:20260105T100000Z\nATTENDEE;PARTSTAT=MAYBE:garbage\n"
+                          "BEGIN:VALARM\nTRIGGER:soon\nEND:VALARM")),
                 1},
         BadCase{"Huge", huge(), 0}),
     [](const auto& info) { return std::string(info.param.name); });

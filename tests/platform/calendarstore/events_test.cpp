@@ -111,7 +111,8 @@ TEST(StoreEvents, AllDayFloatingAndDefaults) {
   temp.put("b.ics", ics(event("float", "SUMMARY:Float\nDTSTART:20260310T090000\nDURATION:PT1H")));
   temp.put("c.ics", ics(event("oneday", "DTSTART;VALUE=DATE:20260311")));
   Store store(temp.root());
-  const auto events = store.events(at("2026-03-10T00:00", "America/New_York"), at("2026-03-13T00:00", "America/New_York"));
+  const auto events =
+      store.events(at("2026-03-10T00:00", "America/New_York"), at("2026-03-13T00:00", "America/New_York"));
   ASSERT_EQ(events.size(), 3);
   const Event& allDay = *events[0];
   EXPECT_TRUE(allDay.isAllDay);
@@ -122,11 +123,13 @@ TEST(StoreEvents, AllDayFloatingAndDefaults) {
   EXPECT_EQ(events[1]->title, "Float");
   EXPECT_EQ(events[1]->endDate - events[1]->startDate, 3600);
   EXPECT_FALSE(events[1]->timeZone.isValid());
-  EXPECT_EQ(events[2]->endDate, at("2026-03-12T00:00", "America/New_York") - 1);  // DATE without DTEND: one day
+  EXPECT_EQ(events[2]->endDate,
+            at("2026-03-12T00:00", "America/New_York") - 1);  // DATE without DTEND: one day
   {
     // Floating times stay at their wall-clock time in whatever zone the user is in.
     testsupport::ScopedTimeZone tokyo("Asia/Tokyo");
-    const auto there = store.events(at("2026-03-10T00:00", "Asia/Tokyo"), at("2026-03-11T00:00", "Asia/Tokyo"));
+    const auto there =
+        store.events(at("2026-03-10T00:00", "Asia/Tokyo"), at("2026-03-11T00:00", "Asia/Tokyo"));
     QStringList starts;
     for (const auto& e : there) starts << local(e->startDate, "Asia/Tokyo");
     EXPECT_TRUE(starts.contains("2026-03-10T09:00"));
@@ -157,70 +160,112 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RecurrenceCase{"WeeklyAcrossDst",
                        "DTSTART;TZID=Europe/Berlin:20260316T100000\nDURATION:PT1H\nRRULE:FREQ=WEEKLY",
-                       "2026-03-20T00:00", "2026-04-07T00:00",
+                       "2026-03-20T00:00",
+                       "2026-04-07T00:00",
                        {"2026-03-23T10:00", "2026-03-30T10:00", "2026-04-06T10:00"}},
-        RecurrenceCase{"WeeklyDaysEveryOtherWeek",
-                       "DTSTART;TZID=Europe/Berlin:20260105T080000\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH;WKST=MO",
-                       "2026-01-01T00:00", "2026-01-26T00:00",
-                       {"2026-01-05T08:00", "2026-01-08T08:00", "2026-01-19T08:00", "2026-01-22T08:00"}},
+        RecurrenceCase{
+            "WeeklyDaysEveryOtherWeek",
+            "DTSTART;TZID=Europe/Berlin:20260105T080000\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH;WKST=MO",
+            "2026-01-01T00:00",
+            "2026-01-26T00:00",
+            {"2026-01-05T08:00", "2026-01-08T08:00", "2026-01-19T08:00", "2026-01-22T08:00"}},
         RecurrenceCase{"WeeklyCountStartsMidWeek",
                        "DTSTART:20260107T090000Z\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=4",
-                       "2026-01-01T00:00", "2026-03-01T00:00",
+                       "2026-01-01T00:00",
+                       "2026-03-01T00:00",
                        {"2026-01-07T10:00", "2026-01-09T10:00", "2026-01-12T10:00", "2026-01-14T10:00"}},
         RecurrenceCase{"DailyCountFarWindow",
                        "DTSTART;TZID=Europe/Berlin:20250101T070000\nRRULE:FREQ=DAILY;INTERVAL=3;COUNT=99",
-                       "2025-10-20T00:00", "2025-11-01T00:00",
+                       "2025-10-20T00:00",
+                       "2025-11-01T00:00",
                        {"2025-10-22T07:00"}},
         RecurrenceCase{"DailyUntilUtcInclusive",
                        "DTSTART;TZID=Europe/Berlin:20260601T100000\nRRULE:FREQ=DAILY;UNTIL=20260603T080000Z",
-                       "2026-05-01T00:00", "2026-07-01T00:00",
+                       "2026-05-01T00:00",
+                       "2026-07-01T00:00",
                        {"2026-06-01T10:00", "2026-06-02T10:00", "2026-06-03T10:00"}},
         RecurrenceCase{"MonthlyLastFriday",
                        "DTSTART;TZID=Europe/Berlin:20260130T120000\nRRULE:FREQ=MONTHLY;BYDAY=-1FR",
-                       "2026-03-01T00:00", "2026-06-01T00:00",
+                       "2026-03-01T00:00",
+                       "2026-06-01T00:00",
                        {"2026-03-27T12:00", "2026-04-24T12:00", "2026-05-29T12:00"}},
         RecurrenceCase{"YearlyFarFromStart",
                        "DTSTART;VALUE=DATE:20000229\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1",
-                       "2027-02-01T00:00", "2028-03-01T00:00",
+                       "2027-02-01T00:00",
+                       "2028-03-01T00:00",
                        {"2027-02-28T00:00", "2028-02-29T00:00"}},
         RecurrenceCase{"ExdateAndRdate",
                        "DTSTART;TZID=Europe/Berlin:20260302T090000\nRRULE:FREQ=DAILY;COUNT=4\n"
                        "EXDATE;TZID=Europe/Berlin:20260303T090000\nRDATE;TZID=Europe/Berlin:20260310T150000",
-                       "2026-03-01T00:00", "2026-03-31T00:00",
+                       "2026-03-01T00:00",
+                       "2026-03-31T00:00",
                        {"2026-03-02T09:00", "2026-03-04T09:00", "2026-03-05T09:00", "2026-03-10T15:00"}},
         RecurrenceCase{"UntilBeforeStartKeepsTheFirst",
                        "DTSTART:20260302T090000Z\nRRULE:FREQ=DAILY;UNTIL=20250101T000000Z",
-                       "2026-03-01T00:00", "2026-03-31T00:00", {"2026-03-02T10:00"}},
+                       "2026-03-01T00:00",
+                       "2026-03-31T00:00",
+                       {"2026-03-02T10:00"}},
         RecurrenceCase{"InvalidRuleReadsAsSingle",
                        "DTSTART:20260302T090000Z\nRRULE:FREQ=SOMETIMES;BYDAY=XX",
-                       "2026-03-01T00:00", "2026-03-31T00:00", {"2026-03-02T10:00"}},
-        RecurrenceCase{"OverlapFromBefore",
-                       "DTSTART;TZID=Europe/Berlin:20260301T220000\nDTEND;TZID=Europe/Berlin:20260302T020000\n"
-                       "RRULE:FREQ=DAILY",
-                       "2026-03-05T00:00", "2026-03-05T01:00", {"2026-03-04T22:00"}}),
+                       "2026-03-01T00:00",
+                       "2026-03-31T00:00",
+                       {"2026-03-02T10:00"}},
+        RecurrenceCase{
+            "MonthlyLastWeekday",
+            "DTSTART;TZID=Europe/Berlin:20260130T170000\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+            "2026-02-01T00:00",
+            "2026-06-01T00:00",
+            {"2026-02-27T17:00", "2026-03-31T17:00", "2026-04-30T17:00", "2026-05-29T17:00"}},
+        RecurrenceCase{"AllDayWeeklyUntilDate",
+                       "DTSTART;VALUE=DATE:20260302\nRRULE:FREQ=WEEKLY;UNTIL=20260316",
+                       "2026-03-01T00:00",
+                       "2026-04-01T00:00",
+                       {"2026-03-02T00:00", "2026-03-09T00:00", "2026-03-16T00:00"}},
+        RecurrenceCase{"FloatingKeepsWallClockOverDst",
+                       "DTSTART:20260327T080000\nRRULE:FREQ=DAILY;COUNT=3",
+                       "2026-03-01T00:00",
+                       "2026-04-01T00:00",
+                       {"2026-03-27T08:00", "2026-03-28T08:00", "2026-03-29T08:00"}},
+        RecurrenceCase{"DailyThroughTheSpringGap",
+                       "DTSTART;TZID=Europe/Berlin:20260328T023000\nRRULE:FREQ=DAILY;COUNT=3",
+                       "2026-03-01T00:00",
+                       "2026-04-01T00:00",
+                       {"2026-03-28T02:30", "2026-03-29T03:30", "2026-03-30T02:30"}},
+        RecurrenceCase{
+            "OverlapFromBefore",
+            "DTSTART;TZID=Europe/Berlin:20260301T220000\nDTEND;TZID=Europe/Berlin:20260302T020000\n"
+            "RRULE:FREQ=DAILY",
+            "2026-03-05T00:00",
+            "2026-03-05T01:00",
+            {"2026-03-04T22:00"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoreEvents, OverridesMergeIntoTheirSeries) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
-  const QByteArray series = event("s", "SUMMARY:Standup\nDTSTART;TZID=Europe/Berlin:20260302T090000\nDURATION:PT15M\n"
-                                       "RRULE:FREQ=DAILY;COUNT=10") +
-                            // moved from the 3rd into the next month
-                            event("s", "SUMMARY:Moved\nRECURRENCE-ID;TZID=Europe/Berlin:20260303T090000\n"
-                                       "DTSTART;TZID=Europe/Berlin:20260401T140000\nDURATION:PT30M") +
-                            // from the 8th on: an hour later, renamed
-                            event("s", "SUMMARY:Later\nRECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:"
-                                       "20260308T090000\nDTSTART;TZID=Europe/Berlin:20260308T100000\nDURATION:PT15M");
+  const QByteArray series =
+      event("s",
+            "SUMMARY:Standup\nDTSTART;TZID=Europe/Berlin:20260302T090000\nDURATION:PT15M\n"
+            "RRULE:FREQ=DAILY;COUNT=10") +
+      // moved from the 3rd into the next month
+      event("s",
+            "SUMMARY:Moved\nRECURRENCE-ID;TZID=Europe/Berlin:20260303T090000\n"
+            "DTSTART;TZID=Europe/Berlin:20260401T140000\nDURATION:PT30M") +
+      // from the 8th on: an hour later, renamed
+      event("s",
+            "SUMMARY:Later\nRECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:"
+            "20260308T090000\nDTSTART;TZID=Europe/Berlin:20260308T100000\nDURATION:PT15M");
   temp.put("s.ics", ics(series));
-  temp.put("orphan.ics", ics(event("o", "SUMMARY:Lone\nRECURRENCE-ID:20260305T080000Z\nDTSTART:20260305T120000Z")));
+  temp.put("orphan.ics",
+           ics(event("o", "SUMMARY:Lone\nRECURRENCE-ID:20260305T080000Z\nDTSTART:20260305T120000Z")));
   Store store(temp.root());
   const auto march = store.events(at("2026-03-01T00:00"), at("2026-03-31T00:00"));
   QStringList got;
   for (const auto& e : march) got << local(e->startDate) + " " + e->title + (e->isDetached ? " d" : "");
-  EXPECT_EQ(got, QStringList({"2026-03-02T09:00 Standup", "2026-03-04T09:00 Standup", "2026-03-05T09:00 Standup",
-                              "2026-03-05T13:00 Lone", "2026-03-06T09:00 Standup", "2026-03-07T09:00 Standup",
-                              "2026-03-08T10:00 Later d", "2026-03-09T10:00 Later", "2026-03-10T10:00 Later",
-                              "2026-03-11T10:00 Later"}));
+  EXPECT_EQ(got, QStringList({"2026-03-02T09:00 Standup", "2026-03-04T09:00 Standup",
+                              "2026-03-05T09:00 Standup", "2026-03-05T13:00 Lone", "2026-03-06T09:00 Standup",
+                              "2026-03-07T09:00 Standup", "2026-03-08T10:00 Later d",
+                              "2026-03-09T10:00 Later", "2026-03-10T10:00 Later", "2026-03-11T10:00 Later"}));
   const auto april = store.events(at("2026-04-01T00:00"), at("2026-04-02T00:00"));
   ASSERT_EQ(april.size(), 1);
   EXPECT_EQ(april[0]->title, "Moved");
@@ -252,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StoreZones,
     ::testing::Values(
         ZoneCase{"Iana", event("z", "DTSTART;TZID=America/New_York:20260110T090000"), "2026-01-10T15:00"},
-        ZoneCase{"Windows", event("z", "DTSTART;TZID=Eastern Standard Time:20260110T090000"), "2026-01-10T15:00"},
+        ZoneCase{"Windows", event("z", "DTSTART;TZID=Eastern Standard Time:20260110T090000"),
+                 "2026-01-10T15:00"},
         ZoneCase{"Prefixed", event("z", "DTSTART;TZID=/mozilla.org/20050126_1/Asia/Tokyo:20260110T090000"),
                  "2026-01-10T01:00"},
         ZoneCase{"OwnDefinition",
@@ -272,9 +318,10 @@ TEST(StoreEvents, LookupsByIdentifier) {
   Store store(temp.root());
   const auto occurrences = store.events(at("2026-02-01T00:00"), at("2026-02-08T00:00"));
   ASSERT_EQ(occurrences.size(), 2);
-  const QString id = occurrences[0]->calendarItemExternalIdentifier == "uid-1" && occurrences[0]->title == "Weekly"
-                         ? occurrences[0]->eventIdentifier
-                         : occurrences[1]->eventIdentifier;
+  const QString id =
+      occurrences[0]->calendarItemExternalIdentifier == "uid-1" && occurrences[0]->title == "Weekly"
+          ? occurrences[0]->eventIdentifier
+          : occurrences[1]->eventIdentifier;
   const EventPtr first = store.event(id);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->title, "Weekly");
@@ -287,4 +334,43 @@ TEST(StoreEvents, LookupsByIdentifier) {
   // The same UID in two calendars gives two items.
   EXPECT_NE(store.calendarItems("uid-1")[0]->calendarItemIdentifier,
             store.calendarItems("uid-1")[1]->calendarItemIdentifier);
+}
+
+TEST(StoreEvents, RepeatedHourTakesItsFirstOccurrence) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  temp.put("f.ics", ics(event("f", "DTSTART;TZID=Europe/Berlin:20261025T023000\nDURATION:PT30M")));
+  Store store(temp.root());
+  const auto events = store.events(at("2026-10-25T00:00"), at("2026-10-26T00:00"));
+  ASSERT_EQ(events.size(), 1);
+  EXPECT_EQ(events[0]->startDate,
+            at("2026-10-25T00:30", "UTC"));  // 02:30 summer time, before the clocks go back
+}
+
+TEST(StoreEvents, RecurrenceRuleReadsAndWritesRRule) {
+  const struct {
+    const char* rrule;
+    const char* written;
+  } cases[] = {
+      {"FREQ=WEEKLY;BYDAY=MO,WE;INTERVAL=2;WKST=SU", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE;WKST=SU"},
+      {"FREQ=MONTHLY;BYDAY=-1FR;COUNT=5", "FREQ=MONTHLY;COUNT=5;BYDAY=-1FR"},
+      {"FREQ=YEARLY;BYMONTH=2,8;BYMONTHDAY=1,-1;BYSETPOS=1",
+       "FREQ=YEARLY;BYMONTHDAY=1,-1;BYMONTH=2,8;BYSETPOS=1"},
+      {"FREQ=DAILY;UNTIL=20260603T080000Z", "FREQ=DAILY;UNTIL=20260603T080000Z"},
+  };
+  for (const auto& c : cases) {
+    const auto rule = RecurrenceRule::fromRRule(c.rrule);
+    ASSERT_TRUE(rule) << c.rrule;
+    EXPECT_EQ(rule->toRRule(), c.written);
+    EXPECT_EQ(RecurrenceRule::fromRRule(rule->toRRule()), rule) << c.rrule;
+  }
+  const auto monthly = RecurrenceRule::fromRRule("FREQ=MONTHLY;BYDAY=-1FR;COUNT=5");
+  EXPECT_EQ(monthly->daysOfTheWeek, (QList<RecurrenceDayOfWeek>{{6, -1}}));
+  EXPECT_EQ(monthly->recurrenceEnd->occurrenceCount, 5);
+  EXPECT_EQ(RecurrenceRule(RecurrenceFrequency::Weekly, 1, {{2, 0}}, {}, {}, {}, {}, {},
+                           RecurrenceEnd{std::nullopt, 3})
+                .toRRule(),
+            "FREQ=WEEKLY;COUNT=3;BYDAY=MO");
+  EXPECT_FALSE(RecurrenceRule::fromRRule("FREQ=HOURLY"));
+  EXPECT_FALSE(RecurrenceRule::fromRRule("nonsense"));
 }

@@ -31,7 +31,8 @@ inline QByteArray readFile(const QString& path) {
 
 // Wraps component lines into a calendar object with CRLF line ends.
 inline QByteArray ics(const QByteArray& body) {
-  QByteArray out = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\n" + body.trimmed() + "\nEND:VCALENDAR\n";
+  QByteArray out =
+      "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\n" + body.trimmed() + "\nEND:VCALENDAR\n";
   return out.replace("\n", "\r\n");
 }
 

@@ -33,7 +33,8 @@ class Khal {
     p.setProcessEnvironment(env);
     p.start("khal", args);
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-      ADD_FAILURE() << "khal " << args.join(' ').toStdString() << ": " << p.readAllStandardError().toStdString();
+      ADD_FAILURE() << "khal " << args.join(' ').toStdString() << ": "
+                    << p.readAllStandardError().toStdString();
     }
     return p.readAllStandardOutput();
   }
@@ -61,10 +62,9 @@ TEST(StoreAgainstKhal, ListsTheSameOccurrences) {
   };
   for (const QStringList& args : created) khal.run(QStringList{"new", "-a", "test"} + args);
 
-  QStringList expected =
-      QString::fromUtf8(khal.run({"list", "--format", "{start}|{end}|{title}", "--day-format", "", "2026-03-01",
-                                  "2026-04-01"}))
-          .split('\n', Qt::SkipEmptyParts);
+  QStringList expected = QString::fromUtf8(khal.run({"list", "--format", "{start}|{end}|{title}",
+                                                     "--day-format", "", "2026-03-01", "2026-04-01"}))
+                             .split('\n', Qt::SkipEmptyParts);
   expected.removeDuplicates();  // khal repeats a multi-day event on each of its days
   expected.sort();
   ASSERT_GE(expected.size(), 10);

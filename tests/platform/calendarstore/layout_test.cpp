@@ -38,7 +38,7 @@ TEST(StoreLayout, ReadsFoldersMetadataAndColours) {
   writeFile(temp.calendarFolder("Work", "ops") + "/color", "#00ff00");
   writeFile(temp.calendarFolder("Work", "junk") + "/color", "not a colour");
   writeFile(temp.root() + "/Work/.quenby-source",
-            "type=exchange\ntitle=Office\naddresses=Me@Example.org, me2@example.org\n");
+            "type=exchange\ntitle=Office\naddresses=Me@Example.org, me2@example.org\ndefault-events=ops\n");
   writeFile(temp.calendarFolder("Work", ".hidden") + "/x.ics", ics(event("h", "DTSTART:20260105T100000Z")));
   writeFile(temp.root() + "/.cache/c/x.ics", ics(event("h2", "DTSTART:20260105T100000Z")));
   temp.put("b.ics.tmp", ics(event("tmp", "DTSTART:20260105T100000Z")), "Work", "team");
@@ -69,13 +69,16 @@ TEST(StoreLayout, ReadsFoldersMetadataAndColours) {
   EXPECT_FALSE(events[0]->acceptsAttendees());
   EXPECT_TRUE(team->acceptsAttendees());
   EXPECT_EQ(store.calendar(team->calendarIdentifier)->title, "Team");
+  EXPECT_EQ(store.calendars(team->source, EntityType::Event).size(), 3);
+  EXPECT_EQ(store.calendars(store.sources()[0], EntityType::Reminder).size(), 1);
   EXPECT_FALSE(team->calendarIdentifier.contains('.') || team->calendarIdentifier.contains('/'));
 
   const auto all = store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00"));
   ASSERT_EQ(all.size(), 1);
   EXPECT_EQ(all[0]->calendarItemExternalIdentifier, "a");
   EXPECT_EQ(store.calendars(EntityType::Reminder).size(), 4);
-  // No default named: the writable calendars come first in listing order.
+  // A default named in a source's metadata wins; otherwise the local source's calendar.
+  EXPECT_EQ(store.defaultCalendarForNewEvents()->title, "ops");
   EXPECT_EQ(store.defaultCalendarForNewReminders()->title, "todo");
 }
 

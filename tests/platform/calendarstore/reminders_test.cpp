@@ -29,13 +29,16 @@ QStringList titles(QList<ReminderPtr> list) {
 TEST(StoreReminders, FieldsAndPredicates) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
-  temp.put("a.ics", todo("a", "SUMMARY:Due timed\nPRIORITY:1\nDUE;TZID=Europe/Berlin:20260310T143000\n"
-                              "DTSTART;VALUE=DATE:20260301\nDESCRIPTION:n\nLOCATION:Shop\nURL:https://x.org\n"
-                              "RRULE:FREQ=WEEKLY\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT5M\nEND:VALARM"),
+  temp.put("a.ics",
+           todo("a",
+                "SUMMARY:Due timed\nPRIORITY:1\nDUE;TZID=Europe/Berlin:20260310T143000\n"
+                "DTSTART;VALUE=DATE:20260301\nDESCRIPTION:n\nLOCATION:Shop\nURL:https://x.org\n"
+                "RRULE:FREQ=WEEKLY\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT5M\nEND:VALARM"),
            "acct", "list");
   temp.put("b.ics", todo("b", "SUMMARY:Due date\nDUE;VALUE=DATE:20260320"), "acct", "list");
   temp.put("c.ics", todo("c", "SUMMARY:Undated"), "acct", "list");
-  temp.put("d.ics", todo("d", "SUMMARY:Done\nSTATUS:COMPLETED\nCOMPLETED:20260305T100000Z\nPERCENT-COMPLETE:100"),
+  temp.put("d.ics",
+           todo("d", "SUMMARY:Done\nSTATUS:COMPLETED\nCOMPLETED:20260305T100000Z\nPERCENT-COMPLETE:100"),
            "acct", "list");
   temp.put("e.ics", todo("e", "SUMMARY:Elsewhere\nDUE:20260311T100000Z"), "acct", "other");
   Store store(temp.root());
@@ -65,14 +68,16 @@ TEST(StoreReminders, FieldsAndPredicates) {
 
   EXPECT_EQ(titles(store.reminders(ReminderPredicate::incomplete(std::nullopt, std::nullopt))),
             QStringList({"Due date", "Due timed", "Elsewhere", "Undated"}));
-  EXPECT_EQ(titles(store.reminders(ReminderPredicate::incomplete(at("2026-03-10T00:00"), at("2026-03-11T00:00")))),
-            QStringList({"Due timed"}));
+  EXPECT_EQ(
+      titles(store.reminders(ReminderPredicate::incomplete(at("2026-03-10T00:00"), at("2026-03-11T00:00")))),
+      QStringList({"Due timed"}));
   EXPECT_EQ(titles(store.reminders(ReminderPredicate::incomplete(std::nullopt, at("2026-03-15T00:00")))),
             QStringList({"Due timed", "Elsewhere"}));
   EXPECT_EQ(titles(store.reminders(ReminderPredicate::incomplete(at("2026-03-15T00:00"), std::nullopt))),
             QStringList({"Due date"}));
   const CalendarPtr list = store.calendarItem(timed->calendarItemIdentifier)->calendar;
-  EXPECT_EQ(titles(store.reminders(ReminderPredicate::incomplete(std::nullopt, at("2026-03-15T00:00"), QList{list}))),
+  EXPECT_EQ(titles(store.reminders(
+                ReminderPredicate::incomplete(std::nullopt, at("2026-03-15T00:00"), QList{list}))),
             QStringList({"Due timed"}));
   const auto done = store.reminders(ReminderPredicate::completed(std::nullopt, std::nullopt));
   ASSERT_EQ(done.size(), 1);

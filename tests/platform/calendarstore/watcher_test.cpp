@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <thread>
 
 #include "platform/calendarstore/store.h"
 #include "platform/foundation/notificationcenter.h"
@@ -19,14 +20,16 @@ class PostCounter {
  public:
   PostCounter() {
     token_ = foundation::NotificationCenter::shared().addObserver(
-        Store::changedNotification, foundation::NotificationCenter::Queue::Posting, [this](const auto&) { ++posts; });
+        Store::changedNotification, foundation::NotificationCenter::Queue::Posting,
+        [this](const auto&) { ++posts; });
   }
   ~PostCounter() { foundation::NotificationCenter::shared().removeObserver(token_); }
   // Runs the event loop until `count` posts arrived, then a little longer to catch extra ones.
   bool waitFor(int count) {
     QElapsedTimer timer;
     timer.start();
-    while (posts < count && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (posts < count && timer.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const qint64 until = timer.elapsed() + 400;
     while (timer.elapsed() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return posts == count;
@@ -94,4 +97,38 @@ TEST(StoreWatcher, RefreshPostsOnlyWhenSomethingChanged) {
   store.refreshSourcesIfNecessary();
   EXPECT_EQ(counter.posts, 1);
   EXPECT_EQ(store.calendars(EntityType::Event)[0]->title, "Renamed");
+}
+
+TEST(StoreWatcher, QueriesFromOtherThreadsWhileTheStoreRescans) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  // Enough repeating items that queries take the parallel path too.
+  for (int i = 0; i < 600; ++i) {
+    temp.put(QString("w%1.ics").arg(i), ics(event("w" + QByteArray::number(i),
+                                                  "SUMMARY:W\nDTSTART:20260105T100000Z\nRRULE:FREQ=WEEKLY")));
+  }
+  Store store(temp.root());
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        const auto events = store.events(at("2026-02-01T00:00"), at("2026-03-01T00:00"));
+        if (events.size() < 600 * 4) ++bad;
+        for (const auto& e : events) {
+          if (!e->calendar || e->title != "W") ++bad;
+        }
+      }
+    });
+  }
+  for (int round = 0; round < 20; ++round) {
+    temp.put(QString("extra%1.ics").arg(round),
+             ics(event("x" + QByteArray::number(round), "SUMMARY:W\nDTSTART:20260210T100000Z")));
+    store.refreshSourcesIfNecessary();
+  }
+  stop = true;
+  for (auto& r : readers) r.join();
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(store.events(at("2026-02-01T00:00"), at("2026-03-01T00:00")).size(), 600 * 4 + 20);
 }
