@@ -42,7 +42,8 @@ TEST(PastEventWindows, coversThePeriodTwoYearsAtATime) {
   testsupport::ScopedTimeZone zone("Europe/Berlin");
   auto listed = [](const char* from, const char* to) {
     QStringList out;
-    for (const auto& [start, end] : pastEventWindows(at(from), at(to))) out << local(start) + " " + local(end);
+    for (const auto& [start, end] : pastEventWindows(at(from), at(to)))
+      out << local(start) + " " + local(end);
     return out;
   };
   EXPECT_EQ(listed("2020-01-01T00:00", "2025-01-01T00:00"),
