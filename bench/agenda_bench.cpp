@@ -42,8 +42,7 @@ QList<std::shared_ptr<VMEvent>> load() {
 
 QList<TableEventsPtr> rows(const QList<std::shared_ptr<VMEvent>>& events) {
   QList<std::shared_ptr<VMAppointment>> sorted(events.begin(), events.end());
-  std::sort(sorted.begin(), sorted.end(),
-            [](const auto& a, const auto& b) { return appointmentPrecedes(a, b); });
+  sortByDisplayOrder(sorted);
   return helper->tableEvents(sorted, from, false, false);
 }
 
@@ -66,6 +65,15 @@ void BM_LoadOnly(benchmark::State& state) {
 void BM_SortAndRows(benchmark::State& state) {
   const auto events = load();
   for (auto _ : state) benchmark::DoNotOptimize(rows(events));
+}
+
+void BM_Sort(benchmark::State& state) {
+  const auto events = load();
+  for (auto _ : state) {
+    QList<std::shared_ptr<VMAppointment>> sorted(events.begin(), events.end());
+    sortByDisplayOrder(sorted);
+    benchmark::DoNotOptimize(sorted);
+  }
 }
 
 }  // namespace
@@ -105,6 +113,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("agenda/default_window", BM_DefaultWindow)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("agenda/load_only", BM_LoadOnly)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("agenda/sort_and_rows", BM_SortAndRows)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("agenda/sort", BM_Sort)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
