@@ -7,17 +7,21 @@
 namespace testsupport {
 
 PrivateBus::PrivateBus() {
-  daemon_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address"});
+  daemon_.setProgram(QStringLiteral("dbus-daemon"));
+  daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                        QStringLiteral("--print-address=1")});
+  daemon_.start();
   if (!daemon_.waitForStarted(5000)) return;
-  QDeadlineTimer deadline(5000);
-  while (!daemon_.canReadLine() && !deadline.hasExpired()) daemon_.waitForReadyRead(100);
+  for (int tries = 0; tries < 10 && daemon_.state() == QProcess::Running && !daemon_.canReadLine(); ++tries)
+    daemon_.waitForReadyRead(1000);
   address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
 }
 
 PrivateBus::~PrivateBus() {
   for (const QString& name : names_) QDBusConnection::disconnectFromBus(name);
   daemon_.terminate();
-  daemon_.waitForFinished(3000);
+  if (!daemon_.waitForFinished(3000)) daemon_.kill();
+  daemon_.waitForFinished(1000);
 }
 
 QDBusConnection PrivateBus::connect(const QString& name) {

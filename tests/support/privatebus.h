@@ -4,18 +4,23 @@
 #include <QDBusPendingCall>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace testsupport {
 
-// A dbus-daemon of the test's own, stopped with the object. Each connect()
-// gives a separate client connection, as separate programs would have.
+// A D-Bus daemon of the test's own, started on construction and stopped with the object.
+// address() is empty when the daemon could not be started. Each connect() gives a
+// separate client connection, as separate programs would have.
 class PrivateBus {
  public:
   PrivateBus();
   ~PrivateBus();
-  bool isRunning() const { return !address_.isEmpty(); }
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
+
   QString address() const { return address_; }
+  bool isRunning() const { return !address_.isEmpty(); }
   QDBusConnection connect(const QString& name);
 
  private:
