@@ -127,6 +127,7 @@ class StatusItem::Bar {
       setWindowTitle(QStringLiteral("Quenby"));
     }
     void relayout() {
+      setFont(item_.titleFont_);
       const QFontMetrics metrics(font());
       const int textWidth = item_.title_.isEmpty() ? 0 : metrics.horizontalAdvance(item_.title_) + kPadding;
       const int imageWidth = item_.image_.isNull() ? 0 : int(item_.image_.width() / item_.image_.devicePixelRatio());
@@ -148,12 +149,24 @@ class StatusItem::Bar {
       int x = kPadding;
       if (!item_.image_.isNull()) {
         const QSizeF imageSize = item_.image_.deviceIndependentSize();
-        painter.drawImage(QRectF(QPointF(x, (height() - imageSize.height()) / 2), imageSize), item_.image_);
+        const QRectF target(QPointF(x, (height() - imageSize.height()) / 2), imageSize);
+        if (item_.template_) {
+          // A template image takes the bar's text colour, as trays do with theirs.
+          QImage tinted = item_.image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+          QPainter tint(&tinted);
+          tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+          tint.fillRect(tinted.rect(), palette().windowText());
+          tint.end();
+          painter.drawImage(target, tinted);
+        } else {
+          painter.drawImage(target, item_.image_);
+        }
         x += int(imageSize.width()) + kPadding;
       }
       if (!item_.title_.isEmpty()) {
         painter.setPen(palette().windowText().color());
-        painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, item_.title_);
+        painter.drawText(QRect(x, -item_.titleBaseline_, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         item_.title_);
       }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -211,12 +224,22 @@ void StatusItem::setImage(const QImage& image) {
   refreshBackend();
 }
 
-void StatusItem::setImageIsTemplate(bool isTemplate) { template_ = isTemplate; }
+void StatusItem::setImageIsTemplate(bool isTemplate) {
+  template_ = isTemplate;
+  refreshBackend();
+}
 
 void StatusItem::setTitle(const QString& title) {
   if (title == title_) return;
   title_ = title;
   if (sni_) Q_EMIT sni_->adaptor()->XAyatanaNewLabel(title_, title_);
+  refreshBackend();
+}
+
+void StatusItem::setTitleFont(const QFont& font, int baselineOffset) {
+  if (font == titleFont_ && baselineOffset == titleBaseline_) return;
+  titleFont_ = font;
+  titleBaseline_ = baselineOffset;
   refreshBackend();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QFont>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -45,6 +46,9 @@ class StatusItem : public QObject {
   // A template image carries only shape; trays recolour it for their panel.
   void setImageIsTemplate(bool isTemplate);
   void setTitle(const QString& title);
+  // The font of the text where we draw it ourselves (the bar window); the
+  // baseline offset moves the text up by that many pixels.
+  void setTitleFont(const QFont& font, int baselineOffset = 0);
   void setToolTip(const QString& toolTip);
   QImage image() const { return image_; }
   QString title() const { return title_; }
@@ -89,6 +93,8 @@ class StatusItem : public QObject {
   bool template_ = false;
   QString title_;
   QString toolTip_;
+  QFont titleFont_;
+  int titleBaseline_ = 0;
   std::optional<QRect> geometry_;
   std::unique_ptr<Sni> sni_;
   std::unique_ptr<Tray> tray_;
