@@ -143,6 +143,7 @@ void AppDelegate::requestAccessChain() {
                   self->step(granted ? "contacts granted" : "contacts refused");
                   self->step("location");
                   self->locationManager().startUpdating();
+                  self->step("location started");
                 });
               };
               if (self->services_.requestContactsAccess)

@@ -79,7 +79,12 @@ void PopoverWindow::showRelativeTo(std::optional<QRect> anchor) {
 }
 
 void PopoverWindow::closePopover() {
-  if (isVisible()) hide();
+  if (!isVisible()) return;
+  // Hiding deactivates the window, which is no focus loss of the user's.
+  hiding_ = true;
+  hide();
+  hiding_ = false;
+  closedByFocusLoss_.invalidate();
 }
 
 bool PopoverWindow::justClosedByFocusLoss() const {
@@ -87,7 +92,7 @@ bool PopoverWindow::justClosedByFocusLoss() const {
 }
 
 bool PopoverWindow::event(QEvent* event) {
-  if (event->type() == QEvent::WindowDeactivate && isVisible()) focusLost();
+  if (event->type() == QEvent::WindowDeactivate && isVisible() && !hiding_) focusLost();
   return QWidget::event(event);
 }
 
@@ -112,8 +117,8 @@ void PopoverWindow::focusLost() {
   for (QWidget* owner = QApplication::activeWindow(); owner; owner = owner->parentWidget())
     if (owner == this) return;
   if (delegate_ && !delegate_->popoverShouldClose()) return;
-  closedByFocusLoss_.start();
   closePopover();
+  closedByFocusLoss_.start();
 }
 
 }  // namespace ui

@@ -73,6 +73,7 @@ class PopoverWindow : public QWidget {
   QSize contentSize_{350, 675};
   Behavior behavior_ = Behavior::Transient;
   bool animates_ = true;
+  bool hiding_ = false;
   QElapsedTimer closedByFocusLoss_;
 };
 

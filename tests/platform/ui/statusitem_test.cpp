@@ -13,39 +13,14 @@
 
 #include "platform/ui/statusnotifier.h"
 #include "tests/support/privatebus.h"
+#include "tests/support/statusnotifierwatcher.h"
 
 using testsupport::waitFor;
 using testsupport::waitUntil;
 
 namespace {
 
-// The part of a StatusNotifierWatcher that items talk to.
-class Watcher : public QObject, protected QDBusContext {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-
- public:
-  explicit Watcher(QDBusConnection bus) : bus_(std::move(bus)) {
-    bus_.registerObject("/StatusNotifierWatcher", this, QDBusConnection::ExportAllSlots);
-    bus_.registerService("org.kde.StatusNotifierWatcher");
-  }
-  ~Watcher() override { stop(); }
-  void stop() {
-    bus_.unregisterService("org.kde.StatusNotifierWatcher");
-    bus_.unregisterObject("/StatusNotifierWatcher");
-  }
-  QStringList items;
-  QStringList senders;
-
- public Q_SLOTS:
-  void RegisterStatusNotifierItem(const QString& service) {
-    items.append(service);
-    senders.append(message().service());
-  }
-
- private:
-  QDBusConnection bus_;
-};
+using Watcher = testsupport::StatusNotifierWatcher;
 
 class SignalListener : public QObject {
   Q_OBJECT
