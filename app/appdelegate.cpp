@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLoggingCategory>
 #include <QScreen>
 
 #include "app/defaultsettings.h"
@@ -30,6 +31,8 @@
 namespace {
 
 AppDelegate* sharedDelegate = nullptr;
+
+Q_LOGGING_CATEGORY(lcLinks, "quenby.links", QtWarningMsg)
 
 foundation::UserDefaults& settings() { return PlistManager::shared().defaults(); }
 
@@ -185,6 +188,7 @@ void AppDelegate::applicationWillTerminate() {
 
 void AppDelegate::openURLs(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
+  qCInfo(lcLinks) << "Link:" << urls.first().toString();
   Q_EMIT linksOpened({urls.first()});
 }
 

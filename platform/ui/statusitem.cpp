@@ -92,16 +92,22 @@ class StatusItem::Tray {
   }
   void update() {
     icon_.setIcon(QIcon(QPixmap::fromImage(item_.image_)));
+    // Qt refuses to show a tray icon without an image, and does not retry.
+    if (shown_ && !icon_.isVisible() && !item_.image_.isNull()) icon_.show();
     // The XEmbed tray has no room for the text, so the tooltip carries it.
     const QString tip = item_.title_.isEmpty() ? item_.toolTip_ : item_.title_ + "\n" + item_.toolTip_;
     icon_.setToolTip(tip.trimmed());
   }
-  void show() { icon_.show(); }
+  void show() {
+    shown_ = true;
+    if (!item_.image_.isNull()) icon_.show();
+  }
   QRect geometry() const { return icon_.geometry(); }
 
  private:
   StatusItem& item_;
   QSystemTrayIcon icon_;
+  bool shown_ = false;
 };
 
 // Where there is no tray: a small always-on-top window at the top right of the

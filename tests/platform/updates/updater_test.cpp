@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/privatebus.h"
+
 namespace {
 
 TEST(Updater, WithoutAFeedAddressNothingIsChecked) {
@@ -35,7 +37,7 @@ TEST(Updater, TheHighestVersionOfTheFeedAboveTheRunningOneIsOffered) {
     QSignalSpy available(&updater, &updates::Updater::updateAvailable);
     QSignalSpy current(&updater, &updates::Updater::upToDate);
     ASSERT_TRUE(updater.checkForUpdates());
-    ASSERT_TRUE(available.wait(2000) || !current.isEmpty() || current.wait(2000)) << running;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !available.isEmpty() || !current.isEmpty(); })) << running;
     EXPECT_EQ(available.size(), offered ? 1 : 0) << running;
     if (offered) {
       EXPECT_EQ(available.first().at(0).toString(), "0.10.1");
