@@ -1,7 +1,9 @@
 #include "app/appdelegate.h"
 
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -269,6 +271,47 @@ TEST_F(AppDelegateTest, TheStatusItemFollowsItsSettingsAndBlinks) {
   delegate.drawStatusItem();
   EXPECT_TRUE(delegate.statusItem()->image().isNull());
   EXPECT_TRUE(delegate.statusItem()->title().isEmpty());
+}
+
+class RefreshCounter : public EventStoreManagerDelegate {
+ public:
+  int refreshes = 0;
+  void eventStoreDidChange() override { ++refreshes; }
+};
+
+TEST_F(AppDelegateTest, TheSyncedAttachmentFolderIsMadeAndWatchedOnlyWhenSyncIsOn) {
+  QDir().mkpath(xdg_.home() + "/Documents");
+  const QString folder = xdg_.home() + "/Documents/Quenby";
+  for (const bool sync : {false, true}) {
+    SCOPED_TRACE(sync ? "sync on" : "sync off");
+    QDir(folder).removeRecursively();
+    UserDefaults::resetForTesting();
+    settings().set(sync, "iCloudSync");
+    EventStoreManager store(xdg_.dataHome() + "/calendars");
+    LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
+    RefreshCounter popover;
+    AppDelegate& delegate = start(store, location);
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "made whenever there is a documents folder";
+    EXPECT_EQ(delegate.metaDataQuery() != nullptr, sync);
+    if (!sync) continue;
+
+    // Before the popover is the store's delegate, a change reaches nobody.
+    QDir().mkpath(folder + "/early");
+    waitUntil([] { return false; }, 300);
+    store.setDelegate(&popover);
+    QDir().mkpath(folder + "/item-1");
+    ASSERT_TRUE(waitUntil([&] { return popover.refreshes > 0; }));
+    const int afterFolder = popover.refreshes;
+    QFile file(folder + "/item-1/note.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(waitUntil([&] { return popover.refreshes > afterFolder; })) << "files inside item folders count";
+
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(delegate.metaDataQuery(), nullptr);
+    EXPECT_TRUE(trace_.contains("stop documents watch"));
+    store.setDelegate(nullptr);
+  }
 }
 
 }  // namespace
