@@ -94,13 +94,29 @@ QString utcText(Date date) {
 
 bool isUtc(const QTimeZone& zone) { return zone.isValid() && zone == QTimeZone::utc(); }
 
-// DTSTART or DTEND in the kind of time the event has.
-QString dateLine(const char* name, const Event& e, Date date) {
+// Whether the zone's clock shows the moment's wall time twice (the hour repeated when the
+// clocks go back). Readers differ on which of the two such a time means, so it is written in UTC.
+bool isAmbiguous(Date date, const QTimeZone& zone) {
+  const qint64 moment = static_cast<qint64>(date);
+  const auto offsetAt = [&](qint64 utc) { return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc())); };
+  const qint64 wall = moment + offsetAt(moment);
+  for (qint64 near : {moment - 86400, moment + 86400}) {
+    const int offset = offsetAt(near);
+    const qint64 other = wall - offset;
+    if (other != moment && offsetAt(other) == offset) return true;
+  }
+  return false;
+}
+
+// DTSTART or DTEND in the kind of time the event has. `keepZone`: the start of a repeating
+// event stays on the zone's clock even when ambiguous, as its occurrences must follow it.
+QString dateLine(const char* name, const Event& e, Date date, bool keepZone = false) {
   const QString property = QLatin1String(name);
   if (e.isAllDay) {
     return property + QStringLiteral(";VALUE=DATE:") + foundation::toDateTime(date).toString(QStringLiteral("yyyyMMdd"));
   }
-  if (isUtc(e.timeZone)) return property + u':' + utcText(date);
+  if (isUtc(e.timeZone) || (e.timeZone.isValid() && !keepZone && isAmbiguous(date, e.timeZone)))
+    return property + u':' + utcText(date);
   const QString wall = QStringLiteral("yyyyMMdd'T'HHmmss");
   if (e.timeZone.isValid()) {
     return property + QStringLiteral(";TZID=") + parameterValue(QString::fromUtf8(e.timeZone.id())) + u':' +
@@ -199,7 +215,7 @@ QString iCalendarText(const Event& e) {
 
   Date end = e.endDate;
   if (e.isAllDay) end = foundation::Calendar::current().addingDays(e.endDate, 1);
-  lines.add(dateLine("DTSTART", e, e.startDate));
+  lines.add(dateLine("DTSTART", e, e.startDate, e.hasRecurrenceRules()));
   lines.add(dateLine("DTEND", e, end));
   lines.add(QStringLiteral("DTSTAMP:") + utcText(e.lastModifiedDate.value_or(foundation::now())));
   lines.add(QStringLiteral("UID:") + escapedText(e.calendarItemIdentifier));

@@ -55,7 +55,10 @@ std::optional<int> weekdayRule(const Change& change, const std::optional<Change>
   if (!nextYear) return std::nullopt;
   const QDate d = change.wallBefore().date(), next = nextYear->wallBefore().date();
   if (change.wallBefore().time() != nextYear->wallBefore().time() || d.month() != next.month()) return std::nullopt;
-  for (int n : {(d.day() - 1) / 7 + 1, -1}) {
+  // "Last" first where it fits: the 28th of March is the 4th Sunday in some years, the last in all.
+  const int nth = (d.day() - 1) / 7 + 1;
+  const bool inLastWeek = d.day() + 7 > d.daysInMonth();
+  for (int n : {inLastWeek ? -1 : nth, inLastWeek ? nth : -1}) {
     if (nthWeekday(d.year(), d.month(), d.dayOfWeek(), n) == d &&
         nthWeekday(next.year(), next.month(), d.dayOfWeek(), n) == next)
       return n;
