@@ -113,6 +113,8 @@ EventPtr floating() {
   e->location = "";
   e->availability = calendarstore::Availability::Free;
   e->status = calendarstore::EventStatus::Tentative;
+  e->recurrenceRules = {RecurrenceRule(calendarstore::RecurrenceFrequency::Weekly, 1, {{3, 0}, {5, 0}}, {}, {}, {},
+                                       {}, {}, calendarstore::RecurrenceEnd{dateIn("2021-04-01T14:00", "Europe/Berlin"), 0})};
   return e;
 }
 
@@ -275,13 +277,15 @@ TEST_F(ICalendarWriterTest, StampsTheMomentOfWritingWithoutAModificationDate) {
 TEST_F(ICalendarWriterTest, KhalImportsTheSameTimes) {
   if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
   testsupport::ScopedXdg xdg;
+  // Our files as written, and what khal made of them, side by side in one store.
   const QString root = xdg.dataHome() + "/calendars";
-  const QString folder = root + "/local/imported";
-  QDir().mkpath(folder);
+  const QString writtenFolder = root + "/local/written", importedFolder = root + "/local/imported";
+  QDir().mkpath(writtenFolder);
+  QDir().mkpath(importedFolder);
   QFile config(xdg.configHome() + "/khal/config");
   QDir().mkpath(QFileInfo(config).path());
   config.open(QIODevice::WriteOnly);
-  config.write("[calendars]\n[[test]]\npath = " + folder.toUtf8() +
+  config.write("[calendars]\n[[test]]\npath = " + importedFolder.toUtf8() +
                "\ntype = calendar\n\n[locale]\nlocal_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
   config.close();
 
@@ -290,7 +294,7 @@ TEST_F(ICalendarWriterTest, KhalImportsTheSameTimes) {
     const EventPtr e = kind.make();
     e->calendarItemIdentifier = QString(kind.file).section('.', 0, 0);
     written << e;
-    const QString file = xdg.home() + "/" + kind.file;
+    const QString file = writtenFolder + "/" + kind.file;
     QFile out(file);
     out.open(QIODevice::WriteOnly);
     out.write(iCalendarText(*e).toUtf8());
@@ -307,20 +311,35 @@ TEST_F(ICalendarWriterTest, KhalImportsTheSameTimes) {
     EXPECT_EQ(khal.exitCode(), 0) << kind.file << ": " << khal.readAllStandardError().toStdString();
   }
 
-  // What khal stored, read by the calendar store: the first occurrence of each event.
   calendarstore::Store store(root);
+  const auto occurrences = [&](const QString& folder, const QString& uid) {
+    QStringList out;
+    for (const calendarstore::CalendarPtr& c : store.calendars(calendarstore::EntityType::Event)) {
+      if (c->folder != folder) continue;
+      for (const EventPtr& o : store.events(dateIn("2020-01-01T00:00", "UTC"), dateIn("2028-01-01T00:00", "UTC"), {{c}}))
+        if (o->calendarItemExternalIdentifier == uid)
+          out << QString("%1 %2 %3").arg(o->startDate, 0, 'f', 0).arg(o->endDate, 0, 'f', 0).arg(o->isAllDay);
+    }
+    return out;
+  };
   for (const EventPtr& e : written) {
     SCOPED_TRACE(e->calendarItemIdentifier.toStdString());
     const QList<calendarstore::CalendarItemPtr> items = store.calendarItems(e->calendarItemIdentifier);
-    ASSERT_EQ(items.size(), 1);
-    const auto imported = std::dynamic_pointer_cast<Event>(items.first());
-    ASSERT_TRUE(imported);
-    EXPECT_EQ(imported->startDate, e->startDate);
-    EXPECT_EQ(imported->endDate, e->endDate);
-    EXPECT_EQ(imported->isAllDay, e->isAllDay);
-    EXPECT_EQ(imported->timeZone.isValid(), e->timeZone.isValid());
-    EXPECT_EQ(imported->title, e->title);
-    EXPECT_EQ(imported->alarms.size(), e->alarms.size());
-    EXPECT_EQ(imported->hasRecurrenceRules(), e->hasRecurrenceRules());
+    ASSERT_EQ(items.size(), 2);
+    for (const calendarstore::CalendarItemPtr& item : items) {
+      const auto read = std::dynamic_pointer_cast<Event>(item);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->startDate, e->startDate);
+      EXPECT_EQ(read->endDate, e->endDate);
+      EXPECT_EQ(read->isAllDay, e->isAllDay);
+      EXPECT_EQ(read->timeZone.isValid(), e->timeZone.isValid());
+      EXPECT_EQ(read->title, e->title);
+      EXPECT_EQ(read->alarms.size(), e->alarms.size());
+      EXPECT_EQ(read->attendees.size(), e->organizer ? 4 : 0);  // the organizer and the unaddressed left out
+    }
+    // Every occurrence of years of repetition falls on the same moments in both readings.
+    const QStringList ours = occurrences(writtenFolder, e->calendarItemIdentifier);
+    EXPECT_EQ(ours, occurrences(importedFolder, e->calendarItemIdentifier));
+    EXPECT_EQ(ours.size() > 1, e->hasRecurrenceRules());
   }
 }
