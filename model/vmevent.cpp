@@ -12,11 +12,23 @@ using foundation::FormatStyle;
 
 namespace {
 
-// The start of the day before the one that starts at `end`.
-Date startOfDayBefore(Date end) {
-  const Calendar calendar = Calendar::current();
-  return calendar.startOfDay(calendar.addingDays(end, -1));
-}
+// The starts of the days of an event's start and end, found once: each costs zone lookups,
+// and a refresh needs them for four answers.
+struct DayStarts {
+  Calendar calendar = Calendar::current();
+  double start, end;
+  explicit DayStarts(const Event& e) : start(calendar.startOfDay(e.startDate)), end(calendar.startOfDay(e.endDate)) {}
+
+  bool endsAtLaterMidnight(const Event& e) const { return start < end && e.endDate == end; }
+  bool isOneDay(const Event& e) const {
+    return start == (endsAtLaterMidnight(e) ? calendar.addingDays(e.endDate, -1) : end);
+  }
+  bool isEffectivelyAllDay(const Event& e) const {
+    if (e.isAllDay) return true;
+    if (e.startDate != start || e.endDate != end) return false;
+    return calendar.addingDays(e.startDate, 1) == e.endDate;
+  }
+};
 
 }  // namespace
 
@@ -29,22 +41,23 @@ void VMEvent::refresh(const std::optional<QString>& attachmentRoot) {
   fullTitleNoAttachment = events::titleWithOrganizer(e);
   applyAttachmentMark(recordAttachments(&e, nullptr, attachmentRoot));
 
+  const DayStarts days(e);
   startDateInterval = e.startDate;
   endDateInterval = e.endDate;
-  normalizedStartDateInterval = events::normalizedStartInterval(e);
-  normalizedEndDateInterval = events::normalizedEndInterval(e);
+  normalizedStartDateInterval = days.start;
+  normalizedEndDateInterval = days.end;
   textEndInterval_ = endDateInterval;
   // An event that ends exactly at the start of a later day does not occupy that day. The
   // end may not come before the start, though: 22:00 to midnight ends, here, at 22:00.
-  if (*normalizedEndDateInterval > *normalizedStartDateInterval && *normalizedEndDateInterval == e.endDate) {
-    const Date lastDay = startOfDayBefore(e.endDate);
+  if (days.endsAtLaterMidnight(e)) {
+    const Date lastDay = days.calendar.startOfDay(days.calendar.addingDays(e.endDate, -1));
     textEndInterval_ = lastDay;
-    normalizedEndDateInterval = std::max(lastDay, *normalizedStartDateInterval);
+    normalizedEndDateInterval = std::max(lastDay, days.start);
     endDateInterval = std::max(lastDay, e.startDate);
   }
 
-  oneDay = events::isOneDay(e);
-  allDay = events::isEffectivelyAllDay(e);
+  oneDay = days.isOneDay(e);
+  allDay = days.isEffectivelyAllDay(e);
   invitationStatus = events::currentUserStatus(e);
   sortStartDate = e.startDate;
   sortStartDateInterval = e.startDate;
@@ -101,18 +114,9 @@ double normalizedStartInterval(const Event& e) { return Calendar::current().star
 
 double normalizedEndInterval(const Event& e) { return Calendar::current().startOfDay(e.endDate); }
 
-bool isOneDay(const Event& e) {
-  const double s = normalizedStartInterval(e);
-  double end = normalizedEndInterval(e);
-  if (s < end && e.endDate == end) end = Calendar::current().addingDays(e.endDate, -1);
-  return s == end;
-}
+bool isOneDay(const Event& e) { return DayStarts(e).isOneDay(e); }
 
-bool isEffectivelyAllDay(const Event& e) {
-  if (e.isAllDay) return true;
-  if (e.startDate != normalizedStartInterval(e) || e.endDate != normalizedEndInterval(e)) return false;
-  return Calendar::current().addingDays(e.startDate, 1) == e.endDate;
-}
+bool isEffectivelyAllDay(const Event& e) { return e.isAllDay || DayStarts(e).isEffectivelyAllDay(e); }
 
 std::optional<calendarstore::StructuredLocation> travelStartLocation(const Event& e) { return e.travelStartLocation; }
 
