@@ -6,6 +6,7 @@
 #include <QRectF>
 
 #include "controls/coloranimation.h"
+#include "controls/platformcolors.h"
 
 // The push button of the editor pages and navigation bars: a rounded, bordered
 // background with a title and up to two icons painted in one colour each. It
@@ -130,14 +131,14 @@ class FlatButton : public QAbstractButton {
   qreal glowOpacity_ = 0;
   qreal cornerRadius_ = 4;
   qreal borderWidth_ = 1;
-  QColor borderColor_ = Qt::darkGray;
+  QColor borderColor_ = platformcolors::darkGray();
   QColor activeBorderColor_ = Qt::white;
-  QColor buttonColor_ = Qt::darkGray;
+  QColor buttonColor_ = platformcolors::darkGray();
   QColor activeButtonColor_ = Qt::white;
-  QColor iconColor_ = Qt::gray;
+  QColor iconColor_ = platformcolors::gray();
   QColor activeIconColor_ = Qt::black;
-  QColor textColor_ = Qt::gray;
-  QColor activeTextColor_ = Qt::gray;
+  QColor textColor_ = platformcolors::gray();
+  QColor activeTextColor_ = platformcolors::gray();
 
   QImage image_;
   QImage alternateImage_;
