@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "controls/groupopacity.h"
 #include "controls/tinting.h"
 
 namespace {
@@ -55,6 +56,17 @@ void blurAlpha(QImage& image, int radius) {
 }
 
 }  // namespace
+
+// The icon is its colour seen through the image's alpha: a clear colour shows nothing.
+void FlatButton::paintIcon(QPainter& painter, const QImage& image, const QColor& color) const {
+  if (image.isNull() || !color.isValid() || color.alpha() == 0) return;
+  QColor opaque = color;
+  opaque.setAlpha(255);
+  const qreal opacity = painter.opacity();
+  painter.setOpacity(opacity * color.alphaF());
+  painter.drawImage(iconRect_, tinted(image, opaque));
+  painter.setOpacity(opacity);
+}
 
 FlatButton::FlatButton(QWidget* parent) : FlatButton(QString(), parent) {}
 
@@ -211,10 +223,8 @@ QSize FlatButton::sizeHint() const {
 }
 
 void FlatButton::paintContent(QPainter& painter) const {
-  if (!image_.isNull() && icon_.shown().isValid())
-    painter.drawImage(iconRect_, tinted(image_, icon_.shown()));
-  if (!alternateImage_.isNull() && alternateIcon_.shown().isValid())
-    painter.drawImage(iconRect_, tinted(alternateImage_, alternateIcon_.shown()));
+  paintIcon(painter, image_, icon_.shown());
+  paintIcon(painter, alternateImage_, alternateIcon_.shown());
   if (titleColor_.isValid() && !text().isEmpty()) {
     painter.setFont(font());
     painter.setPen(titleColor_);
@@ -223,9 +233,10 @@ void FlatButton::paintContent(QPainter& painter) const {
 }
 
 void FlatButton::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+  paintWithGroupOpacity(this, isEnabled() ? 1.0 : 0.5, [this](QPainter& painter) { paintLayers(painter); });
+}
+
+void FlatButton::paintLayers(QPainter& painter) const {
   const QRectF bounds = rect();
   if (background_.shown().isValid()) {
     QPainterPath path;

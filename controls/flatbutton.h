@@ -120,7 +120,9 @@ class FlatButton : public QAbstractButton {
   void toggle();
   void pointerEntered();
   void pointerExited();
+  void paintLayers(QPainter& painter) const;
   void paintContent(QPainter& painter) const;
+  void paintIcon(QPainter& painter, const QImage& image, const QColor& color) const;
   void invalidateGlow();
 
   int state_ = Off;

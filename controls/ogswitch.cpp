@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "controls/coloranimation.h"
+#include "controls/groupopacity.h"
 
 namespace {
 
@@ -156,47 +157,45 @@ void OGSwitch::resizeLayers() {
 }
 
 void OGSwitch::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const Look look = shownLook();
-  painter.setOpacity(look.opacity);
+  paintWithGroupOpacity(this, look.opacity, [&](QPainter& painter) {
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal trackRadius = height() / 2.0 - 0.5;
+    painter.setPen(QPen(look.border, kBorderLineWidth));
+    painter.setBrush(look.fill);
+    painter.drawRoundedRect(track, trackRadius, trackRadius);
 
-  const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const qreal trackRadius = height() / 2.0 - 0.5;
-  painter.setPen(QPen(look.border, kBorderLineWidth));
-  painter.setBrush(look.fill);
-  painter.drawRoundedRect(track, trackRadius, trackRadius);
-
-  const QRectF knob = look.knob;
-  const qreal knobRadius = knob.height() / 2;
-  // A soft shadow under the white face: black at 0.35, about one point wide.
-  painter.setPen(Qt::NoPen);
-  for (int ring = 2; ring >= 1; --ring) {
-    const qreal grow = ring * 0.5;
-    painter.setBrush(QColor(0, 0, 0, int(255 * 0.35 / (ring + 1))));
-    painter.drawRoundedRect(knob.adjusted(-grow, -grow, grow, grow), knobRadius + grow, knobRadius + grow);
-  }
-  painter.setBrush(Qt::white);
-  painter.drawRoundedRect(knob, knobRadius, knobRadius);
-
-  if (!iconFrame_.isEmpty()) {
-    const QRectF iconRect = iconFrame_.translated(knob.topLeft());
-    const qreal t = std::clamp(iconProgress_, 0.0, 1.0);
-    if (!iconFrom_.isNull() && t < 1) {
-      painter.setOpacity(look.opacity * (1 - t));
-      painter.drawImage(iconRect, iconFrom_);
+    const QRectF knob = look.knob;
+    const qreal knobRadius = knob.height() / 2;
+    // A soft shadow under the white face: black at 0.35, about one point wide.
+    painter.setPen(Qt::NoPen);
+    for (int ring = 2; ring >= 1; --ring) {
+      const qreal grow = ring * 0.5;
+      painter.setBrush(QColor(0, 0, 0, int(255 * 0.35 / (ring + 1))));
+      painter.drawRoundedRect(knob.adjusted(-grow, -grow, grow, grow), knobRadius + grow, knobRadius + grow);
     }
-    if (!iconTo_.isNull()) {
-      painter.setOpacity(look.opacity * t);
-      painter.drawImage(iconRect, iconTo_);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(knob, knobRadius, knobRadius);
+
+    if (!iconFrame_.isEmpty()) {
+      const QRectF iconRect = iconFrame_.translated(knob.topLeft());
+      const qreal t = std::clamp(iconProgress_, 0.0, 1.0);
+      if (!iconFrom_.isNull() && t < 1) {
+        painter.setOpacity(1 - t);
+        painter.drawImage(iconRect, iconFrom_);
+      }
+      if (!iconTo_.isNull()) {
+        painter.setOpacity(t);
+        painter.drawImage(iconRect, iconTo_);
+      }
+      painter.setOpacity(1);
     }
-  }
-  if (hasFocus()) {
-    painter.setOpacity(1);
-    painter.setPen(QPen(palette().highlight().color(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-  }
+    if (hasFocus()) {
+      painter.setPen(QPen(palette().highlight().color(), 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+  });
 }
 
 void OGSwitch::resizeEvent(QResizeEvent* event) {

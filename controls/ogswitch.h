@@ -71,7 +71,9 @@ class OGSwitch : public QAbstractButton {
   QColor shownTrackColor() const;
   QColor shownBorderColor() const;
   qreal shownOpacity() const;
-  bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+  bool isAnimating() const {
+    return animation_.state() == QAbstractAnimation::Running || iconAnimation_.state() == QAbstractAnimation::Running;
+  }
   bool isPressed() const { return isActive_; }
 
   QSize sizeHint() const override { return QSize(42, 24); }
