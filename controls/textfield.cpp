@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <cmath>
 #include <limits>
 
@@ -110,6 +111,7 @@ void TextField::focusOutEvent(QFocusEvent* event) {
 TextView::TextView(QWidget* parent) : QTextEdit(parent) { setup(); }
 
 void TextView::setup() {
+  setFont(systemFont13());
   setAcceptRichText(false);
   setTabChangesFocus(true);
   placeHolder_ = foundation::tr("Notes");
@@ -120,11 +122,26 @@ void TextView::setup() {
 
 int TextView::lineCount() const {
   const qreal lineHeight = QFontMetricsF(font()).height();
-  const QString text = toPlainText();
-  if (lineHeight <= 0 || text.isEmpty()) return 1;
-  const QRectF measured = QFontMetricsF(systemFont13())
-                              .boundingRect(QRectF(0, 0, std::max(1, width() - 10), 1e7), Qt::TextWordWrap, text);
-  const double lines = std::ceil(std::ceil(measured.height()) / lineHeight);
+  if (lineHeight <= 0) return 1;
+  // The text laid out as the editors show it: 13 px, word-wrapped in the width less 10.
+  const QFont font = systemFont13();
+  const qreal width = std::max(1, this->width() - 10);
+  int count = 0;
+  for (const QString& paragraph : toPlainText().split(QChar('\n'))) {
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      ++count;
+    }
+    layout.endLayout();
+  }
+  const qreal height = count * QFontMetricsF(font).height();
+  // A hair of slack for fractional metrics, so a full line never counts as two.
+  const double lines = std::ceil(height / lineHeight - 1e-3);
   if (lines >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   return std::max(1, static_cast<int>(lines));
 }
