@@ -96,7 +96,7 @@ void TextField::keyPressEvent(QKeyEvent* event) {
 
 void TextField::focusInEvent(QFocusEvent* event) {
   endedByReturn_ = false;
-  if (customdelegate) customdelegate->textFieldEditingChanged(this, true);
+  if (event->reason() != Qt::PopupFocusReason && customdelegate) customdelegate->textFieldEditingChanged(this, true);
   QLineEdit::focusInEvent(event);
 }
 
