@@ -14,8 +14,8 @@ inline QImage renderAndSave(QWidget& widget, const QString& name, QColor backgro
   image.setDevicePixelRatio(2);
   image.fill(background);
   widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  QDir().mkpath("renders");
-  image.save(QStringLiteral("renders/%1.png").arg(name));
+  QDir().mkpath(QUENBY_RENDER_DIR);
+  image.save(QStringLiteral(QUENBY_RENDER_DIR "/%1.png").arg(name));
   return image;
 }
 
