@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "controls/colorgridview.h"
@@ -161,9 +163,17 @@ void JXColorButton::showColorPopover() {
   const QSizeF size = popoverRequiredFrameSize();
   popover_->setFixedSize(size.toSize());
   redrawGrid();
-  // Below the button, centred on it.
+  // Below the button, centred on it; above it when the screen ends below, and
+  // always inside the screen.
   const QPoint below = mapToGlobal(QPoint(width() / 2, height()));
-  popover_->move(below.x() - int(size.width() / 2), below.y() + 2);
+  QPoint origin(below.x() - int(size.width() / 2), below.y() + 2);
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (origin.y() + size.height() > area.bottom()) origin.setY(mapToGlobal(QPoint(0, 0)).y() - int(size.height()) - 2);
+    origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - int(size.width()))));
+    origin.setY(std::max(origin.y(), area.top()));
+  }
+  popover_->move(origin);
   popover_->show();
 }
 

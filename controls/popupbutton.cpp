@@ -1,5 +1,6 @@
 #include "controls/popupbutton.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -60,8 +61,16 @@ void PopUpButton::leaveEvent(QEvent* event) {
   update();
 }
 
+void PopUpButton::hidePopup() {
+  QComboBox::hidePopup();
+  update();
+}
+
+// The open list takes the pointer away; the control stays in its full form meanwhile.
+bool PopUpButton::showsFullForm() const { return (isOver_ || view()->isVisible()) && isEnabled(); }
+
 void PopUpButton::paintEvent(QPaintEvent* event) {
-  if (isOver_ && isEnabled()) {
+  if (showsFullForm()) {
     QComboBox::paintEvent(event);
     return;
   }
@@ -83,7 +92,15 @@ void ComboBox::focusInEvent(QFocusEvent* event) {
   update();
 }
 
-bool ComboBox::showsFullForm() const { return isOver_ || (lineEdit() && lineEdit()->hasFocus()); }
+bool ComboBox::showsFullForm() const {
+  return isOver_ || view()->isVisible() || (lineEdit() && lineEdit()->hasFocus());
+}
+
+void ComboBox::hidePopup() {
+  QComboBox::hidePopup();
+  if (lineEdit()) lineEdit()->setVisible(showsFullForm());
+  update();
+}
 
 void ComboBox::enterEvent(QEnterEvent* event) {
   QComboBox::enterEvent(event);

@@ -20,6 +20,8 @@ class PopUpButton : public QComboBox {
 
   // The text the quiet form shows.
   QString shownTitle() const;
+  bool showsFullForm() const;
+  void hidePopup() override;
 
  protected:
   void enterEvent(QEnterEvent* event) override;
@@ -41,6 +43,7 @@ class ComboBox : public QComboBox {
 
   bool isOver() const { return isOver_; }
   bool showsFullForm() const;
+  void hidePopup() override;
 
  protected:
   void enterEvent(QEnterEvent* event) override;

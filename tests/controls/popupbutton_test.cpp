@@ -117,3 +117,12 @@ TEST(TextFieldAlignY, centresTheLineOnThePlatformRectangle) {
   ASSERT_GE(top, 0);
   EXPECT_NEAR((top + bottom) / 2.0, image.height() / 2.0, 6);
 }
+
+TEST_F(PopUpButtonTest, theOpenListKeepsTheFullFormWhenThePointerLeaves) {
+  enter(&popup);
+  popup.showPopup();
+  leave(&popup);
+  EXPECT_TRUE(popup.showsFullForm());
+  popup.hidePopup();
+  EXPECT_FALSE(popup.showsFullForm());
+}
