@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "model/recurrencetexts.h"
+#include "model/vmcalendar.h"
 #include "model/vtimezone.h"
 #include "platform/foundation/calendar.h"
 
@@ -214,7 +215,7 @@ QString iCalendarText(const Event& e) {
   lines.add(QStringLiteral("BEGIN:VEVENT"));
 
   Date end = e.endDate;
-  if (e.isAllDay) end = foundation::Calendar::current().addingDays(e.endDate, 1);
+  if (e.isAllDay) end = VMCalendar::shared().autoupdatingCalendar().addingDays(e.endDate, 1);
   lines.add(dateLine("DTSTART", e, e.startDate, e.hasRecurrenceRules()));
   lines.add(dateLine("DTEND", e, end));
   lines.add(QStringLiteral("DTSTAMP:") + utcText(e.lastModifiedDate.value_or(foundation::now())));

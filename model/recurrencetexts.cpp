@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "model/texthelpers.h"
+#include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
 
@@ -175,7 +176,7 @@ QString rruleString(const RecurrenceRule& rule, UntilForm until) {
       if (hasDays) {
         QStringList codes;
         for (const RecurrenceDayOfWeek& d : rule.daysOfTheWeek) codes.append(code(d.dayOfTheWeek));
-        value += QStringLiteral(";WKST=") + code(foundation::Calendar::current().firstWeekday()) +
+        value += QStringLiteral(";WKST=") + code(VMCalendar::shared().calendar().firstWeekday()) +
                  QStringLiteral(";BYDAY=") + codes.join(u',');
       }
       break;
@@ -205,7 +206,7 @@ QString rruleString(const RecurrenceRule& rule, UntilForm until) {
 }
 
 RecurrenceRule adjustedForLateMonthDay(const RecurrenceRule& rule, foundation::Date startDate) {
-  const int day = foundation::Calendar::current().components(startDate).day;
+  const int day = VMCalendar::shared().calendar().components(startDate).day;
   if (day <= 28 || rule.frequency != RecurrenceFrequency::Monthly || !rule.daysOfTheWeek.isEmpty() ||
       !rule.daysOfTheMonth.isEmpty())
     return rule;

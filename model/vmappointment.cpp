@@ -1,18 +1,12 @@
 #include "model/vmappointment.h"
 
+#include "model/colorhelpers.h"
 #include "model/colortag.h"
 #include "platform/calendarstore/model.h"
 
-namespace {
-
-// The shared dark background, the first shade of every record.
-QColor firstDarkerColor() { return QColor(29, 34, 41); }
-
-}  // namespace
-
 VMAppointment::VMAppointment()
     : color(QColor::fromRgbF(2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f)),
-      darkerColor(firstDarkerColor()),
+      darkerColor(darkBackgroundColor()),
       lighterColor(Qt::white) {}
 
 VMAppointment::VMAppointment(const QString& message) : VMAppointment() { error = message; }

@@ -1,6 +1,7 @@
 #include "model/vmevent.h"
 
-#include "model/recordattachments.h"
+#include "model/attachmentstore.h"
+#include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
 
 using calendarstore::Event;
@@ -15,7 +16,7 @@ namespace {
 // The starts of the days of an event's start and end, found once: each costs zone lookups,
 // and a refresh needs them for four answers.
 struct DayStarts {
-  Calendar calendar = Calendar::current();
+  Calendar calendar = VMCalendar::shared().calendar();
   double start, end;
   explicit DayStarts(const Event& e) : start(calendar.startOfDay(e.startDate)), end(calendar.startOfDay(e.endDate)) {}
 
@@ -39,7 +40,7 @@ VMEvent::VMEvent(calendarstore::EventPtr e, const std::optional<QString>& attach
 void VMEvent::refresh(const std::optional<QString>& attachmentRoot) {
   const Event& e = *event;
   fullTitleNoAttachment = events::titleWithOrganizer(e);
-  applyAttachmentMark(recordAttachments(&e, nullptr, attachmentRoot));
+  applyAttachmentMark(FileManager::attachments(&e, nullptr, attachmentRoot).value_or(QStringList()));
 
   const DayStarts days(e);
   startDateInterval = e.startDate;
@@ -110,9 +111,9 @@ std::optional<ParticipantStatus> currentUserStatus(const Event& e) {
   return user->participantStatus;
 }
 
-double normalizedStartInterval(const Event& e) { return Calendar::current().startOfDay(e.startDate); }
+double normalizedStartInterval(const Event& e) { return VMCalendar::shared().calendar().startOfDay(e.startDate); }
 
-double normalizedEndInterval(const Event& e) { return Calendar::current().startOfDay(e.endDate); }
+double normalizedEndInterval(const Event& e) { return VMCalendar::shared().calendar().startOfDay(e.endDate); }
 
 bool isOneDay(const Event& e) { return DayStarts(e).isOneDay(e); }
 

@@ -2,7 +2,12 @@
 // invitation status and the drawn texts.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
+#include "model/attachmentstore.h"
 #include "model/vmevent.h"
+#include "model/vmreminder.h"
 #include "platform/foundation/formatting.h"
 #include "tests/model/recordfixtures.h"
 
@@ -145,4 +150,30 @@ TEST_F(VMEventTest, TravelRoutingNeedsAStartLocation) {
   e->travelStartLocation = calendarstore::StructuredLocation{"Home", {}, 0};
   EXPECT_EQ(events::travelRouting(*e), "CAR");
   EXPECT_EQ(events::travelStartLocation(*e)->title, "Home");
+}
+
+TEST_F(VMEventTest, AttachmentMarkFollowsTheItemsFolder) {
+  testsupport::ScopedXdg xdg;
+  auto e = eventAt("2026-05-04T09:00", "2026-05-04T10:00");
+  auto r = std::make_shared<calendarstore::Reminder>();
+  r->calendarItemExternalIdentifier = "REM-1";
+  r->title = "Call";
+  for (const QString& folder : {*FileManager::attachmentFolderURL(e.get(), nullptr),
+                                *FileManager::attachmentFolderURL(nullptr, r.get())}) {
+    QDir().mkpath(folder);
+    QFile file(folder + "/menu.pdf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  VMEvent event(e);
+  VMReminder reminder(r);
+  EXPECT_EQ(event.fullTitle, QString::fromUtf8("Lunch \u00B0"));
+  EXPECT_EQ(event.fullTitleNoAttachment, "Lunch");
+  EXPECT_TRUE(reminder.hasAttachment);
+  EXPECT_EQ(reminder.fullTitle, QString::fromUtf8("Call \u00B0"));
+
+  // The last attachment removed and the record refreshed: no mark.
+  ASSERT_TRUE(FileManager::removeAttachments(e.get(), nullptr));
+  event.refresh(std::nullopt);
+  EXPECT_FALSE(event.hasAttachment);
+  EXPECT_EQ(event.fullTitle, "Lunch");
 }
