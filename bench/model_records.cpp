@@ -3,8 +3,6 @@
 // is some thousands of records, so each must cost microseconds.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include "model/icalendarwriter.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
@@ -33,7 +31,8 @@ std::vector<EventPtr> events(int count) {
     e->startDate = kStart + 5400.0 * i;
     e->endDate = i % 5 == 0 ? e->startDate + 54000 : e->startDate + 3600;
     e->timeZone = QTimeZone("Europe/Berlin");
-    e->notes = i % 4 == 0 ? QStringLiteral("[!FF8000!] agenda and minutes") : QStringLiteral("agenda and minutes");
+    e->notes =
+        i % 4 == 0 ? QStringLiteral("[!FF8000!] agenda and minutes") : QStringLiteral("agenda and minutes");
     if (i % 3 == 0) {
       Participant ann;
       ann.name = QStringLiteral("Ann");
@@ -99,10 +98,4 @@ BENCHMARK(iCalendar);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

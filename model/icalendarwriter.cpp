@@ -86,7 +86,8 @@ QString parameterValue(const QString& value) {
 
 // An address as a mailto URI: anything that could end the value or the line is percent-encoded.
 QString mailto(const QString& address) {
-  return QStringLiteral("MAILTO:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@!$&'()*+,;=:._~-"));
+  return QStringLiteral("MAILTO:") +
+         QString::fromLatin1(QUrl::toPercentEncoding(address, "@!$&'()*+,;=:._~-"));
 }
 
 QString utcText(Date date) {
@@ -99,7 +100,9 @@ bool isUtc(const QTimeZone& zone) { return zone.isValid() && zone == QTimeZone::
 // clocks go back). Readers differ on which of the two such a time means, so it is written in UTC.
 bool isAmbiguous(Date date, const QTimeZone& zone) {
   const qint64 moment = static_cast<qint64>(date);
-  const auto offsetAt = [&](qint64 utc) { return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc())); };
+  const auto offsetAt = [&](qint64 utc) {
+    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc()));
+  };
   const qint64 wall = moment + offsetAt(moment);
   for (qint64 near : {moment - 86400, moment + 86400}) {
     const int offset = offsetAt(near);
@@ -114,7 +117,8 @@ bool isAmbiguous(Date date, const QTimeZone& zone) {
 QString dateLine(const char* name, const Event& e, Date date, bool keepZone = false) {
   const QString property = QLatin1String(name);
   if (e.isAllDay) {
-    return property + QStringLiteral(";VALUE=DATE:") + foundation::toDateTime(date).toString(QStringLiteral("yyyyMMdd"));
+    return property + QStringLiteral(";VALUE=DATE:") +
+           foundation::toDateTime(date).toString(QStringLiteral("yyyyMMdd"));
   }
   if (isUtc(e.timeZone) || (e.timeZone.isValid() && !keepZone && isAmbiguous(date, e.timeZone)))
     return property + u':' + utcText(date);
@@ -209,9 +213,11 @@ QString applicationVersionText() {
 
 QString iCalendarText(const Event& e) {
   ContentLines lines;
-  lines.add({QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
-             QStringLiteral("PRODID:-//Morvane/Quenby v") + applicationVersionText() + QStringLiteral("//EN")});
-  if (!e.isAllDay && e.timeZone.isValid() && !isUtc(e.timeZone)) lines.add(vtimezoneLines(e.timeZone, e.startDate));
+  lines.add(
+      {QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
+       QStringLiteral("PRODID:-//Morvane/Quenby v") + applicationVersionText() + QStringLiteral("//EN")});
+  if (!e.isAllDay && e.timeZone.isValid() && !isUtc(e.timeZone))
+    lines.add(vtimezoneLines(e.timeZone, e.startDate));
   lines.add(QStringLiteral("BEGIN:VEVENT"));
 
   Date end = e.endDate;
@@ -228,9 +234,11 @@ QString iCalendarText(const Event& e) {
     if (title.isEmpty()) title = e.location;
     if (title.isEmpty()) title = QStringLiteral("unknown");
     lines.add(QStringLiteral("GEO:") + coordinate(c.latitude) + u';' + coordinate(c.longitude));
-    lines.add(QStringLiteral("X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-APPLE-RADIUS=0;X-APPLE-REFERENCEFRAME=1;X-TITLE=") +
-              parameterValue(title) + QStringLiteral(":geo:") + coordinate(c.latitude) + u',' +
-              coordinate(c.longitude));
+    lines.add(
+        QStringLiteral(
+            "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-APPLE-RADIUS=0;X-APPLE-REFERENCEFRAME=1;X-TITLE=") +
+        parameterValue(title) + QStringLiteral(":geo:") + coordinate(c.latitude) + u',' +
+        coordinate(c.longitude));
   }
   const QString url = QString::fromLatin1(e.url.toEncoded());
   if (!url.isEmpty()) lines.add(QStringLiteral("URL:") + url);
@@ -254,10 +262,11 @@ QString iCalendarText(const Event& e) {
       break;
   }
   for (qsizetype i = 0; i < e.alarms.size(); ++i) {
-    lines.add({QStringLiteral("BEGIN:VALARM"), QStringLiteral("ACTION:DISPLAY"), QStringLiteral("DESCRIPTION:event"),
-               triggerLine(e, e.alarms[i]),
-               QStringLiteral("X-WR-ALARMUID:") + escapedText(e.calendarItemIdentifier) + QString::number(i + 1),
-               QStringLiteral("END:VALARM")});
+    lines.add(
+        {QStringLiteral("BEGIN:VALARM"), QStringLiteral("ACTION:DISPLAY"),
+         QStringLiteral("DESCRIPTION:event"), triggerLine(e, e.alarms[i]),
+         QStringLiteral("X-WR-ALARMUID:") + escapedText(e.calendarItemIdentifier) + QString::number(i + 1),
+         QStringLiteral("END:VALARM")});
   }
   lines.add({QStringLiteral("SEQUENCE:0"), QStringLiteral("END:VEVENT"), QStringLiteral("END:VCALENDAR")});
   return lines.text();

@@ -18,9 +18,7 @@ namespace {
 
 const char* const kWeekdayCodes[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
 
-QString code(int dayOfTheWeek) {
-  return QLatin1String(kWeekdayCodes[std::clamp(dayOfTheWeek, 1, 7) - 1]);
-}
+QString code(int dayOfTheWeek) { return QLatin1String(kWeekdayCodes[std::clamp(dayOfTheWeek, 1, 7) - 1]); }
 
 QString nameAt(const QStringList& names, int number) {
   const qsizetype i = number - 1;
@@ -50,7 +48,8 @@ QString monthDayList(const RecurrenceRule& rule, const DateFormatter& formatter)
 }
 
 QString monthList(const RecurrenceRule& rule, const DateFormatter& formatter) {
-  const QStringList names = formatter.monthSymbols(foundation::NameWidth::Wide, foundation::NameContext::Format);
+  const QStringList names =
+      formatter.monthSymbols(foundation::NameWidth::Wide, foundation::NameContext::Format);
   QStringList out;
   for (int month : rule.monthsOfTheYear) out.append(nameAt(names, month));
   return out.join(QStringLiteral(", "));
@@ -65,7 +64,8 @@ QString dayPhrase(const RecurrenceRule& rule, const DateFormatter& formatter) {
   QString word;
   switch (rule.daysOfTheWeek.size()) {
     case 1:
-      word = nameAt(formatter.weekdaySymbols(foundation::NameWidth::Wide), rule.daysOfTheWeek.first().dayOfTheWeek);
+      word = nameAt(formatter.weekdaySymbols(foundation::NameWidth::Wide),
+                    rule.daysOfTheWeek.first().dayOfTheWeek);
       break;
     case 2:
       word = tr("weekend day");
@@ -127,7 +127,8 @@ QString readableText(const RecurrenceRule& rule, bool includingEnd) {
       if (hasDays)
         text = sentence(n, "Every Month, %@", "Every %d Months, %@", {dayPhrase(rule, formatter)});
       else if (!rule.daysOfTheMonth.isEmpty())
-        text = sentence(n, "Every Month, each %@", "Every %d Months, each %@", {monthDayList(rule, formatter)});
+        text =
+            sentence(n, "Every Month, each %@", "Every %d Months, each %@", {monthDayList(rule, formatter)});
       else
         text = sentence(n, "Every Month", "Every %d Months");
       break;
@@ -145,15 +146,15 @@ QString readableText(const RecurrenceRule& rule, bool includingEnd) {
   }
   if (!includingEnd || !rule.recurrenceEnd) return text;
   const calendarstore::RecurrenceEnd& end = *rule.recurrenceEnd;
-  const QString endText = end.endDate
-                              ? formatter.format(*end.endDate, foundation::FormatStyle::Medium,
-                                                 foundation::FormatStyle::None)
-                              : QString::number(end.occurrenceCount) + QStringLiteral(" x");
+  const QString endText = end.endDate ? formatter.format(*end.endDate, foundation::FormatStyle::Medium,
+                                                         foundation::FormatStyle::None)
+                                      : QString::number(end.occurrenceCount) + QStringLiteral(" x");
   return text + QStringLiteral(" (") + endText + u')';
 }
 
 QString rruleString(const RecurrenceRule& rule, UntilForm until) {
-  const QString interval = rule.interval == 1 ? QString() : QStringLiteral(";INTERVAL=") + QString::number(rule.interval);
+  const QString interval =
+      rule.interval == 1 ? QString() : QStringLiteral(";INTERVAL=") + QString::number(rule.interval);
   const bool hasDays = !rule.daysOfTheWeek.isEmpty();
 
   // Monthly and yearly days carry their own week number ("-1Fr", the last Friday); a set

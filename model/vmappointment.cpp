@@ -43,5 +43,6 @@ void VMAppointment::applyRecordColor(const QString& notes, const calendarstore::
     h = std::max(h, 0.0f);  // greys have no hue
   }
   darkerColor = QColor::fromHsvF(h, s, v * 0.5f, a);
-  lighterColor = (s < 0.01f && v < 0.55f) ? QColor::fromHsvF(h, s, 0.55f, a) : QColor::fromHsvF(h, s * 0.3f, v, a);
+  lighterColor =
+      (s < 0.01f && v < 0.55f) ? QColor::fromHsvF(h, s, 0.55f, a) : QColor::fromHsvF(h, s * 0.3f, v, a);
 }

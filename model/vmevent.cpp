@@ -18,7 +18,8 @@ namespace {
 struct DayStarts {
   Calendar calendar = VMCalendar::shared().calendar();
   double start, end;
-  explicit DayStarts(const Event& e) : start(calendar.startOfDay(e.startDate)), end(calendar.startOfDay(e.endDate)) {}
+  explicit DayStarts(const Event& e)
+      : start(calendar.startOfDay(e.startDate)), end(calendar.startOfDay(e.endDate)) {}
 
   bool endsAtLaterMidnight(const Event& e) const { return start < end && e.endDate == end; }
   bool isOneDay(const Event& e) const {
@@ -33,7 +34,8 @@ struct DayStarts {
 
 }  // namespace
 
-VMEvent::VMEvent(calendarstore::EventPtr e, const std::optional<QString>& attachmentRoot) : event(std::move(e)) {
+VMEvent::VMEvent(calendarstore::EventPtr e, const std::optional<QString>& attachmentRoot)
+    : event(std::move(e)) {
   refresh(attachmentRoot);
 }
 
@@ -68,9 +70,12 @@ void VMEvent::refresh(const std::optional<QString>& attachmentRoot) {
 void VMEvent::prepareTexts(bool force) {
   const Event& e = *event;
   const DateFormatter formatter;
-  if (!startNoneShort || force) startNoneShort = formatter.format(e.startDate, FormatStyle::None, FormatStyle::Short);
-  if (!endNoneShort || force) endNoneShort = formatter.format(e.endDate, FormatStyle::None, FormatStyle::Short);
-  if (!force && titleLocation && titleNoneNoneLocation && titleNoneMediumLocation && titleMediumNoneLocation) return;
+  if (!startNoneShort || force)
+    startNoneShort = formatter.format(e.startDate, FormatStyle::None, FormatStyle::Short);
+  if (!endNoneShort || force)
+    endNoneShort = formatter.format(e.endDate, FormatStyle::None, FormatStyle::Short);
+  if (!force && titleLocation && titleNoneNoneLocation && titleNoneMediumLocation && titleMediumNoneLocation)
+    return;
 
   const QString startMedium = formatter.format(e.startDate, FormatStyle::Medium, FormatStyle::Short);
   const QString endMedium = formatter.format(e.endDate, FormatStyle::Medium, FormatStyle::Short);
@@ -107,11 +112,14 @@ std::optional<ParticipantStatus> currentUserStatus(const Event& e) {
                                  [](const calendarstore::Participant& p) { return p.isCurrentUser; });
   if (user == e.attendees.end()) return std::nullopt;
   const QString& organizer = e.organizer->emailAddress;
-  if (organizer.isEmpty() || user->emailAddress.isEmpty() || organizer == user->emailAddress) return std::nullopt;
+  if (organizer.isEmpty() || user->emailAddress.isEmpty() || organizer == user->emailAddress)
+    return std::nullopt;
   return user->participantStatus;
 }
 
-double normalizedStartInterval(const Event& e) { return VMCalendar::shared().calendar().startOfDay(e.startDate); }
+double normalizedStartInterval(const Event& e) {
+  return VMCalendar::shared().calendar().startOfDay(e.startDate);
+}
 
 double normalizedEndInterval(const Event& e) { return VMCalendar::shared().calendar().startOfDay(e.endDate); }
 
@@ -119,7 +127,9 @@ bool isOneDay(const Event& e) { return DayStarts(e).isOneDay(e); }
 
 bool isEffectivelyAllDay(const Event& e) { return e.isAllDay || DayStarts(e).isEffectivelyAllDay(e); }
 
-std::optional<calendarstore::StructuredLocation> travelStartLocation(const Event& e) { return e.travelStartLocation; }
+std::optional<calendarstore::StructuredLocation> travelStartLocation(const Event& e) {
+  return e.travelStartLocation;
+}
 
 std::optional<QString> travelRouting(const Event& e) {
   if (!e.travelStartLocation || e.travelRouting.isEmpty()) return std::nullopt;

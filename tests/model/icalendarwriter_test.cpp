@@ -1,5 +1,7 @@
 // The one-event iCalendar text: byte for byte against golden files, then read back by
 // libical and imported by khal with the same times.
+#include "model/icalendarwriter.h"
+
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
@@ -10,7 +12,6 @@
 #include <QStandardPaths>
 #include <memory>
 
-#include "model/icalendarwriter.h"
 #include "platform/calendarstore/store.h"
 #include "platform/foundation/calendar.h"
 #include "tests/model/recordfixtures.h"
@@ -20,8 +21,8 @@ using calendarstore::Event;
 using calendarstore::EventPtr;
 using calendarstore::ParticipantStatus;
 using calendarstore::RecurrenceRule;
-using recordtest::eventAt;
 using recordtest::absolute;
+using recordtest::eventAt;
 using recordtest::person;
 using recordtest::relative;
 using testsupport::dateIn;
@@ -88,8 +89,8 @@ foundation::Date momentOf(icalcomponent* calendar, icaltimetype t) {
   const char* tzid = nullptr;
   if (t.zone) tzid = icaltimezone_get_tzid(const_cast<icaltimezone*>(t.zone));
   // Floating times are read on the user's clock.
-  icaltimezone* zone = tzid ? icalcomponent_get_timezone(calendar, tzid)
-                            : icaltimezone_get_builtin_timezone("Europe/Berlin");
+  icaltimezone* zone =
+      tzid ? icalcomponent_get_timezone(calendar, tzid) : icaltimezone_get_builtin_timezone("Europe/Berlin");
   return static_cast<foundation::Date>(icaltime_as_timet_with_zone(t, zone));
 }
 
@@ -99,7 +100,9 @@ EventPtr timedWithZone() {
   e->calendarItemIdentifier = "work-4F1C";
   e->lastModifiedDate = dateIn("2021-03-05T13:05", "UTC");
   e->location = "Room 4, Haus B";
-  e->notes = "First line\r\nSecond line\nThird: with a very long tail that goes well past the seventy-five octets of one line, with Ümlauts";
+  e->notes =
+      "First line\r\nSecond line\nThird: with a very long tail that goes well past the seventy-five octets "
+      "of one line, with Ümlauts";
   e->url = QUrl("https://example.org/meeting?id=7&x=a b");
   e->availability = calendarstore::Availability::Busy;
   e->status = calendarstore::EventStatus::Confirmed;
@@ -113,8 +116,9 @@ EventPtr floating() {
   e->location = "";
   e->availability = calendarstore::Availability::Free;
   e->status = calendarstore::EventStatus::Tentative;
-  e->recurrenceRules = {RecurrenceRule(calendarstore::RecurrenceFrequency::Weekly, 1, {{3, 0}, {5, 0}}, {}, {}, {},
-                                       {}, {}, calendarstore::RecurrenceEnd{dateIn("2021-04-01T14:00", "Europe/Berlin"), 0})};
+  e->recurrenceRules = {
+      RecurrenceRule(calendarstore::RecurrenceFrequency::Weekly, 1, {{3, 0}, {5, 0}}, {}, {}, {}, {}, {},
+                     calendarstore::RecurrenceEnd{dateIn("2021-04-01T14:00", "Europe/Berlin"), 0})};
   return e;
 }
 
@@ -134,9 +138,10 @@ EventPtr repeatingWithSetPositions() {
   e->timeZone = QTimeZone("Europe/Berlin");
   e->calendarItemIdentifier = "work-5E7P";
   e->lastModifiedDate = dateIn("2026-01-01T00:00", "UTC");
-  e->recurrenceRules = {RecurrenceRule(calendarstore::RecurrenceFrequency::Monthly, 1, {}, {28, 29, 30, 31}, {}, {},
-                                       {}, {-1}, calendarstore::RecurrenceEnd{dateIn("2026-12-31T10:00", "Europe/Berlin"), 0}),
-                        rrule("FREQ=DAILY")};
+  e->recurrenceRules = {
+      RecurrenceRule(calendarstore::RecurrenceFrequency::Monthly, 1, {}, {28, 29, 30, 31}, {}, {}, {}, {-1},
+                     calendarstore::RecurrenceEnd{dateIn("2026-12-31T10:00", "Europe/Berlin"), 0}),
+      rrule("FREQ=DAILY")};
   e->alarms = {relative(0)};
   return e;
 }
@@ -147,15 +152,22 @@ EventPtr alarmsAndAttendees() {
   e->calendarItemIdentifier = "work-A77E";
   e->lastModifiedDate = dateIn("2021-06-20T10:00", "UTC");
   e->location = "Dock: Pier 3";
-  e->structuredLocation = calendarstore::StructuredLocation{"Dock: Pier 3", calendarstore::Coordinate{52.52, 13.405}, 0};
+  e->structuredLocation =
+      calendarstore::StructuredLocation{"Dock: Pier 3", calendarstore::Coordinate{52.52, 13.405}, 0};
   e->organizer = person("Doe, Ann", "ann@example.org");
-  e->attendees = {person("Doe, Ann", "ann@example.org"), person("Bob", "bob@example.org", ParticipantStatus::Declined),
+  e->attendees = {person("Doe, Ann", "ann@example.org"),
+                  person("Bob", "bob@example.org", ParticipantStatus::Declined),
                   person("Carol", "carol@example.org", ParticipantStatus::Pending),
                   person("", "dan@example.org", ParticipantStatus::InProcess),
                   person("Eve\r\nATTENDEE:x", "eve@example.org\r\nX-INJECTED:1", ParticipantStatus::Unknown),
                   person("Nobody", "")};
-  e->alarms = {relative(-900), relative(-86400 - 7200), absolute(dateIn("2021-06-30T18:00", "Europe/Berlin")),
-               relative(32400), relative(-45), relative(-3723), relative(-(86400 + 7200 + 30))};
+  e->alarms = {relative(-900),
+               relative(-86400 - 7200),
+               absolute(dateIn("2021-06-30T18:00", "Europe/Berlin")),
+               relative(32400),
+               relative(-45),
+               relative(-3723),
+               relative(-(86400 + 7200 + 30))};
   return e;
 }
 
@@ -191,7 +203,8 @@ TEST_F(ICalendarWriterTest, LinesEndInCrLfAndFoldWithinSeventyFiveOctets) {
     EXPECT_EQ(text.count("\r"), text.count("\r\n")) << kind.file;
     for (const QByteArray& line : text.split('\n')) {
       EXPECT_LE(line.size(), 76) << kind.file << ": " << line.toStdString();  // 75 and the CR
-      EXPECT_TRUE(QString::fromUtf8(line).toUtf8() == line) << "split inside a character: " << line.toStdString();
+      EXPECT_TRUE(QString::fromUtf8(line).toUtf8() == line)
+          << "split inside a character: " << line.toStdString();
     }
   }
 }
@@ -203,8 +216,10 @@ TEST_F(ICalendarWriterTest, LibicalReadsBackTheSameEvent) {
     const Component calendar = parse(iCalendarText(*e));
     ASSERT_TRUE(calendar);
     // An untitled event keeps its "SUMMARY: ", whose lone space libical reads as no value.
-    const QStringList allowed = {e->title.isEmpty() ? "No value for SUMMARY property. Removing entire property:" : ""};
-    for (const QString& error : parseErrors(calendar.get())) EXPECT_TRUE(allowed.contains(error)) << error.toStdString();
+    const QStringList allowed = {
+        e->title.isEmpty() ? "No value for SUMMARY property. Removing entire property:" : ""};
+    for (const QString& error : parseErrors(calendar.get()))
+      EXPECT_TRUE(allowed.contains(error)) << error.toStdString();
     icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
     ASSERT_TRUE(event);
     EXPECT_EQ(icalcomponent_count_components(calendar.get(), ICAL_VEVENT_COMPONENT), 1);
@@ -241,15 +256,17 @@ TEST_F(ICalendarWriterTest, OutsideTextCannotStartALineOrProperty) {
     partstats << (st ? QString::fromUtf8(icalparameter_as_ical_string(st)) : "-");
   }
   EXPECT_EQ(names, (QStringList{"Bob", "Carol", "", "Eve  ATTENDEE:x"}));
-  EXPECT_EQ(partstats, (QStringList{"PARTSTAT=DECLINED", "PARTSTAT=NEEDS-ACTION", "PARTSTAT=IN-PROCESS", "-"}));
+  EXPECT_EQ(partstats,
+            (QStringList{"PARTSTAT=DECLINED", "PARTSTAT=NEEDS-ACTION", "PARTSTAT=IN-PROCESS", "-"}));
   EXPECT_EQ(addresses.last(), "MAILTO:eve@example.org%0D%0AX-INJECTED:1");
   icalproperty* organizer = icalcomponent_get_first_property(event, ICAL_ORGANIZER_PROPERTY);
-  EXPECT_STREQ(icalparameter_get_cn(icalproperty_get_first_parameter(organizer, ICAL_CN_PARAMETER)), "Doe, Ann");
+  EXPECT_STREQ(icalparameter_get_cn(icalproperty_get_first_parameter(organizer, ICAL_CN_PARAMETER)),
+               "Doe, Ann");
 }
 
 TEST_F(ICalendarWriterTest, ZonesReadBackAtTheirOwnOffsetsAllYear) {
-  const char* zones[] = {"Europe/Berlin", "America/New_York", "Australia/Sydney", "Asia/Tokyo",
-                         "Asia/Kolkata", "Africa/Casablanca", "Europe/London"};
+  const char* zones[] = {"Europe/Berlin", "America/New_York",  "Australia/Sydney", "Asia/Tokyo",
+                         "Asia/Kolkata",  "Africa/Casablanca", "Europe/London"};
   // Winter, summer, the hours around both changes of the clocks, the last hour of the year.
   const char* times[] = {"2026-01-15T09:00", "2026-03-29T03:30", "2026-07-15T09:00", "2026-10-25T01:30",
                          "2026-10-25T02:30", "2026-04-05T02:30", "2026-12-31T23:00"};
@@ -261,7 +278,8 @@ TEST_F(ICalendarWriterTest, ZonesReadBackAtTheirOwnOffsetsAllYear) {
       const Component calendar = parse(iCalendarText(*e));
       icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
       EXPECT_EQ(parseErrors(calendar.get()), QStringList()) << zone;
-      EXPECT_EQ(momentOf(calendar.get(), icalcomponent_get_dtstart(event)), e->startDate) << zone << " " << time;
+      EXPECT_EQ(momentOf(calendar.get(), icalcomponent_get_dtstart(event)), e->startDate)
+          << zone << " " << time;
       EXPECT_EQ(momentOf(calendar.get(), icalcomponent_get_dtend(event)), e->endDate) << zone << " " << time;
     }
   }
@@ -285,8 +303,9 @@ TEST_F(ICalendarWriterTest, KhalImportsTheSameTimes) {
   QFile config(xdg.configHome() + "/khal/config");
   QDir().mkpath(QFileInfo(config).path());
   config.open(QIODevice::WriteOnly);
-  config.write("[calendars]\n[[test]]\npath = " + importedFolder.toUtf8() +
-               "\ntype = calendar\n\n[locale]\nlocal_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
+  config.write(
+      "[calendars]\n[[test]]\npath = " + importedFolder.toUtf8() +
+      "\ntype = calendar\n\n[locale]\nlocal_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
   config.close();
 
   QList<EventPtr> written;
@@ -316,7 +335,8 @@ TEST_F(ICalendarWriterTest, KhalImportsTheSameTimes) {
     QStringList out;
     for (const calendarstore::CalendarPtr& c : store.calendars(calendarstore::EntityType::Event)) {
       if (c->folder != folder) continue;
-      for (const EventPtr& o : store.events(dateIn("2020-01-01T00:00", "UTC"), dateIn("2028-01-01T00:00", "UTC"), {{c}}))
+      for (const EventPtr& o :
+           store.events(dateIn("2020-01-01T00:00", "UTC"), dateIn("2028-01-01T00:00", "UTC"), {{c}}))
         if (o->calendarItemExternalIdentifier == uid)
           out << QString("%1 %2 %3").arg(o->startDate, 0, 'f', 0).arg(o->endDate, 0, 'f', 0).arg(o->isAllDay);
     }

@@ -37,9 +37,10 @@ inline calendarstore::EventPtr eventAt(const char* start, const char* end, const
   return e;
 }
 
-inline calendarstore::Participant person(const QString& name, const QString& email,
-                                         calendarstore::ParticipantStatus status = calendarstore::ParticipantStatus::Accepted,
-                                         bool currentUser = false) {
+inline calendarstore::Participant person(
+    const QString& name, const QString& email,
+    calendarstore::ParticipantStatus status = calendarstore::ParticipantStatus::Accepted,
+    bool currentUser = false) {
   calendarstore::Participant p;
   p.name = name;
   p.emailAddress = email;

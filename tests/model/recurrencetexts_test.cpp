@@ -1,8 +1,9 @@
 // Recurrence sentences, RRULE values and the late-month adjustment.
+#include "model/recurrencetexts.h"
+
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
-#include "model/recurrencetexts.h"
 #include "platform/foundation/calendar.h"
 #include "tests/model/recordfixtures.h"
 
@@ -16,8 +17,9 @@ namespace {
 
 enum Day { Su = 1, Mo, Tu, We, Th, Fr, Sa };
 
-RecurrenceRule rule(RecurrenceFrequency frequency, int interval, QList<int> days = {}, QList<int> monthDays = {},
-                    QList<int> months = {}, QList<int> setPositions = {}, std::optional<RecurrenceEnd> end = {}) {
+RecurrenceRule rule(RecurrenceFrequency frequency, int interval, QList<int> days = {},
+                    QList<int> monthDays = {}, QList<int> months = {}, QList<int> setPositions = {},
+                    std::optional<RecurrenceEnd> end = {}) {
   QList<RecurrenceDayOfWeek> weekdays;
   for (int d : days) weekdays.append({d, 0});
   return RecurrenceRule(frequency, interval, weekdays, monthDays, months, {}, {}, setPositions, end);
@@ -53,7 +55,8 @@ TEST_F(RecurrenceTextTest, SentenceAndRRuleOfEachKindOfRule) {
        "FREQ=MONTHLY;INTERVAL=2;BYDAY=Mo,Tu,We,Th,Fr;BYSETPOS=1"},
       {rule(F::Monthly, 1, {Mo, We, Fr}), "Every Month, day", "FREQ=MONTHLY;BYDAY=Mo,We,Fr"},
       {rule(F::Monthly, 1, {Fr}, {}, {}, {2}), "Every Month, 2nd Friday", "FREQ=MONTHLY;BYDAY=Fr;BYSETPOS=2"},
-      {rule(F::Monthly, 3, {}, {1, 15}), "Every 3 Months, each 1st, 15th", "FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=1,15"},
+      {rule(F::Monthly, 3, {}, {1, 15}), "Every 3 Months, each 1st, 15th",
+       "FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=1,15"},
       {rule(F::Monthly, 1, {}, {-1}), "Every Month, each \u22121st", "FREQ=MONTHLY;BYMONTHDAY=-1"},
       {rule(F::Monthly, 2), "Every 2 Months", "FREQ=MONTHLY;INTERVAL=2"},
       {rule(F::Yearly, 1, {}, {}, {3}), "Every Year in March", "FREQ=YEARLY;BYMONTH=3"},
@@ -102,7 +105,8 @@ TEST_F(RecurrenceTextTest, LateMonthDaysBecomeTheLastExistingDay) {
             (QList<int>{28, 29}));
 
   for (const RecurrenceRule& same : {monthly, rule(F::Weekly, 1), rule(F::Monthly, 1, {}, {31})}) {
-    const auto day = same.frequency == F::Monthly && same.daysOfTheMonth.isEmpty() ? "2026-01-28T10:00" : "2026-01-31T10:00";
+    const auto day = same.frequency == F::Monthly && same.daysOfTheMonth.isEmpty() ? "2026-01-28T10:00"
+                                                                                   : "2026-01-31T10:00";
     EXPECT_EQ(adjustedForLateMonthDay(same, dateIn(day, "Europe/Berlin")), same);
   }
 
@@ -111,7 +115,8 @@ TEST_F(RecurrenceTextTest, LateMonthDaysBecomeTheLastExistingDay) {
   const icalrecurrencetype recurrence = icalrecurrencetype_from_string(value.constData());
   icalrecur_iterator* it = icalrecur_iterator_new(recurrence, icaltime_from_string("20260131T100000"));
   QStringList days;
-  for (int i = 0; i < 4; ++i) days << QString::fromLatin1(icaltime_as_ical_string(icalrecur_iterator_next(it)));
+  for (int i = 0; i < 4; ++i)
+    days << QString::fromLatin1(icaltime_as_ical_string(icalrecur_iterator_next(it)));
   icalrecur_iterator_free(it);
   EXPECT_EQ(days, (QStringList{"20260131T100000", "20260228T100000", "20260331T100000", "20260430T100000"}));
 }

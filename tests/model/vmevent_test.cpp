@@ -1,12 +1,13 @@
 // The event record: the midnight rule, one-day and all-day tests, organizer titles,
 // invitation status and the drawn texts.
+#include "model/vmevent.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
 #include "model/attachmentstore.h"
-#include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "platform/foundation/formatting.h"
 #include "tests/model/recordfixtures.h"
@@ -92,8 +93,9 @@ TEST_F(VMEventTest, MidnightEndsShowTheirEndTimeAndWholeDaysOnlyTheStart) {
   VMEvent whole(eventAt("2026-05-04T00:00", "2026-05-05T00:00"));
   whole.prepareTexts(false);
   EXPECT_EQ(whole.titleNoneNoneLocation, "Lunch\n" + midnight + "\n");
-  const QString startMedium = foundation::DateFormatter().format(
-      dateIn("2026-05-04T00:00", "Europe/Berlin"), foundation::FormatStyle::Medium, foundation::FormatStyle::Short);
+  const QString startMedium =
+      foundation::DateFormatter().format(dateIn("2026-05-04T00:00", "Europe/Berlin"),
+                                         foundation::FormatStyle::Medium, foundation::FormatStyle::Short);
   EXPECT_EQ(whole.titleMediumNoneLocation, "Lunch\n" + startMedium + "\n");
 }
 
@@ -131,8 +133,10 @@ TEST_F(VMEventTest, InvitationStatusIsTheUsersAnswerToSomeoneElse) {
       {"own event", person("Me", "me@example.org", ParticipantStatus::Accepted, true), {me}, std::nullopt},
       {"own entry without address", ann, {person("Me", "", ParticipantStatus::Declined, true)}, std::nullopt},
       {"organizer without address", person("Ann", ""), {me}, std::nullopt},
-      {"first of two own entries decides", ann,
-       {me, person("Me", "me2@example.org", ParticipantStatus::Declined, true)}, ParticipantStatus::Tentative},
+      {"first of two own entries decides",
+       ann,
+       {me, person("Me", "me2@example.org", ParticipantStatus::Declined, true)},
+       ParticipantStatus::Tentative},
       {"not among the attendees", ann, {ann}, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,9 @@
 // The reminder record: start and due from alarms and components, the all-day due at the end
 // of its day, the one-day flag, priority marks and the date writers.
+#include "model/vmreminder.h"
+
 #include <gtest/gtest.h>
 
-#include "model/vmreminder.h"
 #include "tests/model/recordfixtures.h"
 
 using calendarstore::Alarm;
@@ -42,7 +43,8 @@ Alarm absolute(const char* local) { return recordtest::absolute(dateIn(local, "E
 
 Alarm locationAlarm() {
   Alarm a;
-  a.structuredLocation = calendarstore::StructuredLocation{"Office", calendarstore::Coordinate{52.5, 13.4}, 100};
+  a.structuredLocation =
+      calendarstore::StructuredLocation{"Office", calendarstore::Coordinate{52.5, 13.4}, 100};
   a.proximity = calendarstore::AlarmProximity::Enter;
   return a;
 }
@@ -58,14 +60,20 @@ TEST_F(VMReminderTest, StartAndDueStandInForEachOther) {
     std::optional<double> start, due;
     bool oneDay;
   } cases[] = {
-      {"due only", reminder({}, components(2026, 3, 5, 17)), at("2026-03-05T17:00"), at("2026-03-05T17:00"), true},
+      {"due only", reminder({}, components(2026, 3, 5, 17)), at("2026-03-05T17:00"), at("2026-03-05T17:00"),
+       true},
       {"alarm an hour before the start", reminder(components(2026, 3, 5, 10), {}, {relative(-3600)}),
        at("2026-03-05T09:00"), at("2026-03-05T09:00"), true},
       {"at time of event", reminder(components(2026, 3, 5, 10), {}, {relative(0)}), at("2026-03-05T10:00"),
        at("2026-03-05T10:00"), true},
-      {"alarm after the due raises it", reminder({}, components(2026, 3, 5, 17), {absolute("2026-03-05T18:00")}),
-       at("2026-03-05T18:00"), at("2026-03-05T18:00"), true},
-      {"location alarm gives no moment", reminder(components(2026, 3, 5, 10), {}, {locationAlarm()}), {}, {}, false},
+      {"alarm after the due raises it",
+       reminder({}, components(2026, 3, 5, 17), {absolute("2026-03-05T18:00")}), at("2026-03-05T18:00"),
+       at("2026-03-05T18:00"), true},
+      {"location alarm gives no moment",
+       reminder(components(2026, 3, 5, 10), {}, {locationAlarm()}),
+       {},
+       {},
+       false},
       {"first alarm that yields decides",
        reminder(components(2026, 3, 5, 10), {}, {locationAlarm(), relative(-600), relative(-60)}),
        at("2026-03-05T09:50"), at("2026-03-05T09:50"), true},
@@ -114,8 +122,8 @@ TEST_F(VMReminderTest, PriorityMarksLeadTheTitle) {
   struct Case {
     int priority;
     QString title, expected;
-  } cases[] = {{0, "Call", "Call"}, {1, "Call", "!!! Call"}, {4, "Call", "!!! Call"},
-               {5, "Call", "!! Call"}, {9, "Call", "! Call"},    {5, "", "!! "}};
+  } cases[] = {{0, "Call", "Call"},    {1, "Call", "!!! Call"}, {4, "Call", "!!! Call"},
+               {5, "Call", "!! Call"}, {9, "Call", "! Call"},   {5, "", "!! "}};
   for (const Case& c : cases) {
     auto r = reminder({}, {});
     r->priority = c.priority;
