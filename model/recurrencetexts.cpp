@@ -157,15 +157,14 @@ QString rruleString(const RecurrenceRule& rule, UntilForm until) {
       rule.interval == 1 ? QString() : QStringLiteral(";INTERVAL=") + QString::number(rule.interval);
   const bool hasDays = !rule.daysOfTheWeek.isEmpty();
 
-  // Monthly and yearly days carry their own week number ("-1Fr", the last Friday); a set
-  // position picks among all the days the rule makes in the period and has a part of its own.
+  // Monthly and yearly days carry their own week number ("-1Fr", the last Friday); set
+  // positions pick among all the days the rule makes in the period, as the store reads them.
   QStringList items;
   for (const RecurrenceDayOfWeek& d : rule.daysOfTheWeek)
     items.append((d.weekNumber != 0 ? QString::number(d.weekNumber) : QString()) + code(d.dayOfTheWeek));
   const QString byDay = QStringLiteral(";BYDAY=") + items.join(u',');
-  const QString setPosition = rule.setPositions.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral(";BYSETPOS=") + QString::number(rule.setPositions.first());
+  const QString setPosition =
+      rule.setPositions.isEmpty() ? QString() : QStringLiteral(";BYSETPOS=") + numbers(rule.setPositions);
 
   QString value;
   switch (rule.frequency) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <memory>
 
@@ -262,6 +263,17 @@ TEST_F(ICalendarWriterTest, OutsideTextCannotStartALineOrProperty) {
   icalproperty* organizer = icalcomponent_get_first_property(event, ICAL_ORGANIZER_PROPERTY);
   EXPECT_STREQ(icalparameter_get_cn(icalproperty_get_first_parameter(organizer, ICAL_CN_PARAMETER)),
                "Doe, Ann");
+}
+
+TEST_F(ICalendarWriterTest, AnOrganizerWithoutAddressWritesNoParticipants) {
+  auto e = alarmsAndAttendees();
+  e->organizer = person("Ann", "");
+  const QString text = iCalendarText(*e);
+  EXPECT_FALSE(text.contains("ORGANIZER")) << text.toStdString();
+  EXPECT_FALSE(text.contains("ATTENDEE"));
+  QString expected = iCalendarText(*alarmsAndAttendees());
+  expected.remove(QRegularExpression("(ORGANIZER|ATTENDEE)[^\r]*\r\n"));
+  EXPECT_EQ(text, expected);
 }
 
 TEST_F(ICalendarWriterTest, ZonesReadBackAtTheirOwnOffsetsAllYear) {

@@ -32,6 +32,18 @@ class RecurrenceTextTest : public recordtest::PinnedCalendarTest {
 
 using F = RecurrenceFrequency;
 
+// The first four occurrences of an RRULE value as libical expands it.
+QStringList firstOccurrences(const QString& value, const char* start) {
+  const QByteArray bytes = value.toUtf8();
+  const icalrecurrencetype recurrence = icalrecurrencetype_from_string(bytes.constData());
+  icalrecur_iterator* it = icalrecur_iterator_new(recurrence, icaltime_from_string(start));
+  QStringList out;
+  for (int i = 0; i < 4; ++i)
+    out << QString::fromLatin1(icaltime_as_ical_string(icalrecur_iterator_next(it)));
+  icalrecur_iterator_free(it);
+  return out;
+}
+
 }  // namespace
 
 TEST_F(RecurrenceTextTest, SentenceAndRRuleOfEachKindOfRule) {
@@ -55,6 +67,8 @@ TEST_F(RecurrenceTextTest, SentenceAndRRuleOfEachKindOfRule) {
        "FREQ=MONTHLY;INTERVAL=2;BYDAY=Mo,Tu,We,Th,Fr;BYSETPOS=1"},
       {rule(F::Monthly, 1, {Mo, We, Fr}), "Every Month, day", "FREQ=MONTHLY;BYDAY=Mo,We,Fr"},
       {rule(F::Monthly, 1, {Fr}, {}, {}, {2}), "Every Month, 2nd Friday", "FREQ=MONTHLY;BYDAY=Fr;BYSETPOS=2"},
+      {rule(F::Monthly, 1, {Mo, Tu, We, Th, Fr}, {}, {}, {2, -1}), "Every Month, 2nd weekday",
+       "FREQ=MONTHLY;BYDAY=Mo,Tu,We,Th,Fr;BYSETPOS=2,-1"},
       {rule(F::Monthly, 3, {}, {1, 15}), "Every 3 Months, each 1st, 15th",
        "FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=1,15"},
       {rule(F::Monthly, 1, {}, {-1}), "Every Month, each \u22121st", "FREQ=MONTHLY;BYMONTHDAY=-1"},
@@ -69,6 +83,12 @@ TEST_F(RecurrenceTextTest, SentenceAndRRuleOfEachKindOfRule) {
     EXPECT_EQ(readableText(c.rule, true), c.sentence);
     EXPECT_EQ(rruleString(c.rule), c.rrule);
   }
+}
+
+TEST_F(RecurrenceTextTest, LastWeekendDayIsOneDayAMonth) {
+  const RecurrenceRule lastWeekendDay = rule(F::Monthly, 1, {Sa, Su}, {}, {}, {-1});
+  EXPECT_EQ(firstOccurrences(rruleString(lastWeekendDay), "20260131T090000"),
+            (QStringList{"20260131T090000", "20260228T090000", "20260329T090000", "20260426T090000"}));
 }
 
 TEST_F(RecurrenceTextTest, DaysReadFromAFileKeepTheirWeekNumber) {
@@ -111,12 +131,6 @@ TEST_F(RecurrenceTextTest, LateMonthDaysBecomeTheLastExistingDay) {
   }
 
   // One occurrence a month, on the last day that exists: 28 February, 31 March, 30 April.
-  const QByteArray value = rruleString(on31st).toUtf8();
-  const icalrecurrencetype recurrence = icalrecurrencetype_from_string(value.constData());
-  icalrecur_iterator* it = icalrecur_iterator_new(recurrence, icaltime_from_string("20260131T100000"));
-  QStringList days;
-  for (int i = 0; i < 4; ++i)
-    days << QString::fromLatin1(icaltime_as_ical_string(icalrecur_iterator_next(it)));
-  icalrecur_iterator_free(it);
-  EXPECT_EQ(days, (QStringList{"20260131T100000", "20260228T100000", "20260331T100000", "20260430T100000"}));
+  EXPECT_EQ(firstOccurrences(rruleString(on31st), "20260131T100000"),
+            (QStringList{"20260131T100000", "20260228T100000", "20260331T100000", "20260430T100000"}));
 }
