@@ -28,6 +28,7 @@ class ContentLines {
     while (bytes.size() - from > room) {
       qsizetype cut = from + room;
       while (cut > from && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+      if (cut == from) cut = from + room;  // no character start at all: not UTF-8, cut anyway
       out_ += bytes.mid(from, cut - from) + "\r\n ";
       from = cut;
       room = 74;  // the leading space counts

@@ -1,5 +1,7 @@
 #include "model/vmappointment.h"
 
+#include <algorithm>
+
 #include "model/colorhelpers.h"
 #include "model/colortag.h"
 #include "platform/calendarstore/model.h"

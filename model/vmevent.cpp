@@ -1,5 +1,7 @@
 #include "model/vmevent.h"
 
+#include <algorithm>
+
 #include "model/attachmentstore.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
@@ -55,7 +57,7 @@ void VMEvent::refresh(const std::optional<QString>& attachmentRoot) {
   if (days.endsAtLaterMidnight(e)) {
     const Date lastDay = days.calendar.startOfDay(days.calendar.addingDays(e.endDate, -1));
     textEndInterval_ = lastDay;
-    normalizedEndDateInterval = std::max(lastDay, days.start);
+    normalizedEndDateInterval = lastDay;
     endDateInterval = std::max(lastDay, e.startDate);
   }
 
