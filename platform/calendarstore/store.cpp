@@ -21,6 +21,7 @@
 
 #include "platform/calendarstore/internal.h"
 #include "platform/calendarstore/watcher.h"
+#include "platform/calendarstore/writer.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notificationcenter.h"
 
@@ -29,6 +30,11 @@ Q_LOGGING_CATEGORY(lcStore, "quenby.calendarstore")
 namespace calendarstore {
 
 using namespace detail;
+
+QString detail::calendarIdentifierFor(const QString& relativePath) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+}
 
 namespace {
 
@@ -105,10 +111,7 @@ CalendarType calendarTypeOf(SourceType t) {
   }
 }
 
-QString identifierFor(const QString& relativePath) {
-  return QString::fromLatin1(
-      QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
-}
+QString identifierFor(const QString& relativePath) { return calendarIdentifierFor(relativePath); }
 
 bool ignoredName(const char* name) { return name[0] == '.'; }
 
@@ -313,10 +316,13 @@ class Store::Impl {
     return snapshot_;
   }
 
-  // Returns whether anything changed.
-  bool scan(bool all) {
+  // Returns whether anything changed. With `own`, only those entries are looked at again and the
+  // watcher's pending ones stay for its own rescan.
+  bool scan(bool all, const QHash<QString, QSet<QString>>* own = nullptr) {
     QHash<QString, QSet<QString>> dirty;
-    {
+    if (own) {
+      dirty = *own;
+    } else {
       std::lock_guard lock(dirtyMutex_);
       dirty.swap(dirty_);
       all |= everything_;
@@ -546,8 +552,12 @@ class Store::Impl {
   bool everything_ = false;
 };
 
-Store::Store(const QString& root) : impl_(std::make_unique<Impl>(root.isEmpty() ? defaultRoot() : root)) {}
-Store::~Store() = default;
+Store::Store(const QString& root)
+    : impl_(std::make_unique<Impl>(root.isEmpty() ? defaultRoot() : root)),
+      writer_(std::make_unique<Writer>(*this, [this](const QHash<QString, QSet<QString>>& names) {
+        impl_->scan(false, &names);
+      })) {}
+Store::~Store() { writer_.reset(); }
 
 QString Store::defaultRoot() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -744,5 +754,52 @@ EventPtr Store::event(const QString& eventIdentifier) const {
 }
 
 void Store::setDebounceForTesting(int milliseconds) { impl_->debounce_.setInterval(milliseconds); }
+
+EventPtr Store::newEvent() const {
+  auto e = std::make_shared<Event>();
+  e->calendar = defaultCalendarForNewEvents();
+  return e;
+}
+
+ReminderPtr Store::newReminder() const {
+  auto r = std::make_shared<Reminder>();
+  r->calendar = defaultCalendarForNewReminders();
+  return r;
+}
+
+std::shared_ptr<Calendar> Store::newCalendar(EntityType type, const SourcePtr& source) const {
+  auto c = std::make_shared<Calendar>();
+  c->source = source;
+  if (!c->source) {
+    for (const SourcePtr& s : sources()) {
+      if (!s->readOnly && s->sourceType != SourceType::Subscribed && s->sourceType != SourceType::Birthdays) {
+        c->source = s;
+        break;
+      }
+    }
+  }
+  if (c->source) c->type = calendarTypeOf(c->source->sourceType);
+  c->holdsEvents = type == EntityType::Event;
+  c->holdsReminders = type == EntityType::Reminder;
+  return c;
+}
+
+Result Store::saveEvent(const EventPtr& event, Span span, bool commit) { return writer_->saveEvent(event, span, commit); }
+Result Store::removeEvent(const EventPtr& event, Span span, bool commit) {
+  return writer_->removeEvent(event, span, commit);
+}
+Result Store::saveReminder(const ReminderPtr& reminder, bool commit) { return writer_->saveReminder(reminder, commit); }
+Result Store::removeReminder(const ReminderPtr& reminder, bool commit) {
+  return writer_->removeReminder(reminder, commit);
+}
+Result Store::saveCalendar(const std::shared_ptr<Calendar>& calendar, bool commit) {
+  return writer_->saveCalendar(calendar, commit);
+}
+Result Store::removeCalendar(const CalendarPtr& calendar, bool commit) {
+  return writer_->removeCalendar(calendar, commit);
+}
+Result Store::commit() { return writer_->commit(); }
+void Store::reset() { writer_->reset(); }
+bool Store::hasPendingChanges() const { return writer_->hasPendingChanges(); }
 
 }  // namespace calendarstore
