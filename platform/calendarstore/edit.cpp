@@ -105,7 +105,8 @@ ContentLine participantLine(const QByteArray& name, const Participant& p, const 
   if (attendee) {
     const bool defaultType = p.participantType == ParticipantType::Person && !line.parameter("CUTYPE");
     line = line.withParameter("CUTYPE", defaultType ? QByteArray() : cutype(p.participantType));
-    line = line.withParameter("ROLE", role(p.participantRole));
+    if (line.parameter("ROLE") || p.participantRole != ParticipantRole::Required)
+      line = line.withParameter("ROLE", role(p.participantRole));
     line = line.withParameter("PARTSTAT", partstat(p.participantStatus));
   }
   return line;

@@ -257,7 +257,7 @@ TEST(StoreWrites, AnEditKeepsEverythingTheProgramDoesNotChange) {
   EXPECT_FALSE(twice.contains("X-WR-ALARMUID:one"));
   EXPECT_TRUE(twice.contains("BEGIN:VALARM\r\nACTION:AUDIO\r\nATTACH;VALUE=URI:Chord\r\nTRIGGER:-PT1H\r\nX-WR-ALARMUID:two"));
   EXPECT_TRUE(twice.contains("ATTENDEE;CN=Ann;PARTSTAT=ACCEPTED;RSVP=TRUE:mailto:ann@example.org"));
-  EXPECT_TRUE(twice.contains("PARTSTAT=ACCEPTED;X-NUM-GUESTS=0;SCHEDULE-STATUS=2.0:mailto:me@example.org"));
+  EXPECT_TRUE(twice.contains("PARTSTAT=ACCEPTED;X-NUM-GUESTS=0;SCHEDULE-STATUS=2.0:mailto:me@example.org")) << twice.constData();
   const EventPtr after = only(store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00")));
   EXPECT_EQ(after->travelRouting, "TRANSIT");
   EXPECT_EQ(after->attendees[0].participantStatus, ParticipantStatus::Accepted);
