@@ -46,41 +46,6 @@ class Khal {
 
 }  // namespace
 
-TEST(StoreAgainstKhal, ListsTheSameOccurrences) {
-  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
-  testsupport::ScopedTimeZone tz("Europe/Berlin");
-  TempStore temp;
-  const QString folder = temp.calendarFolder("local", "khal");
-  Khal khal(folder);
-  const QList<QStringList> created = {
-      {"2026-03-10", "10:00", "11:00", "Timed"},
-      {"2026-03-12", "All day"},
-      {"2026-03-13", "2026-03-15", "Trip"},
-      {"-r", "weekly", "2026-03-02", "09:00", "10:00", "Weekly"},
-      {"-r", "daily", "-u", "2026-03-21", "2026-03-19", "07:30", "08:00", "Until Saturday"},
-      {"2026-03-11", "18:00", "19:00", "America/New_York", "New York call"},
-      {"2026-03-28", "23:00", "2026-03-29", "04:00", "Across the change to summer time"},
-  };
-  for (const QStringList& args : created) khal.run(QStringList{"new", "-a", "test"} + args);
-
-  QStringList expected = QString::fromUtf8(khal.run({"list", "--format", "{start}|{end}|{title}",
-                                                     "--day-format", "", "2026-03-01", "2026-04-01"}))
-                             .split('\n', Qt::SkipEmptyParts);
-  expected.removeDuplicates();  // khal repeats a multi-day event on each of its days
-  expected.sort();
-  ASSERT_GE(expected.size(), 10);
-
-  Store store(temp.root());
-  QStringList got;
-  for (const EventPtr& e : store.events(at("2026-03-01T00:00"), at("2026-04-01T00:00"))) {
-    const QString format = e->isAllDay ? "yyyy-MM-dd" : "yyyy-MM-dd HH:mm";
-    const QDateTime start = foundation::toDateTime(e->startDate), end = foundation::toDateTime(e->endDate);
-    got << start.toString(format) + "|" + end.toString(format) + "|" + e->title;
-  }
-  got.sort();
-  EXPECT_EQ(got, expected);
-}
-
 namespace {
 
 QStringList storeListing(const Store& store, const char* from, const char* to) {
@@ -119,14 +84,38 @@ QStringList changedProperties(QByteArray a, QByteArray b) {
   return out;
 }
 
-}  // namespace
-
-TEST(StoreAgainstKhal, ListsWhatTheStoreWrote) {
-  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
-  testsupport::ScopedTimeZone tz("Europe/Berlin");
+class StoreAgainstKhal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
+  }
+  testsupport::ScopedTimeZone tz{"Europe/Berlin"};
   TempStore temp;
   const QString folder = temp.calendarFolder("local", "khal");
-  Khal khal(folder);
+  Khal khal{folder};
+};
+
+}  // namespace
+
+TEST_F(StoreAgainstKhal, ListsTheSameOccurrences) {
+  const QList<QStringList> created = {
+      {"2026-03-10", "10:00", "11:00", "Timed"},
+      {"2026-03-12", "All day"},
+      {"2026-03-13", "2026-03-15", "Trip"},
+      {"-r", "weekly", "2026-03-02", "09:00", "10:00", "Weekly"},
+      {"-r", "daily", "-u", "2026-03-21", "2026-03-19", "07:30", "08:00", "Until Saturday"},
+      {"2026-03-11", "18:00", "19:00", "America/New_York", "New York call"},
+      {"2026-03-28", "23:00", "2026-03-29", "04:00", "Across the change to summer time"},
+  };
+  for (const QStringList& args : created) khal.run(QStringList{"new", "-a", "test"} + args);
+
+  const QStringList expected = khalListing(khal, "2026-03-01", "2026-04-01");  // a multi-day event once
+  ASSERT_GE(expected.size(), 10);
+  Store store(temp.root());
+  EXPECT_EQ(storeListing(store, "2026-03-01T00:00", "2026-04-01T00:00"), expected);
+}
+
+TEST_F(StoreAgainstKhal, ListsWhatTheStoreWrote) {
   Store store(temp.root());
   const CalendarPtr calendar = store.calendars(EntityType::Event)[0];
   auto save = [&](const QString& title, const char* start, const char* end, bool allDay,
@@ -172,12 +161,7 @@ TEST(StoreAgainstKhal, ListsWhatTheStoreWrote) {
   EXPECT_EQ(storeListing(store, "2026-03-01T00:00", "2026-04-10T00:00"), expected);
 }
 
-TEST(StoreAgainstKhal, ATitleEditChangesOnlyTheTitleAndTheStamps) {
-  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
-  testsupport::ScopedTimeZone tz("Europe/Berlin");
-  TempStore temp;
-  const QString folder = temp.calendarFolder("local", "khal");
-  Khal khal(folder);
+TEST_F(StoreAgainstKhal, ATitleEditChangesOnlyTheTitleAndTheStamps) {
   khal.run({"new", "-a", "test", "-l", "Room 4", "-r", "weekly", "-m", "15m", "2026-03-10", "10:00", "11:00",
             "America/New_York", "Written by khal", "::", "Some notes"});
   const QStringList files = QDir(folder).entryList({"*.ics"}, QDir::Files);
