@@ -140,25 +140,71 @@ struct CalendarIndex {
   qint64 maxShortSpan = 0;
   std::vector<Entry> longEvents;
   std::vector<const FileRecord*> todos;
-  QHash<QString, const FileRecord*> byItemId;
-  QMultiHash<QString, const FileRecord*> byUid;
+  // Sorted by the hash of the identifier or UID: cheap to rebuild after a write, unlike a hash
+  // table of strings.
+  using Key = std::pair<size_t, const FileRecord*>;
+  std::vector<Key> byItemId, byUid;
+
+  template <typename Match>
+  static void find(const std::vector<Key>& keys, const QString& text, Match&& match) {
+    const size_t h = qHash(text);
+    for (auto it = std::lower_bound(keys.begin(), keys.end(), Key{h, nullptr});
+         it != keys.end() && it->first == h; ++it) {
+      if (!match(it->second)) return;
+    }
+  }
 
   explicit CalendarIndex(const QHash<QString, RecordPtr>& files) {
-    byItemId.reserve(files.size());
-    for (const RecordPtr& r : files) {
-      byItemId.insert(r->itemIdentifier, r.get());
-      if (!r->uid.isEmpty()) byUid.insert(r->uid, r.get());
-      if (r->isTodo) {
-        todos.push_back(r.get());
-      } else if (r->spanEnd - r->spanStart <= kShortSpan) {
-        shortEvents.push_back({r->spanStart, r->spanEnd, r.get()});
-        maxShortSpan = std::max(maxShortSpan, r->spanEnd - r->spanStart);
-      } else {
-        longEvents.push_back({r->spanStart, r->spanEnd, r.get()});
+    byItemId.reserve(static_cast<size_t>(files.size()));
+    byUid.reserve(static_cast<size_t>(files.size()));
+    for (const RecordPtr& r : files) add(r.get());
+    std::sort(byItemId.begin(), byItemId.end());
+    std::sort(byUid.begin(), byUid.end());
+    std::sort(shortEvents.begin(), shortEvents.end(), byStart);
+  }
+
+  // The old index with a few records replaced: what a single write or change needs, without
+  // going over the whole calendar again.
+  CalendarIndex(const CalendarIndex& old, const std::vector<const FileRecord*>& gone,
+                const std::vector<const FileRecord*>& added)
+      : maxShortSpan(old.maxShortSpan) {
+    auto kept = [&](const FileRecord* r) { return std::find(gone.begin(), gone.end(), r) == gone.end(); };
+    auto copy = [&](const auto& from, auto& to, auto record) {
+      to.reserve(from.size() + added.size());
+      for (const auto& x : from) {
+        if (kept(record(x))) to.push_back(x);
       }
+    };
+    copy(old.shortEvents, shortEvents, [](const Entry& e) { return e.record; });
+    copy(old.longEvents, longEvents, [](const Entry& e) { return e.record; });
+    copy(old.todos, todos, [](const FileRecord* r) { return r; });
+    copy(old.byItemId, byItemId, [](const Key& k) { return k.second; });
+    copy(old.byUid, byUid, [](const Key& k) { return k.second; });
+    const size_t shortFrom = shortEvents.size(), idFrom = byItemId.size(), uidFrom = byUid.size();
+    for (const FileRecord* r : added) add(r);
+    auto merge = [](auto& v, size_t from, auto less) {
+      std::sort(v.begin() + static_cast<std::ptrdiff_t>(from), v.end(), less);
+      std::inplace_merge(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(from), v.end(), less);
+    };
+    merge(shortEvents, shortFrom, byStart);
+    merge(byItemId, idFrom, std::less<Key>());
+    merge(byUid, uidFrom, std::less<Key>());
+  }
+
+ private:
+  static bool byStart(const Entry& a, const Entry& b) { return a.spanStart < b.spanStart; }
+
+  void add(const FileRecord* r) {
+    byItemId.emplace_back(r->itemHash, r);
+    if (!r->uid.isEmpty()) byUid.emplace_back(qHash(r->uid), r);
+    if (r->isTodo) {
+      todos.push_back(r);
+    } else if (r->spanEnd - r->spanStart <= kShortSpan) {
+      shortEvents.push_back({r->spanStart, r->spanEnd, r});
+      maxShortSpan = std::max(maxShortSpan, r->spanEnd - r->spanStart);
+    } else {
+      longEvents.push_back({r->spanStart, r->spanEnd, r});
     }
-    std::sort(shortEvents.begin(), shortEvents.end(),
-              [](const Entry& a, const Entry& b) { return a.spanStart < b.spanStart; });
   }
 };
 
@@ -332,7 +378,9 @@ class Store::Impl {
     auto next = std::make_shared<Snapshot>();
     bool changed = false;
     std::vector<ParseJob> jobs;
-    QSet<QString> touched;  // calendar folders whose files changed
+    QSet<QString> touched;    // calendar folders whose files changed
+    QSet<QString> patchable;  // of those, folders where only named files were looked at
+    QHash<QString, std::pair<std::vector<const FileRecord*>, std::vector<const FileRecord*>>> replaced;
     QStringList watch{root_};
 
     for (const QString& sourceName : subfolders(root_)) {
@@ -365,6 +413,7 @@ class Store::Impl {
           state = *previous;  // untouched folder: keep its records and index as they are
         } else if (known && !all && !names->contains(QString())) {
           state = *previous;
+          patchable.insert(folder);
           updateFiles(folder, calendarId, *names, state, jobs);
         } else {
           filesChanged = listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
@@ -379,6 +428,9 @@ class Store::Impl {
       if (job.changed()) {
         changed = true;
         touched.insert(job.folder);
+        auto& [gone, added] = replaced[job.folder];
+        if (job.previous) gone.push_back(job.previous.get());
+        if (job.result) added.push_back(job.result.get());
       }
       if (!job.exists) continue;
       CalendarState& state = next->states[job.folder];
@@ -388,8 +440,12 @@ class Store::Impl {
         state.failed.insert(job.name, job.stamp);
     }
     for (auto it = next->states.begin(); it != next->states.end(); ++it) {
-      if (touched.contains(it.key()) || !it->index)
+      if (it->index && patchable.contains(it.key())) {
+        if (const auto r = replaced.constFind(it.key()); r != replaced.constEnd())
+          it->index = std::make_shared<const CalendarIndex>(*it->index, r->first, r->second);
+      } else if (touched.contains(it.key()) || !it->index) {
         it->index = std::make_shared<const CalendarIndex>(it->files);
+      }
       // Entity types come from the content where the metadata is silent, so calendars are final only now.
       const auto meta = readKeyValues(it.key() + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
       if (!meta.contains("entities") && !it->files.isEmpty()) {
@@ -733,7 +789,13 @@ CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const
   const SnapshotPtr snap = impl_->snapshot();
   const CalendarState* state =
       snap->byCalendarId.value(calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
-  const FileRecord* r = state ? state->index->byItemId.value(calendarItemIdentifier) : nullptr;
+  const FileRecord* r = nullptr;
+  if (state) {
+    CalendarIndex::find(state->index->byItemId, calendarItemIdentifier, [&](const FileRecord* c) {
+      if (c->itemIdentifier == calendarItemIdentifier) r = c;
+      return !r;
+    });
+  }
   return r ? makeItem(*r, state->calendar) : nullptr;
 }
 
@@ -741,10 +803,10 @@ QList<CalendarItemPtr> Store::calendarItems(const QString& externalIdentifier) c
   const SnapshotPtr snap = impl_->snapshot();
   QList<CalendarItemPtr> out;
   for (const CalendarState* state : snap->ordered) {
-    for (auto it = state->index->byUid.constFind(externalIdentifier);
-         it != state->index->byUid.constEnd() && it.key() == externalIdentifier; ++it) {
-      out.append(makeItem(**it, state->calendar));
-    }
+    CalendarIndex::find(state->index->byUid, externalIdentifier, [&](const FileRecord* c) {
+      if (c->uid == externalIdentifier) out.append(makeItem(*c, state->calendar));
+      return true;
+    });
   }
   return out;
 }

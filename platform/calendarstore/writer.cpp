@@ -109,13 +109,6 @@ Result replaceFile(const QString& path, const QByteArray& data) {
   return {};
 }
 
-void syncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 qint64 wallIn(const TimeValue& form, qint64 utc) {
   if (form.isUtc) return utc;
   return form.zone ? form.zone->toWall(utc) : userZone().toWall(utc);
@@ -862,7 +855,6 @@ Result Writer::commit() {
     const QFileInfo info(it.key());
     touched[info.path()].insert(info.fileName());
   }
-  for (auto it = touched.cbegin(); it != touched.cend(); ++it) syncFolder(it.key());
   for (const auto& [weak, path] : moved_) {
     if (auto item = weak.lock()) {
       if (auto stamp = stampAt(path)) item->file = *stamp;
