@@ -1,9 +1,11 @@
 // Writing events, reminders and calendars into real vdir folders.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "platform/calendarstore/store.h"
 #include "platform/foundation/notificationcenter.h"
@@ -484,6 +486,39 @@ TEST(StoreWrites, RefusesWithoutHarm) {
   // Nothing half-written is left behind.
   EXPECT_EQ(allEntries(temp.calendarFolder()), QStringList());
   EXPECT_EQ(allEntries(temp.calendarFolder("acct", "ro")), QStringList({".quenby-calendar", "r.ics"}));
+}
+
+TEST(StoreWrites, AFullOrReadOnlyDiskLeavesTheItemAsItWas) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  QTemporaryDir mountPoint;
+  // A small file system of its own; only where the test may mount one.
+  if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  struct Unmount {
+    QString path;
+    ~Unmount() { ::umount(QFile::encodeName(path).constData()); }
+  } unmount{mountPoint.path()};
+  const QString folder = mountPoint.path() + "/calendars/acct/work";
+  const QByteArray original = ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z"));
+  writeFile(folder + "/a.ics", original);
+  Store store(mountPoint.path() + "/calendars");
+  EventPtr e = only(store.events(at("2026-01-05T00:00"), at("2026-01-06T00:00")));
+  ASSERT_TRUE(e);
+  e->notes = QString(400 * 1024, QLatin1Char('x'));
+  const auto result = store.saveEvent(e, Span::ThisEvent);
+  ASSERT_FALSE(result);
+  EXPECT_FALSE(result.error().localizedDescription().isEmpty());
+  EXPECT_EQ(readFile(folder + "/a.ics"), original);
+  EXPECT_EQ(allEntries(folder), QStringList({"a.ics"}));
+
+  // The same folder made read-only under the store's feet.
+  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                    "size=256k"),
+            0);
+  e->notes = "short";
+  EXPECT_FALSE(store.saveEvent(e, Span::ThisEvent));
+  EXPECT_FALSE(store.removeEvent(e, Span::ThisEvent));
+  EXPECT_EQ(readFile(folder + "/a.ics"), original);
 }
 
 TEST(StoreWrites, ALeftOverTemporaryFileIsNoItem) {
