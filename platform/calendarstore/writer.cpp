@@ -239,6 +239,33 @@ QList<QByteArray> ruleLines(const QList<RecurrenceRule>& rules, const TimeForm& 
   return out;
 }
 
+// A weekly rule on named weekdays moves with a start that moved by whole days; otherwise a
+// Monday meeting dragged to Tuesday would start on a Tuesday and go on on Mondays.
+void moveWeekdays(IcsComponent& lines, const Event& before, const Event& after) {
+  const Zone& zone = after.timeZone.isValid() ? *ZoneCache::shared().forQt(after.timeZone) : userZone();
+  const qint64 days = floorDay(zone.toWall(static_cast<qint64>(after.startDate))) -
+                      floorDay(zone.toWall(static_cast<qint64>(before.startDate)));
+  if (days % 7 == 0) return;
+  QList<QByteArray> rules;
+  bool moved = false;
+  for (const ContentLine* line : lines.all("RRULE")) {
+    auto rule = RecurrenceRule::fromRRule(QString::fromUtf8(line->value()), after.timeZone);
+    const bool plainWeekdays =
+        rule && rule->frequency == RecurrenceFrequency::Weekly && !rule->daysOfTheWeek.isEmpty() &&
+        std::all_of(rule->daysOfTheWeek.begin(), rule->daysOfTheWeek.end(),
+                    [](const RecurrenceDayOfWeek& d) { return d.weekNumber == 0; });
+    if (!plainWeekdays) {
+      rules.append(line->text);
+      continue;
+    }
+    for (RecurrenceDayOfWeek& d : rule->daysOfTheWeek)
+      d.dayOfTheWeek = static_cast<int>(((d.dayOfTheWeek - 1 + days) % 7 + 7) % 7) + 1;
+    rules.append(ruleLine(*rule, TimeForm::of(after)));
+    moved = true;
+  }
+  if (moved) lines.set("RRULE", rules);
+}
+
 }  // namespace
 
 struct Writer::Loaded {
@@ -432,6 +459,7 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
     IcsComponent& lines = *l.linesOf(master);
     const Event seriesBefore = *makeEvent(r, seriesOccurrence(r, occ), l.calendar);
     editIn(lines, seriesBefore, true);
+    if (!rulesChanged) moveWeekdays(lines, seriesBefore, *e);
     if (found->detached && found->component != &master) editIn(*l.linesOf(*found->component), before, false);
     const qint64 shift = static_cast<qint64>(e->startDate - seriesBefore.startDate);
     if (shift != 0 && !e->recurrenceRules.isEmpty()) {
@@ -483,6 +511,7 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
     Event forced = seriesBefore;
     forced.startDate = std::numeric_limits<Date>::quiet_NaN();
     editIn(*newMaster, forced, true);
+    if (!rulesChanged) moveWeekdays(*newMaster, seriesBefore, *e);
     newMaster->set("SEQUENCE", {"SEQUENCE:0"});
     newDoc->addChild(newMaster);
     // Overrides from the split on go with the new series.

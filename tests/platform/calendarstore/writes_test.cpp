@@ -329,6 +329,27 @@ DTEND;TZID=Europe/Berlin:20260413T100000)")));
   EXPECT_EQ(icsFiles(temp.calendarFolder()).size(), 1);
 }
 
+TEST(StoreWrites, DraggingAWeeklySeriesMovesItsWeekday) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  temp.put("m.ics", ics(event("m", "SUMMARY:Mondays\nDTSTART;TZID=Europe/Berlin:20260302T100000\n"
+                                   "DTEND;TZID=Europe/Berlin:20260302T110000\nRRULE:FREQ=WEEKLY;BYDAY=MO")));
+  Store store(temp.root());
+  auto drag = [&](const char* day, int days) {
+    EventPtr e = only(store.events(at(day), at(day) + 86400));
+    ASSERT_TRUE(e);
+    e->startDate += days * 86400;
+    e->endDate += days * 86400;
+    ASSERT_TRUE(store.saveEvent(e, Span::FutureEvents));  // as after a drag
+  };
+  drag("2026-03-02T00:00", 1);  // the whole series, to Tuesdays
+  EXPECT_EQ(occurrences(store, "2026-03-01T00:00", "2026-03-18T00:00"),
+            QStringList({"2026-03-03T10:00 Mondays", "2026-03-10T10:00 Mondays", "2026-03-17T10:00 Mondays"}));
+  drag("2026-03-17T00:00", 2);  // from the 17th on, to Thursdays
+  EXPECT_EQ(occurrences(store, "2026-03-09T00:00", "2026-03-27T00:00"),
+            QStringList({"2026-03-10T10:00 Mondays", "2026-03-19T10:00 Mondays", "2026-03-26T10:00 Mondays"}));
+}
+
 TEST(StoreWrites, SplittingACountedSeriesSharesTheCount) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
