@@ -272,6 +272,7 @@ struct Writer::Loaded {
   QString path;
   CalendarPtr calendar;
   RecordPtr record;
+  RecordPtr base;  // the file as the item was read from it: the same, unless the store wrote it since
   std::shared_ptr<IcsComponent> doc;
   std::vector<std::shared_ptr<IcsComponent>> items;  // the doc's events and tasks, in file order
   std::optional<FileStamp> stamp;                    // none for a file not yet written
@@ -309,8 +310,19 @@ std::expected<Writer::Loaded, Error> Writer::load(const CalendarItem& item) cons
   } else {
     l.stamp = stampAt(l.path);
     if (!l.stamp) return std::unexpected(error("“%1” was removed by another program.", item.title));
-    if (*l.stamp != item.file)
-      return std::unexpected(error("“%1” was changed by another program. Reopen it and try again.", item.title));
+    if (*l.stamp != item.file) {
+      const auto own = own_.constFind(l.path);
+      const QByteArray* read = nullptr;
+      if (own != own_.constEnd() && own->written == *l.stamp) {
+        for (const auto& [stamp, text] : own->earlier) {
+          if (stamp == item.file) read = &text;
+        }
+      }
+      if (!read)
+        return std::unexpected(error("“%1” was changed by another program. Reopen it and try again.", item.title));
+      l.base = parseData(*read, l.path, item.file, item.calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
+      if (!l.base) return std::unexpected(error("“%1” cannot be read.", item.title));
+    }
     QFile f(l.path);
     if (!f.open(QIODevice::ReadOnly)) return std::unexpected(error("“%1” cannot be read.", item.title));
     data = f.readAll();
@@ -321,6 +333,7 @@ std::expected<Writer::Loaded, Error> Writer::load(const CalendarItem& item) cons
   l.record = parseData(data, l.path, item.file, calendarId);
   l.doc = parseIcs(data);
   if (l.doc) l.items = itemsOf(*l.doc);
+  if (!l.base) l.base = l.record;
   bool mapped = l.record && l.doc;
   for (size_t i = 0; mapped && i < l.record->components.size(); ++i) {
     mapped = l.linesOf(l.record->components[i]) != nullptr;
@@ -416,7 +429,14 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
   const qint64 occ = static_cast<qint64>(e->occurrenceDate);
   const auto found = findOccurrence(r, occ);
   if (!found) return std::unexpected(error("This occurrence of “%1” no longer exists.", e->title));
-  const Event before = *makeEvent(r, *found, l.calendar);
+  // The fields as the caller read them, which may predate the store's own last write.
+  const FileRecord& read = *l.base;
+  const auto foundRead = findOccurrence(read, occ);
+  const Event before = foundRead ? *makeEvent(read, *foundRead, l.calendar) : *makeEvent(r, *found, l.calendar);
+  auto seriesAsRead = [&] {
+    return read.hasMaster ? *makeEvent(read, seriesOccurrence(read, occ), l.calendar)
+                          : *makeEvent(r, seriesOccurrence(r, occ), l.calendar);
+  };
   EditContext ctx{foundation::now(), {}};
   const bool series = r.hasMaster && r.components[0].isRecurring();
   const bool rulesChanged = before.recurrenceRules != e->recurrenceRules;
@@ -457,7 +477,7 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
     // The whole series changes.
     const ComponentData& master = r.components[0];
     IcsComponent& lines = *l.linesOf(master);
-    const Event seriesBefore = *makeEvent(r, seriesOccurrence(r, occ), l.calendar);
+    const Event seriesBefore = seriesAsRead();
     editIn(lines, seriesBefore, true);
     if (!rulesChanged) moveWeekdays(lines, seriesBefore, *e);
     if (found->detached && found->component != &master) editIn(*l.linesOf(*found->component), before, false);
@@ -478,8 +498,7 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
   } else {
     // This and the following occurrences become a series of their own.
     const ComponentData& master = r.components[0];
-    const Occurrence seriesOcc = seriesOccurrence(r, occ);
-    const Event seriesBefore = *makeEvent(r, seriesOcc, l.calendar);
+    const Event seriesBefore = seriesAsRead();
     auto masterLines = l.linesOf(master);
     auto newMaster = masterLines->clone();
     const QList<int> remaining = endSeriesBefore(*masterLines, master, occ);
@@ -610,7 +629,7 @@ Result Writer::planReminder(const ReminderPtr& m) {
   Loaded& l = *loaded;
   if (auto ok = writable(l.calendar, EntityType::Reminder); !ok) return ok;
   const FileRecord& r = *l.record;
-  const Reminder before = *makeReminder(r, l.calendar);
+  const Reminder before = *makeReminder(*l.base, l.calendar);
   EditContext ctx{foundation::now(), {}};
   const ComponentData& data = r.components[0];
   auto lines = l.linesOf(data);
@@ -858,8 +877,13 @@ Result Writer::commit() {
     }
   }
   std::vector<std::pair<QString, QString>> temps;  // temporary, final
+  QHash<QString, QByteArray> originals;
   for (auto it = files_.cbegin(); it != files_.cend(); ++it) {
     if (!it->content) continue;
+    if (!it->isNew) {
+      QFile f(it.key());
+      if (f.open(QIODevice::ReadOnly)) originals.insert(it.key(), f.readAll());
+    }
     auto temp = writeTemporary(it.key(), *it->content);
     if (!temp) {
       for (const auto& t : temps) ::unlink(QFile::encodeName(t.first).constData());
@@ -878,11 +902,22 @@ Result Writer::commit() {
     if (rc != 0 && !failed) failed = systemError("The calendar could not be written: %1", errno);
     if (isNew || rc != 0) ::unlink(from.constData());
   }
+  if (own_.size() > 256) own_.clear();  // an old read is rare; the memory stays small
   for (auto it = files_.cbegin(); it != files_.cend(); ++it) {
     if (!it->content && ::unlink(QFile::encodeName(it.key()).constData()) != 0 && errno != ENOENT && !failed)
       failed = systemError("The item could not be removed: %1", errno);
     const QFileInfo info(it.key());
     touched[info.path()].insert(info.fileName());
+    const auto written = it->content ? stampAt(it.key()) : std::nullopt;
+    if (!written) {
+      own_.remove(it.key());
+      continue;
+    }
+    OwnWrite& own = own_[it.key()];
+    if (own.written != it->expected) own.earlier.clear();  // someone else wrote in between
+    if (originals.contains(it.key()) && it->expected) own.earlier.append({*it->expected, originals.value(it.key())});
+    while (own.earlier.size() > 4) own.earlier.removeFirst();
+    own.written = *written;
   }
   for (const auto& [weak, path] : moved_) {
     if (auto item = weak.lock()) {

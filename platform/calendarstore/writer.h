@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -57,6 +58,13 @@ class Writer {
   QMap<QString, Planned> files_;                        // by path
   std::vector<std::pair<QString, std::function<Result()>>> folderOps_;  // calendar folder, operation
   std::vector<std::pair<std::weak_ptr<CalendarItem>, QString>> moved_;  // item, its path after commit
+  // Files the store itself rewrote: what they held before, so that an item read before such a
+  // write (another occurrence of the series, say) is still edited from what it was read as.
+  struct OwnWrite {
+    FileStamp written;
+    QList<QPair<FileStamp, QByteArray>> earlier;
+  };
+  QHash<QString, OwnWrite> own_;
 };
 
 }  // namespace calendarstore::detail

@@ -329,6 +329,28 @@ DTEND;TZID=Europe/Berlin:20260413T100000)")));
   EXPECT_EQ(icsFiles(temp.calendarFolder()).size(), 1);
 }
 
+TEST(StoreWrites, ItemsReadBeforeTheStoresOwnWriteStillSave) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  const QString path = temp.put("d.ics", ics(event("d", "SUMMARY:Daily\nDTSTART;TZID=Europe/Berlin:20260302T100000\n"
+                                                        "DTEND;TZID=Europe/Berlin:20260302T110000\nRRULE:FREQ=DAILY")));
+  Store store(temp.root());
+  const auto read = store.events(at("2026-03-03T00:00"), at("2026-03-06T00:00"));
+  ASSERT_EQ(read.size(), 3);
+  read[0]->title = "Tuesday only";
+  ASSERT_TRUE(store.saveEvent(read[0], Span::ThisEvent));
+  // Read before that write: its stale title is no change of its own and does not undo it.
+  read[1]->startDate += 3600;
+  read[1]->endDate += 3600;
+  ASSERT_TRUE(store.saveEvent(read[1], Span::ThisEvent));
+  EXPECT_EQ(occurrences(store, "2026-03-03T00:00", "2026-03-05T00:00"),
+            QStringList({"2026-03-03T10:00 Tuesday only", "2026-03-04T11:00 Daily"}));
+  // Another program's write in between is still refused.
+  writeFile(path, readFile(path).replace("SUMMARY:Daily", "SUMMARY:Theirs"));
+  read[2]->title = "Mine";
+  EXPECT_FALSE(store.saveEvent(read[2], Span::ThisEvent));
+}
+
 TEST(StoreWrites, DraggingAWeeklySeriesMovesItsWeekday) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
