@@ -155,7 +155,8 @@ void BM_SaveAndSeeEvent(benchmark::State& state) {
       state.SkipWithError("save failed");
       return;
     }
-    const auto seen = benchStore->events(foundation::fromDateTime(day), foundation::fromDateTime(day.addDays(1)));
+    const auto seen =
+        benchStore->events(foundation::fromDateTime(day), foundation::fromDateTime(day.addDays(1)));
     if (std::none_of(seen.begin(), seen.end(), [&](const EventPtr& s) { return s->title == title; })) {
       state.SkipWithError("saved event not seen");
       return;
@@ -168,7 +169,8 @@ void BM_SplitWeeklySeries(benchmark::State& state) {
   const QDateTime first(QDate(2026, 1, 5), QTime(10, 0), QTimeZone("Europe/Berlin"));
   auto occurrence = [&](int week) {
     const QDateTime at = first.addDays(7 * week);
-    for (const EventPtr& e : benchStore->events(foundation::fromDateTime(at), foundation::fromDateTime(at) + 1)) {
+    for (const EventPtr& e :
+         benchStore->events(foundation::fromDateTime(at), foundation::fromDateTime(at) + 1)) {
       if (e->title.startsWith(QLatin1String("bench series"))) return e;
     }
     return EventPtr();
@@ -177,7 +179,8 @@ void BM_SplitWeeklySeries(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     EventPtr series = newTimedEvent(QStringLiteral("bench series %1").arg(++round), first);
-    series->recurrenceRules = {RecurrenceRule(RecurrenceFrequency::Weekly, 1, {}, {}, {}, {}, {}, {}, std::nullopt)};
+    series->recurrenceRules = {
+        RecurrenceRule(RecurrenceFrequency::Weekly, 1, {}, {}, {}, {}, {}, {}, std::nullopt)};
     bool ok = static_cast<bool>(benchStore->saveEvent(series, Span::ThisEvent));
     for (int week : {3, 8, 15, 22, 30, 41}) {
       EventPtr o = occurrence(week);
@@ -237,8 +240,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("store/take_in_changed_file", BM_TakeInChangedFile)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("store/save_event_and_see_it", BM_SaveAndSeeEvent)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("store/split_weekly_series", BM_SplitWeeklySeries)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("store/save_event_and_see_it", BM_SaveAndSeeEvent)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("store/split_weekly_series", BM_SplitWeeklySeries)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -98,7 +98,8 @@ QString emailOfLine(const ContentLine& l) {
 }
 
 // A participant's line: the line it had (other parameters kept) with its own values set.
-ContentLine participantLine(const QByteArray& name, const Participant& p, const ContentLine* had, bool attendee) {
+ContentLine participantLine(const QByteArray& name, const Participant& p, const ContentLine* had,
+                            bool attendee) {
   ContentLine line = had ? *had : ContentLine(name + ":" + addressOf(p));
   if (!had || emailOfLine(*had) != p.emailAddress.toLower()) line = ContentLine(name + ":" + addressOf(p));
   line = line.withParameter("CN", p.name.isEmpty() ? QByteArray() : quoteParameter(p.name));
@@ -137,7 +138,8 @@ QByteArray alarmText(const Alarm& a) {
   else
     out += "TRIGGER:" + durationText(static_cast<qint64>(a.relativeOffset)) + "\r\n";
   if (a.proximity != AlarmProximity::None)
-    out += QByteArray("X-APPLE-PROXIMITY:") + (a.proximity == AlarmProximity::Enter ? "ARRIVE" : "DEPART") + "\r\n";
+    out += QByteArray("X-APPLE-PROXIMITY:") + (a.proximity == AlarmProximity::Enter ? "ARRIVE" : "DEPART") +
+           "\r\n";
   if (a.structuredLocation) out += foldLine(geoLine("X-APPLE-STRUCTURED-LOCATION", *a.structuredLocation));
   return out + "END:VALARM\r\n";
 }
@@ -204,7 +206,8 @@ QByteArray timeLine(const QByteArray& name, Date utc, const TimeForm& form, Edit
   if (form.isUtc) return name + ":" + utcStamp(utc);
   if (form.zone.isValid()) {
     ctx.zones.insert(form.zone.id());
-    return name + ";TZID=" + form.zone.id() + ":" + wallStamp(ZoneCache::shared().forQt(form.zone)->toWall(t), false);
+    return name + ";TZID=" + form.zone.id() + ":" +
+           wallStamp(ZoneCache::shared().forQt(form.zone)->toWall(t), false);
   }
   const qint64 wall = userZone().toWall(t);
   return name + (form.isDate ? ";VALUE=DATE:" : ":") + wallStamp(wall, form.isDate);
@@ -233,15 +236,17 @@ void writeEventFields(IcsComponent& c, const Event& before, const Event& after, 
   if (before.title != after.title) setText(c, "SUMMARY", after.title);
   if (before.location != after.location || (after.structuredLocation != before.structuredLocation &&
                                             after.location.isEmpty() && after.structuredLocation)) {
-    setText(c, "LOCATION", after.location.isEmpty() && after.structuredLocation ? after.structuredLocation->title
-                                                                               : after.location);
+    setText(c, "LOCATION",
+            after.location.isEmpty() && after.structuredLocation ? after.structuredLocation->title
+                                                                 : after.location);
   }
   if (before.notes != after.notes) setText(c, "DESCRIPTION", after.notes);
   if (before.url != after.url) {
-    c.set("URL", after.url.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{"URL:" + after.url.toEncoded()});
+    c.set("URL",
+          after.url.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{"URL:" + after.url.toEncoded()});
   }
-  if (before.startDate != after.startDate || before.endDate != after.endDate || before.isAllDay != after.isAllDay ||
-      before.timeZone != after.timeZone) {
+  if (before.startDate != after.startDate || before.endDate != after.endDate ||
+      before.isAllDay != after.isAllDay || before.timeZone != after.timeZone) {
     const TimeForm form = TimeForm::of(after);
     c.set("DTSTART", {timeLine("DTSTART", after.startDate, form, ctx)});
     c.remove("DURATION");
@@ -257,15 +262,17 @@ void writeEventFields(IcsComponent& c, const Event& before, const Event& after, 
   }
   if (before.structuredLocation != after.structuredLocation) {
     c.set("X-APPLE-STRUCTURED-LOCATION",
-          after.structuredLocation ? QList<QByteArray>{geoLine("X-APPLE-STRUCTURED-LOCATION", *after.structuredLocation)}
-                                   : QList<QByteArray>{});
+          after.structuredLocation
+              ? QList<QByteArray>{geoLine("X-APPLE-STRUCTURED-LOCATION", *after.structuredLocation)}
+              : QList<QByteArray>{});
   }
   if (before.availability != after.availability) {
     c.set("TRANSP", {after.availability == Availability::Free ? "TRANSP:TRANSPARENT" : "TRANSP:OPAQUE"});
-    const bool special = after.availability == Availability::Tentative || after.availability == Availability::Unavailable;
+    const bool special =
+        after.availability == Availability::Tentative || after.availability == Availability::Unavailable;
     if (special || c.first("X-MICROSOFT-CDO-BUSYSTATUS")) {
-      const char* v = after.availability == Availability::Free        ? "FREE"
-                      : after.availability == Availability::Tentative ? "TENTATIVE"
+      const char* v = after.availability == Availability::Free          ? "FREE"
+                      : after.availability == Availability::Tentative   ? "TENTATIVE"
                       : after.availability == Availability::Unavailable ? "OOF"
                                                                         : "BUSY";
       c.set("X-MICROSOFT-CDO-BUSYSTATUS", {QByteArray("X-MICROSOFT-CDO-BUSYSTATUS:") + v});
@@ -294,10 +301,12 @@ void writeEventFields(IcsComponent& c, const Event& before, const Event& after, 
   if (before.travelTime != after.travelTime) {
     const qint64 minutes = static_cast<qint64>(std::round(after.travelTime / 60));
     c.set("X-APPLE-TRAVEL-DURATION",
-          minutes > 0 ? QList<QByteArray>{"X-APPLE-TRAVEL-DURATION;VALUE=DURATION:" + durationText(minutes * 60)}
-                      : QList<QByteArray>{});
+          minutes > 0
+              ? QList<QByteArray>{"X-APPLE-TRAVEL-DURATION;VALUE=DURATION:" + durationText(minutes * 60)}
+              : QList<QByteArray>{});
   }
-  if (before.travelStartLocation != after.travelStartLocation || before.travelRouting != after.travelRouting) {
+  if (before.travelStartLocation != after.travelStartLocation ||
+      before.travelRouting != after.travelRouting) {
     QList<QByteArray> lines;
     if (after.travelStartLocation) {
       const QByteArray routing =
@@ -314,7 +323,8 @@ void writeReminderFields(IcsComponent& c, const Reminder& before, const Reminder
   if (before.location != after.location) setText(c, "LOCATION", after.location);
   if (before.notes != after.notes) setText(c, "DESCRIPTION", after.notes);
   if (before.url != after.url) {
-    c.set("URL", after.url.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{"URL:" + after.url.toEncoded()});
+    c.set("URL",
+          after.url.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{"URL:" + after.url.toEncoded()});
   }
   if (before.priority != after.priority) {
     c.set("PRIORITY", after.priority > 0 ? QList<QByteArray>{"PRIORITY:" + QByteArray::number(after.priority)}
@@ -327,8 +337,8 @@ void writeReminderFields(IcsComponent& c, const Reminder& before, const Reminder
       c.remove(name);
       return;
     }
-    const qint64 wall = wallOf(*now->year, *now->month, *now->day, now->hour.value_or(0), now->minute.value_or(0),
-                               now->second.value_or(0));
+    const qint64 wall = wallOf(*now->year, *now->month, *now->day, now->hour.value_or(0),
+                               now->minute.value_or(0), now->second.value_or(0));
     const TimeForm form = TimeForm::of(*now);
     QByteArray line;
     if (form.isDate) {
@@ -345,7 +355,8 @@ void writeReminderFields(IcsComponent& c, const Reminder& before, const Reminder
   };
   components("DTSTART", before.startDateComponents, after.startDateComponents);
   components("DUE", before.dueDateComponents, after.dueDateComponents);
-  if (before.isCompleted != after.isCompleted || (after.isCompleted && before.completionDate != after.completionDate)) {
+  if (before.isCompleted != after.isCompleted ||
+      (after.isCompleted && before.completionDate != after.completionDate)) {
     if (after.isCompleted) {
       c.set("STATUS", {"STATUS:COMPLETED"});
       c.set("COMPLETED", {"COMPLETED:" + utcStamp(after.completionDate.value_or(ctx.now))});

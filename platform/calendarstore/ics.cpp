@@ -300,8 +300,8 @@ QByteArray vtimezone(const QTimeZone& zone, int year) {
   if (transitions.isEmpty()) {
     const int offset = zone.offsetFromUtc(from);
     out += "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" + offsetText(offset) +
-           "\r\nTZOFFSETTO:" + offsetText(offset) + "\r\nTZNAME:" +
-           zone.abbreviation(from).toUtf8() + "\r\nEND:STANDARD\r\n";
+           "\r\nTZOFFSETTO:" + offsetText(offset) + "\r\nTZNAME:" + zone.abbreviation(from).toUtf8() +
+           "\r\nEND:STANDARD\r\n";
   }
   for (const auto& t : transitions) {
     const int before = zone.offsetFromUtc(t.atUtc.addSecs(-1));
@@ -310,8 +310,9 @@ QByteArray vtimezone(const QTimeZone& zone, int year) {
     const int week = d.day() + 7 > d.daysInMonth() ? -1 : (d.day() - 1) / 7 + 1;
     const QByteArray kind = t.daylightTimeOffset != 0 ? "DAYLIGHT" : "STANDARD";
     const qint64 wall = local.toSecsSinceEpoch();
-    out += "BEGIN:" + kind + "\r\nDTSTART:" + wallStamp(wall, false) + "\r\nRRULE:FREQ=YEARLY;BYMONTH=" +
-           QByteArray::number(d.month()) + ";BYDAY=" + QByteArray::number(week) + days[d.dayOfWeek() % 7] +
+    out += "BEGIN:" + kind + "\r\nDTSTART:" + wallStamp(wall, false) +
+           "\r\nRRULE:FREQ=YEARLY;BYMONTH=" + QByteArray::number(d.month()) +
+           ";BYDAY=" + QByteArray::number(week) + days[d.dayOfWeek() % 7] +
            "\r\nTZOFFSETFROM:" + offsetText(before) + "\r\nTZOFFSETTO:" + offsetText(t.offsetFromUtc) +
            "\r\nTZNAME:" + t.abbreviation.toUtf8() + "\r\nEND:" + kind + "\r\n";
   }

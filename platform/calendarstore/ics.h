@@ -17,7 +17,8 @@ struct ContentLine {
   QByteArray raw;   // as read, folded, with its line end; empty for a line the program made
   QByteArray text;  // unfolded, without line end
 
-  explicit ContentLine(QByteArray unfolded, QByteArray asRead = {}) : raw(std::move(asRead)), text(std::move(unfolded)) {}
+  explicit ContentLine(QByteArray unfolded, QByteArray asRead = {})
+      : raw(std::move(asRead)), text(std::move(unfolded)) {}
   QByteArray name() const;  // upper case
   QByteArray value() const;
   // The value of a parameter (unquoted), or nullopt.

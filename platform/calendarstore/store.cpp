@@ -610,9 +610,8 @@ class Store::Impl {
 
 Store::Store(const QString& root)
     : impl_(std::make_unique<Impl>(root.isEmpty() ? defaultRoot() : root)),
-      writer_(std::make_unique<Writer>(*this, [this](const QHash<QString, QSet<QString>>& names) {
-        impl_->scan(false, &names);
-      })) {}
+      writer_(std::make_unique<Writer>(
+          *this, [this](const QHash<QString, QSet<QString>>& names) { impl_->scan(false, &names); })) {}
 Store::~Store() { writer_.reset(); }
 
 QString Store::defaultRoot() {
@@ -846,11 +845,15 @@ std::shared_ptr<Calendar> Store::newCalendar(EntityType type, const SourcePtr& s
   return c;
 }
 
-Result Store::saveEvent(const EventPtr& event, Span span, bool commit) { return writer_->saveEvent(event, span, commit); }
+Result Store::saveEvent(const EventPtr& event, Span span, bool commit) {
+  return writer_->saveEvent(event, span, commit);
+}
 Result Store::removeEvent(const EventPtr& event, Span span, bool commit) {
   return writer_->removeEvent(event, span, commit);
 }
-Result Store::saveReminder(const ReminderPtr& reminder, bool commit) { return writer_->saveReminder(reminder, commit); }
+Result Store::saveReminder(const ReminderPtr& reminder, bool commit) {
+  return writer_->saveReminder(reminder, commit);
+}
 Result Store::removeReminder(const ReminderPtr& reminder, bool commit) {
   return writer_->removeReminder(reminder, commit);
 }

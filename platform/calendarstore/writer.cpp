@@ -33,13 +33,15 @@ Error error(const char* english, const QString& arg = {}) {
   return Error{text};
 }
 
-Error systemError(const char* english, int err) { return error(english, QString::fromLocal8Bit(strerror(err))); }
+Error systemError(const char* english, int err) {
+  return error(english, QString::fromLocal8Bit(strerror(err)));
+}
 
 std::optional<FileStamp> stampAt(const QString& path) {
   struct stat st;
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-  return FileStamp{path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<qint64>(st.st_size),
-                   static_cast<quint64>(st.st_ino)};
+  return FileStamp{path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                   static_cast<qint64>(st.st_size), static_cast<quint64>(st.st_ino)};
 }
 
 QString newUid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
@@ -133,8 +135,9 @@ std::optional<Occurrence> findOccurrence(const FileRecord& r, qint64 occurrence)
     const qint64 key = c.recurrenceId.valid ? c.recurrenceId.utc(user) : c.start.utc(user);
     if (key != occurrence) continue;
     const qint64 start = c.start.utc(user);
-    const qint64 end = c.start.isDate ? (c.start.isFloating() ? user.toUtc(c.start.wall + c.duration) : start + c.duration)
-                                      : start + c.duration;
+    const qint64 end =
+        c.start.isDate ? (c.start.isFloating() ? user.toUtc(c.start.wall + c.duration) : start + c.duration)
+                       : start + c.duration;
     return Occurrence{&c, start, end, occurrence, true};
   }
   if (!r.hasMaster) {
@@ -162,7 +165,8 @@ Occurrence seriesOccurrence(const FileRecord& r, qint64 occurrence) {
   const ComponentData& m = r.components[0];
   const Zone& user = userZone();
   const Zone* zone = m.start.isUtc ? nullptr : m.start.zone ? m.start.zone.get() : &user;
-  const qint64 end = m.start.isDate && zone ? zone->toUtc(zone->toWall(occurrence) + m.duration) : occurrence + m.duration;
+  const qint64 end =
+      m.start.isDate && zone ? zone->toUtc(zone->toWall(occurrence) + m.duration) : occurrence + m.duration;
   return Occurrence{&m, occurrence, end, occurrence, false};
 }
 
@@ -181,7 +185,8 @@ QList<int> endSeriesBefore(IcsComponent& master, const ComponentData& data, qint
       const int kept = std::max<int>(1, static_cast<int>(before.size()));
       remaining.append(std::max(0, count.captured(1).toInt() - kept));
       value = QString::fromUtf8(value)
-                  .replace(QRegularExpression(QStringLiteral("(?i)COUNT=\\d+")), QStringLiteral("COUNT=%1").arg(kept))
+                  .replace(QRegularExpression(QStringLiteral("(?i)COUNT=\\d+")),
+                           QStringLiteral("COUNT=%1").arg(kept))
                   .toUtf8();
     } else {
       remaining.append(0);
@@ -192,7 +197,8 @@ QList<int> endSeriesBefore(IcsComponent& master, const ComponentData& data, qint
         until = wallStamp(splitWall - 1, false);
       else
         until = utcStamp(static_cast<Date>(split - 1));
-      value = QString::fromUtf8(value).remove(QRegularExpression(QStringLiteral("(?i);?UNTIL=[^;]*"))).toUtf8();
+      value =
+          QString::fromUtf8(value).remove(QRegularExpression(QStringLiteral("(?i);?UNTIL=[^;]*"))).toUtf8();
       if (value.startsWith(';')) value.remove(0, 1);
       value += ";UNTIL=" + until;
     }
@@ -203,8 +209,8 @@ QList<int> endSeriesBefore(IcsComponent& master, const ComponentData& data, qint
 }
 
 // Keeps the EXDATE and RDATE values on one side of `split` (before it, or from it on).
-void keepDates(IcsComponent& master, const ComponentData& data, const QByteArray& name, qint64 split, bool before,
-               qint64 shift = 0) {
+void keepDates(IcsComponent& master, const ComponentData& data, const QByteArray& name, qint64 split,
+               bool before, qint64 shift = 0) {
   const std::vector<TimeValue>& values = name == "EXDATE" ? data.exdates : data.rdates;
   const ContentLine* model = master.first(name);
   if (!model) return;
@@ -226,7 +232,9 @@ std::vector<std::shared_ptr<IcsComponent>> itemsOf(const IcsComponent& root) {
   return out;
 }
 
-int yearOf(Date d) { return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(d), QTimeZone::utc()).date().year(); }
+int yearOf(Date d) {
+  return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(d), QTimeZone::utc()).date().year();
+}
 
 QByteArray newCalendarText() {
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Morvane//Quenby//EN\r\nEND:VCALENDAR\r\n";
@@ -250,10 +258,10 @@ void moveWeekdays(IcsComponent& lines, const Event& before, const Event& after) 
   bool moved = false;
   for (const ContentLine* line : lines.all("RRULE")) {
     auto rule = RecurrenceRule::fromRRule(QString::fromUtf8(line->value()), after.timeZone);
-    const bool plainWeekdays =
-        rule && rule->frequency == RecurrenceFrequency::Weekly && !rule->daysOfTheWeek.isEmpty() &&
-        std::all_of(rule->daysOfTheWeek.begin(), rule->daysOfTheWeek.end(),
-                    [](const RecurrenceDayOfWeek& d) { return d.weekNumber == 0; });
+    const bool plainWeekdays = rule && rule->frequency == RecurrenceFrequency::Weekly &&
+                               !rule->daysOfTheWeek.isEmpty() &&
+                               std::all_of(rule->daysOfTheWeek.begin(), rule->daysOfTheWeek.end(),
+                                           [](const RecurrenceDayOfWeek& d) { return d.weekNumber == 0; });
     if (!plainWeekdays) {
       rules.append(line->text);
       continue;
@@ -278,7 +286,8 @@ struct Writer::Loaded {
   std::optional<FileStamp> stamp;                    // none for a file not yet written
 
   std::shared_ptr<IcsComponent> linesOf(const ComponentData& c) const {
-    return c.sourceIndex < static_cast<int>(items.size()) ? items[static_cast<size_t>(c.sourceIndex)] : nullptr;
+    return c.sourceIndex < static_cast<int>(items.size()) ? items[static_cast<size_t>(c.sourceIndex)]
+                                                          : nullptr;
   }
 };
 
@@ -289,8 +298,9 @@ Result Writer::writable(const CalendarPtr& calendar, EntityType type) const {
   if (!calendar->allowsContentModifications)
     return std::unexpected(error("The calendar “%1” is read-only.", calendar->title));
   if (!calendar->allowsEntityType(type)) {
-    return std::unexpected(type == EntityType::Event ? error("The calendar “%1” does not hold events.", calendar->title)
-                                                     : error("The list “%1” does not hold reminders.", calendar->title));
+    return std::unexpected(type == EntityType::Event
+                               ? error("The calendar “%1” does not hold events.", calendar->title)
+                               : error("The list “%1” does not hold reminders.", calendar->title));
   }
   return {};
 }
@@ -304,7 +314,8 @@ std::expected<Writer::Loaded, Error> Writer::load(const CalendarItem& item) cons
   if (planned != files_.constEnd()) {
     if (!planned->content) return std::unexpected(error("The item was removed."));
     if (!planned->isNew && planned->expected != item.file)
-      return std::unexpected(error("“%1” was changed by another program. Reopen it and try again.", item.title));
+      return std::unexpected(
+          error("“%1” was changed by another program. Reopen it and try again.", item.title));
     data = *planned->content;
     l.stamp = planned->expected;
   } else {
@@ -319,8 +330,10 @@ std::expected<Writer::Loaded, Error> Writer::load(const CalendarItem& item) cons
         }
       }
       if (!read)
-        return std::unexpected(error("“%1” was changed by another program. Reopen it and try again.", item.title));
-      l.base = parseData(*read, l.path, item.file, item.calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
+        return std::unexpected(
+            error("“%1” was changed by another program. Reopen it and try again.", item.title));
+      l.base =
+          parseData(*read, l.path, item.file, item.calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
       if (!l.base) return std::unexpected(error("“%1” cannot be read.", item.title));
     }
     QFile f(l.path);
@@ -338,7 +351,8 @@ std::expected<Writer::Loaded, Error> Writer::load(const CalendarItem& item) cons
   for (size_t i = 0; mapped && i < l.record->components.size(); ++i) {
     mapped = l.linesOf(l.record->components[i]) != nullptr;
   }
-  if (!mapped) return std::unexpected(error("“%1” is stored in a form that cannot be edited safely.", item.title));
+  if (!mapped)
+    return std::unexpected(error("“%1” is stored in a form that cannot be edited safely.", item.title));
   return l;
 }
 
@@ -381,7 +395,8 @@ Result Writer::planNewItem(const std::shared_ptr<CalendarItem>& item) {
   EditContext ctx{foundation::now(), {}};
   auto doc = parseIcs(newCalendarText());
   auto comp = std::make_shared<IcsComponent>(isEvent ? "VEVENT" : "VTODO");
-  QString uid = item->calendarItemExternalIdentifier.isEmpty() ? newUid() : item->calendarItemExternalIdentifier;
+  QString uid =
+      item->calendarItemExternalIdentifier.isEmpty() ? newUid() : item->calendarItemExternalIdentifier;
   const QString path = newItemPath(item->calendar->folder, uid);
   comp->set("UID", {"UID:" + escapeText(uid)});
   comp->set("DTSTAMP", {"DTSTAMP:" + utcStamp(ctx.now)});
@@ -432,7 +447,8 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
   // The fields as the caller read them, which may predate the store's own last write.
   const FileRecord& read = *l.base;
   const auto foundRead = findOccurrence(read, occ);
-  const Event before = foundRead ? *makeEvent(read, *foundRead, l.calendar) : *makeEvent(r, *found, l.calendar);
+  const Event before =
+      foundRead ? *makeEvent(read, *foundRead, l.calendar) : *makeEvent(r, *found, l.calendar);
   auto seriesAsRead = [&] {
     return read.hasMaster ? *makeEvent(read, seriesOccurrence(read, occ), l.calendar)
                           : *makeEvent(r, seriesOccurrence(r, occ), l.calendar);
@@ -465,7 +481,8 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
       const ComponentData& master = r.components[0];
       auto lines = l.linesOf(*found->component)->clone();
       for (const char* name : {"RRULE", "RDATE", "EXDATE", "RECURRENCE-ID", "EXRULE"}) lines->remove(name);
-      lines->set("RECURRENCE-ID", {lineLike("RECURRENCE-ID", *l.linesOf(master)->first("DTSTART"), master.start, occ)});
+      lines->set("RECURRENCE-ID",
+                 {lineLike("RECURRENCE-ID", *l.linesOf(master)->first("DTSTART"), master.start, occ)});
       Event forced = before;
       forced.startDate = std::numeric_limits<Date>::quiet_NaN();
       writeEventFields(*lines, forced, *e, ctx);
@@ -491,7 +508,8 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
       for (size_t i = 1; i < r.components.size(); ++i) {
         const ComponentData& o = r.components[i];
         if (!o.recurrenceId.valid) continue;
-        l.linesOf(o)->set("RECURRENCE-ID", {lineLike("RECURRENCE-ID", model, newForm, o.recurrenceId.utc(user) + shift)});
+        l.linesOf(o)->set("RECURRENCE-ID",
+                          {lineLike("RECURRENCE-ID", model, newForm, o.recurrenceId.utc(user) + shift)});
       }
       keepDates(lines, master, "EXDATE", kFar, true, shift);
     }
@@ -522,7 +540,8 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
       for (qsizetype i = 0; i < had.size(); ++i) {
         QString v = QString::fromUtf8(had[i]->value());
         if (remaining.value(i) > 0)
-          v.replace(QRegularExpression(QStringLiteral("(?i)COUNT=\\d+")), QStringLiteral("COUNT=%1").arg(remaining[i]));
+          v.replace(QRegularExpression(QStringLiteral("(?i)COUNT=\\d+")),
+                    QStringLiteral("COUNT=%1").arg(remaining[i]));
         rules.append("RRULE:" + v.toUtf8());
       }
       newMaster->set("RRULE", rules);
@@ -541,7 +560,8 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
       auto lines = l.linesOf(o);
       l.doc->removeChild(lines.get());
       lines->set("UID", {"UID:" + escapeText(resultUid)});
-      lines->set("RECURRENCE-ID", {lineLike("RECURRENCE-ID", model, master.start, o.recurrenceId.utc(user) + shift)});
+      lines->set("RECURRENCE-ID",
+                 {lineLike("RECURRENCE-ID", model, master.start, o.recurrenceId.utc(user) + shift)});
       if (&o == found->component) editIn(*lines, before, false);
       newDoc->addChild(lines);
     }
@@ -668,7 +688,9 @@ Result Writer::planReminder(const ReminderPtr& m) {
       const TimeValue& v = QByteArray(name) == "DTSTART" ? data.start : data.due;
       if (!had || !v.valid) continue;
       const ContentLine model = *had;
-      const qint64 utc = v.isUtc ? v.wall + shift : (v.zone ? v.zone->toUtc(v.wall + shift) : userZone().toUtc(v.wall + shift));
+      const qint64 utc = v.isUtc
+                             ? v.wall + shift
+                             : (v.zone ? v.zone->toUtc(v.wall + shift) : userZone().toUtc(v.wall + shift));
       lines->set(name, {lineLike(name, model, v, utc)});
     }
     QList<QByteArray> rules;
@@ -771,17 +793,19 @@ Result Writer::saveCalendar(const std::shared_ptr<Calendar>& calendar, bool comm
       const QString base = folderNameFor(calendar->title);
       QString folder;
       for (int n = 1;; ++n) {
-        folder = source->folder + QLatin1Char('/') + (n == 1 ? base : base + QLatin1Char('-') + QString::number(n));
-        const bool taken = QFileInfo::exists(folder) || std::any_of(folderOps_.begin(), folderOps_.end(),
-                                                                       [&](const auto& op) { return op.first == folder; });
+        folder = source->folder + QLatin1Char('/') +
+                 (n == 1 ? base : base + QLatin1Char('-') + QString::number(n));
+        const bool taken =
+            QFileInfo::exists(folder) || std::any_of(folderOps_.begin(), folderOps_.end(),
+                                                     [&](const auto& op) { return op.first == folder; });
         if (!taken) break;
       }
       calendar->folder = folder;
-      calendar->calendarIdentifier =
-          calendarIdentifierFor(QFileInfo(source->folder).fileName() + QLatin1Char('/') + QFileInfo(folder).fileName());
+      calendar->calendarIdentifier = calendarIdentifierFor(QFileInfo(source->folder).fileName() +
+                                                           QLatin1Char('/') + QFileInfo(folder).fileName());
       const QByteArray entities = calendar->holdsEvents && calendar->holdsReminders ? "events,reminders"
-                                  : calendar->holdsReminders                       ? "reminders"
-                                                                                   : "events";
+                                  : calendar->holdsReminders                        ? "reminders"
+                                                                                    : "events";
       const QByteArray title = calendar->title.toUtf8();
       const QByteArray color = colorText(calendar->color.isValid() ? calendar->color : QColor(27, 173, 248));
       folderOps_.emplace_back(folder, [folder, title, color, entities]() -> Result {
@@ -807,7 +831,8 @@ Result Writer::saveCalendar(const std::shared_ptr<Calendar>& calendar, bool comm
     const QString folder = stored->folder;
     const QByteArray title = calendar->title.toUtf8();
     const QByteArray color = colorText(calendar->color);
-    const bool titleChanged = calendar->title != stored->title, colorChanged = calendar->color != stored->color;
+    const bool titleChanged = calendar->title != stored->title,
+               colorChanged = calendar->color != stored->color;
     folderOps_.emplace_back(folder, [=]() -> Result {
       if (titleChanged) {
         if (auto ok = replaceFile(folder + QLatin1String("/displayname"), title); !ok) return ok;
@@ -898,7 +923,8 @@ Result Writer::commit() {
     const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(path);
     const bool isNew = files_.value(path).isNew;
     // A new item is linked in, so an existing file of that name is never replaced.
-    const int rc = isNew ? ::link(from.constData(), to.constData()) : ::rename(from.constData(), to.constData());
+    const int rc =
+        isNew ? ::link(from.constData(), to.constData()) : ::rename(from.constData(), to.constData());
     if (rc != 0 && !failed) failed = systemError("The calendar could not be written: %1", errno);
     if (isNew || rc != 0) ::unlink(from.constData());
   }
@@ -915,7 +941,8 @@ Result Writer::commit() {
     }
     OwnWrite& own = own_[it.key()];
     if (own.written != it->expected) own.earlier.clear();  // someone else wrote in between
-    if (originals.contains(it.key()) && it->expected) own.earlier.append({*it->expected, originals.value(it.key())});
+    if (originals.contains(it.key()) && it->expected)
+      own.earlier.append({*it->expected, originals.value(it.key())});
     while (own.earlier.size() > 4) own.earlier.removeFirst();
     own.written = *written;
   }

@@ -46,7 +46,8 @@ class Writer {
   std::expected<Loaded, Error> load(const CalendarItem& item) const;
   Result writable(const CalendarPtr& calendar, EntityType type) const;
   QString newItemPath(const QString& folder, QString& uid) const;
-  void plan(const QString& path, std::optional<QByteArray> content, std::optional<FileStamp> expected, bool isNew);
+  void plan(const QString& path, std::optional<QByteArray> content, std::optional<FileStamp> expected,
+            bool isNew);
   void planRemoval(const Loaded& loaded);
   Result planEvent(const EventPtr& event, Span span);
   Result planEventRemoval(const EventPtr& event, Span span);
@@ -55,7 +56,7 @@ class Writer {
 
   const Store& store_;
   TakeIn takeIn_;
-  QMap<QString, Planned> files_;                        // by path
+  QMap<QString, Planned> files_;                                        // by path
   std::vector<std::pair<QString, std::function<Result()>>> folderOps_;  // calendar folder, operation
   std::vector<std::pair<std::weak_ptr<CalendarItem>, QString>> moved_;  // item, its path after commit
   // Files the store itself rewrote: what they held before, so that an item read before such a

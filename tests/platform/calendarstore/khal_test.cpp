@@ -60,9 +60,9 @@ QStringList storeListing(const Store& store, const char* from, const char* to) {
 }
 
 QStringList khalListing(Khal& khal, const char* from, const char* to) {
-  QStringList out = QString::fromUtf8(khal.run({"list", "--format", "{start}|{end}|{title}", "--day-format", "",
-                                                from, to}))
-                        .split('\n', Qt::SkipEmptyParts);
+  QStringList out =
+      QString::fromUtf8(khal.run({"list", "--format", "{start}|{end}|{title}", "--day-format", "", from, to}))
+          .split('\n', Qt::SkipEmptyParts);
   out.removeDuplicates();
   out.sort();
   return out;
@@ -133,8 +133,10 @@ TEST_F(StoreAgainstKhal, ListsWhatTheStoreWrote) {
   };
   save("Timed", "2026-03-10T10:00", "2026-03-10T11:00", false);
   save("All day", "2026-03-12T00:00", "2026-03-14T00:00", true);
-  save("Weekly", "2026-03-02T09:00", "2026-03-02T10:00", false, RecurrenceRule(RecurrenceFrequency::Weekly, 1, {}, {}, {}, {}, {}, {}, std::nullopt));
-  save("Daily", "2026-03-20T07:30", "2026-03-20T08:00", false, RecurrenceRule(RecurrenceFrequency::Daily, 1, {}, {}, {}, {}, {}, {}, RecurrenceEnd{std::nullopt, 8}));
+  save("Weekly", "2026-03-02T09:00", "2026-03-02T10:00", false,
+       RecurrenceRule(RecurrenceFrequency::Weekly, 1, {}, {}, {}, {}, {}, {}, std::nullopt));
+  save("Daily", "2026-03-20T07:30", "2026-03-20T08:00", false,
+       RecurrenceRule(RecurrenceFrequency::Daily, 1, {}, {}, {}, {}, {}, {}, RecurrenceEnd{std::nullopt, 8}));
   auto occurrenceOf = [&](const QString& title, const char* day) {
     for (const auto& e : store.events(at(day), at(day) + 86400))
       if (e->title == title) return e;
@@ -176,7 +178,8 @@ TEST_F(StoreAgainstKhal, ATitleEditChangesOnlyTheTitleAndTheStamps) {
   e->title = "Edited by the store";
   ASSERT_TRUE(store.saveEvent(e, Span::FutureEvents));
   const QByteArray after = readFile(path);
-  EXPECT_EQ(changedProperties(before, after), QStringList({"DTSTAMP", "LAST-MODIFIED", "SEQUENCE", "SUMMARY"}))
+  EXPECT_EQ(changedProperties(before, after),
+            QStringList({"DTSTAMP", "LAST-MODIFIED", "SEQUENCE", "SUMMARY"}))
       << after.constData();
   const QStringList listed = khalListing(khal, "2026-03-10", "2026-03-25");
   ASSERT_EQ(listed.size(), 3);

@@ -20,7 +20,8 @@ class Posts {
  public:
   Posts() {
     token_ = foundation::NotificationCenter::shared().addObserver(
-        Store::changedNotification, foundation::NotificationCenter::Queue::Posting, [this](const auto&) { ++count; });
+        Store::changedNotification, foundation::NotificationCenter::Queue::Posting,
+        [this](const auto&) { ++count; });
   }
   ~Posts() { foundation::NotificationCenter::shared().removeObserver(token_); }
   // Lets the watcher report what it saw.
@@ -136,7 +137,8 @@ TEST(StoreWrites, NewEventsRoundTripAndShowAtOnce) {
     std::function<void(Event&)> fill;
   };
   const QList<Case> cases = {
-      {"zoned", [](Event& e) {
+      {"zoned",
+       [](Event& e) {
          e.startDate = at("2026-03-29T01:30");  // the night of the change to summer time
          e.endDate = at("2026-03-29T04:00");
          e.timeZone = QTimeZone("Europe/Berlin");
@@ -150,22 +152,27 @@ TEST(StoreWrites, NewEventsRoundTripAndShowAtOnce) {
          e.travelRouting = "WALKING";
          e.structuredLocation = StructuredLocation{"Office: 2nd floor", Coordinate{52.5, 13.4}, 50};
        }},
-      {"new york", [](Event& e) {
+      {"new york",
+       [](Event& e) {
          e.startDate = at("2026-03-29T15:00");
          e.endDate = at("2026-03-29T16:00");
          e.timeZone = QTimeZone("America/New_York");
-         e.alarms = {Alarm{0, std::nullopt, StructuredLocation{"Shop", Coordinate{1, 2}}, AlarmProximity::Enter}};
+         e.alarms = {
+             Alarm{0, std::nullopt, StructuredLocation{"Shop", Coordinate{1, 2}}, AlarmProximity::Enter}};
        }},
-      {"floating", [](Event& e) {
+      {"floating",
+       [](Event& e) {
          e.startDate = at("2026-03-29T09:00");
          e.endDate = at("2026-03-29T09:30");
        }},
-      {"all day", [](Event& e) {
+      {"all day",
+       [](Event& e) {
          e.isAllDay = true;
          e.startDate = at("2026-03-29T00:00");
          e.endDate = at("2026-03-31T00:00") - 1;
        }},
-      {"weekly", [](Event& e) {
+      {"weekly",
+       [](Event& e) {
          e.startDate = at("2026-03-29T12:00");
          e.endDate = at("2026-03-29T13:00");
          e.timeZone = QTimeZone("Europe/Berlin");
@@ -239,12 +246,13 @@ TEST(StoreWrites, AnEditKeepsEverythingTheProgramDoesNotChange) {
   e->title = "Planning, revised";
   ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
   const QByteArray once = readFile(path);
-  EXPECT_EQ(changedLines(original, once),
-            QStringList({"+DTSTAMP", "+LAST-MODIFIED", "+SEQUENCE", "+SUMMARY", "-DTSTAMP", "-SEQUENCE", "-SUMMARY"}));
+  EXPECT_EQ(changedLines(original, once), QStringList({"+DTSTAMP", "+LAST-MODIFIED", "+SEQUENCE", "+SUMMARY",
+                                                       "-DTSTAMP", "-SEQUENCE", "-SUMMARY"}));
   EXPECT_TRUE(once.contains("SEQUENCE:4"));
   // Untouched lines are the same bytes, folding included.
-  for (const QByteArray& kept : {QByteArray("X-APPLE-TRAVEL-START;ROUTING=TRANSIT;"), QByteArray("ATTACH;FMTTYPE"),
-                                 QByteArray("CATEGORIES:WORK,PLANNING"), QByteArray("X-NUM-GUESTS=0;SCHEDULE-STATUS")})
+  for (const QByteArray& kept :
+       {QByteArray("X-APPLE-TRAVEL-START;ROUTING=TRANSIT;"), QByteArray("ATTACH;FMTTYPE"),
+        QByteArray("CATEGORIES:WORK,PLANNING"), QByteArray("X-NUM-GUESTS=0;SCHEDULE-STATUS")})
     EXPECT_TRUE(once.contains(kept)) << kept.constData();
   EXPECT_EQ(once.count("BEGIN:VTIMEZONE"), 2);
 
@@ -257,9 +265,11 @@ TEST(StoreWrites, AnEditKeepsEverythingTheProgramDoesNotChange) {
   ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
   const QByteArray twice = readFile(path).replace("\r\n ", "");
   EXPECT_FALSE(twice.contains("X-WR-ALARMUID:one"));
-  EXPECT_TRUE(twice.contains("BEGIN:VALARM\r\nACTION:AUDIO\r\nATTACH;VALUE=URI:Chord\r\nTRIGGER:-PT1H\r\nX-WR-ALARMUID:two"));
+  EXPECT_TRUE(twice.contains(
+      "BEGIN:VALARM\r\nACTION:AUDIO\r\nATTACH;VALUE=URI:Chord\r\nTRIGGER:-PT1H\r\nX-WR-ALARMUID:two"));
   EXPECT_TRUE(twice.contains("ATTENDEE;CN=Ann;PARTSTAT=ACCEPTED;RSVP=TRUE:mailto:ann@example.org"));
-  EXPECT_TRUE(twice.contains("PARTSTAT=ACCEPTED;X-NUM-GUESTS=0;SCHEDULE-STATUS=2.0:mailto:me@example.org")) << twice.constData();
+  EXPECT_TRUE(twice.contains("PARTSTAT=ACCEPTED;X-NUM-GUESTS=0;SCHEDULE-STATUS=2.0:mailto:me@example.org"))
+      << twice.constData();
   const EventPtr after = only(store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00")));
   EXPECT_EQ(after->travelRouting, "TRANSIT");
   EXPECT_EQ(after->attendees[0].participantStatus, ParticipantStatus::Accepted);
@@ -283,7 +293,8 @@ DTSTART;TZID=Europe/Berlin:20260413T090000
 DTEND;TZID=Europe/Berlin:20260413T100000)")));
   Store store(temp.root());
   auto occurrenceOn = [&](const char* day) {
-    return only(store.events(at(QString(day + QString("T00:00")).toLatin1()), at(QString(day + QString("T23:59")).toLatin1())));
+    return only(store.events(at(QString(day + QString("T00:00")).toLatin1()),
+                             at(QString(day + QString("T23:59")).toLatin1())));
   };
 
   // This event: the 9th becomes an override of its own.
@@ -298,8 +309,9 @@ DTEND;TZID=Europe/Berlin:20260413T100000)")));
   e = occurrenceOn("2026-03-16");
   ASSERT_TRUE(e);
   ASSERT_TRUE(store.removeEvent(e, Span::ThisEvent));
-  EXPECT_EQ(occurrences(store, "2026-03-01T00:00", "2026-04-01T00:00"),
-            QStringList({"2026-03-02T10:00 Weekly", "2026-03-09T10:00 Only this one", "2026-03-30T10:00 Weekly"}));
+  EXPECT_EQ(
+      occurrences(store, "2026-03-01T00:00", "2026-04-01T00:00"),
+      QStringList({"2026-03-02T10:00 Weekly", "2026-03-09T10:00 Only this one", "2026-03-30T10:00 Weekly"}));
   EXPECT_FALSE(readFile(path).contains("SUMMARY:Moved"));
 
   // This and future from the 30th, an hour later: the old series ends, the rest is a new series
@@ -312,9 +324,9 @@ DTEND;TZID=Europe/Berlin:20260413T100000)")));
   ASSERT_TRUE(store.saveEvent(e, Span::FutureEvents));
   EXPECT_EQ(icsFiles(temp.calendarFolder()).size(), 2);
   EXPECT_EQ(occurrences(store, "2026-03-01T00:00", "2026-04-21T00:00"),
-            QStringList({"2026-03-02T10:00 Weekly", "2026-03-09T10:00 Only this one", "2026-03-30T11:00 Weekly, later",
-                         "2026-04-06T11:00 Weekly, later", "2026-04-13T09:00 Later override",
-                         "2026-04-20T11:00 Weekly, later"}));
+            QStringList({"2026-03-02T10:00 Weekly", "2026-03-09T10:00 Only this one",
+                         "2026-03-30T11:00 Weekly, later", "2026-04-06T11:00 Weekly, later",
+                         "2026-04-13T09:00 Later override", "2026-04-20T11:00 Weekly, later"}));
   EXPECT_NE(e->file.path, path);
   EXPECT_TRUE(readFile(path).contains("UNTIL=20260330T075959Z"));
   EXPECT_TRUE(readFile(e->file.path).contains("X-KEEP:me"));
@@ -332,8 +344,10 @@ DTEND;TZID=Europe/Berlin:20260413T100000)")));
 TEST(StoreWrites, ItemsReadBeforeTheStoresOwnWriteStillSave) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
-  const QString path = temp.put("d.ics", ics(event("d", "SUMMARY:Daily\nDTSTART;TZID=Europe/Berlin:20260302T100000\n"
-                                                        "DTEND;TZID=Europe/Berlin:20260302T110000\nRRULE:FREQ=DAILY")));
+  const QString path =
+      temp.put("d.ics", ics(event("d",
+                                  "SUMMARY:Daily\nDTSTART;TZID=Europe/Berlin:20260302T100000\n"
+                                  "DTEND;TZID=Europe/Berlin:20260302T110000\nRRULE:FREQ=DAILY")));
   Store store(temp.root());
   const auto read = store.events(at("2026-03-03T00:00"), at("2026-03-06T00:00"));
   ASSERT_EQ(read.size(), 3);
@@ -354,8 +368,9 @@ TEST(StoreWrites, ItemsReadBeforeTheStoresOwnWriteStillSave) {
 TEST(StoreWrites, DraggingAWeeklySeriesMovesItsWeekday) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
-  temp.put("m.ics", ics(event("m", "SUMMARY:Mondays\nDTSTART;TZID=Europe/Berlin:20260302T100000\n"
-                                   "DTEND;TZID=Europe/Berlin:20260302T110000\nRRULE:FREQ=WEEKLY;BYDAY=MO")));
+  temp.put("m.ics", ics(event("m",
+                              "SUMMARY:Mondays\nDTSTART;TZID=Europe/Berlin:20260302T100000\n"
+                              "DTEND;TZID=Europe/Berlin:20260302T110000\nRRULE:FREQ=WEEKLY;BYDAY=MO")));
   Store store(temp.root());
   auto drag = [&](const char* day, int days) {
     EventPtr e = only(store.events(at(day), at(day) + 86400));
@@ -365,17 +380,20 @@ TEST(StoreWrites, DraggingAWeeklySeriesMovesItsWeekday) {
     ASSERT_TRUE(store.saveEvent(e, Span::FutureEvents));  // as after a drag
   };
   drag("2026-03-02T00:00", 1);  // the whole series, to Tuesdays
-  EXPECT_EQ(occurrences(store, "2026-03-01T00:00", "2026-03-18T00:00"),
-            QStringList({"2026-03-03T10:00 Mondays", "2026-03-10T10:00 Mondays", "2026-03-17T10:00 Mondays"}));
+  EXPECT_EQ(
+      occurrences(store, "2026-03-01T00:00", "2026-03-18T00:00"),
+      QStringList({"2026-03-03T10:00 Mondays", "2026-03-10T10:00 Mondays", "2026-03-17T10:00 Mondays"}));
   drag("2026-03-17T00:00", 2);  // from the 17th on, to Thursdays
-  EXPECT_EQ(occurrences(store, "2026-03-09T00:00", "2026-03-27T00:00"),
-            QStringList({"2026-03-10T10:00 Mondays", "2026-03-19T10:00 Mondays", "2026-03-26T10:00 Mondays"}));
+  EXPECT_EQ(
+      occurrences(store, "2026-03-09T00:00", "2026-03-27T00:00"),
+      QStringList({"2026-03-10T10:00 Mondays", "2026-03-19T10:00 Mondays", "2026-03-26T10:00 Mondays"}));
 }
 
 TEST(StoreWrites, SplittingACountedSeriesSharesTheCount) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
-  const QString path = temp.put("c.ics", ics(event("c", "SUMMARY:Ten\nDTSTART;VALUE=DATE:20260301\nRRULE:FREQ=DAILY;COUNT=10")));
+  const QString path = temp.put(
+      "c.ics", ics(event("c", "SUMMARY:Ten\nDTSTART;VALUE=DATE:20260301\nRRULE:FREQ=DAILY;COUNT=10")));
   Store store(temp.root());
   EventPtr e = only(store.events(at("2026-03-04T00:00"), at("2026-03-04T12:00")));
   ASSERT_TRUE(e);
@@ -394,7 +412,8 @@ TEST(StoreWrites, RemindersCompleteAndMoveOn) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   testsupport::ScopedNow now(at("2026-03-05T12:00"));
   TempStore temp;
-  const QString once = temp.put("once.ics", ics("BEGIN:VTODO\nUID:once\nSUMMARY:Once\nX-KEEP:1\nEND:VTODO"), "acct", "list");
+  const QString once =
+      temp.put("once.ics", ics("BEGIN:VTODO\nUID:once\nSUMMARY:Once\nX-KEEP:1\nEND:VTODO"), "acct", "list");
   temp.put("weekly.ics",
            ics("BEGIN:VTODO\nUID:weekly\nSUMMARY:Bins\nDTSTART;TZID=Europe/Berlin:20260302T080000\n"
                "DUE;TZID=Europe/Berlin:20260302T090000\nRRULE:FREQ=WEEKLY;COUNT=5\nEND:VTODO"),
@@ -555,8 +574,8 @@ TEST(StoreWrites, AFullOrReadOnlyDiskLeavesTheItemAsItWas) {
   EXPECT_EQ(allEntries(folder), QStringList({"a.ics"}));
 
   // The same folder made read-only under the store's feet.
-  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                    "size=256k"),
+  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs",
+                    MS_REMOUNT | MS_RDONLY, "size=256k"),
             0);
   e->notes = "short";
   EXPECT_FALSE(store.saveEvent(e, Span::ThisEvent));
