@@ -594,6 +594,41 @@ TEST(StoreWrites, ALeftOverTemporaryFileIsNoItem) {
   EXPECT_EQ(events[0]->title, "Old");
 }
 
+TEST(StoreWrites, AFirstCalendarAndAnEventInItInOneCommit) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  QDir().mkpath(temp.root() + "/local");
+  Store store(temp.root());
+  Posts posts;
+  auto calendar = store.newCalendar(EntityType::Event);
+  calendar->title = "Calendar";
+  ASSERT_TRUE(store.saveCalendar(calendar, false));
+  EventPtr e = store.newEvent();
+  e->calendar = calendar;
+  e->title = "First";
+  e->startDate = at("2026-06-01T10:00");
+  e->endDate = at("2026-06-01T11:00");
+  ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent, false));
+  EXPECT_FALSE(QFileInfo::exists(calendar->folder));
+  ASSERT_TRUE(store.commit());
+  EXPECT_EQ(posts.count, 1);
+  EXPECT_EQ(occurrences(store, "2026-06-01T00:00", "2026-06-02T00:00"),
+            QStringList({"2026-06-01T10:00 First"}));
+
+  // Moved to a second calendar: the item leaves the first folder.
+  auto second = store.newCalendar(EntityType::Event);
+  second->title = "Second";
+  ASSERT_TRUE(store.saveCalendar(second));
+  e->calendar = store.calendar(second->calendarIdentifier);
+  ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
+  EXPECT_EQ(icsFiles(calendar->folder), QStringList());
+  EXPECT_EQ(icsFiles(second->folder).size(), 1);
+  const EventPtr moved = only(store.events(at("2026-06-01T00:00"), at("2026-06-02T00:00")));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->calendar->title, "Second");
+  EXPECT_EQ(moved->calendarItemIdentifier, e->calendarItemIdentifier);
+}
+
 TEST(StoreWrites, Calendars) {
   TempStore temp;
   QDir().mkpath(temp.calendarFolder("local", "calendar"));
