@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <latch>
 #include <thread>
 
@@ -365,6 +366,59 @@ class Store::Impl {
   // Returns whether anything changed. With `own`, only those entries are looked at again and the
   // watcher's pending ones stay for its own rescan.
   bool scan(bool all, const QHash<QString, QSet<QString>>* own = nullptr) {
+    Scanned result = compute(all, own);
+    install(result);
+    return result.changed;
+  }
+
+  // A full rescan whose stat'ing and parsing run on the global queue; the result is put in place
+  // on the store's thread, unless the store changed meanwhile (an own write, a watcher batch),
+  // in which case it is done again.
+  void rescanInBackground(int attempts = 2) {
+    if (attempts == 0) {
+      rescan(true);
+      return;
+    }
+    {
+      std::lock_guard lock(backgroundMutex_);
+      ++background_;
+    }
+    foundation::dispatch::globalAsync([this, attempts] {
+      // The watcher's pending names stay for its own rescan, so a result thrown away loses none.
+      const QHash<QString, QSet<QString>> none;
+      auto result = std::make_shared<Scanned>(compute(true, &none));
+      QMetaObject::invokeMethod(
+          &debounce_,
+          [this, result, attempts] {
+            if (snapshot() != result->base) {
+              rescanInBackground(attempts - 1);
+            } else {
+              install(*result);
+              if (result->changed)
+                foundation::NotificationCenter::shared().post(QString::fromLatin1(changedNotification));
+            }
+          },
+          Qt::QueuedConnection);
+      std::lock_guard lock(backgroundMutex_);
+      --background_;
+      backgroundDone_.notify_all();
+    });
+  }
+
+  // Waits for scans still running on the global queue (their results are dropped with the store).
+  void waitForBackground() {
+    std::unique_lock lock(backgroundMutex_);
+    backgroundDone_.wait(lock, [this] { return background_ == 0; });
+  }
+
+  struct Scanned {
+    SnapshotPtr base;
+    std::shared_ptr<Snapshot> next;
+    QStringList watch;
+    bool changed = false;
+  };
+
+  Scanned compute(bool all, const QHash<QString, QSet<QString>>* own) {
     QHash<QString, QSet<QString>> dirty;
     if (own) {
       dirty = *own;
@@ -470,12 +524,15 @@ class Store::Impl {
       }
     }
     changed |= calendarsDiffer(*old, *next);
+    return {old, next, watch, changed};
+  }
+
+  void install(const Scanned& result) {
     {
       std::lock_guard lock(snapshotMutex_);
-      snapshot_ = next;
+      snapshot_ = result.next;
     }
-    watcher_.setFolders(watch);
-    return changed;
+    watcher_.setFolders(result.watch);
   }
 
   void rescan(bool all) {
@@ -603,6 +660,9 @@ class Store::Impl {
 
   mutable std::mutex snapshotMutex_;
   SnapshotPtr snapshot_;
+  std::mutex backgroundMutex_;
+  std::condition_variable backgroundDone_;
+  int background_ = 0;
   std::mutex dirtyMutex_;
   QHash<QString, QSet<QString>> dirty_;  // folder → changed names ("" = the folder as a whole)
   bool everything_ = false;
@@ -612,7 +672,10 @@ Store::Store(const QString& root)
     : impl_(std::make_unique<Impl>(root.isEmpty() ? defaultRoot() : root)),
       writer_(std::make_unique<Writer>(
           *this, [this](const QHash<QString, QSet<QString>>& names) { impl_->scan(false, &names); })) {}
-Store::~Store() { writer_.reset(); }
+Store::~Store() {
+  writer_.reset();
+  impl_->waitForBackground();
+}
 
 QString Store::defaultRoot() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -686,6 +749,8 @@ void Store::requestAccess(EntityType type, std::function<void(bool granted)> com
 }
 
 void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
+
+void Store::refreshSourcesInBackground() { impl_->rescanInBackground(); }
 
 namespace {
 

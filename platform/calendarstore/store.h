@@ -73,6 +73,8 @@ class Store {
 
   // Rescans the folders at once and posts the change notification when anything changed.
   void refreshSourcesIfNecessary();
+  // The same, with the folders read on the global queue; the result arrives on the store's thread.
+  void refreshSourcesInBackground();
 
   // Every occurrence overlapping [start, end) in the given calendars, sorted by start.
   QList<EventPtr> events(Date start, Date end, const CalendarFilter& calendars = std::nullopt) const;
