@@ -1,5 +1,7 @@
 #include "app/defaultsettings.h"
 
+#include "model/attachmentstore.h"
+
 #include <QColor>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -65,8 +67,8 @@ QString clockFormat() {
   return format.remove(',');
 }
 
-// Attachments are kept in the local folder only: the synced attachment folder is not offered yet.
-bool syncedAttachmentFolderAvailable() { return false; }
+// Attachments go to the synced folder by default wherever the user has one.
+bool syncedAttachmentFolderAvailable() { return FileManager::iCloudDocumentsURL().has_value(); }
 
 bool holdsSets(const UserDefaults& settings) {
   const std::optional<QVariantList> sets = settings.arrayForKey(CalendarSets::kSetsKey);

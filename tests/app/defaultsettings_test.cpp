@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "model/calendarsets.h"
@@ -273,3 +274,9 @@ TEST_F(DefaultSettingsTest, theClockFormatIsTheLocalesOwnWithoutCommas) {
 }
 
 }  // namespace
+
+TEST_F(DefaultSettingsTest, attachmentsGoToTheSyncedFolderWhereTheUserHasDocuments) {
+  ASSERT_TRUE(QDir().mkpath(xdg.home() + "/Documents"));
+  setupDefaultSettings();
+  EXPECT_TRUE(settings().boolForKey("iCloudSync"));
+}
