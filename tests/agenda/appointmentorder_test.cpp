@@ -48,7 +48,12 @@ TEST_F(AppointmentOrder, putsADaysAllDayItemsFirstThenStartEndAndTitle) {
   std::mt19937 random(11);
   for (int round = 0; round < 10; ++round) {
     std::shuffle(all.begin(), all.end(), random);
-    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return appointmentPrecedes(a, b); });
+    // The comparison with a standard sort, and the sort by keys read out once: one order.
+    if (round % 2)
+      std::sort(all.begin(), all.end(),
+                [](const auto& a, const auto& b) { return appointmentPrecedes(a, b); });
+    else
+      sortByDisplayOrder(all);
     QStringList onWednesday;
     for (const VMAppointmentPtr& x : all) {
       const auto day = x->isMultidayCopy ? x->sortStartDateInterval : x->normalizedStartDateInterval;
