@@ -73,11 +73,13 @@ class RowTexts {
     if (minute >= 0 && times_[static_cast<size_t>(minute)].isNull())
       times_[static_cast<size_t>(minute)] = format(date, FormatStyle::None, FormatStyle::Short);
   }
-  QString time(Date date, const Day& day) const {
+  // The kept text, or the text formatted into `scratch`. Kept texts are lent, not
+  // copied: threads copying the same few strings would contend for their counts.
+  const QString& time(Date date, const Day& day, QString& scratch) const {
     const int minute = day.minuteOf(date);
     if (minute >= 0 && !times_[static_cast<size_t>(minute)].isNull())
       return times_[static_cast<size_t>(minute)];
-    return format(date, FormatStyle::None, FormatStyle::Short);
+    return scratch = format(date, FormatStyle::None, FormatStyle::Short);
   }
   QString format(Date date, FormatStyle dateStyle, FormatStyle timeStyle) const {
     return formatter_.format(date, dateStyle, timeStyle);
@@ -99,6 +101,7 @@ struct EventRow {
 QString eventRowText(const EventRow& job, double today, const RowTexts& texts) {
   const calendarstore::Event& e = *job.event->event;
   auto medium = [&](Date d, FormatStyle time) { return texts.format(d, FormatStyle::Medium, time); };
+  QString start, end;
   switch (job.kind) {
     case EventRowKind::AllDayOneDay:
       return texts.allDay;
@@ -111,15 +114,15 @@ QString eventRowText(const EventRow& job, double today, const RowTexts& texts) {
       return range(texts.format(e.startDate, FormatStyle::Short, FormatStyle::Short),
                    texts.format(e.endDate, FormatStyle::Short, FormatStyle::Short));
     case EventRowKind::TimedLast:
-      return range(medium(e.startDate, FormatStyle::Short), texts.time(e.endDate, job.day));
+      return range(medium(e.startDate, FormatStyle::Short), texts.time(e.endDate, job.day, end));
     case EventRowKind::TimedFirst:
-      return range(texts.time(e.startDate, job.day), medium(e.endDate, FormatStyle::Short));
+      return range(texts.time(e.startDate, job.day, start), medium(e.endDate, FormatStyle::Short));
     case EventRowKind::TimedPoint:
-      return texts.time(e.startDate, job.day);
+      return texts.time(e.startDate, job.day, start);
     case EventRowKind::TimedOneDay:
       break;
   }
-  return range(texts.time(e.startDate, job.day), texts.time(e.endDate, job.day));
+  return range(texts.time(e.startDate, job.day, start), texts.time(e.endDate, job.day, end));
 }
 
 // A month holds thousands of event rows; they are made on several threads.

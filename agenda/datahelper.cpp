@@ -170,8 +170,8 @@ void DataHelper::loadPastEvents(Date from, Date to) {
   QList<VMEventPtr> previous;
   const auto ticket = shared->begin(shared->pastGenerations, &shared->pastEvents, previous);
   EventStoreManager* manager = &manager_;
+  // The old records go last, after the report: releasing them is no part of the load.
   foundation::dispatch::globalAsync([shared, manager, ticket, from, to, previous]() mutable {
-    previous = {};
     QList<VMEventPtr> built;
     if (const auto calendars = manager->calendars(EntityType::Event, false)) {
       const bool showDeclined = showsDeclinedEvents();
@@ -189,8 +189,10 @@ void DataHelper::loadPastEvents(Date from, Date to) {
       std::stable_sort(built.begin(), built.end(),
                        [](const VMEventPtr& a, const VMEventPtr& b) { return pastEventPrecedes(a, b); });
     }
-    if (!shared->install(shared->pastGenerations, ticket, shared->pastEvents, built)) return;
-    if (DataHelperDelegate* d = shared->currentDelegate()) d->pastEventsLoaded();
+    if (shared->install(shared->pastGenerations, ticket, shared->pastEvents, built)) {
+      if (DataHelperDelegate* d = shared->currentDelegate()) d->pastEventsLoaded();
+    }
+    previous = {};
   });
 }
 
@@ -200,7 +202,6 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
   const auto ticket = shared->begin(shared->eventGenerations, &shared->events, previous);
   EventStoreManager* manager = &manager_;
   foundation::dispatch::globalAsync([shared, manager, ticket, from, to, singleCopies, previous]() mutable {
-    previous = {};
     QList<VMEventPtr> built;
     if (const auto calendars = manager->calendars(EntityType::Event, false)) {
       const bool showDeclined = showsDeclinedEvents();
@@ -213,9 +214,11 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
         if (!singleCopies) appendDayCopies(*record, e, root, out);
       });
     }
-    if (!shared->install(shared->eventGenerations, ticket, shared->events, built)) return;
-    Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
-                         [](DataHelperDelegate& d) { d.eventsLoaded(true); });
+    if (shared->install(shared->eventGenerations, ticket, shared->events, built)) {
+      Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
+                           [](DataHelperDelegate& d) { d.eventsLoaded(true); });
+    }
+    previous = {};
   });
 }
 
