@@ -1,6 +1,8 @@
 // The rows of the agenda day list (DataHelper::tableEvents).
+#include <QHash>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "agenda/datahelper.h"
@@ -70,8 +72,12 @@ class RowTexts {
 
   void prepareTime(Date date, const Day& day) {
     const int minute = day.minuteOf(date);
-    if (minute >= 0 && times_[static_cast<size_t>(minute)].isNull())
+    if (minute < 0) {
+      const qint64 key = minuteSince1970(date);
+      if (!others_.contains(key)) others_.insert(key, format(date, FormatStyle::None, FormatStyle::Short));
+    } else if (times_[static_cast<size_t>(minute)].isNull()) {
       times_[static_cast<size_t>(minute)] = format(date, FormatStyle::None, FormatStyle::Short);
+    }
   }
   // The kept text, or the text formatted into `scratch`. Kept texts are lent, not
   // copied: threads copying the same few strings would contend for their counts.
@@ -79,6 +85,10 @@ class RowTexts {
     const int minute = day.minuteOf(date);
     if (minute >= 0 && !times_[static_cast<size_t>(minute)].isNull())
       return times_[static_cast<size_t>(minute)];
+    if (minute < 0) {
+      const auto kept = others_.constFind(minuteSince1970(date));
+      if (kept != others_.constEnd()) return *kept;
+    }
     return scratch = format(date, FormatStyle::None, FormatStyle::Short);
   }
   QString format(Date date, FormatStyle dateStyle, FormatStyle timeStyle) const {
@@ -88,6 +98,10 @@ class RowTexts {
  private:
   foundation::DateFormatter formatter_;
   std::array<QString, 24 * 60> times_;
+  // Times on the days of a clock change, and times outside their row's day.
+  QHash<qint64, QString> others_;
+
+  static qint64 minuteSince1970(Date date) { return static_cast<qint64>(std::floor(date / 60)); }
 };
 
 // An event row to be made once the walk has placed it.
@@ -171,6 +185,8 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
     hide = hide && first == today;
     RowTexts texts(calendar);
     QList<EventRow> eventRows;
+    eventRows.reserve(appointments.size());
+    rows.reserve(appointments.size() + 64);
     Day listedDay;
     double current = 0, lastHeader = 0;
     Date headerDate = from;
