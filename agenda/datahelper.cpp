@@ -64,18 +64,25 @@ VMEventPtr admit(const EventPtr& event, const std::optional<QString>& root, bool
 
 // One more record for every day after the first that a multi-day event
 // occupies, each placed at the start of its day; days strictly inside the
-// event count as all-day.
+// event count as all-day. Only days of the loaded period [firstDay, to) get one:
+// no list of the period shows the others, and an event that runs for years (or
+// a file that says it ends in the year 9999) would otherwise cost a record for
+// every day of them.
 void appendDayCopies(const VMEvent& record, const EventPtr& event, const std::optional<QString>& root,
-                     QList<VMEventPtr>& out) {
+                     Date firstDay, Date to, QList<VMEventPtr>& out) {
   if (record.normalizedStartDateInterval == record.normalizedEndDateInterval) return;
   if (!record.normalizedStartDateInterval || !record.normalizedEndDateInterval) return;
   const double first = *record.normalizedStartDateInterval, last = *record.normalizedEndDateInterval;
-  const int days = dates::daysTo(first, last);
   const foundation::Calendar adding = VMCalendar::shared().autoupdatingCalendar();
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
-  for (int k = 1; k <= days; ++k) {
-    auto copy = std::make_shared<VMEvent>(event, root);
+  const int days = dates::daysTo(first, last);
+  // Straight to the first day of the period, for events that began long before it.
+  const int skipped = firstDay > first ? std::max(0, dates::daysTo(first, firstDay) - 1) : 0;
+  for (int k = 1 + skipped; k <= days; ++k) {
     const Date day = calendar.startOfDay(adding.addingDays(event->startDate, k));
+    if (day >= to) break;
+    if (day < firstDay) continue;
+    auto copy = std::make_shared<VMEvent>(event, root);
     copy->sortStartDate = day;
     copy->sortStartDateInterval = day;
     copy->isMultidayCopy = true;
@@ -207,11 +214,12 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
       const bool showDeclined = showsDeclinedEvents();
       const std::optional<QString> root = FileManager::iCloudDocumentsURL();
       const QList<EventPtr> fetched = manager->eventStore().events(from, to, *calendars);
+      const Date firstDay = VMCalendar::shared().calendar().startOfDay(from);
       built = buildRecords<VMEvent>(fetched, root, [&](const EventPtr& e, QList<VMEventPtr>& out) {
         VMEventPtr record = admit(e, root, showDeclined);
         if (!record) return;
         out.append(record);
-        if (!singleCopies) appendDayCopies(*record, e, root, out);
+        if (!singleCopies) appendDayCopies(*record, e, root, firstDay, to, out);
       });
     }
     if (shared->install(shared->eventGenerations, ticket, shared->events, built)) {

@@ -271,3 +271,19 @@ TEST_F(DataHelperLoad, marksTheTitlesOfItemsWithAttachments) {
   set("searchTitle", true);
   EXPECT_EQ(helper->filterReminders("°")->size(), 1);
 }
+
+TEST_F(DataHelperLoad, copiesOnlyTheDaysOfTheLoadedPeriod) {
+  // A century-long event: a record for each of its days would be 36,525 records.
+  event("century", "SUMMARY:Century\nDTSTART;VALUE=DATE:20000101\nDTEND;VALUE=DATE:21000101");
+  event("span",
+        "SUMMARY:Span\nDTSTART;TZID=Europe/Berlin:20260324T100000\nDTEND;TZID=Europe/Berlin:20260330T100000");
+  open();
+  // 28 to 30 March, over the spring change.
+  const QList<VMEventPtr> events = loadEvents(at("2026-03-28T12:00"), at("2026-03-30T06:00"));
+  EXPECT_EQ(placed(events, "Century"),
+            (QStringList{"Century 2000-01-01T00:00 allday own", "Century 2026-03-28T00:00 allday copy",
+                         "Century 2026-03-29T00:00 allday copy", "Century 2026-03-30T00:00 allday copy"}));
+  EXPECT_EQ(placed(events, "Span"),
+            (QStringList{"Span 2026-03-24T10:00 timed own", "Span 2026-03-28T00:00 allday copy",
+                         "Span 2026-03-29T00:00 allday copy", "Span 2026-03-30T00:00 timed copy"}));
+}
