@@ -1,0 +1,396 @@
+#include "model/attachmentstore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "model/plistmanager.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAttachments, "quenby.attachments")
+
+namespace fs = std::filesystem;
+
+constexpr qsizetype kMaxFolderNameBytes = 255;  // NAME_MAX of the common file systems
+constexpr qsizetype kShortenedPrefixBytes = 200;
+const QByteArray kDigestMarker = "%~";
+
+fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+QString fromPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
+QString joined(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+AttachmentError failure(const QString& description) {
+  qCWarning(lcAttachments).noquote() << description;
+  return AttachmentError{description};
+}
+
+AttachmentError failure(const QString& what, const std::error_code& error) {
+  return failure(QStringLiteral("%1: %2").arg(what, QString::fromStdString(error.message())));
+}
+
+bool exists(const QString& path) {
+  std::error_code error;
+  return fs::symlink_status(toPath(path), error).type() != fs::file_type::not_found && !error;
+}
+
+bool isHidden(const QString& name) { return name.startsWith(QLatin1Char('.')); }
+
+// Names of the entries of `folder` that are (or are not) folders, sorted; hidden ones only
+// when asked. A folder that cannot be read is an error.
+std::expected<QStringList, AttachmentError> entryNames(const QString& folder, bool folders,
+                                                       bool includeHidden) {
+  std::error_code error;
+  fs::directory_iterator it(toPath(folder), error);
+  if (error) return std::unexpected(failure(QStringLiteral("Cannot list %1").arg(folder), error));
+  QStringList names;
+  for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) break;
+    const QString name = fromPath(it->path().filename());
+    std::error_code typeError;
+    if (it->is_directory(typeError) != folders) continue;
+    if (!includeHidden && isHidden(name)) continue;
+    names.append(name);
+  }
+  if (error) return std::unexpected(failure(QStringLiteral("Cannot list %1").arg(folder), error));
+  names.sort();
+  return names;
+}
+
+std::expected<void, AttachmentError> removeAll(const QString& path) {
+  std::error_code error;
+  fs::remove_all(toPath(path), error);
+  if (error) return std::unexpected(failure(QStringLiteral("Cannot remove %1").arg(path), error));
+  return {};
+}
+
+std::expected<void, AttachmentError> createFolder(const QString& path) {
+  std::error_code error;
+  fs::create_directories(toPath(path), error);
+  if (error) return std::unexpected(failure(QStringLiteral("Cannot create %1").arg(path), error));
+  return {};
+}
+
+bool sameContents(const QString& a, const QString& b) {
+  std::error_code error;
+  if (fs::equivalent(toPath(a), toPath(b), error)) return true;
+  QFile first(a);
+  QFile second(b);
+  if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) ||
+      !second.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  constexpr qint64 kChunk = 1 << 16;
+  while (!first.atEnd()) {
+    if (first.read(kChunk) != second.read(kChunk)) return false;
+  }
+  return true;
+}
+
+// Copies `source` to `target` through a temporary file that replaces the target in one
+// step, so a failed copy never leaves half a file under an attachment's name.
+std::expected<void, AttachmentError> copyFile(const QString& source, const QString& target) {
+  QFile in(source);
+  if (QFileInfo(source).isDir() || !in.open(QIODevice::ReadOnly)) {
+    return std::unexpected(failure(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString())));
+  }
+  QSaveFile out(target);
+  if (!out.open(QIODevice::WriteOnly)) {
+    return std::unexpected(failure(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString())));
+  }
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(1 << 20);
+    if ((chunk.isEmpty() && in.error() != QFile::NoError) || out.write(chunk) != chunk.size()) {
+      out.cancelWriting();
+      return std::unexpected(failure(QStringLiteral("Cannot copy %1 to %2").arg(source, target)));
+    }
+  }
+  if (!out.commit()) {
+    return std::unexpected(failure(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString())));
+  }
+  QFile::setPermissions(target, in.permissions());
+  return {};
+}
+
+// Short, so that it fits beside folder names of any length.
+QString uniqueHiddenName(const QString& folder, const char* purpose) {
+  for (int n = 0;; ++n) {
+    const QString candidate = joined(folder, QStringLiteral(".%1-%2").arg(QLatin1String(purpose)).arg(n));
+    if (!exists(candidate)) return candidate;
+  }
+}
+
+// Moves one folder, also across file systems. Every visible step is a rename, so the folder
+// is at the source or at the target, never half at both.
+std::expected<void, AttachmentError> moveFolder(const QString& sourceRoot, const QString& targetRoot,
+                                                const QString& name) {
+  const QString source = joined(sourceRoot, name);
+  const QString target = joined(targetRoot, name);
+  if (exists(target)) return std::unexpected(failure(QStringLiteral("%1 exists already").arg(target)));
+  std::error_code error;
+  fs::rename(toPath(source), toPath(target), error);
+  if (!error) return {};
+  if (error != std::errc::cross_device_link) {
+    return std::unexpected(failure(QStringLiteral("Cannot move %1 to %2").arg(source, targetRoot), error));
+  }
+  const QString staging = uniqueHiddenName(targetRoot, "incoming");
+  fs::copy(toPath(source), toPath(staging), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+           error);
+  if (!error) fs::rename(toPath(staging), toPath(target), error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove_all(toPath(staging), ignored);
+    return std::unexpected(failure(QStringLiteral("Cannot copy %1 to %2").arg(source, targetRoot), error));
+  }
+  const QString leftover = uniqueHiddenName(sourceRoot, "moved");
+  fs::rename(toPath(source), toPath(leftover), error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove_all(toPath(target), ignored);
+    return std::unexpected(failure(QStringLiteral("Cannot move %1 away").arg(source), error));
+  }
+  // The folder is in its new place; a leftover copy is hidden and harms nothing.
+  fs::remove_all(toPath(leftover), error);
+  if (error) {
+    failure(QStringLiteral("Cannot remove the old copy %1").arg(leftover), error);
+  }
+  return {};
+}
+
+std::expected<void, AttachmentError> moveAllFolders(const std::optional<QString>& sourceRoot,
+                                                    const std::optional<QString>& targetRoot) {
+  if (!sourceRoot || !targetRoot)
+    return std::unexpected(failure(QStringLiteral("No attachment root to move between")));
+  // With nothing ever stored there is nothing to move.
+  if (!exists(*sourceRoot)) return {};
+  const auto names = entryNames(*sourceRoot, true, false);
+  if (!names) return std::unexpected(names.error());
+  if (auto created = createFolder(*targetRoot); !created) return created;
+
+  QStringList taken;
+  for (const QString& name : *names) {
+    if (exists(joined(*targetRoot, name))) taken.append(name);
+  }
+  if (!taken.isEmpty()) {
+    return std::unexpected(failure(QStringLiteral("Nothing was moved: %1 already holds %2")
+                                       .arg(*targetRoot, taken.join(QStringLiteral(", ")))));
+  }
+
+  QStringList moved;
+  for (const QString& name : *names) {
+    const auto result = moveFolder(*sourceRoot, *targetRoot, name);
+    if (result) {
+      moved.append(name);
+      continue;
+    }
+    // Back to where the setting still points, so that every item keeps its files.
+    QStringList stranded;
+    for (const QString& back : moved) {
+      if (!moveFolder(*targetRoot, *sourceRoot, back)) stranded.append(back);
+    }
+    QString description = QStringLiteral("Nothing was moved: %1").arg(result.error().description);
+    if (!stranded.isEmpty()) {
+      description = QStringLiteral("%1; these stayed in %2 and could not be moved back: %3")
+                        .arg(result.error().description, *targetRoot, stranded.join(QStringLiteral(", ")));
+    }
+    return std::unexpected(failure(description));
+  }
+  return {};
+}
+
+std::optional<QString> activeRoot(const std::optional<QString>& attachmentRoot) {
+  const std::optional<QString> candidate =
+      attachmentRoot ? attachmentRoot : FileManager::iCloudDocumentsURL();
+  if (candidate && PlistManager::shared().defaults().boolForKey(QStringLiteral("iCloudSync")))
+    return candidate;
+  return FileManager::localDocumentsURL();
+}
+
+// The units of an encoded name: one escape per byte of an escaped character, else the
+// character's own bytes, so that shortening never splits either.
+QList<QByteArray> encodedUnits(const QString& name) {
+  QList<QByteArray> units;
+  const QList<uint> codePoints = name.toUcs4();
+  for (qsizetype i = 0; i < codePoints.size(); ++i) {
+    const char32_t c = codePoints[i];
+    const QByteArray bytes = QString::fromUcs4(&c, 1).toUtf8();
+    const bool escape =
+        c == U'%' || c == U'/' || QChar::category(c) == QChar::Other_Control || (i == 0 && c == U'.');
+    if (!escape) {
+      units.append(bytes);
+      continue;
+    }
+    for (const char byte : bytes) {
+      units.append('%' + QByteArray::number(uchar(byte), 16).rightJustified(2, '0').toUpper());
+    }
+  }
+  return units;
+}
+
+}  // namespace
+
+std::optional<QString> FileManager::iCloudDocumentsURL() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  // A documents entry that points at the home folder means the user has none.
+  if (documents.isEmpty() || QDir(documents) == QDir::home() || !QFileInfo(documents).isDir())
+    return std::nullopt;
+  return joined(documents, QStringLiteral("Quenby"));
+}
+
+std::optional<QString> FileManager::localDocumentsURL() {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (data.isEmpty()) return std::nullopt;
+  return joined(data, QStringLiteral("quenby/attachments"));
+}
+
+std::optional<QString> FileManager::attachmentFolderName(const AttachmentItem& item) {
+  QString name;
+  if (!item.exchangeSource) {
+    name = item.externalIdentifier;
+  } else if (item.creationDate && !item.title.isEmpty()) {
+    name = QStringLiteral("%1-%2").arg(item.title).arg(qint64(std::trunc(*item.creationDate)));
+  } else {
+    name = item.title;
+  }
+  if (name.isEmpty()) return std::nullopt;
+  return encodeFolderName(name);
+}
+
+std::optional<AttachmentItem> FileManager::attachmentItem(const calendarstore::Event* event,
+                                                          const calendarstore::Reminder* reminder) {
+  const calendarstore::CalendarItem* item =
+      event ? static_cast<const calendarstore::CalendarItem*>(event) : reminder;
+  if (!item) return std::nullopt;
+  const bool exchange = item->calendar && item->calendar->source &&
+                        item->calendar->source->sourceType == calendarstore::SourceType::Exchange;
+  // The store keeps no attachments of its own, so every file lives in the item's folder.
+  return AttachmentItem{item->calendarItemExternalIdentifier, item->title, item->creationDate, exchange, {}};
+}
+
+std::optional<QString> FileManager::attachmentFolderURL(const std::optional<AttachmentItem>& item,
+                                                        const std::optional<QString>& attachmentRoot) {
+  if (!item) return std::nullopt;
+  const std::optional<QString> name = attachmentFolderName(*item);
+  if (!name) return std::nullopt;
+  const std::optional<QString> root = activeRoot(attachmentRoot);
+  if (!root) return std::nullopt;
+  return joined(*root, *name);
+}
+
+std::expected<QStringList, AttachmentError> FileManager::attachments(
+    const std::optional<AttachmentItem>& item, const std::optional<QString>& attachmentRoot) {
+  if (!item) return QStringList();
+  QStringList files;
+  for (const QString& file : item->storeAttachments) {
+    if (!file.isEmpty()) files.append(file);
+  }
+  // Files here are always local, so nothing waits for a download.
+  const std::optional<QString> folder = attachmentFolderURL(item, attachmentRoot);
+  if (!folder || !exists(*folder)) return files;
+  const auto names = entryNames(*folder, false, true);
+  if (!names) return std::unexpected(names.error());
+  for (const QString& name : *names) files.append(joined(*folder, name));
+  return files;
+}
+
+std::expected<void, AttachmentError> FileManager::copyAttachments(const QStringList& files,
+                                                                  const std::optional<AttachmentItem>& item) {
+  const std::optional<QString> folder = attachmentFolderURL(item);
+  if (!folder) return {};
+  if (files.isEmpty()) return exists(*folder) ? removeAll(*folder) : std::expected<void, AttachmentError>();
+  if (auto created = createFolder(*folder); !created) return created;
+  const auto present = entryNames(*folder, false, true);
+  if (!present) return std::unexpected(present.error());
+
+  QSet<QString> listed;
+  for (const QString& file : files) {
+    const QString name = QFileInfo(file).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+      return std::unexpected(failure(QStringLiteral("Not a file: %1").arg(file)));
+    }
+    if (listed.contains(name)) continue;
+    listed.insert(name);
+    const QString target = joined(*folder, name);
+    if (exists(target) && sameContents(file, target)) continue;
+    if (auto copied = copyFile(file, target); !copied) return copied;
+  }
+  for (const QString& name : *present) {
+    if (listed.contains(name)) continue;
+    std::error_code error;
+    fs::remove(toPath(joined(*folder, name)), error);
+    if (error)
+      return std::unexpected(failure(QStringLiteral("Cannot remove %1").arg(joined(*folder, name)), error));
+  }
+  return {};
+}
+
+std::expected<void, AttachmentError> FileManager::removeAttachments(
+    const std::optional<AttachmentItem>& item) {
+  const std::optional<QString> folder = attachmentFolderURL(item);
+  if (!folder || !exists(*folder)) return {};
+  return removeAll(*folder);
+}
+
+QStringList FileManager::attachmentFolderNames() {
+  const std::optional<QString> root = activeRoot(std::nullopt);
+  if (!root || !exists(*root)) return {};
+  const auto names = entryNames(*root, true, false);
+  if (!names) return {};
+  QStringList decoded;
+  for (const QString& name : *names) decoded.append(decodeFolderName(name).value_or(name));
+  return decoded;
+}
+
+std::expected<void, AttachmentError> FileManager::moveAttachmentsToICloud() {
+  return moveAllFolders(localDocumentsURL(), iCloudDocumentsURL());
+}
+
+std::expected<void, AttachmentError> FileManager::moveAttachmentsToLocal() {
+  return moveAllFolders(iCloudDocumentsURL(), localDocumentsURL());
+}
+
+QString FileManager::encodeFolderName(const QString& name) {
+  // Most names are identifiers that need nothing; the agenda loader asks for thousands.
+  const bool plain =
+      !name.startsWith(QLatin1Char('.')) && std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == QLatin1Char('%') || c == QLatin1Char('/') || c.category() == QChar::Other_Control;
+      });
+  if (plain && (name.size() * 3 <= kMaxFolderNameBytes || name.toUtf8().size() <= kMaxFolderNameBytes))
+    return name;
+  const QList<QByteArray> units = encodedUnits(name);
+  QByteArray encoded;
+  for (const QByteArray& unit : units) encoded += unit;
+  if (encoded.size() <= kMaxFolderNameBytes) return QString::fromUtf8(encoded);
+  QByteArray shortened;
+  for (const QByteArray& unit : units) {
+    if (shortened.size() + unit.size() > kShortenedPrefixBytes) break;
+    shortened += unit;
+  }
+  return QString::fromUtf8(shortened + kDigestMarker +
+                           QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+std::optional<QString> FileManager::decodeFolderName(const QString& folderName) {
+  const QByteArray bytes = folderName.toUtf8();
+  if (bytes.contains(kDigestMarker)) return std::nullopt;
+  QByteArray decoded;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const bool escape = bytes[i] == '%' && i + 2 < bytes.size() && isxdigit(uchar(bytes[i + 1])) &&
+                        isxdigit(uchar(bytes[i + 2]));
+    if (escape) {
+      decoded += char(bytes.mid(i + 1, 2).toInt(nullptr, 16));
+      i += 2;
+    } else {
+      decoded += bytes[i];
+    }
+  }
+  return QString::fromUtf8(decoded);
+}

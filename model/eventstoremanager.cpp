@@ -1,0 +1,189 @@
+#include "model/eventstoremanager.h"
+
+#include <QThread>
+#include <algorithm>
+
+#include "model/calendarsets.h"
+#include "platform/foundation/dispatch.h"
+
+namespace {
+
+using calendarstore::CalendarPtr;
+using calendarstore::EntityType;
+
+constexpr unsigned long kPollMilliseconds = 100;
+
+// Sets `flag` when it is clear; true when this call set it.
+bool claim(std::atomic<bool>& flag) {
+  bool clear = false;
+  return flag.compare_exchange_strong(clear, true);
+}
+
+const char* visibilityKey(EntityType type) {
+  return type == EntityType::Event ? CalendarSet::kEventsVisible : CalendarSet::kRemindersVisible;
+}
+
+}  // namespace
+
+bool calendarSortOrder(const calendarstore::Calendar& first, const calendarstore::Calendar& second) {
+  const calendarstore::Source* a = first.source.get();
+  const calendarstore::Source* b = second.source.get();
+  if (!a || !b) return a && !b;
+  if (const int c = QString::compare(a->title, b->title, Qt::CaseInsensitive)) return c < 0;
+  // Sources titled alike but for case stay apart rather than interleave.
+  if (const int c = QString::compare(a->title, b->title)) return c < 0;
+  return QString::compare(first.title, second.title, Qt::CaseInsensitive) < 0;
+}
+
+bool calendarSortOrder(const CalendarPtr& first, const CalendarPtr& second) {
+  if (!first || !second) return first && !second;
+  return calendarSortOrder(*first, *second);
+}
+
+EventStoreManager& EventStoreManager::shared() {
+  static EventStoreManager manager;
+  return manager;
+}
+
+EventStoreManager::EventStoreManager(const QString& root, std::chrono::milliseconds sourceRefreshInterval)
+    : eventStore_(std::make_unique<calendarstore::Store>(root)) {
+  eventStore_->refreshSourcesIfNecessary();
+  sourceRefresh_.setInterval(sourceRefreshInterval);
+  sourceRefresh_.callOnTimeout([this] { eventStore_->refreshSourcesIfNecessary(); });
+  sourceRefresh_.start();
+  observeStoreChanges(true);
+}
+
+EventStoreManager::~EventStoreManager() { observeStoreChanges(false); }
+
+EventStoreManagerDelegate* EventStoreManager::delegate() const {
+  if (delegateIsObject_ && !delegateObject_) return nullptr;
+  return delegate_;
+}
+
+void EventStoreManager::setDelegate(EventStoreManagerDelegate* delegate) {
+  delegate_ = delegate;
+  delegateObject_ = dynamic_cast<QObject*>(delegate);
+  delegateIsObject_ = delegateObject_ != nullptr;
+}
+
+void EventStoreManager::observeStoreChanges(bool observe) {
+  auto& center = foundation::NotificationCenter::shared();
+  if (observe && !observer_) {
+    // The store posts on its own thread; the delegate hears of it on the main queue, after
+    // the write that caused it has returned. A manager gone by then drops the call.
+    observer_ = center.addObserver(calendarstore::Store::changedNotification,
+                                   foundation::NotificationCenter::Queue::Posting, [this](const auto&) {
+                                     QMetaObject::invokeMethod(
+                                         &mainQueue_, [this] { storeChanged(); }, Qt::QueuedConnection);
+                                   });
+  } else if (!observe && observer_) {
+    center.removeObserver(*observer_);
+    observer_.reset();
+  }
+}
+
+void EventStoreManager::storeChanged() {
+  if (consumeIgnoreChange()) return;
+  if (EventStoreManagerDelegate* d = delegate()) d->eventStoreDidChange();
+}
+
+bool EventStoreManager::consumeIgnoreChange() {
+  int expected = ignoreChange.load();
+  while (expected > 0 && !ignoreChange.compare_exchange_weak(expected, expected - 1)) {
+  }
+  return expected > 0;
+}
+
+void EventStoreManager::lowerIgnoreChange() { consumeIgnoreChange(); }
+
+std::optional<QList<CalendarPtr>> EventStoreManager::calendars(EntityType type, bool writableOnly,
+                                                               const CalendarSet* calendarSet) const {
+  const QList<CalendarPtr> all = eventStore_->calendars(type);
+  if (all.isEmpty()) return std::nullopt;
+  // The active set is taken once, so one call sees one set.
+  CalendarSetPtr active;
+  if (!calendarSet) {
+    active = CalendarSets::shared().activeSet();
+    calendarSet = active.get();
+  }
+  QList<CalendarPtr> shown;
+  for (const CalendarPtr& calendar : all) {
+    if (writableOnly && !calendar->allowsContentModifications) continue;
+    if (calendarSet && !calendarSet->shows(calendar->calendarIdentifier, visibilityKey(type))) continue;
+    shown.append(calendar);
+  }
+  if (shown.isEmpty()) return std::nullopt;
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const CalendarPtr& a, const CalendarPtr& b) { return calendarSortOrder(a, b); });
+  return shown;
+}
+
+std::optional<QList<CalendarPtr>> EventStoreManager::eventCalendars(bool writableOnly,
+                                                                    const CalendarSet* calendarSet) const {
+  return calendars(EntityType::Event, writableOnly, calendarSet);
+}
+
+std::optional<QList<CalendarPtr>> EventStoreManager::reminderCalendars(bool writableOnly,
+                                                                       const CalendarSet* calendarSet) const {
+  return calendars(EntityType::Reminder, writableOnly, calendarSet);
+}
+
+CalendarPtr EventStoreManager::defaultEventCalendar(const CalendarSet* calendarSet) const {
+  return defaultCalendar(EntityType::Event, calendarSet);
+}
+
+CalendarPtr EventStoreManager::defaultReminderCalendar(const CalendarSet* calendarSet) const {
+  return defaultCalendar(EntityType::Reminder, calendarSet);
+}
+
+CalendarPtr EventStoreManager::defaultCalendar(EntityType type, const CalendarSet* calendarSet) const {
+  const CalendarPtr storeDefault = type == EntityType::Event ? eventStore_->defaultCalendarForNewEvents()
+                                                             : eventStore_->defaultCalendarForNewReminders();
+  CalendarSetPtr active;
+  if (!calendarSet) {
+    active = CalendarSets::shared().activeSet();
+    calendarSet = active.get();
+  }
+  if (!calendarSet) return storeDefault;
+  const std::optional<QString> wanted =
+      type == EntityType::Event ? calendarSet->defaultCalendar() : calendarSet->defaultList();
+  if (!wanted) return storeDefault;
+  const auto writable = calendars(type, true, calendarSet);
+  if (!writable) return storeDefault;
+  CalendarPtr fallback = writable->first();
+  for (const CalendarPtr& calendar : *writable) {
+    if (calendar->calendarIdentifier == *wanted) return calendar;
+    if (storeDefault && calendar->calendarIdentifier == storeDefault->calendarIdentifier) fallback = calendar;
+  }
+  return fallback;
+}
+
+bool EventStoreManager::requestRefresh(std::function<void()> refresh) {
+  if (!claim(refreshingWait)) return false;
+  foundation::dispatch::globalAsync([this, refresh = std::move(refresh)]() mutable {
+    // Claiming `refreshing` before releasing the wait leaves no moment in which a
+    // rebuild waiter sees neither flag.
+    while (!claim(refreshing)) QThread::msleep(kPollMilliseconds);
+    refreshingWait = false;
+    foundation::dispatch::mainAsync(std::move(refresh));
+  });
+  return true;
+}
+
+bool EventStoreManager::requestRebuild(std::function<void()> rebuild) {
+  if (!claim(indexingWait)) return false;
+  foundation::dispatch::globalAsync([this, rebuild = std::move(rebuild)]() mutable {
+    while (refreshingWait || refreshing || !claim(indexing)) QThread::msleep(kPollMilliseconds);
+    indexingWait = false;
+    foundation::dispatch::mainAsync(std::move(rebuild));
+  });
+  return true;
+}
+
+void EventStoreManager::afterRefresh(std::function<void()> work) {
+  foundation::dispatch::globalAsync([this, work = std::move(work)]() mutable {
+    while (refreshing) QThread::msleep(kPollMilliseconds);
+    foundation::dispatch::mainAsync(std::move(work));
+  });
+}
