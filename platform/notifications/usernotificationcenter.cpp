@@ -30,6 +30,7 @@ constexpr auto kInterface = "org.freedesktop.Notifications";
 constexpr auto kDefaultSoundName = "message-new-instant";
 // A timer may wake a hair before the moment it was armed for.
 constexpr double kFireSlack = 0.001;
+constexpr int kZoneCheckMs = 60'000;
 
 QDBusMessage serverCall(const QString& destination, const QString& method) {
   return QDBusMessage::createMethodCall(destination, UserNotificationCenter::objectPath, kInterface, method);
@@ -61,6 +62,8 @@ UserNotificationCenter::UserNotificationCenter(const QDBusConnection& bus, QStri
     : QObject(parent), bus_(bus), stateFile_(std::move(stateFile)), timer_(new WallClockTimer(this)) {
   connect(timer_, &WallClockTimer::fired, this, &UserNotificationCenter::checkNow);
   connect(timer_, &WallClockTimer::clockChanged, this, &UserNotificationCenter::checkNow);
+  zoneCheck_.setInterval(kZoneCheckMs);
+  connect(&zoneCheck_, &QTimer::timeout, this, &UserNotificationCenter::rearm);
   // Any sender is heard here; onActionInvoked and onNotificationClosed decide whom to believe.
   bus_.connect(QString(), objectPath, kInterface, "ActionInvoked", this, SLOT(onActionInvoked(QDBusMessage)));
   bus_.connect(QString(), objectPath, kInterface, "NotificationClosed", this,
@@ -254,8 +257,10 @@ void UserNotificationCenter::changed() {
 void UserNotificationCenter::rearm() {
   if (const auto next = nextFireDate()) {
     timer_->start(*next);
+    if (!zoneCheck_.isActive()) zoneCheck_.start();
   } else {
     timer_->stop();
+    zoneCheck_.stop();
   }
 }
 

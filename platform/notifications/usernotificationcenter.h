@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -112,6 +113,9 @@ class UserNotificationCenter : public QObject {
   QString applicationName_ = QStringLiteral("Quenby");
   QString applicationIcon_ = QStringLiteral("quenby");
   WallClockTimer* timer_ = nullptr;
+  // Calendar triggers follow the user's zone; a zone change sets no clock, so while
+  // anything is pending the moments are resolved again now and then.
+  QTimer zoneCheck_;
   std::atomic<bool> commitQueued_{false};
 
   mutable QMutex mutex_;  // guards everything below

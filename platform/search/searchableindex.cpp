@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,10 +83,9 @@ QString folded(const QString& text) {
   return out.toCaseFolded();
 }
 
-bool matches(const SearchableItem& item, const QStringList& words) {
+QString searchedText(const SearchableItem& item) {
   const AttributeSet& a = item.attributeSet;
-  const QString haystack = folded(a.title + '\n' + a.namedLocation + '\n' + a.keywords.join('\n'));
-  return std::all_of(words.begin(), words.end(), [&](const QString& word) { return haystack.contains(word); });
+  return a.title + '\n' + a.namedLocation + '\n' + a.keywords.join('\n');
 }
 
 std::optional<Date> sortDate(const SearchableItem& item) {
@@ -104,12 +105,16 @@ SearchableIndex::SearchableIndex(QString file) : file_(std::move(file)) {}
 void SearchableIndex::indexSearchableItems(const QList<SearchableItem>& items, Completion completion) {
   QMutexLocker lock(&mutex_);
   refreshLocked();
+  QHash<QString, qsizetype> positions;
+  positions.reserve(items_.size() + items.size());
+  for (qsizetype i = 0; i < items_.size(); ++i) positions.insert(items_[i].uniqueIdentifier, i);
   for (const SearchableItem& item : items) {
-    auto same = [&item](const SearchableItem& old) { return old.uniqueIdentifier == item.uniqueIdentifier; };
-    const auto it = std::find_if(items_.begin(), items_.end(), same);
-    if (it != items_.end()) {
-      *it = item;
+    folded_.remove(item.uniqueIdentifier);
+    const auto it = positions.constFind(item.uniqueIdentifier);
+    if (it != positions.constEnd()) {
+      items_[*it] = item;
     } else {
+      positions.insert(item.uniqueIdentifier, items_.size());
       items_.append(item);
     }
   }
@@ -119,13 +124,16 @@ void SearchableIndex::indexSearchableItems(const QList<SearchableItem>& items, C
 void SearchableIndex::deleteSearchableItems(const QStringList& identifiers, Completion completion) {
   QMutexLocker lock(&mutex_);
   refreshLocked();
-  items_.removeIf([&identifiers](const SearchableItem& item) { return identifiers.contains(item.uniqueIdentifier); });
+  const QSet<QString> gone(identifiers.begin(), identifiers.end());
+  items_.removeIf([&gone](const SearchableItem& item) { return gone.contains(item.uniqueIdentifier); });
+  for (const QString& identifier : gone) folded_.remove(identifier);
   complete(std::move(completion), writeLocked());
 }
 
 void SearchableIndex::deleteAllSearchableItems(Completion completion) {
   QMutexLocker lock(&mutex_);
   items_.clear();
+  folded_.clear();
   complete(std::move(completion), writeLocked());
 }
 
@@ -147,8 +155,19 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
   const QStringList words = folded(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
   if (words.isEmpty()) return {};
   QList<SearchableItem> found;
-  for (const SearchableItem& item : items()) {
-    if (matches(item, words)) found.append(item);
+  {
+    QMutexLocker lock(&mutex_);
+    refreshLocked();
+    dropExpiredLocked();
+    for (const SearchableItem& item : items_) {
+      // Folding is the costly part of a query, so each item's text is folded once.
+      auto cached = folded_.constFind(item.uniqueIdentifier);
+      if (cached == folded_.constEnd()) cached = folded_.insert(item.uniqueIdentifier, folded(searchedText(item)));
+      const QString& haystack = *cached;
+      if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return haystack.contains(w); })) {
+        found.append(item);
+      }
+    }
   }
   std::stable_sort(found.begin(), found.end(), [](const SearchableItem& a, const SearchableItem& b) {
     const auto da = sortDate(a), db = sortDate(b);
@@ -171,6 +190,7 @@ void SearchableIndex::refreshLocked() const {
   if (onDisk == stamp_) return;
   stamp_ = onDisk;
   items_.clear();
+  folded_.clear();
   QFile file(file_);
   if (!file.open(QIODevice::ReadOnly)) return;
   QJsonParseError error{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -81,6 +82,8 @@ class SearchableIndex {
   mutable QMutex mutex_;
   mutable QList<SearchableItem> items_;
   mutable Stamp stamp_;  // of the file as last read or written
+  // Identifier to the item's searched text, folded.
+  mutable QHash<QString, QString> folded_;
 };
 
 }  // namespace search

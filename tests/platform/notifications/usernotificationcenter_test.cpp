@@ -235,6 +235,18 @@ TEST_F(NotificationCenterTest, dueRequestsAreRecheckedAtWake) {
   EXPECT_EQ(center.nextFireDate(), at - 60 + 300);
 }
 
+TEST_F(NotificationCenterTest, calendarTriggersFollowTheUsersZone) {
+  auto& center = startCenter();
+  std::optional<testsupport::ScopedTimeZone> zone("Europe/Berlin");
+  const foundation::Date nineInBerlin = testsupport::dateIn("2026-12-24T09:00", "Europe/Berlin");
+  testsupport::ScopedNow now(nineInBerlin - 86400);
+  center.add(eventRequest("r1", nineInBerlin));
+  EXPECT_EQ(center.nextFireDate(), nineInBerlin);
+  zone.reset();
+  zone.emplace("America/New_York");
+  EXPECT_EQ(center.nextFireDate(), testsupport::dateIn("2026-12-24T09:00", "America/New_York"));
+}
+
 TEST_F(NotificationCenterTest, pendingRequestsCategoriesAndTypesSurviveARestart) {
   const foundation::Date at = foundation::now() + 3600;
   {

@@ -52,7 +52,9 @@ class SearchableIndexTest : public ::testing::Test {
 TEST_F(SearchableIndexTest, addingReplacesByIdentifierAndDeleteAllEmpties) {
   SearchableIndex index(file());
   index.indexSearchableItems({event("0.a.1766142000.0", "Dentist", kNow + 3600), reminder("1.b", "Buy milk")});
+  EXPECT_TRUE(index.query("oat").isEmpty());
   index.indexSearchableItems({reminder("1.b", "Buy oat milk"), reminder("1.c", "Call Ana")});
+  EXPECT_EQ(ids(index.query("oat")), QStringList({"1.b"}));
   EXPECT_EQ(ids(index.items()), QStringList({"0.a.1766142000.0", "1.b", "1.c"}));
   EXPECT_EQ(index.item("1.b")->attributeSet.title, "Buy oat milk");
   index.deleteSearchableItems({"1.c"});
@@ -76,6 +78,10 @@ TEST_F(SearchableIndexTest, everyAttributeSurvivesTheFileAndOtherProcessesSeeCha
   EXPECT_TRUE(reader.items().isEmpty());
   writer.indexSearchableItems({full, due});
   EXPECT_EQ(reader.items(), QList<SearchableItem>({full, due}));
+  EXPECT_EQ(ids(reader.query("taxes")), QStringList({"1.y"}));
+  due.attributeSet.title = "Rent";
+  writer.indexSearchableItems({due});
+  EXPECT_EQ(ids(reader.query("rent")), QStringList({"1.y"}));
   writer.deleteSearchableItems({"1.y"});
   EXPECT_EQ(ids(reader.items()), QStringList({"0.x.1766142000.5"}));
 }

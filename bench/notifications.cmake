@@ -1,0 +1,4 @@
+quenby_bench(notifications_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/notifications_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/store_generator.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/store_generator.h
+  LINKS quenby_app Qt6::DBus)
