@@ -26,7 +26,8 @@ namespace events {
 
 QString titleWithOrganizer(const calendarstore::Event& event) {
   if (!event.organizer || event.organizer->isCurrentUser) return event.title;
-  const QString name = event.organizer->name.isEmpty() ? event.organizer->emailAddress : event.organizer->name;
+  const QString name =
+      event.organizer->name.isEmpty() ? event.organizer->emailAddress : event.organizer->name;
   return event.title + " [" + name + "]";
 }
 
@@ -36,7 +37,8 @@ namespace reminders {
 
 std::optional<Date> dateOf(const std::optional<calendarstore::DateComponents>& c) {
   if (!c || !c->year || !c->month || !c->day) return std::nullopt;
-  const QDateTime moment(QDate(*c->year, *c->month, *c->day), QTime(c->hour.value_or(0), c->minute.value_or(0)),
+  const QDateTime moment(QDate(*c->year, *c->month, *c->day),
+                         QTime(c->hour.value_or(0), c->minute.value_or(0)),
                          c->timeZone.isValid() ? c->timeZone : foundation::currentTimeZone());
   return moment.isValid() ? std::optional<Date>(foundation::fromDateTime(moment)) : std::nullopt;
 }
@@ -207,7 +209,8 @@ bool playBundledSound(const QString& name) {
 
 QString searchableItemIdentifier(const calendarstore::Event& event) {
   char digits[64];
-  const auto end = std::to_chars(digits, digits + sizeof digits, event.startDate, std::chars_format::fixed).ptr;
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, event.startDate, std::chars_format::fixed).ptr;
   QString start = QString::fromLatin1(digits, end - digits);
   if (!start.contains('.')) start += ".0";
   return "0." + event.calendarItemIdentifier + "." + start;
@@ -239,12 +242,13 @@ QString eventTimeText(const calendarstore::Event& event, Date fireTime) {
   if (event.startDate != event.endDate) {
     // An all-day end at midnight belongs to the day before.
     const Date end = event.isAllDay && calendar.startOfDay(event.endDate) == event.endDate ? event.endDate - 1
-                                                                                            : event.endDate;
+                                                                                           : event.endDate;
     if (event.isAllDay && !sameDay(calendar, end, start)) {
       text += " - " + formatted(end, FormatStyle::Long, FormatStyle::None);
     } else if (!event.isAllDay) {
-      text += " - " + (sameDay(calendar, end, start) ? formatted(end, FormatStyle::None, FormatStyle::Short)
-                                                     : formatted(end, FormatStyle::Medium, FormatStyle::Short));
+      text +=
+          " - " + (sameDay(calendar, end, start) ? formatted(end, FormatStyle::None, FormatStyle::Short)
+                                                 : formatted(end, FormatStyle::Medium, FormatStyle::Short));
     }
   }
   if (event.travelTime > 0) {
@@ -264,15 +268,17 @@ QString reminderTimeText(const calendarstore::Reminder& reminder) {
     if (allDay && !sameDay(calendar, *due, *alarm)) {
       text += " - " + formatted(*due, FormatStyle::Long, FormatStyle::None);
     } else if (!allDay) {
-      text += " - " + (sameDay(calendar, *due, *alarm) ? formatted(*due, FormatStyle::None, FormatStyle::Short)
-                                                       : formatted(*due, FormatStyle::Medium, FormatStyle::Short));
+      text += " - " + (sameDay(calendar, *due, *alarm)
+                           ? formatted(*due, FormatStyle::None, FormatStyle::Short)
+                           : formatted(*due, FormatStyle::Medium, FormatStyle::Short));
     }
   }
   return text;
 }
 
 notifications::Sound notificationSound(const QString& setting) {
-  if (setting.isEmpty() || resources::soundUrl(setting).isEmpty()) return notifications::Sound::defaultSound();
+  if (setting.isEmpty() || resources::soundUrl(setting).isEmpty())
+    return notifications::Sound::defaultSound();
   return notifications::Sound::named(setting);
 }
 
@@ -281,7 +287,8 @@ NotificationManager& NotificationManager::shared() {
     auto& center = notifications::UserNotificationCenter::current();
     center.setSoundPlayer(playBundledSound);
     return NotificationManager(EventStoreManager::shared(), center,
-                               search::SearchableIndex::defaultSearchableIndex(), PlistManager::shared().defaults());
+                               search::SearchableIndex::defaultSearchableIndex(),
+                               PlistManager::shared().defaults());
   }();
   return manager;
 }
@@ -307,8 +314,9 @@ void NotificationManager::rebuild() {
       break;
   }
   auto authorize = [this, eventFlag, reminderFlag] {
-    center_.requestAuthorization(
-        [this, eventFlag, reminderFlag](bool granted) { removePendingRequests(granted, eventFlag, reminderFlag); });
+    center_.requestAuthorization([this, eventFlag, reminderFlag](bool granted) {
+      removePendingRequests(granted, eventFlag, reminderFlag);
+    });
   };
   if (!search::SearchableIndex::isIndexingAvailable()) {
     authorize();
@@ -336,7 +344,8 @@ QList<notifications::Category> NotificationManager::categories() {
                                              {"Snooze15", tr("Snooze 15 Minutes")},
                                              {"Snooze30", tr("Snooze 30 Minutes")},
                                              {"Snooze60", tr("Snooze 1 Hour")}};
-  return {{"event", snoozes}, {"reminder", QList<notifications::Action>{{"Complete", tr("Complete")}} + snoozes}};
+  return {{"event", snoozes},
+          {"reminder", QList<notifications::Action>{{"Complete", tr("Complete")}} + snoozes}};
 }
 
 void NotificationManager::registerCategories(bool eventFlag, bool reminderFlag) {
@@ -374,19 +383,20 @@ void NotificationManager::scheduleEvents(bool granted, bool eventFlag, bool remi
         if (now <= fireTime) alarms.append({fireTime, event});
       }
     }
-    std::stable_sort(alarms.begin(), alarms.end(), [](const Alarm& a, const Alarm& b) { return a.fireTime < b.fireTime; });
+    std::stable_sort(alarms.begin(), alarms.end(),
+                     [](const Alarm& a, const Alarm& b) { return a.fireTime < b.fireTime; });
     if (alarms.size() > kMaximumEventAlarms) alarms.resize(kMaximumEventAlarms);
     for (const Alarm& alarm : alarms) {
       const calendarstore::Event& event = *alarm.event;
-      const QVariantMap info{{"type", qint64(0)}, {"UUID", event.calendarItemIdentifier}, {"start", event.startDate}};
+      const QVariantMap info{
+          {"type", qint64(0)}, {"UUID", event.calendarItemIdentifier}, {"start", event.startDate}};
       center_.add(request("event", events::titleWithOrganizer(event), eventTimeText(event, alarm.fireTime),
                           event.location, sound, info, alarm.fireTime));
     }
     if (!items.isEmpty()) index_.indexSearchableItems(items);
   }
-  storeManager_.eventStore().requestAccess(EntityType::Reminder, [this, reminderFlag](bool granted) {
-    fetchReminders(granted, reminderFlag);
-  });
+  storeManager_.eventStore().requestAccess(
+      EntityType::Reminder, [this, reminderFlag](bool granted) { fetchReminders(granted, reminderFlag); });
 }
 
 void NotificationManager::fetchReminders(bool granted, bool reminderFlag) {
@@ -397,7 +407,9 @@ void NotificationManager::fetchReminders(bool granted, bool reminderFlag) {
   }
   storeManager_.eventStore().fetchReminders(
       calendarstore::ReminderPredicate::incomplete(std::nullopt, std::nullopt, visible),
-      [this, reminderFlag](QList<calendarstore::ReminderPtr> reminders) { scheduleReminders(reminders, reminderFlag); });
+      [this, reminderFlag](QList<calendarstore::ReminderPtr> reminders) {
+        scheduleReminders(reminders, reminderFlag);
+      });
 }
 
 void NotificationManager::scheduleReminders(const std::optional<QList<calendarstore::ReminderPtr>>& fetched,
@@ -431,7 +443,7 @@ void NotificationManager::scheduleReminders(const std::optional<QList<calendarst
   storeManager_.finishRebuild();
 }
 
-std::optional<QList<calendarstore::CalendarPtr>> NotificationManager::calendars(EntityType type, bool onlyWritable,
-                                                                                const CalendarSet* set) const {
+std::optional<QList<calendarstore::CalendarPtr>> NotificationManager::calendars(
+    EntityType type, bool onlyWritable, const CalendarSet* set) const {
   return storeManager_.calendars(type, onlyWritable, set);
 }

@@ -39,12 +39,13 @@ class NotificationManager {
   void registerCategories(bool eventFlag, bool reminderFlag);
   void scheduleEvents(bool granted, bool eventFlag, bool reminderFlag);
   void fetchReminders(bool granted, bool reminderFlag);
-  void scheduleReminders(const std::optional<QList<calendarstore::ReminderPtr>>& reminders, bool reminderFlag);
+  void scheduleReminders(const std::optional<QList<calendarstore::ReminderPtr>>& reminders,
+                         bool reminderFlag);
 
   // The calendars or reminder lists the set shows (none: the active set), sorted by source
   // and title; nothing rather than an empty list.
-  std::optional<QList<calendarstore::CalendarPtr>> calendars(calendarstore::EntityType type, bool onlyWritable,
-                                                             const CalendarSet* set) const;
+  std::optional<QList<calendarstore::CalendarPtr>> calendars(calendarstore::EntityType type,
+                                                             bool onlyWritable, const CalendarSet* set) const;
 
   static QList<notifications::Category> categories();
 

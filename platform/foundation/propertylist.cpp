@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-
 #include <cmath>
 #include <limits>
 
@@ -121,7 +120,8 @@ std::optional<QVariant> decode(const QJsonValue& json, int depth) {
   }
   if (tag == "string" && v.isString()) return QVariant(v.toString());
   if (tag == "data" && v.isString()) {
-    auto bytes = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto bytes =
+        QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes) return std::nullopt;
     return QVariant(*bytes);
   }

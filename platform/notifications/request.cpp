@@ -9,12 +9,12 @@ namespace notifications {
 namespace {
 
 QJsonObject toJson(const Content& content) {
-  QJsonObject json{{"title", content.title},
-                   {"subtitle", content.subtitle},
-                   {"body", content.body},
-                   {"category", content.categoryIdentifier},
-                   {"userInfo", foundation::propertylist::encode(
-                                    foundation::propertylist::normalized(content.userInfo))}};
+  QJsonObject json{
+      {"title", content.title},
+      {"subtitle", content.subtitle},
+      {"body", content.body},
+      {"category", content.categoryIdentifier},
+      {"userInfo", foundation::propertylist::encode(foundation::propertylist::normalized(content.userInfo))}};
   if (content.sound) {
     json.insert("sound", content.sound->kind == Sound::Kind::Named ? content.sound->name : QString());
   }

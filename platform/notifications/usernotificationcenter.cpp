@@ -69,7 +69,8 @@ UserNotificationCenter::UserNotificationCenter(const QDBusConnection& bus, QStri
   bus_.connect(QString(), objectPath, kInterface, "NotificationClosed", this,
                SLOT(onNotificationClosed(QDBusMessage)));
   auto* watcher = new QDBusServiceWatcher(serviceName, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
-  connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &UserNotificationCenter::onServerOwnerChanged);
+  connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          &UserNotificationCenter::onServerOwnerChanged);
   load();
   // What a server of an earlier run showed is gone unless that server still runs.
   const QString owner = bus_.interface() ? bus_.interface()->serviceOwner(serviceName).value() : QString();
@@ -81,7 +82,8 @@ UserNotificationCenter::~UserNotificationCenter() { save(); }
 
 void UserNotificationCenter::requestAuthorization(std::function<void(bool)> completion) {
   const bool connected = bus_.isConnected();
-  foundation::dispatch::globalAsync([completion = std::move(completion), connected] { completion(connected); });
+  foundation::dispatch::globalAsync(
+      [completion = std::move(completion), connected] { completion(connected); });
 }
 
 void UserNotificationCenter::setNotificationCategories(const QList<Category>& categories) {
@@ -116,7 +118,8 @@ QList<Request> UserNotificationCenter::pendingRequests() const {
 void UserNotificationCenter::removePendingRequests(const QStringList& identifiers) {
   {
     QMutexLocker lock(&mutex_);
-    pending_.removeIf([&identifiers](const Pending& p) { return identifiers.contains(p.request.identifier); });
+    pending_.removeIf(
+        [&identifiers](const Pending& p) { return identifiers.contains(p.request.identifier); });
   }
   changed();
 }
@@ -224,9 +227,9 @@ void UserNotificationCenter::onNotificationClosed(const QDBusMessage& message) {
   {
     QMutexLocker lock(&mutex_);
     for (const Category& category : categories_) {
-      reportDismissal = reportDismissal ||
-                        (category.identifier == shown->notification.request.content.categoryIdentifier &&
-                         (category.options & Category::CustomDismissAction));
+      reportDismissal =
+          reportDismissal || (category.identifier == shown->notification.request.content.categoryIdentifier &&
+                              (category.options & Category::CustomDismissAction));
     }
   }
   if (reportDismissal) reportResponse(*shown, Response::dismissActionIdentifier);
@@ -376,7 +379,8 @@ void UserNotificationCenter::load() {
   file.close();
   const QJsonObject root = document.object();
   if (root.value("format").toString() != kFormat) {
-    const QString aside = stateFile_ + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddTHHmmss");
+    const QString aside =
+        stateFile_ + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddTHHmmss");
     qWarning() << "notifications: unreadable state file moved aside to" << aside << error.errorString();
     QFile::rename(stateFile_, aside);
     return;
@@ -412,7 +416,8 @@ void UserNotificationCenter::save() {
   {
     QMutexLocker lock(&mutex_);
     for (const Category& category : categories_) categories.append(toJson(category));
-    for (const Pending& p : pending_) pending.append(QJsonObject{{"request", toJson(p.request)}, {"added", p.added}});
+    for (const Pending& p : pending_)
+      pending.append(QJsonObject{{"request", toJson(p.request)}, {"added", p.added}});
     for (const Shown& s : shown_) {
       delivered.append(QJsonObject{{"request", toJson(s.notification.request)},
                                    {"date", s.notification.date},
@@ -420,12 +425,15 @@ void UserNotificationCenter::save() {
                                    {"server", s.server}});
     }
   }
-  const QJsonObject root{{"format", kFormat},     {"version", kVersion},    {"categories", categories},
-                         {"pending", pending},     {"delivered", delivered}};
+  const QJsonObject root{{"format", kFormat},
+                         {"version", kVersion},
+                         {"categories", categories},
+                         {"pending", pending},
+                         {"delivered", delivered}};
   QDir().mkpath(QFileInfo(stateFile_).absolutePath());
   QSaveFile file(stateFile_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 ||
-      !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
     qWarning() << "notifications: cannot write" << stateFile_ << file.errorString();
   }
 }

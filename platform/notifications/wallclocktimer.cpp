@@ -1,10 +1,10 @@
 #include "platform/notifications/wallclocktimer.h"
 
-#include <QDebug>
-#include <QSocketNotifier>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <QDebug>
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>

@@ -1,20 +1,20 @@
 #include "platform/search/searchableindex.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "platform/foundation/dispatch.h"
@@ -162,7 +162,8 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
     for (const SearchableItem& item : items_) {
       // Folding is the costly part of a query, so each item's text is folded once.
       auto cached = folded_.constFind(item.uniqueIdentifier);
-      if (cached == folded_.constEnd()) cached = folded_.insert(item.uniqueIdentifier, folded(searchedText(item)));
+      if (cached == folded_.constEnd())
+        cached = folded_.insert(item.uniqueIdentifier, folded(searchedText(item)));
       const QString& haystack = *cached;
       if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return haystack.contains(w); })) {
         found.append(item);
@@ -182,7 +183,8 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
 SearchableIndex::Stamp SearchableIndex::stampOnDiskLocked() const {
   struct stat info {};
   if (stat(QFile::encodeName(file_).constData(), &info) != 0) return {};
-  return {qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec, qint64(info.st_size), quint64(info.st_ino)};
+  return {qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec, qint64(info.st_size),
+          quint64(info.st_ino)};
 }
 
 void SearchableIndex::refreshLocked() const {
@@ -218,7 +220,8 @@ void SearchableIndex::refreshLocked() const {
 
 void SearchableIndex::dropExpiredLocked() const {
   const Date now = foundation::now();
-  items_.removeIf([now](const SearchableItem& item) { return item.expirationDate && *item.expirationDate <= now; });
+  items_.removeIf(
+      [now](const SearchableItem& item) { return item.expirationDate && *item.expirationDate <= now; });
 }
 
 std::optional<QString> SearchableIndex::writeLocked() {
@@ -227,8 +230,8 @@ std::optional<QString> SearchableIndex::writeLocked() {
   const QJsonObject root{{"format", kFormat}, {"version", kVersion}, {"items", items}};
   QDir().mkpath(QFileInfo(file_).absolutePath());
   QSaveFile file(file_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 ||
-      !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
     const QString error = QStringLiteral("cannot write %1: %2").arg(file_, file.errorString());
     qWarning() << "search:" << error;
     return error;
@@ -238,7 +241,8 @@ std::optional<QString> SearchableIndex::writeLocked() {
 }
 
 void SearchableIndex::complete(Completion completion, std::optional<QString> error) {
-  if (completion) foundation::dispatch::globalAsync([completion = std::move(completion), error] { completion(error); });
+  if (completion)
+    foundation::dispatch::globalAsync([completion = std::move(completion), error] { completion(error); });
 }
 
 }  // namespace search

@@ -51,7 +51,9 @@ class NotificationManagerTest : public ::testing::Test {
     QDBusConnection::disconnectFromBus(connectionName_);
   }
 
-  void putEvent(const QByteArray& uid, const QByteArray& lines) { store_.put(uid + ".ics", ics(event(uid, lines))); }
+  void putEvent(const QByteArray& uid, const QByteArray& lines) {
+    store_.put(uid + ".ics", ics(event(uid, lines)));
+  }
   void putTodo(const QByteArray& uid, const QByteArray& lines) {
     store_.put(uid + ".ics", ics(todo(uid, lines)), "acct", "todo");
   }
@@ -61,7 +63,8 @@ class NotificationManagerTest : public ::testing::Test {
     if (!manager_) {
       storeManager_ = std::make_unique<EventStoreManager>(store_.root());
       center_ = std::make_unique<notifications::UserNotificationCenter>(
-          QDBusConnection::connectToBus(bus_.address(), connectionName_), xdg_.dataHome() + "/notifications.json");
+          QDBusConnection::connectToBus(bus_.address(), connectionName_),
+          xdg_.dataHome() + "/notifications.json");
       index_ = std::make_unique<search::SearchableIndex>(xdg_.dataHome() + "/index.json");
       manager_ = std::make_unique<NotificationManager>(*storeManager_, *center_, *index_, defaults_);
     }
@@ -96,7 +99,8 @@ class NotificationManagerTest : public ::testing::Test {
     return std::nullopt;
   }
   QString fireTime(const Request& r) const {
-    return storetest::local(*r.trigger.calendarDate()) + QString(":%1").arg(r.trigger.second, 2, 10, QChar('0'));
+    return storetest::local(*r.trigger.calendarDate()) +
+           QString(":%1").arg(r.trigger.second, 2, 10, QChar('0'));
   }
   QStringList itemIds() const {
     QStringList ids;
@@ -144,15 +148,17 @@ TEST(SearchableItemIdentifier, isKindItemAndShortestStartText) {
 }
 
 TEST(NotificationSound, onlyBundledNamesArePlayed) {
-  for (const char* setting : {"", "DefaultSoundName", "../../../../usr/share/sounds/alert", "/etc/passwd", "nope"}) {
+  for (const char* setting :
+       {"", "DefaultSoundName", "../../../../usr/share/sounds/alert", "/etc/passwd", "nope"}) {
     EXPECT_EQ(notificationSound(setting), notifications::Sound::defaultSound()) << setting;
   }
 }
 
 TEST_F(NotificationManagerTest, eventAlarmsCarryTheirPayloadTextsAndMinute) {
-  putEvent("lunch", timed("20261219T100000", "20261219T110000") +
-                        "\nSUMMARY:Lunch\nLOCATION:Café <b>Rosa</b>\nX-APPLE-TRAVEL-DURATION;VALUE=DURATION:PT30M\n" +
-                        alarm(":-PT15M"));
+  putEvent("lunch",
+           timed("20261219T100000", "20261219T110000") +
+               "\nSUMMARY:Lunch\nLOCATION:Café <b>Rosa</b>\nX-APPLE-TRAVEL-DURATION;VALUE=DURATION:PT30M\n" +
+               alarm(":-PT15M"));
   putEvent("late", timed("20261219T230000", "20261220T010000") + "\nSUMMARY:Late\n" + alarm(":PT0S"));
   putEvent("allday", "DTSTART;VALUE=DATE:20261221\nDTEND;VALUE=DATE:20261222\nSUMMARY:Trip\n" +
                          alarm(";VALUE=DATE-TIME:20261220T080000Z"));
@@ -240,8 +246,9 @@ TEST_F(NotificationManagerTest, theThirtyNearestUpcomingEventAlarmsAreKept) {
                                  .toString("yyyyMMddTHHmmss")
                                  .toLatin1();
     const QByteArray trigger = i < 10 ? ";VALUE=DATE-TIME:20261219T060000Z" : ":-PT5M";
-    putEvent("e" + QByteArray::number(i), "DTSTART;TZID=Europe/Berlin:" + start + "\nDURATION:PT20M\nSUMMARY:E" +
-                                              QByteArray::number(i) + "\n" + alarm(trigger));
+    putEvent("e" + QByteArray::number(i), "DTSTART;TZID=Europe/Berlin:" + start +
+                                              "\nDURATION:PT20M\nSUMMARY:E" + QByteArray::number(i) + "\n" +
+                                              alarm(trigger));
   }
   rebuild();
   ASSERT_EQ(pending("event").size(), NotificationManager::kMaximumEventAlarms);
@@ -252,12 +259,13 @@ TEST_F(NotificationManagerTest, reminderAlarmsAreTheTwentyEarliestUpcoming) {
   for (int i = 0; i < 30; ++i) {
     // Hours 6 and 7 have passed; the rest lie ahead, in reverse file order.
     const int hour = i < 2 ? 6 + i : 40 - i;
-    putTodo("t" + QByteArray::number(i), QString("DTSTART:%1\nSUMMARY:T%2")
-                                            .arg(QDateTime(QDate(2026, 12, 19), QTime(0, 0), QTimeZone("UTC"))
-                                                     .addSecs(hour * 3600 - 3600)
-                                                     .toString("yyyyMMdd'T'HHmmss'Z'"))
-                                            .arg(i)
-                                            .toLatin1());
+    putTodo("t" + QByteArray::number(i),
+            QString("DTSTART:%1\nSUMMARY:T%2")
+                .arg(QDateTime(QDate(2026, 12, 19), QTime(0, 0), QTimeZone("UTC"))
+                         .addSecs(hour * 3600 - 3600)
+                         .toString("yyyyMMdd'T'HHmmss'Z'"))
+                .arg(i)
+                .toLatin1());
   }
   rebuild();
   const QList<Request> reminders = pending("reminder");
@@ -275,14 +283,17 @@ TEST_F(NotificationManagerTest, reminderTextsItemsAndKinds) {
   putTodo("start", "DTSTART;TZID=Europe/Berlin:20261219T093000\nSUMMARY:Call Ana\nPRIORITY:1");
   putTodo("allday", "DTSTART;VALUE=DATE:20261219\nDUE;VALUE=DATE:20261221\nSUMMARY:Pack\n" +
                         alarm(";VALUE=DATE-TIME:20261219T170000Z"));
-  putTodo("workday", "DTSTART;TZID=Europe/Berlin:20261219T091500\nDUE;TZID=Europe/Berlin:20261219T170000\n"
-                     "SUMMARY:Report\n" +
-                         alarm(":-PT15M"));
-  putTodo("place", "DTSTART;TZID=Europe/Berlin:20261219T180000\nSUMMARY:Buy milk\n"
-                   "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER;VALUE=DATE-TIME:20261219T170000Z\n"
-                   "X-APPLE-PROXIMITY:ARRIVE\nX-APPLE-STRUCTURED-LOCATION;X-TITLE=Market:geo:52.1,13.2\nEND:VALARM");
-  putTodo("finished", "DTSTART;TZID=Europe/Berlin:20261219T120000\nSUMMARY:Old\nSTATUS:COMPLETED\n"
-                      "COMPLETED:20261218T120000Z");
+  putTodo("workday",
+          "DTSTART;TZID=Europe/Berlin:20261219T091500\nDUE;TZID=Europe/Berlin:20261219T170000\n"
+          "SUMMARY:Report\n" +
+              alarm(":-PT15M"));
+  putTodo("place",
+          "DTSTART;TZID=Europe/Berlin:20261219T180000\nSUMMARY:Buy milk\n"
+          "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER;VALUE=DATE-TIME:20261219T170000Z\n"
+          "X-APPLE-PROXIMITY:ARRIVE\nX-APPLE-STRUCTURED-LOCATION;X-TITLE=Market:geo:52.1,13.2\nEND:VALARM");
+  putTodo("finished",
+          "DTSTART;TZID=Europe/Berlin:20261219T120000\nSUMMARY:Old\nSTATUS:COMPLETED\n"
+          "COMPLETED:20261218T120000Z");
   rebuild();
 
   EXPECT_FALSE(pendingFor("dueonly"));
@@ -373,17 +384,18 @@ TEST_F(NotificationManagerTest, snoozedCopiesStayOnlyWhileTheirItemLives) {
 }
 
 TEST_F(NotificationManagerTest, aCalendarTheSetHidesIsLeftOut) {
-  store_.put("a.ics", ics(event("a", timed("20261219T100000", "20261219T110000") + "\nSUMMARY:Shown")), "acct",
-             "home");
-  store_.put("b.ics", ics(event("b", timed("20261219T100000", "20261219T110000") + "\nSUMMARY:Hidden")), "acct",
-             "work");
+  store_.put("a.ics", ics(event("a", timed("20261219T100000", "20261219T110000") + "\nSUMMARY:Shown")),
+             "acct", "home");
+  store_.put("b.ics", ics(event("b", timed("20261219T100000", "20261219T110000") + "\nSUMMARY:Hidden")),
+             "acct", "work");
   rebuild();
   ASSERT_EQ(index_->items().size(), 2);
   const auto calendars = manager_->calendars(calendarstore::EntityType::Event, false, nullptr);
   ASSERT_TRUE(calendars);
   CalendarSet set;
   for (const auto& calendar : *calendars) {
-    if (calendar->title == "work") set.setShows(calendar->calendarIdentifier, CalendarSet::kEventsVisible, false);
+    if (calendar->title == "work")
+      set.setShows(calendar->calendarIdentifier, CalendarSet::kEventsVisible, false);
   }
   const auto shown = manager_->calendars(calendarstore::EntityType::Event, false, &set);
   ASSERT_TRUE(shown);

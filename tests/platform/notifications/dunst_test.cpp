@@ -36,9 +36,11 @@ class Xvfb {
  public:
   Xvfb() {
     // -displayfd picks a free display and writes its number, so parallel tests never collide.
-    process_.start("sh", {"-c", "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>&1 1>/dev/null"});
+    process_.start("sh",
+                   {"-c", "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>&1 1>/dev/null"});
     if (!process_.waitForStarted(5000)) return;
-    for (int tries = 0; tries < 20 && process_.state() == QProcess::Running && !process_.canReadLine(); ++tries) {
+    for (int tries = 0; tries < 20 && process_.state() == QProcess::Running && !process_.canReadLine();
+         ++tries) {
       process_.waitForReadyRead(500);
     }
     const QString number = QString::fromUtf8(process_.readLine()).trimmed();
@@ -53,8 +55,9 @@ class Xvfb {
 };
 
 QVariant dunstProperty(const QDBusConnection& bus, const QString& name) {
-  QDBusMessage get = QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                                    "org.freedesktop.DBus.Properties", "Get");
+  QDBusMessage get =
+      QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                     "org.freedesktop.DBus.Properties", "Get");
   get << QString("org.dunstproject.cmd0") << name;
   const QDBusMessage reply = bus.call(get);
   return reply.arguments().value(0).value<QDBusVariant>().variant();
@@ -84,13 +87,15 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
   QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), "dunst-e2e");
   ASSERT_TRUE(waitFor([&] {
     return connection.interface()->isServiceRegistered("org.freedesktop.Notifications").value();
-  })) << "dunst did not take the notification service: " << dunst.readAllStandardError().toStdString();
+  })) << "dunst did not take the notification service: "
+      << dunst.readAllStandardError().toStdString();
 
   {
     UserNotificationCenter center(connection, xdg.dataHome() + "/quenby/notifications.json");
     RecordingDelegate delegate;
     center.setDelegate(&delegate);
-    center.setNotificationCategories({{"reminder", {{"Complete", "Complete"}, {"Snooze5", "Snooze 5 Minutes"}}}});
+    center.setNotificationCategories(
+        {{"reminder", {{"Complete", "Complete"}, {"Snooze5", "Snooze 5 Minutes"}}}});
     Request request;
     request.identifier = "r1";
     request.content.title = "Call <Ana> & Bo";
@@ -104,16 +109,18 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
     ASSERT_TRUE(waitFor([&] { return dunstProperty(connection, "displayedLength").toUInt() == 1; }));
 
     // dunst's "action" command: the default action of the topmost notification.
-    QDBusMessage action = QDBusMessage::createMethodCall(
-        "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", "NotificationAction");
+    QDBusMessage action =
+        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                       "org.dunstproject.cmd0", "NotificationAction");
     action << uint(0);
     ASSERT_EQ(connection.call(action).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(waitFor([&] { return delegate.responses.size() == 1; }));
     EXPECT_EQ(delegate.responses[0].actionIdentifier, Response::defaultActionIdentifier);
     EXPECT_EQ(delegate.responses[0].notification.request.content.userInfo.value("UUID").toString(), "list-1");
     // The user closes it in dunst; the centre hears of it.
-    QDBusMessage closeAll = QDBusMessage::createMethodCall(
-        "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", "NotificationCloseAll");
+    QDBusMessage closeAll =
+        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                       "org.dunstproject.cmd0", "NotificationCloseAll");
     ASSERT_EQ(connection.call(closeAll).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(waitFor([&] { return center.deliveredNotifications().isEmpty(); }));
     EXPECT_EQ(dunstProperty(connection, "displayedLength").toUInt(), 0u);

@@ -36,8 +36,14 @@ class NotificationServerStandIn : public DBusStandIn {
     if (member == QLatin1String("GetCapabilities")) {
       connection.send(message.createReply(capabilities_));
     } else if (member == QLatin1String("Notify") && args.size() == 8) {
-      Notify call{args[0].toString(), args[1].toUInt(), args[2].toString(), args[3].toString(),
-                  args[4].toString(), args[5].toStringList(), qdbus_cast<QVariantMap>(args[6]), args[7].toInt()};
+      Notify call{args[0].toString(),
+                  args[1].toUInt(),
+                  args[2].toString(),
+                  args[3].toString(),
+                  args[4].toString(),
+                  args[5].toStringList(),
+                  qdbus_cast<QVariantMap>(args[6]),
+                  args[7].toInt()};
       QMutexLocker lock(&mutex_);
       call.id = ++lastId_;
       notifies_.append(call);
@@ -50,8 +56,8 @@ class NotificationServerStandIn : public DBusStandIn {
       connection.send(message.createReply());
       emitSignal("NotificationClosed", {args[0].toUInt(), 3u});
     } else if (member == QLatin1String("GetServerInformation")) {
-      connection.send(message.createReply(
-          {QStringLiteral("stand-in"), QStringLiteral("quenby"), QStringLiteral("1"), QStringLiteral("1.2")}));
+      connection.send(message.createReply({QStringLiteral("stand-in"), QStringLiteral("quenby"),
+                                           QStringLiteral("1"), QStringLiteral("1.2")}));
     } else {
       connection.send(message.createErrorReply(QDBusError::UnknownMethod, member));
     }

@@ -1,3 +1,5 @@
+#include "platform/notifications/usernotificationcenter.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,16 +11,15 @@
 #include <functional>
 
 #include "platform/foundation/dispatch.h"
-#include "platform/notifications/usernotificationcenter.h"
 #include "tests/platform/notifications/helpers.h"
 #include "tests/platform/notifications/notificationserverstandin.h"
 #include "tests/support/environment.h"
 #include "tests/support/privatebus.h"
 
 using namespace notifications;
+using testsupport::NotificationServerStandIn;
 using testsupport::RecordingDelegate;
 using testsupport::waitFor;
-using testsupport::NotificationServerStandIn;
 
 namespace {
 
@@ -168,8 +169,8 @@ TEST_F(NotificationCenterTest, actionsAreBelievedOnlyFromTheServerForItsOwnIds) 
   QDBusConnection forger = connect("forger");
   NotificationServerStandIn::emitFrom(forger, "ActionInvoked", {id, QString("Snooze5")});
   NotificationServerStandIn::emitFrom(forger, "NotificationClosed", {id, 2u});
-  server_->invokeAction(id + 7, "Snooze5");   // an id the server never gave us
-  server_->invokeAction(id, "rm -rf");        // a key that no action of the category has
+  server_->invokeAction(id + 7, "Snooze5");  // an id the server never gave us
+  server_->invokeAction(id, "rm -rf");       // a key that no action of the category has
   settle();
   EXPECT_TRUE(delegate_.responses.isEmpty());
   EXPECT_EQ(center.deliveredNotifications().size(), 1);

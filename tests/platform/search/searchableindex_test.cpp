@@ -1,9 +1,10 @@
+#include "platform/search/searchableindex.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include "platform/search/searchableindex.h"
 #include "tests/support/environment.h"
 
 using namespace search;
@@ -51,7 +52,8 @@ class SearchableIndexTest : public ::testing::Test {
 
 TEST_F(SearchableIndexTest, addingReplacesByIdentifierAndDeleteAllEmpties) {
   SearchableIndex index(file());
-  index.indexSearchableItems({event("0.a.1766142000.0", "Dentist", kNow + 3600), reminder("1.b", "Buy milk")});
+  index.indexSearchableItems(
+      {event("0.a.1766142000.0", "Dentist", kNow + 3600), reminder("1.b", "Buy milk")});
   EXPECT_TRUE(index.query("oat").isEmpty());
   index.indexSearchableItems({reminder("1.b", "Buy oat milk"), reminder("1.c", "Call Ana")});
   EXPECT_EQ(ids(index.query("oat")), QStringList({"1.b"}));
@@ -102,8 +104,8 @@ TEST_F(SearchableIndexTest, expiredItemsAreDroppedOnLoadAndOnQuery) {
 TEST_F(SearchableIndexTest, queryMatchesEveryWordInTitleLocationOrKeywords) {
   SearchableIndex index(file());
   index.indexSearchableItems({event("lunch", "Lunch with Zoë", kNow + 7200, "Café Rosa"),
-                              event("early", "Team lunch", kNow + 3600), reminder("todo", "Book a table for lunch"),
-                              reminder("other", "Water plants")});
+                              event("early", "Team lunch", kNow + 3600),
+                              reminder("todo", "Book a table for lunch"), reminder("other", "Water plants")});
   struct Row {
     const char* text;
     QStringList expected;
