@@ -63,7 +63,7 @@ class NotificationManagerTest : public ::testing::Test {
     if (!manager_) {
       storeManager_ = std::make_unique<EventStoreManager>(store_.root());
       center_ = std::make_unique<notifications::UserNotificationCenter>(
-          QDBusConnection::connectToBus(bus_.address(), connectionName_),
+          QDBusConnection::connectToBus(busAddress_, connectionName_),
           xdg_.dataHome() + "/notifications.json");
       index_ = std::make_unique<search::SearchableIndex>(xdg_.dataHome() + "/index.json");
       manager_ = std::make_unique<NotificationManager>(*storeManager_, *center_, *index_, defaults_);
@@ -119,6 +119,7 @@ class NotificationManagerTest : public ::testing::Test {
   testsupport::ScopedLocale locale_{"en_US"};
   testsupport::ScopedNow now_{at(kNow)};
   testsupport::PrivateBus bus_;
+  QString busAddress_ = bus_.address();
   const QString connectionName_ = "manager-test-" + QString::number(quintptr(this));
   foundation::UserDefaults& defaults_ = foundation::UserDefaults::suite("notificationmanager-test");
   storetest::TempStore store_;
@@ -348,6 +349,20 @@ TEST_F(NotificationManagerTest, theNotificationsSettingChoosesWhatIsScheduled) {
     EXPECT_EQ(pending("reminder").size(), row.reminders) << row.setting;
     EXPECT_EQ(index_->items().size(), 2) << row.setting;  // search items whatever the setting
   }
+}
+
+TEST_F(NotificationManagerTest, withoutANotificationServiceOnlySearchItemsAreWritten) {
+  busAddress_ = "unix:path=" + xdg_.runtimeDir() + "/no-bus-here";
+  putEvent("meet", timed("20261219T100000", "20261219T110000") + "\nSUMMARY:Meet\n" + alarm(":-PT15M"));
+  putTodo("todo", "DTSTART;TZID=Europe/Berlin:20261219T093000\nSUMMARY:Call");
+  rebuild();
+  Request old;
+  old.identifier = "from-the-last-rebuild";
+  old.trigger = notifications::Trigger::timeInterval(900);
+  center_->add(old);
+  rebuild();
+  EXPECT_TRUE(center_->pendingRequests().isEmpty());
+  EXPECT_EQ(index_->items().size(), 2);
 }
 
 TEST_F(NotificationManagerTest, snoozedCopiesStayOnlyWhileTheirItemLives) {
