@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+// A copy of the artwork painted in one colour wherever it has paint: the colour
+// is laid over the whole image with source-atop, so shape and alpha stay and only
+// the alpha of the source counts. The argument is left unchanged.
+QImage tinted(const QImage& image, const QColor& color);
+QPixmap tinted(const QPixmap& pixmap, const QColor& color);
+// Tints every size and mode on demand, so scalable icons stay sharp.
+QIcon tinted(const QIcon& icon, const QColor& color);
