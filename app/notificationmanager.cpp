@@ -6,8 +6,11 @@
 #include <charconv>
 
 #include "model/calendarsets.h"
+#include "model/durationtexts.h"
 #include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
@@ -20,91 +23,6 @@ using foundation::FormatStyle;
 using notifications::Request;
 
 namespace {
-
-// What the notifications read off events and reminders.
-namespace events {
-
-QString titleWithOrganizer(const calendarstore::Event& event) {
-  if (!event.organizer || event.organizer->isCurrentUser) return event.title;
-  const QString name =
-      event.organizer->name.isEmpty() ? event.organizer->emailAddress : event.organizer->name;
-  return event.title + " [" + name + "]";
-}
-
-}  // namespace events
-
-namespace reminders {
-
-std::optional<Date> dateOf(const std::optional<calendarstore::DateComponents>& c) {
-  if (!c || !c->year || !c->month || !c->day) return std::nullopt;
-  const QDateTime moment(QDate(*c->year, *c->month, *c->day),
-                         QTime(c->hour.value_or(0), c->minute.value_or(0)),
-                         c->timeZone.isValid() ? c->timeZone : foundation::currentTimeZone());
-  return moment.isValid() ? std::optional<Date>(foundation::fromDateTime(moment)) : std::nullopt;
-}
-
-bool isAllDay(const calendarstore::Reminder& r) {
-  return (r.startDateComponents && !r.startDateComponents->hasTime()) ||
-         (r.dueDateComponents && !r.dueDateComponents->hasTime());
-}
-
-// The first alarm with a moment (fixed, or a non-zero offset from the start); the start
-// when there are no alarms.
-std::optional<Date> alarmDate(const calendarstore::Reminder& r) {
-  const auto start = dateOf(r.startDateComponents);
-  if (r.alarms.isEmpty()) return start;
-  for (const calendarstore::Alarm& alarm : r.alarms) {
-    if (alarm.absoluteDate) return alarm.absoluteDate;
-    if (alarm.relativeOffset != 0 && start) return *start + alarm.relativeOffset;
-  }
-  return std::nullopt;
-}
-
-std::optional<Date> dueDate(const calendarstore::Reminder& r) { return dateOf(r.dueDateComponents); }
-
-std::optional<calendarstore::StructuredLocation> alarmLocation(const calendarstore::Reminder& r) {
-  for (const calendarstore::Alarm& alarm : r.alarms) {
-    if (alarm.structuredLocation) return alarm.structuredLocation;
-  }
-  return std::nullopt;
-}
-
-std::optional<calendarstore::Coordinate> alarmGeoLocation(const calendarstore::Reminder& r) {
-  const auto location = alarmLocation(r);
-  return location ? location->geoLocation : std::nullopt;
-}
-
-std::optional<QString> alarmLocationTitle(const calendarstore::Reminder& r) {
-  const auto location = alarmLocation(r);
-  return location ? std::optional<QString>(location->title) : std::nullopt;
-}
-
-QString titleWithPriority(const calendarstore::Reminder& r) {
-  if (r.priority >= 1 && r.priority <= 4) return "!!! " + r.title;
-  if (r.priority == 5) return "!! " + r.title;
-  if (r.priority >= 6) return "! " + r.title;
-  return r.title;
-}
-
-}  // namespace reminders
-
-// "%d" place markers filled in turn.
-QString filled(QString format, std::initializer_list<qint64> numbers) {
-  for (const qint64 n : numbers) {
-    const auto at = format.indexOf("%d");
-    if (at >= 0) format.replace(at, 2, QString::number(n));
-  }
-  return format;
-}
-
-QString durationText(double seconds, bool) {
-  using foundation::tr;
-  const qint64 minutes = qint64(seconds) / 60, hours = minutes / 60, rest = minutes % 60;
-  if (minutes < 60) return filled(tr("%d minutes"), {minutes});
-  if (rest == 0) return hours == 1 ? tr("1 hour") : filled(tr("%d hours"), {hours});
-  if (hours == 1) return filled(tr("1 hour, %d minutes"), {rest});
-  return filled(tr("%d hours, %d minutes"), {hours, rest});
-}
 
 const QStringList kKeywords{"qnby", "QNBY"};
 
