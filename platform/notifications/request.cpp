@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 
+#include "platform/foundation/calendar.h"
 #include "platform/foundation/propertylist.h"
 
 namespace notifications {
@@ -59,12 +60,14 @@ Trigger Trigger::timeInterval(double seconds) {
 }
 
 std::optional<Date> Trigger::calendarDate() const {
-  const QDate date(year, month, day);
-  const QTime time(hour, minute, second);
-  if (kind != Kind::Calendar || !date.isValid() || !time.isValid()) return std::nullopt;
-  const QDateTime moment(date, time, timeZone.isValid() ? timeZone : foundation::currentTimeZone());
-  if (!moment.isValid()) return std::nullopt;
-  return foundation::fromDateTime(moment);
+  if (kind != Kind::Calendar || !QDate(year, month, day).isValid() ||
+      !QTime(hour, minute, second).isValid()) {
+    return std::nullopt;
+  }
+  foundation::Calendar calendar = foundation::Calendar::current();
+  if (timeZone.isValid()) calendar.setTimeZone(timeZone);
+  // A wall-clock time the clocks skip fires when they have jumped, never not at all.
+  return calendar.date({year, month, day, hour, minute, second});
 }
 
 QJsonObject toJson(const Request& request) {

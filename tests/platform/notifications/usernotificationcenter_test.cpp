@@ -246,6 +246,10 @@ TEST_F(NotificationCenterTest, calendarTriggersFollowTheUsersZone) {
   zone.reset();
   zone.emplace("America/New_York");
   EXPECT_EQ(center.nextFireDate(), testsupport::dateIn("2026-12-24T09:00", "America/New_York"));
+  // 02:30 does not exist on the day the clocks go forward; the alarm comes at 03:30.
+  center.add({"gap", {}, Trigger::calendar(2026, 3, 29, 2, 30, 0, QTimeZone("Europe/Berlin"))});
+  center.removePendingRequests({"r1"});
+  EXPECT_EQ(center.nextFireDate(), testsupport::dateIn("2026-03-29T03:30", "Europe/Berlin"));
 }
 
 TEST_F(NotificationCenterTest, pendingRequestsCategoriesAndTypesSurviveARestart) {
