@@ -211,6 +211,19 @@ TEST_F(NotificationCenterTest, closingOnEitherSideForgetsTheDeliveredNotificatio
   EXPECT_TRUE(center.deliveredNotifications().isEmpty());
 }
 
+TEST_F(NotificationCenterTest, aServerThatLeavesTakesItsNotificationsAndItsIds) {
+  startServer(kFullServer);
+  auto& center = startCenter();
+  center.setNotificationCategories(eventCategories());
+  const uint id = deliverOne(eventRequest("r1", foundation::now() - 1)).id;
+  server_.reset();
+  ASSERT_TRUE(waitFor([&] { return center.deliveredNotifications().isEmpty(); }));
+  startServer(kFullServer);  // a new server that happens to hand out the same numbers
+  server_->invokeAction(id, "Snooze5");
+  settle();
+  EXPECT_TRUE(delegate_.responses.isEmpty());
+}
+
 TEST_F(NotificationCenterTest, dueRequestsAreRecheckedAtWake) {
   startServer(kFullServer);
   const foundation::Date at = testsupport::dateIn("2026-12-19T09:00", "Europe/Berlin");
