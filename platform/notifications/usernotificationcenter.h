@@ -2,16 +2,13 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
 #include <functional>
-#include <memory>
 
 #include "platform/notifications/request.h"
 
@@ -122,7 +119,6 @@ class UserNotificationCenter : public QObject {
   QList<Category> categories_;
   QList<Pending> pending_;
   QList<Shown> shown_;
-  QHash<QString, QStringList> capabilities_;  // by server unique name
   UserNotificationCenterDelegate* delegate_ = nullptr;
   std::function<bool(const QString&)> soundPlayer_;
 };
