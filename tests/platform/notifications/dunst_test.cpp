@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -73,7 +74,8 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
   QTemporaryDir dir;
   QFile config(dir.filePath("dunstrc"));
   ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write("[global]\n    follow = none\n[urgency_normal]\n    timeout = 0\n");
+  // markup = full: dunst renders markup and says so with "body-markup".
+  config.write("[global]\n    follow = none\n    markup = full\n[urgency_normal]\n    timeout = 0\n");
   config.close();
   QProcess dunst;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -124,6 +126,17 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
     ASSERT_EQ(connection.call(closeAll).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(waitFor([&] { return center.deliveredNotifications().isEmpty(); }));
     EXPECT_EQ(dunstProperty(connection, "displayedLength").toUInt(), 0u);
+
+    // The title reached dunst escaped, and is shown as typed.
+    QDBusMessage list =
+        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                       "org.dunstproject.cmd0", "NotificationListHistory");
+    const QDBusMessage history = connection.call(list);
+    ASSERT_EQ(history.type(), QDBusMessage::ReplyMessage) << history.errorMessage().toStdString();
+    const auto entries = qdbus_cast<QList<QVariantMap>>(history.arguments().value(0));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].value("summary").toString(), "Call &lt;Ana&gt; &amp; Bo");
+    EXPECT_FALSE(entries[0].value("message").toString().contains("<Ana>"));
   }
   QDBusConnection::disconnectFromBus("dunst-e2e");
   stop(dunst);
