@@ -108,8 +108,7 @@ int main(int argc, char** argv) {
   // Inside the generated years, so a month of events and their alarms lie ahead.
   foundation::setNowForTesting(1768467600);  // 2026-01-15 09:00 UTC
   EventStoreManager storeManager(dir.filePath("calendars"));
-  notifications::UserNotificationCenter center(QDBusConnection::connectToBus(bus.address(), "bench"),
-                                               dir.filePath("notifications.json"));
+  notifications::UserNotificationCenter center(bus.connect("bench"), dir.filePath("notifications.json"));
   search::SearchableIndex index(dir.filePath("index.json"));
   auto& defaults = foundation::UserDefaults::suite("bench");
   defaults.set(qint64(2), "notifications");
@@ -121,6 +120,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   fixture = {};
-  QDBusConnection::disconnectFromBus("bench");
   return 0;
 }

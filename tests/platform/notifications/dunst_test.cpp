@@ -21,7 +21,7 @@
 
 using namespace notifications;
 using testsupport::RecordingDelegate;
-using testsupport::waitFor;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -86,11 +86,11 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
   dunst.start("dunst", {"-config", config.fileName()});
   ASSERT_TRUE(dunst.waitForStarted(5000));
 
-  QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), "dunst-e2e");
-  ASSERT_TRUE(waitFor([&] {
-    return connection.interface()->isServiceRegistered("org.freedesktop.Notifications").value();
-  })) << "dunst did not take the notification service: "
-      << dunst.readAllStandardError().toStdString();
+  QDBusConnection connection = bus.connect("dunst-e2e");
+  ASSERT_TRUE(waitUntil(
+      [&] { return connection.interface()->isServiceRegistered("org.freedesktop.Notifications").value(); },
+      8000))
+      << "dunst did not take the notification service: " << dunst.readAllStandardError().toStdString();
 
   {
     UserNotificationCenter center(connection, xdg.dataHome() + "/quenby/notifications.json");
@@ -107,8 +107,8 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
     request.trigger = Trigger::timeInterval(0);
     center.add(request);
 
-    ASSERT_TRUE(waitFor([&] { return center.deliveredNotifications().size() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return dunstProperty(connection, "displayedLength").toUInt() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return dunstProperty(connection, "displayedLength").toUInt() == 1; }));
 
     // dunst's "action" command: the default action of the topmost notification.
     QDBusMessage action =
@@ -116,7 +116,7 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
                                        "org.dunstproject.cmd0", "NotificationAction");
     action << uint(0);
     ASSERT_EQ(connection.call(action).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(waitFor([&] { return delegate.responses.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return delegate.responses.size() == 1; }));
     EXPECT_EQ(delegate.responses[0].actionIdentifier, Response::defaultActionIdentifier);
     EXPECT_EQ(delegate.responses[0].notification.request.content.userInfo.value("UUID").toString(), "list-1");
     // The user closes it in dunst; the centre hears of it.
@@ -124,7 +124,7 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
         QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                                        "org.dunstproject.cmd0", "NotificationCloseAll");
     ASSERT_EQ(connection.call(closeAll).type(), QDBusMessage::ReplyMessage);
-    EXPECT_TRUE(waitFor([&] { return center.deliveredNotifications().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return center.deliveredNotifications().isEmpty(); }));
     EXPECT_EQ(dunstProperty(connection, "displayedLength").toUInt(), 0u);
 
     // The title reached dunst escaped, and is shown as typed.
@@ -138,7 +138,6 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
     EXPECT_EQ(entries[0].value("summary").toString(), "Call &lt;Ana&gt; &amp; Bo");
     EXPECT_FALSE(entries[0].value("message").toString().contains("<Ana>"));
   }
-  QDBusConnection::disconnectFromBus("dunst-e2e");
   stop(dunst);
 }
 

@@ -19,13 +19,13 @@
 using namespace notifications;
 using testsupport::NotificationServerStandIn;
 using testsupport::RecordingDelegate;
-using testsupport::waitFor;
+using testsupport::waitUntil;
 
 namespace {
 
 // Lets queued bus traffic and posted work settle for a while, for checks that something did not happen.
 void settle(int milliseconds = 300) {
-  waitFor([] { return false; }, milliseconds);
+  waitUntil([] { return false; }, milliseconds);
 }
 
 const QStringList kFullServer{"actions", "body", "body-markup", "sound"};
@@ -54,13 +54,10 @@ class NotificationCenterTest : public ::testing::Test {
   void TearDown() override {
     center_.reset();
     server_.reset();
-    for (const QString& name : connections_) QDBusConnection::disconnectFromBus(name);
   }
 
   QDBusConnection connect(const QString& name) {
-    const QString unique = name + QString::number(quintptr(this));
-    connections_.append(unique);
-    return QDBusConnection::connectToBus(bus_.address(), unique);
+    return bus_.connect(name + QString::number(quintptr(this)));
   }
   void startServer(const QStringList& capabilities) {
     server_ = std::make_unique<NotificationServerStandIn>(bus_.address(), capabilities);
@@ -76,8 +73,8 @@ class NotificationCenterTest : public ::testing::Test {
   NotificationServerStandIn::Notify deliverOne(const Request& request) {
     const auto before = server_->notifies().size();
     center_->add(request);
-    EXPECT_TRUE(waitFor([&] { return server_->notifies().size() > before; }));
-    EXPECT_TRUE(waitFor([&] { return !center_->deliveredNotifications().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return server_->notifies().size() > before; }));
+    EXPECT_TRUE(waitUntil([&] { return !center_->deliveredNotifications().isEmpty(); }));
     return server_->notifies().value(before);
   }
 
@@ -86,7 +83,6 @@ class NotificationCenterTest : public ::testing::Test {
   std::unique_ptr<NotificationServerStandIn> server_;
   std::unique_ptr<UserNotificationCenter> center_;
   RecordingDelegate delegate_;
-  QStringList connections_;
 };
 
 TEST_F(NotificationCenterTest, deliversAtItsMomentWithActionKeysAndEscapedTexts) {
@@ -99,7 +95,7 @@ TEST_F(NotificationCenterTest, deliversAtItsMomentWithActionKeysAndEscapedTexts)
   EXPECT_EQ(center.nextFireDate(), at);
   EXPECT_TRUE(server_->notifies().isEmpty());
 
-  ASSERT_TRUE(waitFor([&] { return !server_->notifies().isEmpty(); }, 4000));
+  ASSERT_TRUE(waitUntil([&] { return !server_->notifies().isEmpty(); }, 4000));
   EXPECT_GE(foundation::now(), at) << "fired before its moment";
   const auto shown = server_->notifies().first();
   EXPECT_EQ(shown.appName, "Quenby");
@@ -112,7 +108,7 @@ TEST_F(NotificationCenterTest, deliversAtItsMomentWithActionKeysAndEscapedTexts)
   EXPECT_EQ(shown.hints.value("desktop-entry").toString(), "quenby");
   EXPECT_EQ(shown.timeout, -1);
 
-  ASSERT_TRUE(waitFor([&] { return center.deliveredNotifications().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 1; }));
   EXPECT_TRUE(center.pendingRequests().isEmpty());
   EXPECT_EQ(center.deliveredNotifications().first().request.identifier, "r1");
   EXPECT_FALSE(center.nextFireDate().has_value());
@@ -177,7 +173,7 @@ TEST_F(NotificationCenterTest, actionsAreBelievedOnlyFromTheServerForItsOwnIds) 
 
   server_->invokeAction(id, "Snooze10");
   server_->invokeAction(id, "default");
-  ASSERT_TRUE(waitFor([&] { return delegate_.responses.size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return delegate_.responses.size() == 2; }));
   EXPECT_EQ(delegate_.responses[0].actionIdentifier, "Snooze10");
   EXPECT_EQ(delegate_.responses[1].actionIdentifier, Response::defaultActionIdentifier);
   const Request& answered = delegate_.responses[0].notification.request;
@@ -196,17 +192,17 @@ TEST_F(NotificationCenterTest, closingOnEitherSideForgetsTheDeliveredNotificatio
   Request third = eventRequest("r3", foundation::now() - 1);
   third.content.categoryIdentifier = "dismissable";
   const uint thirdId = deliverOne(third).id;
-  ASSERT_TRUE(waitFor([&] { return center.deliveredNotifications().size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 3; }));
 
   server_->close(first, 2);  // the user closed it; the category asks for no dismiss action
-  ASSERT_TRUE(waitFor([&] { return center.deliveredNotifications().size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 2; }));
   center.removeDeliveredNotifications({"r2"});
-  ASSERT_TRUE(waitFor([&] { return server_->closed() == QList<uint>{second}; }));
+  ASSERT_TRUE(waitUntil([&] { return server_->closed() == QList<uint>{second}; }));
   EXPECT_EQ(center.deliveredNotifications().size(), 1);
   EXPECT_TRUE(delegate_.responses.isEmpty());
 
   server_->close(thirdId, 2);
-  ASSERT_TRUE(waitFor([&] { return delegate_.responses.size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return delegate_.responses.size() == 1; }));
   EXPECT_EQ(delegate_.responses[0].actionIdentifier, Response::dismissActionIdentifier);
   EXPECT_TRUE(center.deliveredNotifications().isEmpty());
 }
@@ -217,7 +213,7 @@ TEST_F(NotificationCenterTest, aServerThatLeavesTakesItsNotificationsAndItsIds) 
   center.setNotificationCategories(eventCategories());
   const uint id = deliverOne(eventRequest("r1", foundation::now() - 1)).id;
   server_.reset();
-  ASSERT_TRUE(waitFor([&] { return center.deliveredNotifications().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().isEmpty(); }));
   startServer(kFullServer);  // a new server that happens to hand out the same numbers
   server_->invokeAction(id, "Snooze5");
   settle();
@@ -243,7 +239,7 @@ TEST_F(NotificationCenterTest, dueRequestsAreRecheckedAtWake) {
   }
   testsupport::ScopedNow woke(at + 1);  // the machine slept through the moment
   center.checkNow();
-  ASSERT_TRUE(waitFor([&] { return server_->notifies().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return server_->notifies().size() == 1; }));
   ASSERT_EQ(center.pendingRequests().size(), 1);
   EXPECT_EQ(center.pendingRequests().first().identifier, "snoozed");
   EXPECT_EQ(center.nextFireDate(), at - 60 + 300);
