@@ -271,9 +271,10 @@ class FileParser {
     if (!v.valid) return std::nullopt;
     DateComponents c;
     icaltimetype shown = t;
-    if (v.isUtc) {
-      // A UTC due time is shown in the user's zone.
-      const qint64 wall = userZone()->toWall(v.wall);
+    if (v.isUtc || (v.zone && !v.zone->qtZone().isValid())) {
+      // A UTC due time is shown in the user's zone; so is one in a zone that only the file
+      // defines, which the components could not name.
+      const qint64 wall = userZone()->toWall(v.isUtc ? v.wall : v.zone->toUtc(v.wall));
       shown = icaltime_from_timet_with_zone(static_cast<time_t>(wall), 0, nullptr);
       c.timeZone = userZone()->qtZone();
     } else if (v.zone) {
@@ -505,7 +506,11 @@ RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& 
     qCWarning(lcStoreParse) << "cannot read" << path << file.errorString();
     return nullptr;
   }
-  QByteArray data = file.readAll();
+  return parseData(file.readAll(), path, stamp, calendarIdentifier);
+}
+
+RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp,
+                    const QString& calendarIdentifier) {
   if (data.contains('\0')) {
     qCWarning(lcStoreParse) << "skipped" << path << "- not a text file";
     return nullptr;
@@ -550,9 +555,11 @@ RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& 
   record->itemHash = qHash(record->itemIdentifier);
   FileParser parser(path, routings, std::move(zones));
   bool haveMaster = false;
-  for (icalcomponent* c : items) {
+  for (size_t index = 0; index < items.size(); ++index) {
+    icalcomponent* c = items[index];
     if ((icalcomponent_isa(c) == ICAL_VTODO_COMPONENT) != record->isTodo) continue;
     ComponentData d;
+    d.sourceIndex = static_cast<int>(index);
     if (!parser.component(c, d)) continue;
     const bool isMaster = !d.recurrenceId.valid;
     if (isMaster && haveMaster) {
