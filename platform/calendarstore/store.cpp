@@ -12,11 +12,9 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <latch>
 #include <thread>
 
 #include "platform/calendarstore/internal.h"
@@ -624,18 +622,6 @@ void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
 
 namespace {
 
-// Queries of many items are spread over a pool of their own, so a query made from the global
-// queue never waits on the pool it runs in.
-QThreadPool& queryPool() {
-  static QThreadPool* pool = [] {
-    auto* p = new QThreadPool;
-    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
-    p->setExpiryTimeout(30000);
-    return p;
-  }();
-  return *pool;
-}
-
 constexpr size_t kParallelFrom = 512;  // candidate items; below this one thread is quicker
 
 }  // namespace
@@ -680,17 +666,9 @@ QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calend
   const size_t parts = candidates.size() < kParallelFrom
                            ? 1
                            : std::min<size_t>(candidates.size() / (kParallelFrom / 2),
-                                              static_cast<size_t>(queryPool().maxThreadCount()) + 1);
+                                              foundation::dispatch::concurrentWidth());
   std::vector<std::vector<Found>> results(parts);
-  std::latch done(static_cast<std::ptrdiff_t>(parts - 1));
-  for (size_t p = 1; p < parts; ++p) {
-    queryPool().start([&, p] {
-      work(p, parts, results[p]);
-      done.count_down();
-    });
-  }
-  work(0, parts, results[0]);
-  done.wait();
+  foundation::dispatch::concurrentPerform(parts, [&](size_t p) { work(p, parts, results[p]); });
   std::vector<Found> found = std::move(results[0]);
   for (size_t p = 1; p < parts; ++p) {
     found.insert(found.end(), std::make_move_iterator(results[p].begin()),

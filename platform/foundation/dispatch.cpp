@@ -5,7 +5,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <latch>
 
 namespace foundation::dispatch {
 namespace {
@@ -16,6 +18,16 @@ QThreadPool& globalPool() {
   static QThreadPool* pool = [] {
     auto* p = new QThreadPool;
     p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    return p;
+  }();
+  return *pool;
+}
+
+QThreadPool& concurrentPool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
+    p->setExpiryTimeout(30000);
     return p;
   }();
   return *pool;
@@ -62,6 +74,21 @@ bool isMainThread() {
   auto* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
 }
+
+void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (count == 0) return;
+  std::latch done(static_cast<std::ptrdiff_t>(count - 1));
+  for (std::size_t part = 1; part < count; ++part) {
+    concurrentPool().start([&work, &done, part] {
+      work(part);
+      done.count_down();
+    });
+  }
+  work(0);
+  done.wait();
+}
+
+std::size_t concurrentWidth() { return static_cast<std::size_t>(concurrentPool().maxThreadCount()) + 1; }
 
 bool runMainUntilIdle(double timeoutSeconds) {
   QDeadlineTimer deadline(static_cast<qint64>(timeoutSeconds * 1000.0));

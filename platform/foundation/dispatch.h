@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace foundation::dispatch {
@@ -10,6 +11,14 @@ void globalAsync(std::function<void()> work);
 // Runs work on the main queue after the given number of seconds.
 void after(double seconds, std::function<void()> work);
 bool isMainThread();
+
+// Runs work(0) … work(count - 1) at the same time and returns when all are done; the
+// caller runs work(0) itself. The others run on a pool of their own, so work spread out
+// by a task of the global queue never waits on the pool that task runs in; work must not
+// call concurrentPerform itself.
+void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& work);
+// How many parts concurrentPerform runs at once, the caller's included.
+std::size_t concurrentWidth();
 
 // For tests: runs the main queue until nothing is pending on it and the global
 // queue is idle, or until timeoutSeconds pass. Returns false on time-out.

@@ -1,0 +1,242 @@
+#include "agenda/datahelper.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <algorithm>
+#include <functional>
+
+#include "agenda/appointmentorder.h"
+#include "agenda/loadwindows.h"
+#include "model/attachmentstore.h"
+#include "model/eventstoremanager.h"
+#include "model/plistmanager.h"
+#include "model/vmcalendar.h"
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/localization.h"
+
+using calendarstore::EntityType;
+using calendarstore::EventPtr;
+using calendarstore::ReminderPtr;
+using foundation::Date;
+using VMEventPtr = std::shared_ptr<VMEvent>;
+using VMReminderPtr = std::shared_ptr<VMReminder>;
+
+namespace {
+
+constexpr qsizetype kItemsPerPart = 256;  // below this, one thread is quicker
+
+// build(item, out) appends the records of one item; the result keeps the items'
+// order. Building a record lists the item's attachment folder and searches its
+// notes, so large loads are spread over threads.
+template <typename Record, typename Item, typename Build>
+QList<std::shared_ptr<Record>> buildRecords(const QList<Item>& items, const Build& build) {
+  const qsizetype parts = std::clamp<qsizetype>(
+      items.size() / kItemsPerPart, 1, static_cast<qsizetype>(foundation::dispatch::concurrentWidth()));
+  std::vector<QList<std::shared_ptr<Record>>> built(static_cast<size_t>(parts));
+  foundation::dispatch::concurrentPerform(static_cast<size_t>(parts), [&](size_t part) {
+    const qsizetype first = items.size() * qsizetype(part) / parts,
+                    last = items.size() * qsizetype(part + 1) / parts;
+    QList<std::shared_ptr<Record>>& out = built[part];
+    out.reserve(last - first);
+    for (qsizetype i = first; i < last; ++i) build(items[i], out);
+  });
+  QList<std::shared_ptr<Record>> records = std::move(built[0]);
+  for (size_t part = 1; part < built.size(); ++part) records.append(std::move(built[part]));
+  return records;
+}
+
+bool showsDeclinedEvents() { return PlistManager::shared().defaults().boolForKey("showDeclinedEvents"); }
+
+// The record of a store event, or none when it is not listed. The store gives an
+// empty title for an item without one; such items are listed all the same.
+VMEventPtr admit(const EventPtr& event, const std::optional<QString>& root, bool showDeclined) {
+  if (!event || event->eventIdentifier.isEmpty()) return nullptr;
+  auto record = std::make_shared<VMEvent>(event, root);
+  if (!showDeclined && record->invitationStatus == calendarstore::ParticipantStatus::Declined) return nullptr;
+  return record;
+}
+
+// One more record for every day after the first that a multi-day event
+// occupies, each placed at the start of its day; days strictly inside the
+// event count as all-day.
+void appendDayCopies(const VMEvent& record, const EventPtr& event, const std::optional<QString>& root,
+                     QList<VMEventPtr>& out) {
+  if (record.normalizedStartDateInterval == record.normalizedEndDateInterval) return;
+  if (!record.normalizedStartDateInterval || !record.normalizedEndDateInterval) return;
+  const double first = *record.normalizedStartDateInterval, last = *record.normalizedEndDateInterval;
+  const int days = dates::daysTo(first, last);
+  const foundation::Calendar adding = VMCalendar::shared().autoupdatingCalendar();
+  const foundation::Calendar calendar = VMCalendar::shared().calendar();
+  for (int k = 1; k <= days; ++k) {
+    auto copy = std::make_shared<VMEvent>(event, root);
+    const Date day = calendar.startOfDay(adding.addingDays(event->startDate, k));
+    copy->sortStartDate = day;
+    copy->sortStartDateInterval = day;
+    copy->isMultidayCopy = true;
+    if (day > first && day < last) copy->allDay = true;
+    out.append(std::move(copy));
+  }
+}
+
+}  // namespace
+
+struct DataHelper::Shared {
+  mutable QMutex mutex;
+  QList<VMEventPtr> pastEvents;
+  QList<VMEventPtr> events;
+  QList<VMReminderPtr> reminders;
+  agenda::LoadGenerations pastGenerations, eventGenerations, reminderGenerations;
+
+  DataHelperDelegate* delegate = nullptr;
+  QPointer<QObject> delegateObject;
+  bool delegateIsObject = false;
+
+  // Empties the list for a new load and hands out that load's ticket, in one step.
+  template <typename List>
+  agenda::LoadGenerations::Ticket begin(agenda::LoadGenerations& generations, List* list) {
+    QMutexLocker lock(&mutex);
+    if (list) list->clear();
+    return generations.begin();
+  }
+  // Installs a finished list unless a newer load of the kind was asked for since.
+  template <typename List>
+  bool install(agenda::LoadGenerations& generations, agenda::LoadGenerations::Ticket ticket, List& list,
+               List built) {
+    QMutexLocker lock(&mutex);
+    if (!generations.isLatest(ticket)) return false;
+    list = std::move(built);
+    return true;
+  }
+  DataHelperDelegate* currentDelegate() const {
+    QMutexLocker lock(&mutex);
+    if (delegateIsObject && !delegateObject) return nullptr;
+    return delegate;
+  }
+  // On the main queue, unless a newer load of the kind has been asked for by then (its
+  // own report follows). Holds this state, so the helper may be gone by then.
+  static void reportOnMain(std::shared_ptr<Shared> self, agenda::LoadGenerations Shared::*generations,
+                           agenda::LoadGenerations::Ticket ticket,
+                           std::function<void(DataHelperDelegate&)> callback) {
+    foundation::dispatch::mainAsync(
+        [self = std::move(self), generations, ticket, callback = std::move(callback)] {
+          if (!((*self).*generations).isLatest(ticket)) return;
+          if (DataHelperDelegate* d = self->currentDelegate()) callback(*d);
+        });
+  }
+};
+
+DataHelper::DataHelper(EventStoreManager& manager)
+    : manager_(manager), todayString_(foundation::tr("Today")), shared_(std::make_shared<Shared>()) {}
+
+DataHelper::DataHelper() : DataHelper(EventStoreManager::shared()) {}
+
+DataHelper::~DataHelper() { setDelegate(nullptr); }
+
+DataHelperDelegate* DataHelper::delegate() const { return shared_->currentDelegate(); }
+
+void DataHelper::setDelegate(DataHelperDelegate* delegate) {
+  QMutexLocker lock(&shared_->mutex);
+  shared_->delegate = delegate;
+  shared_->delegateObject = dynamic_cast<QObject*>(delegate);
+  shared_->delegateIsObject = shared_->delegateObject != nullptr;
+}
+
+QList<VMEventPtr> DataHelper::pastEvents() const {
+  QMutexLocker lock(&shared_->mutex);
+  return shared_->pastEvents;
+}
+
+QList<VMEventPtr> DataHelper::events() const {
+  QMutexLocker lock(&shared_->mutex);
+  return shared_->events;
+}
+
+QList<VMReminderPtr> DataHelper::reminders() const {
+  QMutexLocker lock(&shared_->mutex);
+  return shared_->reminders;
+}
+
+void DataHelper::loadPastEvents(Date from, Date to) {
+  std::shared_ptr<Shared> shared = shared_;
+  const auto ticket = shared->begin(shared->pastGenerations, &shared->pastEvents);
+  EventStoreManager* manager = &manager_;
+  foundation::dispatch::globalAsync([shared, manager, ticket, from, to] {
+    QList<VMEventPtr> built;
+    if (const auto calendars = manager->calendars(EntityType::Event, false)) {
+      const bool showDeclined = showsDeclinedEvents();
+      bool firstWindow = true;
+      for (const auto& [start, end] : agenda::pastEventWindows(from, to)) {
+        const std::optional<QString> root = FileManager::iCloudDocumentsURL();
+        QList<EventPtr> fetched = manager->eventStore().events(start, end, *calendars);
+        // An event that reaches into this window from the one before was listed there.
+        if (!firstWindow) fetched.removeIf([start](const EventPtr& e) { return e && e->startDate < start; });
+        firstWindow = false;
+        built.append(buildRecords<VMEvent>(fetched, [&](const EventPtr& e, QList<VMEventPtr>& out) {
+          if (VMEventPtr record = admit(e, root, showDeclined)) out.append(std::move(record));
+        }));
+      }
+      std::stable_sort(built.begin(), built.end(),
+                       [](const VMEventPtr& a, const VMEventPtr& b) { return pastEventPrecedes(a, b); });
+    }
+    if (!shared->install(shared->pastGenerations, ticket, shared->pastEvents, std::move(built))) return;
+    if (DataHelperDelegate* d = shared->currentDelegate()) d->pastEventsLoaded();
+  });
+}
+
+void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
+  std::shared_ptr<Shared> shared = shared_;
+  const auto ticket = shared->begin(shared->eventGenerations, &shared->events);
+  EventStoreManager* manager = &manager_;
+  foundation::dispatch::globalAsync([shared, manager, ticket, from, to, singleCopies] {
+    QList<VMEventPtr> built;
+    if (const auto calendars = manager->calendars(EntityType::Event, false)) {
+      const bool showDeclined = showsDeclinedEvents();
+      const std::optional<QString> root = FileManager::iCloudDocumentsURL();
+      const QList<EventPtr> fetched = manager->eventStore().events(from, to, *calendars);
+      built = buildRecords<VMEvent>(fetched, [&](const EventPtr& e, QList<VMEventPtr>& out) {
+        VMEventPtr record = admit(e, root, showDeclined);
+        if (!record) return;
+        out.append(record);
+        if (!singleCopies) appendDayCopies(*record, e, root, out);
+      });
+    }
+    if (!shared->install(shared->eventGenerations, ticket, shared->events, std::move(built))) return;
+    Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
+                         [](DataHelperDelegate& d) { d.eventsLoaded(true); });
+  });
+}
+
+void DataHelper::loadReminders(std::optional<Date> from, std::optional<Date> to, bool completed) {
+  std::shared_ptr<Shared> shared = shared_;
+  const auto calendars = manager_.calendars(EntityType::Reminder, false);
+  if (!calendars) {
+    // Still reported, so that a refresh waiting for the reminders goes on.
+    const auto ticket = shared->begin(shared->reminderGenerations, &shared->reminders);
+    Shared::reportOnMain(shared, &Shared::reminderGenerations, ticket,
+                         [](DataHelperDelegate& d) { d.remindersLoaded(); });
+    return;
+  }
+  // The previous list stays until the fetch is in.
+  const auto ticket = shared->begin(shared->reminderGenerations, static_cast<QList<VMReminderPtr>*>(nullptr));
+  const auto predicate =
+      completed ? calendarstore::ReminderPredicate::completed(std::nullopt, std::nullopt, *calendars)
+                : calendarstore::ReminderPredicate::incomplete(from, to, *calendars);
+  const std::optional<QString> root = FileManager::iCloudDocumentsURL();
+  manager_.eventStore().fetchReminders(predicate, [shared, ticket, root](QList<ReminderPtr> fetched) {
+    if (!shared->reminderGenerations.isLatest(ticket)) return;
+    QList<VMReminderPtr> built =
+        buildRecords<VMReminder>(fetched, [&](const ReminderPtr& r, QList<VMReminderPtr>& out) {
+          if (r) out.append(std::make_shared<VMReminder>(r, root));
+        });
+    if (!shared->install(shared->reminderGenerations, ticket, shared->reminders, std::move(built))) return;
+    Shared::reportOnMain(shared, &Shared::reminderGenerations, ticket,
+                         [](DataHelperDelegate& d) { d.remindersLoaded(); });
+  });
+}
+
+Date DataHelper::endDate(Date from) const {
+  return agenda::agendaWindowEnd(from, PlistManager::shared().defaults().integerForKey("showEvents"));
+}

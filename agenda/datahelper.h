@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "agenda/tableevents.h"
+#include "platform/foundation/date.h"
+
+class EventStoreManager;
+class VMAppointment;
+class VMEvent;
+class VMReminder;
+
+// Told when a load of DataHelper has installed its complete list.
+class DataHelperDelegate {
+ public:
+  virtual ~DataHelperDelegate() = default;
+  // On the loader's background queue: the receiver moves to the main queue
+  // itself before it touches the interface (or starts an events load right there).
+  virtual void pastEventsLoaded() = 0;
+  // On the main queue; `fetched` is true from the loader, false when the
+  // receiver redistributes without a fetch.
+  virtual void eventsLoaded(bool fetched) = 0;
+  // On the main queue.
+  virtual void remindersLoaded() = 0;
+};
+
+// The one place that reads events and reminders out of the calendar store for
+// display. Loads run off the main thread and build their records privately;
+// each installs its complete list in one guarded step before its callback, so
+// a reader sees the emptied list or a complete one, never a partly built one.
+// Of overlapping loads of one kind only the latest asked for installs and
+// reports, so an older one that finishes last never replaces a newer result.
+//
+// The operations are called on the main thread (an events load also from
+// DataHelperDelegate::pastEventsLoaded). The store manager must outlive every
+// load; the helper itself may go while loads run.
+class DataHelper {
+ public:
+  explicit DataHelper(EventStoreManager& manager);
+  DataHelper();  // over EventStoreManager::shared()
+  ~DataHelper();
+  DataHelper(const DataHelper&) = delete;
+  DataHelper& operator=(const DataHelper&) = delete;
+
+  // Not owned; a delegate that is also a QObject reads as none once destroyed.
+  DataHelperDelegate* delegate() const;
+  void setDelegate(DataHelperDelegate* delegate);
+
+  // "Today" in the user's language, looked up when the helper was made.
+  const QString& todayString() const { return todayString_; }
+
+  // The results of the last loads: past events in past-event order; events
+  // with their per-day copies and reminders in the store's order.
+  QList<std::shared_ptr<VMEvent>> pastEvents() const;
+  QList<std::shared_ptr<VMEvent>> events() const;
+  QList<std::shared_ptr<VMReminder>> reminders() const;
+
+  // The events overlapping [from, to), queried two years at a time; an event
+  // that crosses from one window into the next is listed once.
+  void loadPastEvents(foundation::Date from, foundation::Date to);
+  // The events overlapping [from, to) and, unless singleCopies, one more record
+  // for every further day of a multi-day event, right after the event's own.
+  void loadEvents(foundation::Date from, foundation::Date to, bool singleCopies);
+  // The completed reminders of the visible lists (`from` and `to` unused), or
+  // the incomplete ones due in the period (an absent date is no bound). Always
+  // reports, also when no reminder list is visible.
+  void loadReminders(std::optional<foundation::Date> from, std::optional<foundation::Date> to,
+                     bool completed);
+
+  // The end of the agenda window that starts at `from`, by "showEvents".
+  foundation::Date endDate(foundation::Date from) const;
+
+  // The rows of the agenda day list for records in display order: one header
+  // per day from `from`'s day on, the items under their days, optionally the
+  // overdue reminders on top, or the one message row "No upcoming events".
+  QList<TableEventsPtr> tableEvents(const QList<std::shared_ptr<VMAppointment>>& appointments,
+                                    foundation::Date from, bool toDistantFuture, bool showOverdue) const;
+
+  // The records of `reminders` (of `pastEvents` or `events`) whose title,
+  // location or notes contain the text, by the "search…" switches; the whole
+  // list for an empty text; none when the list is empty or no field is searched.
+  // A search lists a multi-day event once, not once per per-day copy.
+  std::optional<QList<std::shared_ptr<VMReminder>>> filterReminders(const QString& text) const;
+  std::optional<QList<std::shared_ptr<VMEvent>>> filterEvents(const QString& text, bool past) const;
+
+  // The rows of reminders mode: one header per reminder list ("list (account)"),
+  // each followed by its dated reminders in date order, then the undated ones
+  // by title.
+  QList<TableEventsPtr> reminderTableEvents(const QList<std::shared_ptr<VMReminder>>& reminders) const;
+
+  struct Shared;
+
+ private:
+  EventStoreManager& manager_;
+  QString todayString_;
+  std::shared_ptr<Shared> shared_;
+};

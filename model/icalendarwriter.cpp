@@ -1,0 +1,247 @@
+#include "model/icalendarwriter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QUrl>
+#include <cmath>
+
+#include "model/recurrencetexts.h"
+#include "model/vtimezone.h"
+#include "platform/foundation/calendar.h"
+
+using calendarstore::Alarm;
+using calendarstore::Event;
+using calendarstore::Participant;
+using calendarstore::ParticipantStatus;
+using foundation::Date;
+
+namespace {
+
+// Content lines, each folded at 75 octets (never inside a UTF-8 sequence) and ended in CR LF.
+class ContentLines {
+ public:
+  void add(const QString& line) {
+    const QByteArray bytes = line.toUtf8();
+    qsizetype from = 0;
+    qsizetype room = 75;
+    while (bytes.size() - from > room) {
+      qsizetype cut = from + room;
+      while (cut > from && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+      out_ += bytes.mid(from, cut - from) + "\r\n ";
+      from = cut;
+      room = 74;  // the leading space counts
+    }
+    out_ += bytes.mid(from) + "\r\n";
+  }
+  void add(const QStringList& lines) {
+    for (const QString& line : lines) add(line);
+  }
+  QString text() const { return QString::fromUtf8(out_); }
+
+ private:
+  QByteArray out_;
+};
+
+bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
+// TEXT values: backslash, semicolon and comma escaped; every line break as \n; other control
+// characters, which TEXT may not hold, left out (tabs stay).
+QString escapedText(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 8);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    switch (c.unicode()) {
+      case '\\':
+        out += QLatin1String("\\\\");
+        break;
+      case ';':
+        out += QLatin1String("\\;");
+        break;
+      case ',':
+        out += QLatin1String("\\,");
+        break;
+      case '\r':
+        if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        out += QLatin1String("\\n");
+        break;
+      case '\n':
+        out += QLatin1String("\\n");
+        break;
+      default:
+        if (c == u'\t' || !isControl(c)) out += c;
+    }
+  }
+  return out;
+}
+
+// Parameter values hold no quote and no control character; with ":", ";" or "," they are quoted.
+QString parameterValue(const QString& value) {
+  QString out;
+  for (QChar c : value) out += c == u'"' ? QChar(u'\'') : isControl(c) ? QChar(u' ') : c;
+  if (out.contains(u':') || out.contains(u';') || out.contains(u',')) return u'"' + out + u'"';
+  return out;
+}
+
+// An address as a mailto URI: anything that could end the value or the line is percent-encoded.
+QString mailto(const QString& address) {
+  return QStringLiteral("MAILTO:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@!$&'()*+,;=:._~-"));
+}
+
+QString utcText(Date date) {
+  return foundation::toDateTime(date, QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+bool isUtc(const QTimeZone& zone) { return zone.isValid() && zone == QTimeZone::utc(); }
+
+// DTSTART or DTEND in the kind of time the event has.
+QString dateLine(const char* name, const Event& e, Date date) {
+  const QString property = QLatin1String(name);
+  if (e.isAllDay) {
+    return property + QStringLiteral(";VALUE=DATE:") + foundation::toDateTime(date).toString(QStringLiteral("yyyyMMdd"));
+  }
+  if (isUtc(e.timeZone)) return property + u':' + utcText(date);
+  const QString wall = QStringLiteral("yyyyMMdd'T'HHmmss");
+  if (e.timeZone.isValid()) {
+    return property + QStringLiteral(";TZID=") + parameterValue(QString::fromUtf8(e.timeZone.id())) + u':' +
+           foundation::toDateTime(date, e.timeZone).toString(wall);
+  }
+  return property + u':' + foundation::toDateTime(date).toString(wall);
+}
+
+UntilForm untilForm(const Event& e) {
+  if (e.isAllDay) return UntilForm::Date;
+  return e.timeZone.isValid() ? UntilForm::Utc : UntilForm::Floating;
+}
+
+QString partstat(ParticipantStatus status) {
+  switch (status) {
+    case ParticipantStatus::Pending:
+      return QStringLiteral(";PARTSTAT=NEEDS-ACTION");
+    case ParticipantStatus::Accepted:
+      return QStringLiteral(";PARTSTAT=ACCEPTED");
+    case ParticipantStatus::Declined:
+      return QStringLiteral(";PARTSTAT=DECLINED");
+    case ParticipantStatus::Tentative:
+      return QStringLiteral(";PARTSTAT=TENTATIVE");
+    case ParticipantStatus::Delegated:
+      return QStringLiteral(";PARTSTAT=DELEGATED");
+    case ParticipantStatus::Completed:
+      return QStringLiteral(";PARTSTAT=COMPLETED");
+    case ParticipantStatus::InProcess:
+      return QStringLiteral(";PARTSTAT=IN-PROCESS");
+    case ParticipantStatus::Unknown:
+      break;
+  }
+  return {};
+}
+
+void addParticipants(const Event& e, ContentLines& lines) {
+  const QString organizer = e.organizer ? e.organizer->emailAddress : QString();
+  if (organizer.isEmpty()) return;
+  lines.add(QStringLiteral("ORGANIZER;CN=") + parameterValue(e.organizer->name) + u':' + mailto(organizer));
+  for (const Participant& p : e.attendees) {
+    // The organizer is usually listed among the attendees too.
+    if (p.emailAddress.isEmpty() || p.emailAddress == organizer) continue;
+    lines.add(QStringLiteral("ATTENDEE") + partstat(p.participantStatus) + QStringLiteral(";CN=") +
+              parameterValue(p.name) + u':' + mailto(p.emailAddress));
+  }
+}
+
+// A relative trigger as a duration: "-PT15M" before the start, "PT9H" after it.
+QString triggerDuration(double offset) {
+  qint64 v = std::lround(static_cast<float>(-offset));
+  if (v == 0) return QStringLiteral("PT0S");
+  QString out = v > 0 ? QStringLiteral("-P") : QStringLiteral("P");
+  v = std::llabs(v);
+  const qint64 minutes = (v % 3600) / 60, seconds = v % 60;
+  bool hours = false;
+  if (v >= 86400) {
+    out += QString::number(v / 86400) + QStringLiteral("DT") + QString::number((v % 86400) / 3600) + u'H';
+    hours = true;
+  } else if (v >= 3600) {
+    out += u'T' + QString::number(v / 3600) + u'H';
+    hours = true;
+  } else {
+    out += u'T';
+  }
+  // After hours, seconds need the minutes between them to be a valid duration.
+  if (minutes > 0 || (hours && seconds > 0)) out += QString::number(minutes) + u'M';
+  if (seconds > 0) out += QString::number(seconds) + u'S';
+  return out;
+}
+
+QString triggerLine(const Event& e, const Alarm& alarm) {
+  if (alarm.absoluteDate) return QStringLiteral("TRIGGER;VALUE=DATE-TIME:") + utcText(*alarm.absoluteDate);
+  if (alarm.relativeOffset == 0) {
+    // At the start of each occurrence; a fixed moment would ring for the first one only.
+    if (e.hasRecurrenceRules()) return QStringLiteral("TRIGGER:PT0S");
+    return QStringLiteral("TRIGGER;VALUE=DATE-TIME:") + utcText(e.startDate);
+  }
+  return QStringLiteral("TRIGGER:") + triggerDuration(alarm.relativeOffset);
+}
+
+QString coordinate(double value) { return QString::asprintf("%f", value); }
+
+}  // namespace
+
+QString applicationVersionText() {
+  const QString version = QCoreApplication::applicationVersion();
+  return version.isEmpty() ? QStringLiteral(QUENBY_VERSION) : version;
+}
+
+QString iCalendarText(const Event& e) {
+  ContentLines lines;
+  lines.add({QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
+             QStringLiteral("PRODID:-//Morvane/Quenby v") + applicationVersionText() + QStringLiteral("//EN")});
+  if (!e.isAllDay && e.timeZone.isValid() && !isUtc(e.timeZone)) lines.add(vtimezoneLines(e.timeZone, e.startDate));
+  lines.add(QStringLiteral("BEGIN:VEVENT"));
+
+  Date end = e.endDate;
+  if (e.isAllDay) end = foundation::Calendar::current().addingDays(e.endDate, 1);
+  lines.add(dateLine("DTSTART", e, e.startDate));
+  lines.add(dateLine("DTEND", e, end));
+  lines.add(QStringLiteral("DTSTAMP:") + utcText(e.lastModifiedDate.value_or(foundation::now())));
+  lines.add(QStringLiteral("UID:") + escapedText(e.calendarItemIdentifier));
+  lines.add(QStringLiteral("SUMMARY:") + (e.title.isEmpty() ? QStringLiteral(" ") : escapedText(e.title)));
+  if (!e.location.isEmpty()) lines.add(QStringLiteral("LOCATION:") + escapedText(e.location));
+  if (e.structuredLocation && e.structuredLocation->geoLocation) {
+    const calendarstore::Coordinate& c = *e.structuredLocation->geoLocation;
+    QString title = e.structuredLocation->title;
+    if (title.isEmpty()) title = e.location;
+    if (title.isEmpty()) title = QStringLiteral("unknown");
+    lines.add(QStringLiteral("GEO:") + coordinate(c.latitude) + u';' + coordinate(c.longitude));
+    lines.add(QStringLiteral("X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-APPLE-RADIUS=0;X-APPLE-REFERENCEFRAME=1;X-TITLE=") +
+              parameterValue(title) + QStringLiteral(":geo:") + coordinate(c.latitude) + u',' +
+              coordinate(c.longitude));
+  }
+  const QString url = QString::fromLatin1(e.url.toEncoded());
+  if (!url.isEmpty()) lines.add(QStringLiteral("URL:") + url);
+  if (!e.notes.isEmpty()) lines.add(QStringLiteral("DESCRIPTION:") + escapedText(e.notes));
+  if (e.availability == calendarstore::Availability::Busy) lines.add(QStringLiteral("TRANSP:OPAQUE"));
+  if (e.availability == calendarstore::Availability::Free) lines.add(QStringLiteral("TRANSP:TRANSPARENT"));
+  if (e.hasRecurrenceRules())
+    lines.add(QStringLiteral("RRULE:") + rruleString(e.recurrenceRules.first(), untilForm(e)));
+  addParticipants(e, lines);
+  switch (e.status) {
+    case calendarstore::EventStatus::Confirmed:
+      lines.add(QStringLiteral("STATUS:CONFIRMED"));
+      break;
+    case calendarstore::EventStatus::Tentative:
+      lines.add(QStringLiteral("STATUS:TENTATIVE"));
+      break;
+    case calendarstore::EventStatus::Canceled:
+      lines.add(QStringLiteral("STATUS:CANCELLED"));
+      break;
+    case calendarstore::EventStatus::None:
+      break;
+  }
+  for (qsizetype i = 0; i < e.alarms.size(); ++i) {
+    lines.add({QStringLiteral("BEGIN:VALARM"), QStringLiteral("ACTION:DISPLAY"), QStringLiteral("DESCRIPTION:event"),
+               triggerLine(e, e.alarms[i]),
+               QStringLiteral("X-WR-ALARMUID:") + escapedText(e.calendarItemIdentifier) + QString::number(i + 1),
+               QStringLiteral("END:VALARM")});
+  }
+  lines.add({QStringLiteral("SEQUENCE:0"), QStringLiteral("END:VEVENT"), QStringLiteral("END:VCALENDAR")});
+  return lines.text();
+}

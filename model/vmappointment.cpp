@@ -1,0 +1,53 @@
+#include "model/vmappointment.h"
+
+#include "model/colortag.h"
+#include "platform/calendarstore/model.h"
+
+namespace {
+
+// The shared dark background, the first shade of every record.
+QColor firstDarkerColor() { return QColor(29, 34, 41); }
+
+}  // namespace
+
+VMAppointment::VMAppointment()
+    : color(QColor::fromRgbF(2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f)),
+      darkerColor(firstDarkerColor()),
+      lighterColor(Qt::white) {}
+
+VMAppointment::VMAppointment(const QString& message) : VMAppointment() { error = message; }
+
+void VMAppointment::applyAttachmentMark(const QStringList& attachments) {
+  hasAttachment = !attachments.isEmpty();
+  fullTitle = fullTitleNoAttachment;
+  if (hasAttachment) fullTitle = fullTitleNoAttachment.value_or(QString()) + QStringLiteral(" \u00B0");
+}
+
+void VMAppointment::applyRecordColor(const QString& notes, const calendarstore::Calendar* calendar) {
+  customColor.reset();
+  if (const std::optional<ColorTag> tag = firstColorTag(notes)) customColor = colorFromHex(tag->digits);
+  if (customColor) {
+    color = *customColor;
+  } else if (calendar && calendar->color.isValid()) {
+    color = calendar->color;
+  }
+
+  // A CMYK colour has five components and no luminance here: never dark, never replaced.
+  colorIsDark = false;
+  if (color.spec() != QColor::Cmyk && color.isValid()) {
+    const double r = color.redF(), g = color.greenF(), b = color.blueF();
+    const double luminance = (299 * r + 587 * g + 114 * b) / 1000;
+    colorIsDark = luminance < 0.3;
+    // Pure white would vanish on the light backgrounds.
+    if (luminance == 1.0) color = QColor::fromRgbF(0.95f, 0.95f, 0.95f, 1.0f);
+  }
+
+  float h = 0, s = 0, v = 0, a = 0;
+  const QColor rgb = color.toRgb();
+  if (rgb.isValid()) {
+    rgb.getHsvF(&h, &s, &v, &a);
+    h = std::max(h, 0.0f);  // greys have no hue
+  }
+  darkerColor = QColor::fromHsvF(h, s, v * 0.5f, a);
+  lighterColor = (s < 0.01f && v < 0.55f) ? QColor::fromHsvF(h, s, 0.55f, a) : QColor::fromHsvF(h, s * 0.3f, v, a);
+}

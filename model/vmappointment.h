@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "platform/foundation/date.h"
+
+namespace calendarstore {
+class Calendar;
+}
+
+// What every view draws, orders and hit-tests an item by, without touching the calendar
+// store: one record per event occurrence, per reminder, or per message row. VMEvent and
+// VMReminder fill it from their item; a plain record with an `error` is a message row
+// ("Access denied", "No reminders"). Records are filled completely by the thread that builds
+// them and then only read, or refreshed on the main thread after a save; they carry no lock.
+class VMAppointment {
+ public:
+  VMAppointment();
+  explicit VMAppointment(const QString& error);
+  virtual ~VMAppointment() = default;
+
+  std::optional<QString> error;
+  bool isReminder = false;
+  std::optional<QString> fullTitle;              // with the attachment mark
+  std::optional<QString> fullTitleNoAttachment;  // also the title records are ordered by
+  bool allDay = false;
+  std::optional<foundation::Date> sortStartDate;
+  std::optional<double> sortStartDateInterval;
+  std::optional<double> startDateInterval;
+  std::optional<double> endDateInterval;
+  std::optional<double> normalizedStartDateInterval;  // start of the day of the start
+  std::optional<double> normalizedEndDateInterval;    // start of the last day the item occupies
+  bool hasAttachment = false;
+  bool isMultidayCopy = false;  // a per-day copy made by the agenda loader
+  QColor color;
+  QColor darkerColor;
+  QColor lighterColor;
+  std::optional<QColor> customColor;  // from a valid colour tag in the notes
+  bool colorIsDark = false;           // luminance below 0.3
+
+  // The two rules of every refresh. The attachment mark: `hasAttachment` and `fullTitle` =
+  // `fullTitleNoAttachment` plus " °" when the item has attachments.
+  void applyAttachmentMark(const QStringList& attachments);
+  // The record colour: the notes' colour tag, else the calendar's colour (else the colour
+  // stays), then the dark flag and the two shades.
+  void applyRecordColor(const QString& notes, const calendarstore::Calendar* calendar);
+};
+
+using VMAppointmentPtr = std::shared_ptr<VMAppointment>;

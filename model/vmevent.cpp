@@ -1,0 +1,124 @@
+#include "model/vmevent.h"
+
+#include "model/recordattachments.h"
+#include "platform/foundation/formatting.h"
+
+using calendarstore::Event;
+using calendarstore::ParticipantStatus;
+using foundation::Calendar;
+using foundation::Date;
+using foundation::DateFormatter;
+using foundation::FormatStyle;
+
+namespace {
+
+// The start of the day before the one that starts at `end`.
+Date startOfDayBefore(Date end) {
+  const Calendar calendar = Calendar::current();
+  return calendar.startOfDay(calendar.addingDays(end, -1));
+}
+
+}  // namespace
+
+VMEvent::VMEvent(calendarstore::EventPtr e, const std::optional<QString>& attachmentRoot) : event(std::move(e)) {
+  refresh(attachmentRoot);
+}
+
+void VMEvent::refresh(const std::optional<QString>& attachmentRoot) {
+  const Event& e = *event;
+  fullTitleNoAttachment = events::titleWithOrganizer(e);
+  applyAttachmentMark(recordAttachments(&e, nullptr, attachmentRoot));
+
+  startDateInterval = e.startDate;
+  endDateInterval = e.endDate;
+  normalizedStartDateInterval = events::normalizedStartInterval(e);
+  normalizedEndDateInterval = events::normalizedEndInterval(e);
+  textEndInterval_ = endDateInterval;
+  // An event that ends exactly at the start of a later day does not occupy that day. The
+  // end may not come before the start, though: 22:00 to midnight ends, here, at 22:00.
+  if (*normalizedEndDateInterval > *normalizedStartDateInterval && *normalizedEndDateInterval == e.endDate) {
+    const Date lastDay = startOfDayBefore(e.endDate);
+    textEndInterval_ = lastDay;
+    normalizedEndDateInterval = std::max(lastDay, *normalizedStartDateInterval);
+    endDateInterval = std::max(lastDay, e.startDate);
+  }
+
+  oneDay = events::isOneDay(e);
+  allDay = events::isEffectivelyAllDay(e);
+  invitationStatus = events::currentUserStatus(e);
+  sortStartDate = e.startDate;
+  sortStartDateInterval = e.startDate;
+  applyRecordColor(e.notes, e.calendar.get());
+}
+
+void VMEvent::prepareTexts(bool force) {
+  const Event& e = *event;
+  const DateFormatter formatter;
+  if (!startNoneShort || force) startNoneShort = formatter.format(e.startDate, FormatStyle::None, FormatStyle::Short);
+  if (!endNoneShort || force) endNoneShort = formatter.format(e.endDate, FormatStyle::None, FormatStyle::Short);
+  if (!force && titleLocation && titleNoneNoneLocation && titleNoneMediumLocation && titleMediumNoneLocation) return;
+
+  const QString startMedium = formatter.format(e.startDate, FormatStyle::Medium, FormatStyle::Short);
+  const QString endMedium = formatter.format(e.endDate, FormatStyle::Medium, FormatStyle::Short);
+  const QString location = e.location;
+  const QString plain = fullTitleNoAttachment.value_or(QString());
+  const QString marked = fullTitle.value_or(QString());
+  const QChar lf = u'\n';
+
+  titleLocation = plain + lf + location;
+  if (startDateInterval == textEndInterval_) {
+    titleNoneNoneLocation = plain + lf + *startNoneShort + lf + location;
+    titleNoneMediumLocation = marked + lf + *startNoneShort + lf + location;
+    titleMediumNoneLocation = marked + lf + startMedium + lf + location;
+  } else {
+    const QString dash = QStringLiteral(" - ");
+    titleNoneNoneLocation = plain + lf + *startNoneShort + dash + *endNoneShort + lf + location;
+    titleNoneMediumLocation = marked + lf + *startNoneShort + dash + endMedium + lf + location;
+    titleMediumNoneLocation = marked + lf + startMedium + dash + *endNoneShort + lf + location;
+  }
+}
+
+namespace events {
+
+QString titleWithOrganizer(const Event& e) {
+  if (!e.organizer || e.organizer->isCurrentUser) return e.title;
+  const QString label = !e.organizer->name.isEmpty() ? e.organizer->name : e.organizer->emailAddress;
+  if (label.isEmpty()) return e.title;
+  return e.title + QStringLiteral(" [") + label + u']';
+}
+
+std::optional<ParticipantStatus> currentUserStatus(const Event& e) {
+  if (!e.organizer || e.attendees.isEmpty()) return std::nullopt;
+  const auto user = std::find_if(e.attendees.begin(), e.attendees.end(),
+                                 [](const calendarstore::Participant& p) { return p.isCurrentUser; });
+  if (user == e.attendees.end()) return std::nullopt;
+  const QString& organizer = e.organizer->emailAddress;
+  if (organizer.isEmpty() || user->emailAddress.isEmpty() || organizer == user->emailAddress) return std::nullopt;
+  return user->participantStatus;
+}
+
+double normalizedStartInterval(const Event& e) { return Calendar::current().startOfDay(e.startDate); }
+
+double normalizedEndInterval(const Event& e) { return Calendar::current().startOfDay(e.endDate); }
+
+bool isOneDay(const Event& e) {
+  const double s = normalizedStartInterval(e);
+  double end = normalizedEndInterval(e);
+  if (s < end && e.endDate == end) end = Calendar::current().addingDays(e.endDate, -1);
+  return s == end;
+}
+
+bool isEffectivelyAllDay(const Event& e) {
+  if (e.isAllDay) return true;
+  if (e.startDate != normalizedStartInterval(e) || e.endDate != normalizedEndInterval(e)) return false;
+  return Calendar::current().addingDays(e.startDate, 1) == e.endDate;
+}
+
+std::optional<calendarstore::StructuredLocation> travelStartLocation(const Event& e) { return e.travelStartLocation; }
+
+std::optional<QString> travelRouting(const Event& e) {
+  if (!e.travelStartLocation || e.travelRouting.isEmpty()) return std::nullopt;
+  return e.travelRouting;
+}
+
+}  // namespace events

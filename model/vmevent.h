@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+
+#include "model/vmappointment.h"
+#include "platform/calendarstore/model.h"
+
+// The display record of one event occurrence. Its texts are built on the first draw
+// (prepareTexts), not while loading.
+class VMEvent : public VMAppointment {
+ public:
+  // `attachmentRoot`: the synced attachment root as the builder looked it up once per fetch,
+  // or nothing to have the listing look it up.
+  explicit VMEvent(calendarstore::EventPtr event, const std::optional<QString>& attachmentRoot = std::nullopt);
+
+  calendarstore::EventPtr event;
+  std::optional<QString> startNoneShort;           // "09:00"
+  std::optional<QString> endNoneShort;             // "10:00"
+  std::optional<QString> titleLocation;            // title LF location
+  std::optional<QString> titleNoneNoneLocation;    // title LF start - end LF location
+  std::optional<QString> titleNoneMediumLocation;  // … start - end date and time …
+  std::optional<QString> titleMediumNoneLocation;  // … start date and time - end …
+  bool oneDay = false;
+  // The user's answer to an event someone else organises.
+  std::optional<calendarstore::ParticipantStatus> invitationStatus;
+
+  // Recomputes every field but the texts from the event; the popover controller calls it on
+  // the record the views hold right after it saved the event, then prepareTexts(true).
+  virtual void refresh(const std::optional<QString>& attachmentRoot);
+  // Builds the missing texts, or all of them with `force`.
+  virtual void prepareTexts(bool force);
+
+ private:
+  // The end as the midnight rule gives it, before it is kept from lying before the start:
+  // the texts show one time when it equals the start (midnight to midnight, or no length).
+  std::optional<double> textEndInterval_;
+};
+
+using VMEventPtr = std::shared_ptr<VMEvent>;
+
+// What the records and several callers read off an event.
+namespace events {
+
+// The title, with " [organizer]" when someone other than the user organises the event
+// (the organizer's name, else address).
+QString titleWithOrganizer(const calendarstore::Event& event);
+// The user's own attendee status where organizer and user differ by address; nothing else.
+std::optional<calendarstore::ParticipantStatus> currentUserStatus(const calendarstore::Event& event);
+// Starts of the days holding the start and the end, in seconds since 1970.
+double normalizedStartInterval(const calendarstore::Event& event);
+double normalizedEndInterval(const calendarstore::Event& event);
+// Within one calendar day; an end at the start of the next day still counts.
+bool isOneDay(const calendarstore::Event& event);
+// Marked all-day, or running from one midnight to the next.
+bool isEffectivelyAllDay(const calendarstore::Event& event);
+std::optional<calendarstore::StructuredLocation> travelStartLocation(const calendarstore::Event& event);
+// "CAR", "WALKING", "TRANSIT": present only with a travel start location.
+std::optional<QString> travelRouting(const calendarstore::Event& event);
+
+}  // namespace events
