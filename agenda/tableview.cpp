@@ -1,0 +1,738 @@
+#include "agenda/tableview.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <mutex>
+
+#include "controls/coloredviews.h"
+#include "controls/tinting.h"
+#include "model/colorhelpers.h"
+#include "model/eventstoremanager.h"
+#include "model/plistmanager.h"
+#include "model/theme.h"
+#include "model/vmcalendar.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/localization.h"
+#include "resources/interfaceregistry.h"
+#include "resources/resourcefiles.h"
+
+namespace {
+
+using calendarstore::CalendarItem;
+
+constexpr qreal kDragThreshold = 6;
+constexpr qreal kMinimumActionWidth = 64;
+
+// What a row offers in its menu and swipe actions.
+struct Offers {
+  bool canDelete = false;
+  bool canDuplicate = false;
+  bool hasLocation = false;
+};
+
+bool allowsChanges(const CalendarItem* item) {
+  return item && item->calendar && item->calendar->allowsContentModifications;
+}
+
+// The menu's and the swipes' rules are one: an item that may not be changed
+// (a read-only list, someone else's invitation) is never offered "Delete".
+Offers offersFor(const TableEvents& row, bool forSwipe) {
+  Offers offers;
+  if (row.event) {
+    const calendarstore::Event* event = row.event->event.get();
+    offers.canDelete = allowsChanges(event) && !row.event->invitationStatus;
+    offers.canDuplicate = forSwipe ? allowsChanges(event) : true;
+    offers.hasLocation = event && event->structuredLocation && event->structuredLocation->geoLocation;
+  } else if (row.reminder) {
+    const calendarstore::Reminder* reminder = row.reminder->reminder.get();
+    offers.canDelete = allowsChanges(reminder);
+    offers.canDuplicate = row.reminder->startDate.has_value();
+    if (reminder)
+      for (const calendarstore::Alarm& alarm : reminder->alarms)
+        if (alarm.structuredLocation && alarm.structuredLocation->geoLocation) offers.hasLocation = true;
+  }
+  return offers;
+}
+
+QString identity(const VMReminder& record) {
+  if (record.reminder) return record.reminder->calendarItemIdentifier;
+  return QString::number(quintptr(&record));
+}
+
+QColor withAlpha(QColor color, qreal alpha) {
+  color.setAlphaF(float(alpha));
+  return color;
+}
+
+bool lightTheme() { return ThemeManager::shared().isLight(); }
+QColor itemTextColor() { return lightTheme() ? QColor(57, 57, 57) : QColor(Qt::white); }
+QColor todayColor() { return lightTheme() ? QColor(221, 31, 41) : QColor(226, 69, 76); }
+QColor otherHeaderColor() { return lightTheme() ? darkBackgroundColor() : QColor(230, 231, 234); }
+QColor pastColor() { return QColor::fromRgbF(0.5f, 0.5f, 0.5f); }
+QColor listBackground() { return lightTheme() ? QColor(Qt::white) : darkBackgroundColor(); }
+
+// Icons are tinted once per name and colour; the cells of a list share few of both.
+QPixmap iconImage(const QString& name, const QColor& tint) {
+  static QHash<QString, QPixmap> cache;
+  const QString key = name + QString::number(tint.rgba(), 16);
+  if (const auto it = cache.constFind(key); it != cache.cend()) return *it;
+  if (cache.size() > 512) cache.clear();
+  const QImage image = resources::image(name);
+  const QPixmap pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(tinted(image, tint));
+  cache.insert(key, pixmap);
+  return pixmap;
+}
+
+void showIcon(CellImageView* icon, const QString& name, const QColor& tint) {
+  icon->setImage(iconImage(name, tint));
+  icon->show();
+}
+
+void setLine(CellLabel* label, const QFont& font, const QString& text, const QColor& color) {
+  label->setTextFont(font);
+  label->setText(text);
+  label->setTextColor(color);
+}
+
+template <typename Cell>
+QWidget* cellFactory(bool hasLocation, bool hasDate, QWidget* parent) {
+  return new Cell(hasLocation, hasDate, parent);
+}
+
+}  // namespace
+
+namespace daylist {
+
+void registerInterfaces() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto& registry = resources::InterfaceRegistry::shared();
+    registry.registerWidget("", "TableView", [](QWidget* parent) { return new TableView(parent); });
+    registry.registerWidget("", "TableGroupView", [](QWidget* parent) { return new TableGroupRow(parent); });
+    struct Layout {
+      const char* nib;
+      bool reminder, location, date;
+    };
+    static constexpr Layout kLayouts[] = {
+        {"TableCellViewEvent", false, false, true},
+        {"TableCellViewEventAllday", false, false, false},
+        {"TableCellViewEventLocation", false, true, true},
+        {"TableCellViewEventAlldayLocation", false, true, false},
+        {"TableCellViewReminder", true, false, false},
+        {"TableCellViewReminderAllday", true, false, false},
+        {"TableCellViewReminderDate", true, false, true},
+        {"TableCellViewReminderLocation", true, true, false},
+        {"TableCellViewReminderAlldayLocation", true, true, false},
+        {"TableCellViewReminderDateLocation", true, true, true},
+    };
+    for (const Layout& layout : kLayouts)
+      registry.registerWidget("", layout.nib, [layout](QWidget* parent) {
+        return layout.reminder ? cellFactory<TableCellViewReminder>(layout.location, layout.date, parent)
+                               : cellFactory<TableCellViewEvent>(layout.location, layout.date, parent);
+      });
+  });
+}
+
+}  // namespace daylist
+
+const QList<std::pair<QString, QString>>& TableView::cellNibs() {
+  static const QList<std::pair<QString, QString>> nibs = {
+      {"date", "TableGroupView"},
+      {"event", "TableCellViewEvent"},
+      {"eventAllday", "TableCellViewEventAllday"},
+      {"eventLocation", "TableCellViewEventLocation"},
+      {"eventAlldayLocation", "TableCellViewEventAlldayLocation"},
+      {"reminder", "TableCellViewReminder"},
+      {"reminderAllday", "TableCellViewReminderAllday"},
+      {"reminderDate", "TableCellViewReminderDate"},
+      {"reminderLocation", "TableCellViewReminderLocation"},
+      {"reminderAlldayLocation", "TableCellViewReminderAlldayLocation"},
+      {"reminderDateLocation", "TableCellViewReminderDateLocation"},
+  };
+  return nibs;
+}
+
+TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent), selectedDate(foundation::now()) {
+  daylist::registerInterfaces();
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setMouseTracking(true);
+  table_ = new ListTable(viewport());
+  table_->setDataSource(this);
+  for (const auto& [identifier, nib] : cellNibs())
+    table_->registerFactory(identifier, [nib] {
+      return resources::InterfaceRegistry::shared().instantiate<QWidget>("", nib);
+    });
+  connect(table_, &ListTable::contentHeightChanged, this, [this] {
+    swipe_ = {};  // the row views were handed back with their swipe undone
+    updateGeometryOfTable();
+  });
+  swipeSettle_.setSingleShot(true);
+  swipeSettle_.setInterval(180);
+  connect(&swipeSettle_, &QTimer::timeout, this, &TableView::settleSwipe);
+  applyTheme();
+}
+
+TableView::~TableView() = default;
+
+void TableView::reloadData() {
+  applyTheme();
+  table_->reloadData();
+}
+
+void TableView::scrollToPoint(QPointF point) { verticalScrollBar()->setValue(int(point.y())); }
+
+qreal TableView::heightOfRow(int row) const {
+  if (!validRow(row) || !currentTableEvents[row]->tableType) return 0.5;
+  const int n = listTextSizeOffset();
+  switch (*currentTableEvents[row]->tableType) {
+    case TableType::Date:
+    case TableType::Calendar:
+      return 2 * n + 38;
+    case TableType::EventWithLocation:
+    case TableType::ReminderWithDateAndLocation:
+      return 3 * n + 65;
+    case TableType::EventAllday:
+    case TableType::Reminder:
+    case TableType::ReminderAllday:
+      return n + 28;
+    default:
+      return 2 * n + 45;
+  }
+}
+
+bool TableView::isGroupRow(int row) const { return validRow(row) && !isItemRow(row); }
+
+bool TableView::validRow(int row) const { return row >= 0 && row < currentTableEvents.size(); }
+
+bool TableView::isItemRow(int row) const {
+  if (!validRow(row)) return false;
+  const auto& type = currentTableEvents[row]->tableType;
+  return type && *type != TableType::Date && *type != TableType::Calendar;
+}
+
+TableRowView* TableView::rowViewForRow(int row) {
+  if (isGroupRow(row))
+    if (auto* header = qobject_cast<TableGroupRow*>(table_->makeView("date"))) {
+      configureHeader(*currentTableEvents[row], *header);
+      return header;
+    }
+  return table_->makePlainRowView();
+}
+
+QWidget* TableView::viewForRow(int row) {
+  if (!validRow(row)) return nullptr;
+  const TableEvents& data = *currentTableEvents[row];
+  if (data.tableType == TableType::Calendar || !data.tableIdentifier) return nullptr;
+  if (!data.event && !data.reminder) return nullptr;
+  QWidget* view = table_->makeView(*data.tableIdentifier);
+  if (data.event) {
+    if (auto* cell = qobject_cast<TableCellViewEvent*>(view)) {
+      configureEvent(data, *cell);
+      return cell;
+    }
+  } else if (auto* cell = qobject_cast<TableCellViewReminder*>(view)) {
+    configureReminder(data, *cell);
+    return cell;
+  }
+  return view;
+}
+
+void TableView::selectionDidChange() {
+  const int row = table_->selectedRow();
+  if (row == -1) return;
+  if (isItemRow(row) && customdelegate()) {
+    const TableEvents& data = *currentTableEvents[row];
+    customdelegate()->openRow(data.event, data.reminder);
+  }
+  table_->deselectAll();
+}
+
+// Hover ----------------------------------------------------------------------
+
+void TableView::highlight(int row, bool on) {
+  if (!isItemRow(row)) return;
+  QWidget* cell = table_->viewAtRow(row, false);
+  TableRowView* rowView = table_->rowViewAtRow(row, false);
+  if (!cell || !rowView) return;
+  const TableEvents& data = *currentTableEvents[row];
+  const VMAppointmentPtr record = data.event ? VMAppointmentPtr(data.event) : VMAppointmentPtr(data.reminder);
+  const CalendarItem* item = data.event ? static_cast<const CalendarItem*>(data.event->event.get())
+                                        : data.reminder->reminder.get();
+  if (MonthGridView* grid = monthView(); grid && item) {
+    for (DayCellView* day : grid->dayLabels().value_or(QList<DayCellView*>{})) {
+      for (const VMAppointmentPtr& shown : day->appointments()) {
+        const CalendarItem* other = nullptr;
+        if (data.event) {
+          if (auto* event = dynamic_cast<const VMEvent*>(shown.get())) other = event->event.get();
+        } else if (auto* reminder = dynamic_cast<const VMReminder*>(shown.get())) {
+          other = reminder->reminder.get();
+        }
+        if (!other || other->calendarItemIdentifier != item->calendarItemIdentifier) continue;
+        day->setHighlightColor(on ? std::optional<QColor>(shown->color) : std::nullopt);
+        day->redisplay();
+      }
+    }
+  }
+  rowView->setBackgroundColor(on ? withAlpha(record->color, 0.3) : QColor(Qt::transparent));
+}
+
+void TableView::mouseExited() {
+  if (hoveredRowIndex == -1) return;
+  if (hoveredRowIndex >= numberOfRows() || hoveredRowIndex >= table_->numberOfRows()) return;
+  const int row = hoveredRowIndex;
+  TableRowView* rowView = table_->rowViewAtRow(row, false);
+  if (isItemRow(row) && table_->viewAtRow(row, false) && rowView) {
+    if (MonthGridView* grid = monthView())
+      for (DayCellView* day : grid->dayLabels().value_or(QList<DayCellView*>{})) {
+        day->setHighlightColor(std::nullopt);
+        day->redisplay();
+      }
+    rowView->setBackgroundColor(Qt::transparent);
+  }
+  hoveredRowIndex = -1;
+}
+
+bool TableView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Leave) mouseExited();
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TableView::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF point = table_->mapFrom(viewport(), event->position());
+  if ((event->buttons() & Qt::LeftButton) && pressRow_ != -1) {
+    const QPointF delta = event->position() - pressPoint_;
+    if (!dragging_ && std::abs(delta.x()) > kDragThreshold && std::abs(delta.x()) > std::abs(delta.y()) &&
+        isItemRow(pressRow_))
+      dragging_ = true;
+    if (dragging_) moveSwipe(pressRow_, dragStartOffset_ + delta.x());
+    return;
+  }
+  if (hoveredRowIndex >= numberOfRows() || hoveredRowIndex >= table_->numberOfRows()) hoveredRowIndex = -1;
+  const int row = table_->rowAtPoint(point);
+  if (row == hoveredRowIndex) return;
+  if (hoveredRowIndex != -1) highlight(hoveredRowIndex, false);
+  hoveredRowIndex = row;
+  if (row == -1 || row >= table_->numberOfRows() || row >= numberOfRows()) return;
+  highlight(row, true);
+}
+
+// Clicks and swipes ----------------------------------------------------------
+
+void TableView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  const QPointF point = table_->mapFrom(viewport(), event->position());
+  pressPoint_ = event->position();
+  pressRow_ = table_->rowAtPoint(point);
+  dragging_ = false;
+  dragStartOffset_ = 0;
+  if (swipe_.row == -1) return;
+  if (pressRow_ == swipe_.row) {
+    TableRowView* rowView = table_->rowViewAtRow(swipe_.row, false);
+    const int action = rowView ? rowView->actionAt(point - table_->rectOfRow(swipe_.row).topLeft()) : -1;
+    if (action >= 0 && action < swipe_.actions.size()) {
+      const std::function<void()> handler = swipe_.actions[action].handler;
+      closeSwipe();
+      pressRow_ = -1;
+      if (handler) handler();
+      return;
+    }
+    dragStartOffset_ = swipe_.offset;
+    return;
+  }
+  // A click beside an open swipe only closes it.
+  closeSwipe();
+  pressRow_ = -1;
+}
+
+void TableView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  const int pressed = pressRow_;
+  pressRow_ = -1;
+  if (dragging_) {
+    dragging_ = false;
+    settleSwipe();
+    return;
+  }
+  if (pressed == -1) return;
+  if (swipe_.row == pressed) {
+    closeSwipe();
+    return;
+  }
+  if (table_->rowAtPoint(table_->mapFrom(viewport(), event->position())) == pressed) table_->selectRow(pressed);
+}
+
+void TableView::wheelEvent(QWheelEvent* event) {
+  const QPoint pixels = event->pixelDelta();
+  if (pixels.isNull() || std::abs(pixels.x()) <= std::abs(pixels.y())) {
+    if (event->angleDelta().y() != 0 || pixels.y() != 0) closeSwipe();
+    return QAbstractScrollArea::wheelEvent(event);
+  }
+  const int row = table_->rowAtPoint(table_->mapFrom(viewport(), event->position()));
+  if (!isItemRow(row)) return;
+  moveSwipe(row, (swipe_.row == row ? swipe_.offset : 0) + pixels.x());
+  if (event->phase() == Qt::ScrollEnd)
+    settleSwipe();
+  else
+    swipeSettle_.start();
+  event->accept();
+}
+
+qreal TableView::actionsWidth(const QList<TableRowAction>& actions) const {
+  const QFontMetricsF metrics(listFont(12, QFont::Medium));
+  qreal width = 0;
+  for (const TableRowAction& action : actions)
+    width += std::max(kMinimumActionWidth, metrics.horizontalAdvance(action.title) + 24);
+  return width;
+}
+
+void TableView::moveSwipe(int row, qreal offset) {
+  if (swipe_.row != row) {
+    closeSwipe();
+    swipe_.row = row;
+    swipe_.rowObject = currentTableEvents[row];
+  }
+  const auto edge = offset > 0 ? TableRowAction::Edge::Leading : TableRowAction::Edge::Trailing;
+  if (swipe_.actions.isEmpty() || swipe_.edge != edge) {
+    swipe_.edge = edge;
+    swipe_.actions = rowActions(row, edge);
+  }
+  const qreal full = actionsWidth(swipe_.actions);
+  swipe_.offset = std::clamp(offset, -full, full);
+  if (swipe_.actions.isEmpty()) swipe_.offset = 0;
+  TableRowView* rowView = table_->rowViewAtRow(row, false);
+  if (!rowView) return;
+  QList<TableRowView::RevealedAction> revealed;
+  const qreal shown = std::abs(swipe_.offset);
+  qreal x = edge == TableRowAction::Edge::Leading ? 0 : rowView->width() - shown;
+  const QFontMetricsF metrics(listFont(12, QFont::Medium));
+  for (const TableRowAction& action : swipe_.actions) {
+    const qreal natural = std::max(kMinimumActionWidth, metrics.horizontalAdvance(action.title) + 24);
+    const qreal width = full > 0 ? shown * natural / full : 0;
+    const QColor colour = action.style == TableRowAction::Style::Destructive ? QColor(255, 59, 48) : action.background;
+    revealed.append({action.title, colour, QRectF(x, 0, width, rowView->height())});
+    x += width;
+  }
+  rowView->setSwipe(swipe_.offset, revealed, listBackground());
+}
+
+void TableView::settleSwipe() {
+  if (swipe_.row == -1) return;
+  const qreal full = actionsWidth(swipe_.actions);
+  if (full == 0 || std::abs(swipe_.offset) < full / 2) return closeSwipe();
+  moveSwipe(swipe_.row, swipe_.offset > 0 ? full : -full);
+}
+
+void TableView::closeSwipe() {
+  swipeSettle_.stop();
+  if (swipe_.row != -1)
+    if (TableRowView* rowView = table_->rowViewAtRow(swipe_.row, false)) rowView->setSwipe(0, {}, Qt::transparent);
+  swipe_ = {};
+}
+
+QList<TableRowAction> TableView::rowActions(int row, TableRowAction::Edge edge) {
+  if (!isItemRow(row)) return {};
+  const TableEventsPtr target = currentTableEvents[row];
+  const Offers offers = offersFor(*target, true);
+  QPointer<TableView> self(this);
+  // Each handler holds the row it was made for, never its index.
+  auto call = [self, target](void (TableViewDelegate::*command)(const VMEventPtr&, const VMReminderPtr&)) {
+    return [self, target, command] {
+      if (self && self->customdelegate()) (self->customdelegate()->*command)(target->event, target->reminder);
+    };
+  };
+  QList<TableRowAction> actions;
+  if (edge == TableRowAction::Edge::Trailing) {
+    if (offers.canDelete)
+      actions.append({foundation::tr("Delete"), TableRowAction::Style::Destructive, QColor(),
+                      call(&TableViewDelegate::deleteAppointment)});
+    return actions;
+  }
+  actions.append({foundation::tr("Mail"), TableRowAction::Style::Regular, QColor(27, 173, 248),
+                  call(&TableViewDelegate::shareByMail)});
+  actions.append({foundation::tr("Copy Link"), TableRowAction::Style::Regular, QColor(226, 69, 76),
+                  call(&TableViewDelegate::copyLink)});
+  if (offers.canDuplicate)
+    actions.append({foundation::tr("Duplicate"), TableRowAction::Style::Regular, QColor(99, 218, 56), [self, target] {
+                      if (self && self->customdelegate()) self->customdelegate()->duplicate(target);
+                    }});
+  if (offers.hasLocation)
+    actions.append({foundation::tr("Maps"), TableRowAction::Style::Regular, QColor(255, 149, 0),
+                    call(&TableViewDelegate::openInMaps)});
+  return actions;
+}
+
+// Context menu ---------------------------------------------------------------
+
+std::unique_ptr<QMenu> TableView::menuForEvent() {
+  const int row = hoveredRowIndex;
+  if (row < 0 || row >= numberOfRows() || row >= table_->numberOfRows() || !isItemRow(row)) return nullptr;
+  // The menu acts on the row it was opened for, also when the list reloads meanwhile.
+  const TableEventsPtr target = currentTableEvents[row];
+  const Offers offers = offersFor(*target, false);
+  auto menu = std::make_unique<QMenu>(this);
+  QPointer<TableView> self(this);
+  auto add = [&](const char* title, std::function<void(TableViewDelegate&)> command) {
+    QAction* action = menu->addAction(foundation::tr(title));
+    connect(action, &QAction::triggered, this, [self, command] {
+      if (self && self->customdelegate()) command(*self->customdelegate());
+    });
+  };
+  auto mail = [&] { add("Mail", [target](TableViewDelegate& d) { d.shareByMail(target->event, target->reminder); }); };
+  auto copyLink = [&] {
+    add("Copy Link", [target](TableViewDelegate& d) { d.copyLink(target->event, target->reminder); });
+  };
+  auto maps = [&] { add("Maps", [target](TableViewDelegate& d) { d.openInMaps(target->event, target->reminder); }); };
+  auto remove = [&] {
+    add("Delete", [target](TableViewDelegate& d) { d.deleteAppointment(target->event, target->reminder); });
+  };
+  auto duplicate = [&] { add("Duplicate", [target](TableViewDelegate& d) { d.duplicate(target); }); };
+
+  if (offers.hasLocation) {
+    maps();
+    mail();
+    copyLink();
+    menu->addSeparator();
+    if (offers.canDelete) {
+      if (offers.canDuplicate) {
+        duplicate();
+        menu->addSeparator();
+      }
+      remove();
+    } else if (offers.canDuplicate) {
+      duplicate();
+    }
+  } else {
+    mail();
+    copyLink();
+    if (offers.canDelete) {
+      menu->addSeparator();
+      if (offers.canDuplicate) {
+        duplicate();
+        menu->addSeparator();
+      }
+      remove();
+    } else if (offers.canDuplicate) {
+      menu->addSeparator();
+      duplicate();
+    }
+  }
+  return menu;
+}
+
+void TableView::contextMenuEvent(QContextMenuEvent* event) {
+  std::unique_ptr<QMenu> menu = menuForEvent();
+  if (!menu) return;
+  QMenu* shown = menu.release();
+  shown->setAttribute(Qt::WA_DeleteOnClose);
+  shown->popup(event->globalPos());
+}
+
+// Reminder ticks ---------------------------------------------------------------
+
+void TableView::reminderCellTicked(TableCellViewReminder* cell, bool checked) {
+  const VMReminderPtr record = cell->reminder;
+  if (!record) return;
+  const QString key = identity(*record);
+  if (auto it = pendingTicks_.find(key); it != pendingTicks_.end()) {
+    // Within the delay a click only records the box's state: a tick taken back
+    // is dropped when the delay ends.
+    it->checked = checked;
+    return;
+  }
+  const qint64 delay = PlistManager::shared().defaults().integerForKey("reminderCompleting");
+  if (delay < 1) return handOn(record);
+  const quint64 serial = ++tickSerial_;
+  pendingTicks_.insert(key, {checked, checked, record, serial});
+  cell->isChanging = true;
+  QPointer<TableView> self(this);
+  foundation::dispatch::after(double(delay), [self, key, serial] {
+    if (self) self->finishTick(key, serial);
+  });
+}
+
+void TableView::finishTick(const QString& key, quint64 serial) {
+  const auto it = pendingTicks_.find(key);
+  if (it == pendingTicks_.end() || it->serial != serial) return;
+  const PendingTick tick = *it;
+  pendingTicks_.erase(it);
+  for (int row = 0; row < table_->numberOfRows(); ++row)
+    if (auto* cell = qobject_cast<TableCellViewReminder*>(table_->viewAtRow(row, false)))
+      if (cell->reminder && identity(*cell->reminder) == key) cell->isChanging = false;
+  if (tick.checked == tick.clickedChecked) handOn(tick.record);
+}
+
+void TableView::handOn(const VMReminderPtr& record) {
+  if (!record || !customdelegate()) return;
+  QPointer<TableView> self(this);
+  EventStoreManager::shared().eventStore().requestAccess(
+      calendarstore::EntityType::Reminder, [self, record](bool granted) {
+        // The answer comes on the store's thread; the list and its owner live on the main one.
+        foundation::dispatch::mainAsync([self, record, granted] {
+          if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record);
+        });
+      });
+}
+
+// Configuration ----------------------------------------------------------------
+
+void TableView::configureHeader(const TableEvents& row, TableGroupRow& view) {
+  const int n = listTextSizeOffset();
+  view.setBackgroundColor(Qt::transparent);
+  view.date->setStrikeOut(false);
+  QColor colour = otherHeaderColor();
+  if (row.tableType == TableType::Calendar && row.reminder)
+    colour = row.reminder->color;
+  else if (row.today)
+    colour = todayColor();
+  setLine(view.date, listFont(12 + n, QFont::Medium), foundation::currentLocale().toUpper(row.date.value_or(QString())),
+          colour);
+  view.layoutHeader();
+  view.backgroundView->update();
+}
+
+void TableView::configureEvent(const TableEvents& row, TableCellViewEvent& cell) {
+  const VMEventPtr& record = row.event;
+  const calendarstore::Event* event = record->event.get();
+  const int n = listTextSizeOffset();
+  const foundation::Date now = foundation::now();
+  // Only a timed event that ended earlier today is greyed.
+  const bool past = event && !event->isAllDay && now > event->endDate &&
+                    dates::startOfDay(event->endDate) == dates::today();
+  const QColor text = past ? pastColor() : itemTextColor();
+
+  cell.event = record;
+  cell.highlightAllDay = PlistManager::shared().defaults().boolForKey("highlightAllDay");
+  cell.setTextSizeOffset(n);
+  cell.lampView->setAllDay((event && event->isAllDay) || row.middleAllDay);
+  cell.lampView->setColor(record->color);
+
+  setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);
+  cell.title->setStrikeOut(event && event->status == calendarstore::EventStatus::Canceled);
+
+  cell.icon1->hide();
+  cell.icon2->hide();
+  // A reused cell must not keep the narrowed title of its last row.
+  cell.narrowTitle(nullptr);
+  const bool otherDayCopy = record->isMultidayCopy && (!record->sortStartDateInterval ||
+                                                       *record->sortStartDateInterval != selectedDate);
+  if (!otherDayCopy && event) {
+    const QColor tint = past ? pastColor() : record->color;
+    const std::optional<QString> routing = events::travelRouting(*event);
+    QString routingImage = "car";
+    if (routing == "WALKING") routingImage = "walk";
+    if (routing == "TRANSIT") routingImage = "transit";
+    const bool travel = routing.has_value() && !record->isMultidayCopy;
+    const bool birthday = event->calendar && event->calendar->source &&
+                          event->calendar->source->sourceType == calendarstore::SourceType::Birthdays;
+    if (travel && record->hasAttachment) {
+      showIcon(cell.icon1, "attachment", tint);
+      showIcon(cell.icon2, routingImage, tint);
+      cell.narrowTitle(cell.icon2);
+    } else if (travel) {
+      showIcon(cell.icon1, routingImage, tint);
+      cell.narrowTitle(cell.icon1);
+    } else if (record->hasAttachment || birthday) {
+      showIcon(cell.icon1, record->hasAttachment ? "attachment" : "giftcard", tint);
+      cell.narrowTitle(cell.icon1);
+    }
+  }
+
+  const QFont small = listFont(12 + n, QFont::Normal);
+  if (cell.location) setLine(cell.location, small, row.location.value_or(QString()), text);
+  if (cell.date) setLine(cell.date, small, row.startEndDate.value_or(QString()), text);
+  cell.update();
+}
+
+void TableView::configureReminder(const TableEvents& row, TableCellViewReminder& cell) {
+  const VMReminderPtr& record = row.reminder;
+  const calendarstore::Reminder* reminder = record->reminder.get();
+  const int n = listTextSizeOffset();
+  const QColor text = itemTextColor();
+
+  cell.reminder = record;
+  cell.delegate = this;
+  cell.setTextSizeOffset(n);
+  cell.checkBox->setColor(record->color);
+  bool checked = reminder && reminder->isCompleted;
+  cell.isChanging = false;
+  if (auto it = pendingTicks_.find(identity(*record)); it != pendingTicks_.end()) {
+    // A reload during the delay keeps the user's tick, and the delay hands on the newest record.
+    checked = it->checked;
+    it->record = record;
+    cell.isChanging = true;
+  }
+  cell.checkBox->setChecked(checked);
+  cell.checkBox->update();
+
+  setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);
+  cell.title->setStrikeOut(false);
+
+  cell.icon1->hide();
+  cell.icon2->hide();
+  cell.narrowTitle(nullptr);
+  const bool locationAlarm = reminder && !reminder->alarms.isEmpty() &&
+                             reminder->alarms.first().proximity != calendarstore::AlarmProximity::None;
+  if (locationAlarm && record->hasAttachment) {
+    showIcon(cell.icon1, "attachment", record->color);
+    showIcon(cell.icon2, "location", record->color);
+    cell.narrowTitle(cell.icon2);
+  } else if (record->hasAttachment || locationAlarm) {
+    showIcon(cell.icon1, record->hasAttachment ? "attachment" : "location", record->color);
+    cell.narrowTitle(cell.icon1);
+  }
+
+  const QFont small = listFont(12 + n, QFont::Normal);
+  if (cell.location) setLine(cell.location, small, row.location.value_or(QString()), text);
+  if (cell.date) {
+    // Cleared when the row has no time, so a reused cell never shows its last row's.
+    setLine(cell.date, small, row.startEndDate.value_or(QString()), text);
+    if (record->dueDate) {
+      const foundation::Date end = record->allDay ? dates::startOfDay(*record->dueDate) + 86399 : *record->dueDate;
+      if (foundation::now() > end) cell.date->setTextColor(todayColor());
+    }
+  }
+  cell.update();
+}
+
+// Geometry and theme -------------------------------------------------------------
+
+void TableView::updateGeometryOfTable() {
+  const QSize area = viewport()->size();
+  const int content = int(std::ceil(table_->contentHeight()));
+  verticalScrollBar()->setRange(0, std::max(0, content - area.height()));
+  verticalScrollBar()->setPageStep(area.height());
+  verticalScrollBar()->setSingleStep(20);
+  const int offset = verticalScrollBar()->value();
+  table_->setGeometry(0, -offset, area.width(), std::max(content, area.height()));
+  table_->setVisibleRect(QRectF(0, offset, area.width(), area.height()));
+}
+
+void TableView::scrollContentsBy(int, int dy) {
+  if (dy != 0) closeSwipe();
+  updateGeometryOfTable();
+}
+
+void TableView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  updateGeometryOfTable();
+}
+
+void TableView::applyTheme() {
+  table_->setBackgroundColor(listBackground());
+  QPalette palette = viewport()->palette();
+  palette.setColor(QPalette::Window, listBackground());
+  viewport()->setPalette(palette);
+}
+
+TableViewContainer::TableViewContainer(QWidget* parent) : QWidget(parent) {
+  daylist::registerInterfaces();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  tableView = resources::InterfaceRegistry::shared().instantiate<TableView>("", "TableView", this);
+  if (tableView) layout->addWidget(tableView);
+}
