@@ -1,5 +1,6 @@
 #include "agenda/tableview.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -74,6 +75,17 @@ QColor todayColor() { return lightTheme() ? QColor(221, 31, 41) : QColor(226, 69
 QColor otherHeaderColor() { return lightTheme() ? darkBackgroundColor() : QColor(230, 231, 234); }
 QColor pastColor() { return QColor::fromRgbF(0.5f, 0.5f, 0.5f); }
 QColor listBackground() { return lightTheme() ? QColor(Qt::white) : darkBackgroundColor(); }
+
+// The platform's ticked box, drawn in the colours of the list's theme.
+QPalette checkboxPalette() {
+  QPalette palette = QApplication::palette();
+  if (lightTheme()) return palette;
+  palette.setColor(QPalette::Base, QColor(58, 63, 71));
+  palette.setColor(QPalette::Window, darkBackgroundColor());
+  palette.setColor(QPalette::Text, Qt::white);
+  palette.setColor(QPalette::WindowText, Qt::white);
+  return palette;
+}
 
 // Icons are tinted once per name and colour; the cells of a list share few of both.
 QPixmap iconImage(const QString& name, const QColor& tint) {
@@ -160,6 +172,19 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent), selectedDat
   daylist::registerInterfaces();
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The scroll view's own bar stays hidden and drives the overlay one, so the rows
+  // keep the full width.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  overlayScroller_ = new QScrollBar(Qt::Vertical, this);
+  overlayScroller_->setCursor(Qt::ArrowCursor);
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, overlayScroller_, [this](int minimum, int maximum) {
+    overlayScroller_->setRange(minimum, maximum);
+    overlayScroller_->setPageStep(verticalScrollBar()->pageStep());
+    overlayScroller_->setVisible(maximum > minimum);
+  });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, overlayScroller_, &QScrollBar::setValue);
+  connect(overlayScroller_, &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+  overlayScroller_->hide();
   viewport()->setMouseTracking(true);
   table_ = new ListTable(viewport());
   table_->setDataSource(this);
@@ -667,6 +692,7 @@ void TableView::configureReminder(const TableEvents& row, TableCellViewReminder&
     cell.isChanging = true;
   }
   cell.checkBox->setChecked(checked);
+  cell.checkBox->setPalette(checkboxPalette());
   cell.checkBox->update();
 
   setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);
@@ -720,10 +746,23 @@ void TableView::scrollContentsBy(int, int dy) {
 void TableView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   updateGeometryOfTable();
+  placeOverlayScroller();
+}
+
+void TableView::placeOverlayScroller() {
+  constexpr int kWidth = 10;
+  overlayScroller_->setGeometry(width() - kWidth, 0, kWidth, height());
+  overlayScroller_->raise();
 }
 
 void TableView::applyTheme() {
   table_->setBackgroundColor(listBackground());
+  const QString knob = lightTheme() ? "rgba(0,0,0,90)" : "rgba(255,255,255,90)";
+  overlayScroller_->setStyleSheet(
+      "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+      "QScrollBar::handle:vertical { background: " + knob + "; border-radius: 3px; min-height: 24px; }"
+      "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+      "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
   QPalette palette = viewport()->palette();
   palette.setColor(QPalette::Window, listBackground());
   viewport()->setPalette(palette);

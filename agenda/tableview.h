@@ -18,6 +18,7 @@
 #include "model/vmreminder.h"
 
 class QMenu;
+class QScrollBar;
 
 // What the day list asks of its owner, the popover controller. Called on the
 // main thread; the records of one row are passed (one of the two present).
@@ -129,6 +130,7 @@ class TableView : public QAbstractScrollArea,
   void finishTick(const QString& identifier, quint64 serial);
   void updateGeometryOfTable();
   void applyTheme();
+  void placeOverlayScroller();
 
   // Swipes: `offset` > 0 reveals the leading actions, < 0 the trailing ones.
   void moveSwipe(int row, qreal offset);
@@ -136,6 +138,7 @@ class TableView : public QAbstractScrollArea,
   qreal actionsWidth(const QList<TableRowAction>& actions) const;
 
   ListTable* table_ = nullptr;
+  QScrollBar* overlayScroller_ = nullptr;  // thin, over the rows, as overlay scrollers are
   WeakInterface<TableViewDelegate> customdelegate_;
   WeakInterface<MonthGridView> monthView_;
   QHash<QString, PendingTick> pendingTicks_;  // by the reminder's item identifier

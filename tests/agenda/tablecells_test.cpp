@@ -4,6 +4,7 @@
 #include "controls/coloredviews.h"
 #include "controls/tinting.h"
 #include "model/colorhelpers.h"
+#include "model/eventstoremanager.h"
 #include "resources/resourcefiles.h"
 #include "tests/agenda/daylistfixture.h"
 
@@ -295,6 +296,9 @@ class Ticks : public DayList {
  protected:
   void SetUp() override {
     DayList::SetUp();
+    // The shared store was opened under the folders of whichever test came first;
+    // access is granted while its root can be written.
+    QDir().mkpath(EventStoreManager::shared().eventStore().root());
     dated = reminder("Pay rent", wall("2026-03-25T18:00"));
   }
   void tick(int row = 0) {
