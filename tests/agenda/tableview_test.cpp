@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "controls/coloredviews.h"
 #include "resources/interfaceregistry.h"
 #include "tests/agenda/daylistfixture.h"
 
@@ -169,6 +171,22 @@ TEST_F(ListView, contextMenuOffersWhatTheItemAllows) {
 TEST_F(ListView, rightClickBeforeAnyHoverGivesNoMenu) {
   show({header("Wednesday"), row(reminder("Call Ann"))});
   EXPECT_EQ(list.menuForEvent(), nullptr);
+}
+
+TEST_F(ListView, aRightClickOnACellPopsUpItsMenuAndATickOpensNothing) {
+  show({header("Wednesday"), row(reminder("Call Ann"))});
+  moveTo(centreOf(1));
+  click(centreOf(1), Qt::RightButton);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr) << "the cell passes the request on to the list";
+  EXPECT_EQ(entries(menu), QStringList({"Mail", "Copy Link", "-", "Delete"}));
+  menu->close();
+
+  auto* cell = qobject_cast<TableCellViewReminder*>(list.tableView()->viewAtRow(1, false));
+  set("reminderCompleting", 1);
+  QTest::mouseClick(list.windowHandle(), Qt::LeftButton, {}, cell->checkBox->mapTo(&list, QPoint(10, 10)));
+  EXPECT_TRUE(cell->checkBox->isChecked());
+  EXPECT_TRUE(owner.calls.isEmpty()) << "the box takes the click, the row does not open";
 }
 
 TEST_F(ListView, menuActsOnItsItemAfterAReload) {
