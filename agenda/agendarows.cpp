@@ -1,4 +1,6 @@
 // The rows of the agenda day list (DataHelper::tableEvents).
+#include <QHash>
+#include <array>
 #include <limits>
 
 #include "agenda/datahelper.h"
@@ -15,43 +17,91 @@ using foundation::FormatStyle;
 
 namespace {
 
+QString range(const QString& a, const QString& b) { return a + QStringLiteral(" - ") + b; }
+
 struct EventRowText {
   QString text;
   bool middleAllDay = false;
   bool hideable = false;  // left out of a list from today once it is over
 };
 
+// The texts of one call. Most rows show times of day without a date, and the items of
+// a month have a few dozen different ones, so each is formatted once per call: on a day
+// of 24 hours, the minutes since its start name the time of day.
+class RowTexts {
+ public:
+  explicit RowTexts(const foundation::Calendar& calendar) : calendar_(calendar), formatter_(calendar) {}
+
+  const QString today = foundation::tr("Today");
+  const QString allDay = foundation::tr("[all day]");
+
+  void setDay(double dayStart) {
+    if (dayStart == dayStart_) return;
+    dayStart_ = dayStart;
+    nextDay_ = calendar_.startOfDay(calendar_.addingDays(dayStart, 1));
+    regular_ = nextDay_ - dayStart_ == 86400;
+  }
+  QString time(Date date) {
+    const int minute = minuteOfDay(date);
+    if (minute < 0) return format(date, FormatStyle::None, FormatStyle::Short);
+    QString& text = times_[static_cast<size_t>(minute)];
+    if (text.isNull()) text = format(date, FormatStyle::None, FormatStyle::Short);
+    return text;
+  }
+  // "start - end", both times of day.
+  QString timeRange(Date start, Date end) {
+    const int first = minuteOfDay(start), last = minuteOfDay(end);
+    if (first < 0 || last < 0) return range(time(start), time(end));
+    QString& text = ranges_[first * 24 * 60 + last];
+    if (text.isNull()) text = range(time(start), time(end));
+    return text;
+  }
+  QString format(Date date, FormatStyle dateStyle, FormatStyle timeStyle) const {
+    return formatter_.format(date, dateStyle, timeStyle);
+  }
+
+ private:
+  foundation::Calendar calendar_;
+  foundation::DateFormatter formatter_;
+  double dayStart_ = -1, nextDay_ = -1;
+  bool regular_ = false;
+  std::array<QString, 24 * 60> times_;
+  QHash<int, QString> ranges_;
+
+  // The minute of the wall clock on the current day, when the day has 24 hours; else -1.
+  int minuteOfDay(Date date) const {
+    if (!regular_ || date < dayStart_ || date >= nextDay_) return -1;
+    return static_cast<int>((date - dayStart_) / 60);
+  }
+};
+
 // The time text of an event listed under day `day` (start of day, seconds). The
 // store event's own all-day flag decides, so the middle days of a timed event
 // show both ends with their dates.
-EventRowText eventRowText(const VMEvent& x, double day, double today, const foundation::DateFormatter& f) {
+EventRowText eventRowText(const VMEvent& x, double day, double today, RowTexts& texts) {
   const calendarstore::Event& e = *x.event;
   const double ns = x.normalizedStartDateInterval.value_or(0), ne = x.normalizedEndDateInterval.value_or(0);
-  auto range = [](const QString& a, const QString& b) { return a + " - " + b; };
   if (e.isAllDay) {
-    if (ns == ne) return {foundation::tr("[all day]"), false, false};
+    if (ns == ne) return {texts.allDay, false, false};
     const QString first =
-        ns == today ? foundation::tr("Today") : f.format(e.startDate, FormatStyle::Medium, FormatStyle::None);
+        ns == today ? texts.today : texts.format(e.startDate, FormatStyle::Medium, FormatStyle::None);
     const QString last =
-        ne == today ? foundation::tr("Today") : f.format(e.endDate, FormatStyle::Medium, FormatStyle::None);
+        ne == today ? texts.today : texts.format(e.endDate, FormatStyle::Medium, FormatStyle::None);
     return {range(first, last), true, false};
   }
   if (ns < day && ne > day)
-    return {range(f.format(e.startDate, FormatStyle::Short, FormatStyle::Short),
-                  f.format(e.endDate, FormatStyle::Short, FormatStyle::Short)),
+    return {range(texts.format(e.startDate, FormatStyle::Short, FormatStyle::Short),
+                  texts.format(e.endDate, FormatStyle::Short, FormatStyle::Short)),
             true, false};
   if (ns < day)
-    return {range(f.format(e.startDate, FormatStyle::Medium, FormatStyle::Short),
-                  f.format(e.endDate, FormatStyle::None, FormatStyle::Short)),
+    return {range(texts.format(e.startDate, FormatStyle::Medium, FormatStyle::Short), texts.time(e.endDate)),
             false, true};
   if (ne > day)
-    return {range(f.format(e.startDate, FormatStyle::None, FormatStyle::Short),
-                  f.format(e.endDate, FormatStyle::Medium, FormatStyle::Short)),
+    return {range(texts.time(e.startDate), texts.format(e.endDate, FormatStyle::Medium, FormatStyle::Short)),
             false, false};
   // One day; also an end before the start, which no loaded record has.
-  const QString start = f.format(e.startDate, FormatStyle::None, FormatStyle::Short);
-  if (e.startDate == e.endDate) return {start, false, true};
-  return {range(start, f.format(e.endDate, FormatStyle::None, FormatStyle::Short)), false, true};
+  if (e.startDate == e.endDate) return {texts.time(e.startDate), false, true};
+  return {texts.timeRange(e.startDate, e.endDate), false, true};
 }
 
 bool hasPlacement(const VMAppointment& x) {
@@ -77,7 +127,7 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
 
   if (!appointments.isEmpty()) {
     hide = hide && first == today;
-    const foundation::DateFormatter formatter(calendar);
+    RowTexts texts(calendar);
     double current = 0, lastHeader = 0;
     Date headerDate = from;
     for (const std::shared_ptr<VMAppointment>& x : appointments) {
@@ -112,10 +162,9 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
 
       if (current != lastHeader) {
         const QString text =
-            current == today
-                ? QString("%1, %2").arg(todayString_,
-                                        formatter.format(headerDate, FormatStyle::Long, FormatStyle::None))
-                : formatter.format(headerDate, FormatStyle::Full, FormatStyle::None);
+            current == today ? QString("%1, %2").arg(todayString_, texts.format(headerDate, FormatStyle::Long,
+                                                                                FormatStyle::None))
+                             : texts.format(headerDate, FormatStyle::Full, FormatStyle::None);
         auto header = std::make_shared<TableEvents>(text, current == today, nullptr);
         header->normalizedDate = calendar.startOfDay(headerDate);
         rows.append(std::move(header));
@@ -126,7 +175,8 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
         rows.append(std::make_shared<TableEvents>(reminder, false, false));
         continue;
       }
-      EventRowText row = eventRowText(*event, current, today, formatter);
+      texts.setDay(current);
+      EventRowText row = eventRowText(*event, current, today, texts);
       if (row.hideable && hide && now > event->event->endDate) continue;
       if (!event->isMultidayCopy && event->event->travelTime > 0)
         row.text +=

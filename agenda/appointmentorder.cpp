@@ -4,39 +4,50 @@
 
 namespace {
 
-// Per-day copies are placed by the start of their own day.
-std::optional<double> dayKey(const VMAppointment& x) {
-  return x.isMultidayCopy ? x.sortStartDateInterval : x.normalizedStartDateInterval;
-}
-
-double startKey(const VMAppointment& x) {
-  return (x.isMultidayCopy ? x.sortStartDateInterval : x.startDateInterval).value_or(0);
-}
-
 bool titlePrecedes(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+
+const QString& titleOf(const DisplayOrderKeys& x) {
+  static const QString none;
+  return x.title ? *x.title : none;
+}
 
 }  // namespace
 
-bool appointmentPrecedes(const VMAppointment& a, const VMAppointment& b) {
+DisplayOrderKeys displayOrderKeys(const VMAppointment& x) {
+  DisplayOrderKeys keys;
+  // Per-day copies are placed by the start of their own day.
+  keys.day = x.isMultidayCopy ? x.sortStartDateInterval : x.normalizedStartDateInterval;
+  keys.startKey = (x.isMultidayCopy ? x.sortStartDateInterval : x.startDateInterval).value_or(0);
+  keys.normalizedStart = x.normalizedStartDateInterval;
+  keys.normalizedEnd = x.normalizedEndDateInterval;
+  keys.start = x.startDateInterval;
+  keys.end = x.endDateInterval;
+  keys.allDay = x.allDay;
+  keys.title = x.fullTitleNoAttachment ? &*x.fullTitleNoAttachment : nullptr;
+  return keys;
+}
+
+bool displayOrderPrecedes(const DisplayOrderKeys& a, const DisplayOrderKeys& b) {
   bool timesDecide = true;
-  if (dayKey(a) == dayKey(b)) {
+  if (a.day == b.day) {
     if (a.allDay != b.allDay) return a.allDay;
     if (a.allDay) {
       // Of two all-day items on one day, the one that began on an earlier day
       // first, then the one that ends on an earlier day.
-      if (a.normalizedStartDateInterval != b.normalizedStartDateInterval)
-        return a.startDateInterval.value_or(0) < b.startDateInterval.value_or(0);
-      if (a.normalizedEndDateInterval != b.normalizedEndDateInterval)
-        return a.normalizedEndDateInterval < b.normalizedEndDateInterval;
+      if (a.normalizedStart != b.normalizedStart) return a.start.value_or(0) < b.start.value_or(0);
+      if (a.normalizedEnd != b.normalizedEnd) return a.normalizedEnd < b.normalizedEnd;
       timesDecide = false;
     }
   }
   if (timesDecide) {
-    if (startKey(a) != startKey(b)) return startKey(a) < startKey(b);
-    if (a.endDateInterval != b.endDateInterval) return a.endDateInterval < b.endDateInterval;
+    if (a.startKey != b.startKey) return a.startKey < b.startKey;
+    if (a.end != b.end) return a.end < b.end;
   }
-  return titlePrecedes(a.fullTitleNoAttachment.value_or(QString()),
-                       b.fullTitleNoAttachment.value_or(QString()));
+  return titlePrecedes(titleOf(a), titleOf(b));
+}
+
+bool appointmentPrecedes(const VMAppointment& a, const VMAppointment& b) {
+  return displayOrderPrecedes(displayOrderKeys(a), displayOrderKeys(b));
 }
 
 bool appointmentPrecedes(const std::shared_ptr<VMAppointment>& a, const std::shared_ptr<VMAppointment>& b) {

@@ -94,20 +94,23 @@ struct DataHelper::Shared {
   QPointer<QObject> delegateObject;
   bool delegateIsObject = false;
 
-  // Empties the list for a new load and hands out that load's ticket, in one step.
+  // Hands out a new load's ticket and empties its list, in one step. The old records
+  // go to `previous`: releasing thousands of records takes milliseconds, which the
+  // caller spends outside the lock and off the main thread.
   template <typename List>
-  agenda::LoadGenerations::Ticket begin(agenda::LoadGenerations& generations, List* list) {
+  agenda::LoadGenerations::Ticket begin(agenda::LoadGenerations& generations, List* list, List& previous) {
     QMutexLocker lock(&mutex);
-    if (list) list->clear();
+    if (list) previous.swap(*list);
     return generations.begin();
   }
-  // Installs a finished list unless a newer load of the kind was asked for since.
+  // Installs a finished list unless a newer load of the kind was asked for since; `built`
+  // then holds the records it replaced.
   template <typename List>
   bool install(agenda::LoadGenerations& generations, agenda::LoadGenerations::Ticket ticket, List& list,
-               List built) {
+               List& built) {
     QMutexLocker lock(&mutex);
     if (!generations.isLatest(ticket)) return false;
-    list = std::move(built);
+    list.swap(built);
     return true;
   }
   DataHelperDelegate* currentDelegate() const {
@@ -161,9 +164,11 @@ QList<VMReminderPtr> DataHelper::reminders() const {
 
 void DataHelper::loadPastEvents(Date from, Date to) {
   std::shared_ptr<Shared> shared = shared_;
-  const auto ticket = shared->begin(shared->pastGenerations, &shared->pastEvents);
+  QList<VMEventPtr> previous;
+  const auto ticket = shared->begin(shared->pastGenerations, &shared->pastEvents, previous);
   EventStoreManager* manager = &manager_;
-  foundation::dispatch::globalAsync([shared, manager, ticket, from, to] {
+  foundation::dispatch::globalAsync([shared, manager, ticket, from, to, previous]() mutable {
+    previous = {};
     QList<VMEventPtr> built;
     if (const auto calendars = manager->calendars(EntityType::Event, false)) {
       const bool showDeclined = showsDeclinedEvents();
@@ -181,16 +186,18 @@ void DataHelper::loadPastEvents(Date from, Date to) {
       std::stable_sort(built.begin(), built.end(),
                        [](const VMEventPtr& a, const VMEventPtr& b) { return pastEventPrecedes(a, b); });
     }
-    if (!shared->install(shared->pastGenerations, ticket, shared->pastEvents, std::move(built))) return;
+    if (!shared->install(shared->pastGenerations, ticket, shared->pastEvents, built)) return;
     if (DataHelperDelegate* d = shared->currentDelegate()) d->pastEventsLoaded();
   });
 }
 
 void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
   std::shared_ptr<Shared> shared = shared_;
-  const auto ticket = shared->begin(shared->eventGenerations, &shared->events);
+  QList<VMEventPtr> previous;
+  const auto ticket = shared->begin(shared->eventGenerations, &shared->events, previous);
   EventStoreManager* manager = &manager_;
-  foundation::dispatch::globalAsync([shared, manager, ticket, from, to, singleCopies] {
+  foundation::dispatch::globalAsync([shared, manager, ticket, from, to, singleCopies, previous]() mutable {
+    previous = {};
     QList<VMEventPtr> built;
     if (const auto calendars = manager->calendars(EntityType::Event, false)) {
       const bool showDeclined = showsDeclinedEvents();
@@ -203,7 +210,7 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
         if (!singleCopies) appendDayCopies(*record, e, root, out);
       });
     }
-    if (!shared->install(shared->eventGenerations, ticket, shared->events, std::move(built))) return;
+    if (!shared->install(shared->eventGenerations, ticket, shared->events, built)) return;
     Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
                          [](DataHelperDelegate& d) { d.eventsLoaded(true); });
   });
@@ -214,13 +221,16 @@ void DataHelper::loadReminders(std::optional<Date> from, std::optional<Date> to,
   const auto calendars = manager_.calendars(EntityType::Reminder, false);
   if (!calendars) {
     // Still reported, so that a refresh waiting for the reminders goes on.
-    const auto ticket = shared->begin(shared->reminderGenerations, &shared->reminders);
+    QList<VMReminderPtr> previous;
+    const auto ticket = shared->begin(shared->reminderGenerations, &shared->reminders, previous);
     Shared::reportOnMain(shared, &Shared::reminderGenerations, ticket,
                          [](DataHelperDelegate& d) { d.remindersLoaded(); });
     return;
   }
   // The previous list stays until the fetch is in.
-  const auto ticket = shared->begin(shared->reminderGenerations, static_cast<QList<VMReminderPtr>*>(nullptr));
+  QList<VMReminderPtr> unused;
+  const auto ticket =
+      shared->begin(shared->reminderGenerations, static_cast<QList<VMReminderPtr>*>(nullptr), unused);
   const auto predicate =
       completed ? calendarstore::ReminderPredicate::completed(std::nullopt, std::nullopt, *calendars)
                 : calendarstore::ReminderPredicate::incomplete(from, to, *calendars);
@@ -231,7 +241,7 @@ void DataHelper::loadReminders(std::optional<Date> from, std::optional<Date> to,
         buildRecords<VMReminder>(fetched, [&](const ReminderPtr& r, QList<VMReminderPtr>& out) {
           if (r) out.append(std::make_shared<VMReminder>(r, root));
         });
-    if (!shared->install(shared->reminderGenerations, ticket, shared->reminders, std::move(built))) return;
+    if (!shared->install(shared->reminderGenerations, ticket, shared->reminders, built)) return;
     Shared::reportOnMain(shared, &Shared::reminderGenerations, ticket,
                          [](DataHelperDelegate& d) { d.remindersLoaded(); });
   });

@@ -70,19 +70,19 @@ std::optional<TableType> tableTypeFromRawValue(unsigned rawValue) {
 }
 
 QString tableIdentifier(TableType type) {
-  static constexpr std::array<const char*, 12> kIdentifiers = {"date",
-                                                               "date",
-                                                               "event",
-                                                               "eventLocation",
-                                                               "eventAllday",
-                                                               "eventAlldayLocation",
-                                                               "reminder",
-                                                               "reminderAllday",
-                                                               "reminderAlldayLocation",
-                                                               "reminderDate",
-                                                               "reminderLocation",
-                                                               "reminderDateLocation"};
-  return QString::fromLatin1(kIdentifiers[rawValue(type)]);
+  static const std::array<QString, 12> kIdentifiers = {QStringLiteral("date"),
+                                                       QStringLiteral("date"),
+                                                       QStringLiteral("event"),
+                                                       QStringLiteral("eventLocation"),
+                                                       QStringLiteral("eventAllday"),
+                                                       QStringLiteral("eventAlldayLocation"),
+                                                       QStringLiteral("reminder"),
+                                                       QStringLiteral("reminderAllday"),
+                                                       QStringLiteral("reminderAlldayLocation"),
+                                                       QStringLiteral("reminderDate"),
+                                                       QStringLiteral("reminderLocation"),
+                                                       QStringLiteral("reminderDateLocation")};
+  return kIdentifiers[rawValue(type)];
 }
 
 bool locationCounts(const std::optional<QString>& location) {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <algorithm>
 #include <cstdio>
 
 #include "bench/store_generator.h"
@@ -134,6 +135,78 @@ void BM_TakeInChangedFile(benchmark::State& state) {
   restore.write(original);
 }
 
+EventPtr newTimedEvent(const QString& title, QDateTime start) {
+  EventPtr e = benchStore->newEvent();
+  e->title = title;
+  e->timeZone = QTimeZone("Europe/Berlin");
+  e->startDate = foundation::fromDateTime(start);
+  e->endDate = e->startDate + 3600;
+  return e;
+}
+
+// A new event saved with commit, then the next query of its day, which must list it.
+void BM_SaveAndSeeEvent(benchmark::State& state) {
+  int round = 0;
+  const QDateTime day(QDate(2026, 3, 18), QTime(0, 0), QTimeZone("Europe/Berlin"));
+  for (auto _ : state) {
+    const QString title = QStringLiteral("bench save %1").arg(++round);
+    EventPtr e = newTimedEvent(title, day.addSecs(8 * 3600 + (round % 40) * 900));
+    if (!benchStore->saveEvent(e, Span::ThisEvent)) {
+      state.SkipWithError("save failed");
+      return;
+    }
+    const auto seen =
+        benchStore->events(foundation::fromDateTime(day), foundation::fromDateTime(day.addDays(1)));
+    if (std::none_of(seen.begin(), seen.end(), [&](const EventPtr& s) { return s->title == title; })) {
+      state.SkipWithError("saved event not seen");
+      return;
+    }
+  }
+}
+
+// "This and future" from the 20th occurrence of a weekly series with six overrides.
+void BM_SplitWeeklySeries(benchmark::State& state) {
+  const QDateTime first(QDate(2026, 1, 5), QTime(10, 0), QTimeZone("Europe/Berlin"));
+  auto occurrence = [&](int week) {
+    const QDateTime at = first.addDays(7 * week);
+    for (const EventPtr& e :
+         benchStore->events(foundation::fromDateTime(at), foundation::fromDateTime(at) + 1)) {
+      if (e->title.startsWith(QLatin1String("bench series"))) return e;
+    }
+    return EventPtr();
+  };
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EventPtr series = newTimedEvent(QStringLiteral("bench series %1").arg(++round), first);
+    series->recurrenceRules = {
+        RecurrenceRule(RecurrenceFrequency::Weekly, 1, {}, {}, {}, {}, {}, {}, std::nullopt)};
+    bool ok = static_cast<bool>(benchStore->saveEvent(series, Span::ThisEvent));
+    for (int week : {3, 8, 15, 22, 30, 41}) {
+      EventPtr o = occurrence(week);
+      if (!o) break;
+      o->title = QStringLiteral("bench series override %1").arg(week);
+      ok = ok && benchStore->saveEvent(o, Span::ThisEvent);
+    }
+    EventPtr split = occurrence(20);
+    if (!ok || !split) {
+      state.SkipWithError("series not set up");
+      return;
+    }
+    split->startDate += 1800;
+    split->endDate += 1800;
+    state.ResumeTiming();
+    if (!benchStore->saveEvent(split, Span::FutureEvents)) {
+      state.SkipWithError("split failed");
+      return;
+    }
+    state.PauseTiming();
+    benchStore->removeEvent(occurrence(0), Span::FutureEvents);
+    benchStore->removeEvent(split, Span::FutureEvents);
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +240,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("store/take_in_changed_file", BM_TakeInChangedFile)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  benchmark::RegisterBenchmark("store/save_event_and_see_it", BM_SaveAndSeeEvent)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("store/split_weekly_series", BM_SplitWeeklySeries)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -20,7 +20,8 @@ int truncated255(quint16 channel) { return static_cast<int>(channel * 255u / 655
 // at once, and this keeps the search free of shared state.
 std::optional<ColorTag> firstColorTag(const QString& text) {
   const qsizetype n = text.size();
-  for (qsizetype i = text.indexOf(QLatin1String("[!")); i >= 0; i = text.indexOf(QLatin1String("[!"), i + 1)) {
+  for (qsizetype i = text.indexOf(QLatin1String("[!")); i >= 0;
+       i = text.indexOf(QLatin1String("[!"), i + 1)) {
     qsizetype j = i + 2;
     while (j < n && isHexDigit(text[j])) ++j;
     if (j > i + 2 && j + 1 < n && text[j] == u'!' && text[j + 1] == u']') {

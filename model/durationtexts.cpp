@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/texthelpers.h"
+#include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
 
@@ -16,15 +17,8 @@ constexpr qint64 kWeek = 604800, kDay = 86400, kHour = 3600;
 
 QString number(qint64 n) { return QString::number(n); }
 
-// The locale's short time of the start of today plus the seconds.
-QString timeOfDay(double seconds) {
-  const Date start = Calendar::current().startOfDay(foundation::now());
-  return foundation::DateFormatter().format(start + seconds, foundation::FormatStyle::None,
-                                            foundation::FormatStyle::Short);
-}
-
 QString withTimeOfDay(const QString& text, double seconds) {
-  return text + QStringLiteral(" (") + timeOfDay(seconds) + u')';
+  return text + QStringLiteral(" (") + timeOfDayText(seconds) + u')';
 }
 
 // Weeks, days or hours when the length is a whole number of them, else minutes.
@@ -91,7 +85,7 @@ QString alarmText(const calendarstore::Alarm& alarm, bool allDay) {
 }
 
 int daysBetween(Date a, Date b) {
-  const Calendar calendar = Calendar::current();
+  const Calendar calendar = VMCalendar::shared().calendar();
   int days = calendar.daysBetween(b, a);
   // Day starts crossed, less the last day when it has not fully passed.
   if (days > 0 && calendar.addingDays(b, days) > a) --days;

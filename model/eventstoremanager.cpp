@@ -49,7 +49,7 @@ EventStoreManager::EventStoreManager(const QString& root, std::chrono::milliseco
     : eventStore_(std::make_unique<calendarstore::Store>(root)) {
   eventStore_->refreshSourcesIfNecessary();
   sourceRefresh_.setInterval(sourceRefreshInterval);
-  sourceRefresh_.callOnTimeout([this] { eventStore_->refreshSourcesIfNecessary(); });
+  sourceRefresh_.callOnTimeout([this] { eventStore_->refreshSourcesInBackground(); });
   sourceRefresh_.start();
   observeStoreChanges(true);
 }

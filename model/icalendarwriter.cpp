@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "model/recurrencetexts.h"
+#include "model/vmcalendar.h"
 #include "model/vtimezone.h"
 #include "platform/foundation/calendar.h"
 
@@ -27,6 +28,7 @@ class ContentLines {
     while (bytes.size() - from > room) {
       qsizetype cut = from + room;
       while (cut > from && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+      if (cut == from) cut = from + room;  // no character start at all: not UTF-8, cut anyway
       out_ += bytes.mid(from, cut - from) + "\r\n ";
       from = cut;
       room = 74;  // the leading space counts
@@ -85,7 +87,8 @@ QString parameterValue(const QString& value) {
 
 // An address as a mailto URI: anything that could end the value or the line is percent-encoded.
 QString mailto(const QString& address) {
-  return QStringLiteral("MAILTO:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@!$&'()*+,;=:._~-"));
+  return QStringLiteral("MAILTO:") +
+         QString::fromLatin1(QUrl::toPercentEncoding(address, "@!$&'()*+,;=:._~-"));
 }
 
 QString utcText(Date date) {
@@ -94,13 +97,32 @@ QString utcText(Date date) {
 
 bool isUtc(const QTimeZone& zone) { return zone.isValid() && zone == QTimeZone::utc(); }
 
-// DTSTART or DTEND in the kind of time the event has.
-QString dateLine(const char* name, const Event& e, Date date) {
+// Whether the zone's clock shows the moment's wall time twice (the hour repeated when the
+// clocks go back). Readers differ on which of the two such a time means, so it is written in UTC.
+bool isAmbiguous(Date date, const QTimeZone& zone) {
+  const qint64 moment = static_cast<qint64>(date);
+  const auto offsetAt = [&](qint64 utc) {
+    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc()));
+  };
+  const qint64 wall = moment + offsetAt(moment);
+  for (qint64 near : {moment - 86400, moment + 86400}) {
+    const int offset = offsetAt(near);
+    const qint64 other = wall - offset;
+    if (other != moment && offsetAt(other) == offset) return true;
+  }
+  return false;
+}
+
+// DTSTART or DTEND in the kind of time the event has. `keepZone`: the start of a repeating
+// event stays on the zone's clock even when ambiguous, as its occurrences must follow it.
+QString dateLine(const char* name, const Event& e, Date date, bool keepZone = false) {
   const QString property = QLatin1String(name);
   if (e.isAllDay) {
-    return property + QStringLiteral(";VALUE=DATE:") + foundation::toDateTime(date).toString(QStringLiteral("yyyyMMdd"));
+    return property + QStringLiteral(";VALUE=DATE:") +
+           foundation::toDateTime(date).toString(QStringLiteral("yyyyMMdd"));
   }
-  if (isUtc(e.timeZone)) return property + u':' + utcText(date);
+  if (isUtc(e.timeZone) || (e.timeZone.isValid() && !keepZone && isAmbiguous(date, e.timeZone)))
+    return property + u':' + utcText(date);
   const QString wall = QStringLiteral("yyyyMMdd'T'HHmmss");
   if (e.timeZone.isValid()) {
     return property + QStringLiteral(";TZID=") + parameterValue(QString::fromUtf8(e.timeZone.id())) + u':' +
@@ -192,14 +214,16 @@ QString applicationVersionText() {
 
 QString iCalendarText(const Event& e) {
   ContentLines lines;
-  lines.add({QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
-             QStringLiteral("PRODID:-//Morvane/Quenby v") + applicationVersionText() + QStringLiteral("//EN")});
-  if (!e.isAllDay && e.timeZone.isValid() && !isUtc(e.timeZone)) lines.add(vtimezoneLines(e.timeZone, e.startDate));
+  lines.add(
+      {QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
+       QStringLiteral("PRODID:-//Morvane/Quenby v") + applicationVersionText() + QStringLiteral("//EN")});
+  if (!e.isAllDay && e.timeZone.isValid() && !isUtc(e.timeZone))
+    lines.add(vtimezoneLines(e.timeZone, e.startDate));
   lines.add(QStringLiteral("BEGIN:VEVENT"));
 
   Date end = e.endDate;
-  if (e.isAllDay) end = foundation::Calendar::current().addingDays(e.endDate, 1);
-  lines.add(dateLine("DTSTART", e, e.startDate));
+  if (e.isAllDay) end = VMCalendar::shared().autoupdatingCalendar().addingDays(e.endDate, 1);
+  lines.add(dateLine("DTSTART", e, e.startDate, e.hasRecurrenceRules()));
   lines.add(dateLine("DTEND", e, end));
   lines.add(QStringLiteral("DTSTAMP:") + utcText(e.lastModifiedDate.value_or(foundation::now())));
   lines.add(QStringLiteral("UID:") + escapedText(e.calendarItemIdentifier));
@@ -211,9 +235,11 @@ QString iCalendarText(const Event& e) {
     if (title.isEmpty()) title = e.location;
     if (title.isEmpty()) title = QStringLiteral("unknown");
     lines.add(QStringLiteral("GEO:") + coordinate(c.latitude) + u';' + coordinate(c.longitude));
-    lines.add(QStringLiteral("X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-APPLE-RADIUS=0;X-APPLE-REFERENCEFRAME=1;X-TITLE=") +
-              parameterValue(title) + QStringLiteral(":geo:") + coordinate(c.latitude) + u',' +
-              coordinate(c.longitude));
+    lines.add(
+        QStringLiteral(
+            "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-APPLE-RADIUS=0;X-APPLE-REFERENCEFRAME=1;X-TITLE=") +
+        parameterValue(title) + QStringLiteral(":geo:") + coordinate(c.latitude) + u',' +
+        coordinate(c.longitude));
   }
   const QString url = QString::fromLatin1(e.url.toEncoded());
   if (!url.isEmpty()) lines.add(QStringLiteral("URL:") + url);
@@ -237,10 +263,11 @@ QString iCalendarText(const Event& e) {
       break;
   }
   for (qsizetype i = 0; i < e.alarms.size(); ++i) {
-    lines.add({QStringLiteral("BEGIN:VALARM"), QStringLiteral("ACTION:DISPLAY"), QStringLiteral("DESCRIPTION:event"),
-               triggerLine(e, e.alarms[i]),
-               QStringLiteral("X-WR-ALARMUID:") + escapedText(e.calendarItemIdentifier) + QString::number(i + 1),
-               QStringLiteral("END:VALARM")});
+    lines.add(
+        {QStringLiteral("BEGIN:VALARM"), QStringLiteral("ACTION:DISPLAY"),
+         QStringLiteral("DESCRIPTION:event"), triggerLine(e, e.alarms[i]),
+         QStringLiteral("X-WR-ALARMUID:") + escapedText(e.calendarItemIdentifier) + QString::number(i + 1),
+         QStringLiteral("END:VALARM")});
   }
   lines.add({QStringLiteral("SEQUENCE:0"), QStringLiteral("END:VEVENT"), QStringLiteral("END:VCALENDAR")});
   return lines.text();

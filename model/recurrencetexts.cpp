@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "model/texthelpers.h"
+#include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
 
@@ -17,9 +18,7 @@ namespace {
 
 const char* const kWeekdayCodes[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
 
-QString code(int dayOfTheWeek) {
-  return QLatin1String(kWeekdayCodes[std::clamp(dayOfTheWeek, 1, 7) - 1]);
-}
+QString code(int dayOfTheWeek) { return QLatin1String(kWeekdayCodes[std::clamp(dayOfTheWeek, 1, 7) - 1]); }
 
 QString nameAt(const QStringList& names, int number) {
   const qsizetype i = number - 1;
@@ -49,7 +48,8 @@ QString monthDayList(const RecurrenceRule& rule, const DateFormatter& formatter)
 }
 
 QString monthList(const RecurrenceRule& rule, const DateFormatter& formatter) {
-  const QStringList names = formatter.monthSymbols(foundation::NameWidth::Wide, foundation::NameContext::Format);
+  const QStringList names =
+      formatter.monthSymbols(foundation::NameWidth::Wide, foundation::NameContext::Format);
   QStringList out;
   for (int month : rule.monthsOfTheYear) out.append(nameAt(names, month));
   return out.join(QStringLiteral(", "));
@@ -64,7 +64,8 @@ QString dayPhrase(const RecurrenceRule& rule, const DateFormatter& formatter) {
   QString word;
   switch (rule.daysOfTheWeek.size()) {
     case 1:
-      word = nameAt(formatter.weekdaySymbols(foundation::NameWidth::Wide), rule.daysOfTheWeek.first().dayOfTheWeek);
+      word = nameAt(formatter.weekdaySymbols(foundation::NameWidth::Wide),
+                    rule.daysOfTheWeek.first().dayOfTheWeek);
       break;
     case 2:
       word = tr("weekend day");
@@ -126,7 +127,8 @@ QString readableText(const RecurrenceRule& rule, bool includingEnd) {
       if (hasDays)
         text = sentence(n, "Every Month, %@", "Every %d Months, %@", {dayPhrase(rule, formatter)});
       else if (!rule.daysOfTheMonth.isEmpty())
-        text = sentence(n, "Every Month, each %@", "Every %d Months, each %@", {monthDayList(rule, formatter)});
+        text =
+            sentence(n, "Every Month, each %@", "Every %d Months, each %@", {monthDayList(rule, formatter)});
       else
         text = sentence(n, "Every Month", "Every %d Months");
       break;
@@ -144,26 +146,25 @@ QString readableText(const RecurrenceRule& rule, bool includingEnd) {
   }
   if (!includingEnd || !rule.recurrenceEnd) return text;
   const calendarstore::RecurrenceEnd& end = *rule.recurrenceEnd;
-  const QString endText = end.endDate
-                              ? formatter.format(*end.endDate, foundation::FormatStyle::Medium,
-                                                 foundation::FormatStyle::None)
-                              : QString::number(end.occurrenceCount) + QStringLiteral(" x");
+  const QString endText = end.endDate ? formatter.format(*end.endDate, foundation::FormatStyle::Medium,
+                                                         foundation::FormatStyle::None)
+                                      : QString::number(end.occurrenceCount) + QStringLiteral(" x");
   return text + QStringLiteral(" (") + endText + u')';
 }
 
 QString rruleString(const RecurrenceRule& rule, UntilForm until) {
-  const QString interval = rule.interval == 1 ? QString() : QStringLiteral(";INTERVAL=") + QString::number(rule.interval);
+  const QString interval =
+      rule.interval == 1 ? QString() : QStringLiteral(";INTERVAL=") + QString::number(rule.interval);
   const bool hasDays = !rule.daysOfTheWeek.isEmpty();
 
-  // Monthly and yearly days carry their own week number ("-1Fr", the last Friday); a set
-  // position picks among all the days the rule makes in the period and has a part of its own.
+  // Monthly and yearly days carry their own week number ("-1Fr", the last Friday); set
+  // positions pick among all the days the rule makes in the period, as the store reads them.
   QStringList items;
   for (const RecurrenceDayOfWeek& d : rule.daysOfTheWeek)
     items.append((d.weekNumber != 0 ? QString::number(d.weekNumber) : QString()) + code(d.dayOfTheWeek));
   const QString byDay = QStringLiteral(";BYDAY=") + items.join(u',');
-  const QString setPosition = rule.setPositions.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral(";BYSETPOS=") + QString::number(rule.setPositions.first());
+  const QString setPosition =
+      rule.setPositions.isEmpty() ? QString() : QStringLiteral(";BYSETPOS=") + numbers(rule.setPositions);
 
   QString value;
   switch (rule.frequency) {
@@ -175,7 +176,7 @@ QString rruleString(const RecurrenceRule& rule, UntilForm until) {
       if (hasDays) {
         QStringList codes;
         for (const RecurrenceDayOfWeek& d : rule.daysOfTheWeek) codes.append(code(d.dayOfTheWeek));
-        value += QStringLiteral(";WKST=") + code(foundation::Calendar::current().firstWeekday()) +
+        value += QStringLiteral(";WKST=") + code(VMCalendar::shared().calendar().firstWeekday()) +
                  QStringLiteral(";BYDAY=") + codes.join(u',');
       }
       break;
@@ -205,7 +206,7 @@ QString rruleString(const RecurrenceRule& rule, UntilForm until) {
 }
 
 RecurrenceRule adjustedForLateMonthDay(const RecurrenceRule& rule, foundation::Date startDate) {
-  const int day = foundation::Calendar::current().components(startDate).day;
+  const int day = VMCalendar::shared().calendar().components(startDate).day;
   if (day <= 28 || rule.frequency != RecurrenceFrequency::Monthly || !rule.daysOfTheWeek.isEmpty() ||
       !rule.daysOfTheMonth.isEmpty())
     return rule;

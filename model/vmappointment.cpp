@@ -1,18 +1,14 @@
 #include "model/vmappointment.h"
 
+#include <algorithm>
+
+#include "model/colorhelpers.h"
 #include "model/colortag.h"
 #include "platform/calendarstore/model.h"
 
-namespace {
-
-// The shared dark background, the first shade of every record.
-QColor firstDarkerColor() { return QColor(29, 34, 41); }
-
-}  // namespace
-
 VMAppointment::VMAppointment()
     : color(QColor::fromRgbF(2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f)),
-      darkerColor(firstDarkerColor()),
+      darkerColor(darkBackgroundColor()),
       lighterColor(Qt::white) {}
 
 VMAppointment::VMAppointment(const QString& message) : VMAppointment() { error = message; }
@@ -49,5 +45,6 @@ void VMAppointment::applyRecordColor(const QString& notes, const calendarstore::
     h = std::max(h, 0.0f);  // greys have no hue
   }
   darkerColor = QColor::fromHsvF(h, s, v * 0.5f, a);
-  lighterColor = (s < 0.01f && v < 0.55f) ? QColor::fromHsvF(h, s, 0.55f, a) : QColor::fromHsvF(h, s * 0.3f, v, a);
+  lighterColor =
+      (s < 0.01f && v < 0.55f) ? QColor::fromHsvF(h, s, 0.55f, a) : QColor::fromHsvF(h, s * 0.3f, v, a);
 }

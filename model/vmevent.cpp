@@ -1,6 +1,9 @@
 #include "model/vmevent.h"
 
-#include "model/recordattachments.h"
+#include <algorithm>
+
+#include "model/attachmentstore.h"
+#include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
 
 using calendarstore::Event;
@@ -12,39 +15,54 @@ using foundation::FormatStyle;
 
 namespace {
 
-// The start of the day before the one that starts at `end`.
-Date startOfDayBefore(Date end) {
-  const Calendar calendar = Calendar::current();
-  return calendar.startOfDay(calendar.addingDays(end, -1));
-}
+// The starts of the days of an event's start and end, found once: each costs zone lookups,
+// and a refresh needs them for four answers.
+struct DayStarts {
+  Calendar calendar = VMCalendar::shared().calendar();
+  double start, end;
+  explicit DayStarts(const Event& e)
+      : start(calendar.startOfDay(e.startDate)), end(calendar.startOfDay(e.endDate)) {}
+
+  bool endsAtLaterMidnight(const Event& e) const { return start < end && e.endDate == end; }
+  bool isOneDay(const Event& e) const {
+    return start == (endsAtLaterMidnight(e) ? calendar.addingDays(e.endDate, -1) : end);
+  }
+  bool isEffectivelyAllDay(const Event& e) const {
+    if (e.isAllDay) return true;
+    if (e.startDate != start || e.endDate != end) return false;
+    return calendar.addingDays(e.startDate, 1) == e.endDate;
+  }
+};
 
 }  // namespace
 
-VMEvent::VMEvent(calendarstore::EventPtr e, const std::optional<QString>& attachmentRoot) : event(std::move(e)) {
+VMEvent::VMEvent(calendarstore::EventPtr e, const std::optional<QString>& attachmentRoot)
+    : event(std::move(e)) {
   refresh(attachmentRoot);
 }
 
 void VMEvent::refresh(const std::optional<QString>& attachmentRoot) {
   const Event& e = *event;
   fullTitleNoAttachment = events::titleWithOrganizer(e);
-  applyAttachmentMark(recordAttachments(&e, nullptr, attachmentRoot));
+  applyAttachmentMark(FileManager::attachments(&e, nullptr, attachmentRoot).value_or(QStringList()));
 
+  const DayStarts days(e);
   startDateInterval = e.startDate;
   endDateInterval = e.endDate;
-  normalizedStartDateInterval = events::normalizedStartInterval(e);
-  normalizedEndDateInterval = events::normalizedEndInterval(e);
+  normalizedStartDateInterval = days.start;
+  normalizedEndDateInterval = days.end;
   textEndInterval_ = endDateInterval;
   // An event that ends exactly at the start of a later day does not occupy that day. The
   // end may not come before the start, though: 22:00 to midnight ends, here, at 22:00.
-  if (*normalizedEndDateInterval > *normalizedStartDateInterval && *normalizedEndDateInterval == e.endDate) {
-    const Date lastDay = startOfDayBefore(e.endDate);
+  if (days.endsAtLaterMidnight(e)) {
+    const Date lastDay = days.calendar.startOfDay(days.calendar.addingDays(e.endDate, -1));
     textEndInterval_ = lastDay;
-    normalizedEndDateInterval = std::max(lastDay, *normalizedStartDateInterval);
+    normalizedEndDateInterval = lastDay;
     endDateInterval = std::max(lastDay, e.startDate);
   }
 
-  oneDay = events::isOneDay(e);
-  allDay = events::isEffectivelyAllDay(e);
+  oneDay = days.isOneDay(e);
+  allDay = days.isEffectivelyAllDay(e);
   invitationStatus = events::currentUserStatus(e);
   sortStartDate = e.startDate;
   sortStartDateInterval = e.startDate;
@@ -54,9 +72,12 @@ void VMEvent::refresh(const std::optional<QString>& attachmentRoot) {
 void VMEvent::prepareTexts(bool force) {
   const Event& e = *event;
   const DateFormatter formatter;
-  if (!startNoneShort || force) startNoneShort = formatter.format(e.startDate, FormatStyle::None, FormatStyle::Short);
-  if (!endNoneShort || force) endNoneShort = formatter.format(e.endDate, FormatStyle::None, FormatStyle::Short);
-  if (!force && titleLocation && titleNoneNoneLocation && titleNoneMediumLocation && titleMediumNoneLocation) return;
+  if (!startNoneShort || force)
+    startNoneShort = formatter.format(e.startDate, FormatStyle::None, FormatStyle::Short);
+  if (!endNoneShort || force)
+    endNoneShort = formatter.format(e.endDate, FormatStyle::None, FormatStyle::Short);
+  if (!force && titleLocation && titleNoneNoneLocation && titleNoneMediumLocation && titleMediumNoneLocation)
+    return;
 
   const QString startMedium = formatter.format(e.startDate, FormatStyle::Medium, FormatStyle::Short);
   const QString endMedium = formatter.format(e.endDate, FormatStyle::Medium, FormatStyle::Short);
@@ -93,28 +114,24 @@ std::optional<ParticipantStatus> currentUserStatus(const Event& e) {
                                  [](const calendarstore::Participant& p) { return p.isCurrentUser; });
   if (user == e.attendees.end()) return std::nullopt;
   const QString& organizer = e.organizer->emailAddress;
-  if (organizer.isEmpty() || user->emailAddress.isEmpty() || organizer == user->emailAddress) return std::nullopt;
+  if (organizer.isEmpty() || user->emailAddress.isEmpty() || organizer == user->emailAddress)
+    return std::nullopt;
   return user->participantStatus;
 }
 
-double normalizedStartInterval(const Event& e) { return Calendar::current().startOfDay(e.startDate); }
-
-double normalizedEndInterval(const Event& e) { return Calendar::current().startOfDay(e.endDate); }
-
-bool isOneDay(const Event& e) {
-  const double s = normalizedStartInterval(e);
-  double end = normalizedEndInterval(e);
-  if (s < end && e.endDate == end) end = Calendar::current().addingDays(e.endDate, -1);
-  return s == end;
+double normalizedStartInterval(const Event& e) {
+  return VMCalendar::shared().calendar().startOfDay(e.startDate);
 }
 
-bool isEffectivelyAllDay(const Event& e) {
-  if (e.isAllDay) return true;
-  if (e.startDate != normalizedStartInterval(e) || e.endDate != normalizedEndInterval(e)) return false;
-  return Calendar::current().addingDays(e.startDate, 1) == e.endDate;
-}
+double normalizedEndInterval(const Event& e) { return VMCalendar::shared().calendar().startOfDay(e.endDate); }
 
-std::optional<calendarstore::StructuredLocation> travelStartLocation(const Event& e) { return e.travelStartLocation; }
+bool isOneDay(const Event& e) { return DayStarts(e).isOneDay(e); }
+
+bool isEffectivelyAllDay(const Event& e) { return e.isAllDay || DayStarts(e).isEffectivelyAllDay(e); }
+
+std::optional<calendarstore::StructuredLocation> travelStartLocation(const Event& e) {
+  return e.travelStartLocation;
+}
 
 std::optional<QString> travelRouting(const Event& e) {
   if (!e.travelStartLocation || e.travelRouting.isEmpty()) return std::nullopt;

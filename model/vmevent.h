@@ -11,7 +11,8 @@ class VMEvent : public VMAppointment {
  public:
   // `attachmentRoot`: the synced attachment root as the builder looked it up once per fetch,
   // or nothing to have the listing look it up.
-  explicit VMEvent(calendarstore::EventPtr event, const std::optional<QString>& attachmentRoot = std::nullopt);
+  explicit VMEvent(calendarstore::EventPtr event,
+                   const std::optional<QString>& attachmentRoot = std::nullopt);
 
   calendarstore::EventPtr event;
   std::optional<QString> startNoneShort;           // "09:00"

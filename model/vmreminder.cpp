@@ -1,6 +1,7 @@
 #include "model/vmreminder.h"
 
-#include "model/recordattachments.h"
+#include "model/attachmentstore.h"
+#include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
 
 using calendarstore::Alarm;
@@ -14,7 +15,7 @@ using foundation::FormatStyle;
 namespace {
 
 DateComponents componentsOf(Date date, bool allDay) {
-  const foundation::DateComponents c = Calendar::current().components(date);
+  const foundation::DateComponents c = VMCalendar::shared().calendar().components(date);
   DateComponents out;
   out.year = c.year;
   out.month = c.month;
@@ -48,7 +49,7 @@ void VMReminder::refresh(const std::optional<QString>& attachmentRoot) {
   const Reminder& r = *reminder;
   isReminder = true;
   fullTitleNoAttachment = reminders::titleWithPriority(r);
-  applyAttachmentMark(recordAttachments(nullptr, &r, attachmentRoot));
+  applyAttachmentMark(FileManager::attachments(nullptr, &r, attachmentRoot).value_or(QStringList()));
 
   startDate = reminders::alarmDate(r);
   dueDate = reminders::dueDate(r);
@@ -91,13 +92,13 @@ void VMReminder::refresh(const std::optional<QString>& attachmentRoot) {
 void VMReminder::setStartDate(Date date, bool allDayFlag) {
   reminders::setStartDate(*reminder, date, allDayFlag);
   startDate = startDateInterval = date;
-  normalizedStartDateInterval = Calendar::current().startOfDay(date);
+  normalizedStartDateInterval = VMCalendar::shared().calendar().startOfDay(date);
 }
 
 void VMReminder::setDueDate(Date date, bool allDayFlag) {
   reminders::setDueDate(*reminder, date, allDayFlag);
   dueDate = endDateInterval = date;
-  normalizedEndDateInterval = Calendar::current().startOfDay(date);
+  normalizedEndDateInterval = VMCalendar::shared().calendar().startOfDay(date);
 }
 
 namespace reminders {
@@ -122,7 +123,7 @@ bool isAllDay(const Reminder& r) {
 
 std::optional<Date> dateOf(const std::optional<DateComponents>& c) {
   if (!c || !c->year || !c->month || !c->day) return std::nullopt;
-  Calendar calendar = Calendar::current();
+  Calendar calendar = VMCalendar::shared().calendar();
   if (c->timeZone.isValid()) calendar.setTimeZone(c->timeZone);
   foundation::DateComponents f;
   f.year = *c->year;

@@ -19,7 +19,7 @@ class VMReminder : public VMAppointment {
   std::optional<QString> dueNoneShort;
   std::optional<QString> dueMediumShort;
   std::optional<foundation::Date> startDate;
-  std::optional<foundation::Date> dueDate;  // an all-day due at the last second of its day
+  std::optional<foundation::Date> dueDate;               // an all-day due at the last second of its day
   std::optional<calendarstore::Coordinate> geoLocation;  // of the location alarm
   std::optional<QString> geoLocationTitle;
   bool isOneDay = false;

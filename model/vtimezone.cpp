@@ -35,7 +35,9 @@ QList<Change> changesBetween(const QTimeZone& zone, qint64 from, qint64 to) {
   return out;
 }
 
-qint64 yearStart(int year) { return QDateTime(QDate(year, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch(); }
+qint64 yearStart(int year) {
+  return QDateTime(QDate(year, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+}
 
 // The day of `weekday` (Qt's 1 = Monday) that is the n-th (−1: last) in a month.
 QDate nthWeekday(int year, int month, int weekday, int n) {
@@ -54,8 +56,12 @@ QDate nthWeekday(int year, int month, int weekday, int n) {
 std::optional<int> weekdayRule(const Change& change, const std::optional<Change>& nextYear) {
   if (!nextYear) return std::nullopt;
   const QDate d = change.wallBefore().date(), next = nextYear->wallBefore().date();
-  if (change.wallBefore().time() != nextYear->wallBefore().time() || d.month() != next.month()) return std::nullopt;
-  for (int n : {(d.day() - 1) / 7 + 1, -1}) {
+  if (change.wallBefore().time() != nextYear->wallBefore().time() || d.month() != next.month())
+    return std::nullopt;
+  // "Last" first where it fits: the 28th of March is the 4th Sunday in some years, the last in all.
+  const int nth = (d.day() - 1) / 7 + 1;
+  const bool inLastWeek = d.day() + 7 > d.daysInMonth();
+  for (int n : {inLastWeek ? -1 : nth, inLastWeek ? nth : -1}) {
     if (nthWeekday(d.year(), d.month(), d.dayOfWeek(), n) == d &&
         nthWeekday(next.year(), next.month(), d.dayOfWeek(), n) == next)
       return n;

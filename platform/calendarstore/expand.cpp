@@ -228,6 +228,12 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& user,
   }
 }
 
+std::vector<qint64> seriesWalls(const ComponentData& master, qint64 wFrom, qint64 wTo) {
+  std::vector<qint64> out;
+  candidates(master, Placement{master.start, userZone()}, wFrom, wTo, out);
+  return out;
+}
+
 void computeSpan(FileRecord& record) {
   const Zone& user = userZone();
   qint64 lo = kEndless, hi = -kEndless;

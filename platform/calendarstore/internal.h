@@ -83,6 +83,7 @@ struct RuleData {
 // One VEVENT or VTODO in the compact form queries need.
 struct ComponentData {
   bool isTodo = false;
+  int sourceIndex = 0;  // place among the file's events and tasks, so a writer finds its lines
   QString title, location, notes;
   QUrl url;
   TimeValue start, end, due;
@@ -128,6 +129,8 @@ using RecordPtr = std::shared_ptr<const FileRecord>;
 
 // Reads one file; nullptr (after one log line) when it cannot be used.
 RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& calendarIdentifier);
+RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp,
+                    const QString& calendarIdentifier);
 
 // Calls `emit` for each occurrence of the record overlapping [from, to).
 struct Occurrence {
@@ -137,6 +140,8 @@ struct Occurrence {
 };
 void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& userZone,
             const std::function<void(const Occurrence&)>& emit);
+// Wall-clock starts of a series in [wFrom, wTo): DTSTART, its rules and RDATEs, before EXDATEs.
+std::vector<qint64> seriesWalls(const ComponentData& master, qint64 wFrom, qint64 wTo);
 // The span of all occurrences, for the time index.
 void computeSpan(FileRecord& record);
 // The zone the user's wall-clock times are read in now (cached per thread).
@@ -149,6 +154,8 @@ ReminderPtr makeReminder(const FileRecord& record, const CalendarPtr& calendar);
 CalendarItemPtr makeItem(const FileRecord& record, const CalendarPtr& calendar);
 
 QString itemIdentifierFor(const QString& calendarIdentifier, const QString& uid);
+// A calendar's or source's identifier from its folder below the root ("source/calendar").
+QString calendarIdentifierFor(const QString& relativePath);
 qint64 wallOf(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 }  // namespace calendarstore::detail

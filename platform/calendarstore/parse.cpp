@@ -505,7 +505,11 @@ RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& 
     qCWarning(lcStoreParse) << "cannot read" << path << file.errorString();
     return nullptr;
   }
-  QByteArray data = file.readAll();
+  return parseData(file.readAll(), path, stamp, calendarIdentifier);
+}
+
+RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp,
+                    const QString& calendarIdentifier) {
   if (data.contains('\0')) {
     qCWarning(lcStoreParse) << "skipped" << path << "- not a text file";
     return nullptr;
@@ -550,9 +554,11 @@ RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& 
   record->itemHash = qHash(record->itemIdentifier);
   FileParser parser(path, routings, std::move(zones));
   bool haveMaster = false;
-  for (icalcomponent* c : items) {
+  for (size_t index = 0; index < items.size(); ++index) {
+    icalcomponent* c = items[index];
     if ((icalcomponent_isa(c) == ICAL_VTODO_COMPONENT) != record->isTodo) continue;
     ComponentData d;
+    d.sourceIndex = static_cast<int>(index);
     if (!parser.component(c, d)) continue;
     const bool isMaster = !d.recurrenceId.valid;
     if (isMaster && haveMaster) {

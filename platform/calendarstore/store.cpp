@@ -15,10 +15,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 #include "platform/calendarstore/internal.h"
 #include "platform/calendarstore/watcher.h"
+#include "platform/calendarstore/writer.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notificationcenter.h"
 
@@ -27,6 +29,11 @@ Q_LOGGING_CATEGORY(lcStore, "quenby.calendarstore")
 namespace calendarstore {
 
 using namespace detail;
+
+QString detail::calendarIdentifierFor(const QString& relativePath) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+}
 
 namespace {
 
@@ -103,10 +110,7 @@ CalendarType calendarTypeOf(SourceType t) {
   }
 }
 
-QString identifierFor(const QString& relativePath) {
-  return QString::fromLatin1(
-      QCryptographicHash::hash(relativePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
-}
+QString identifierFor(const QString& relativePath) { return calendarIdentifierFor(relativePath); }
 
 bool ignoredName(const char* name) { return name[0] == '.'; }
 
@@ -135,25 +139,71 @@ struct CalendarIndex {
   qint64 maxShortSpan = 0;
   std::vector<Entry> longEvents;
   std::vector<const FileRecord*> todos;
-  QHash<QString, const FileRecord*> byItemId;
-  QMultiHash<QString, const FileRecord*> byUid;
+  // Sorted by the hash of the identifier or UID: cheap to rebuild after a write, unlike a hash
+  // table of strings.
+  using Key = std::pair<size_t, const FileRecord*>;
+  std::vector<Key> byItemId, byUid;
+
+  template <typename Match>
+  static void find(const std::vector<Key>& keys, const QString& text, Match&& match) {
+    const size_t h = qHash(text);
+    for (auto it = std::lower_bound(keys.begin(), keys.end(), Key{h, nullptr});
+         it != keys.end() && it->first == h; ++it) {
+      if (!match(it->second)) return;
+    }
+  }
 
   explicit CalendarIndex(const QHash<QString, RecordPtr>& files) {
-    byItemId.reserve(files.size());
-    for (const RecordPtr& r : files) {
-      byItemId.insert(r->itemIdentifier, r.get());
-      if (!r->uid.isEmpty()) byUid.insert(r->uid, r.get());
-      if (r->isTodo) {
-        todos.push_back(r.get());
-      } else if (r->spanEnd - r->spanStart <= kShortSpan) {
-        shortEvents.push_back({r->spanStart, r->spanEnd, r.get()});
-        maxShortSpan = std::max(maxShortSpan, r->spanEnd - r->spanStart);
-      } else {
-        longEvents.push_back({r->spanStart, r->spanEnd, r.get()});
+    byItemId.reserve(static_cast<size_t>(files.size()));
+    byUid.reserve(static_cast<size_t>(files.size()));
+    for (const RecordPtr& r : files) add(r.get());
+    std::sort(byItemId.begin(), byItemId.end());
+    std::sort(byUid.begin(), byUid.end());
+    std::sort(shortEvents.begin(), shortEvents.end(), byStart);
+  }
+
+  // The old index with a few records replaced: what a single write or change needs, without
+  // going over the whole calendar again.
+  CalendarIndex(const CalendarIndex& old, const std::vector<const FileRecord*>& gone,
+                const std::vector<const FileRecord*>& added)
+      : maxShortSpan(old.maxShortSpan) {
+    auto kept = [&](const FileRecord* r) { return std::find(gone.begin(), gone.end(), r) == gone.end(); };
+    auto copy = [&](const auto& from, auto& to, auto record) {
+      to.reserve(from.size() + added.size());
+      for (const auto& x : from) {
+        if (kept(record(x))) to.push_back(x);
       }
+    };
+    copy(old.shortEvents, shortEvents, [](const Entry& e) { return e.record; });
+    copy(old.longEvents, longEvents, [](const Entry& e) { return e.record; });
+    copy(old.todos, todos, [](const FileRecord* r) { return r; });
+    copy(old.byItemId, byItemId, [](const Key& k) { return k.second; });
+    copy(old.byUid, byUid, [](const Key& k) { return k.second; });
+    const size_t shortFrom = shortEvents.size(), idFrom = byItemId.size(), uidFrom = byUid.size();
+    for (const FileRecord* r : added) add(r);
+    auto merge = [](auto& v, size_t from, auto less) {
+      std::sort(v.begin() + static_cast<std::ptrdiff_t>(from), v.end(), less);
+      std::inplace_merge(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(from), v.end(), less);
+    };
+    merge(shortEvents, shortFrom, byStart);
+    merge(byItemId, idFrom, std::less<Key>());
+    merge(byUid, uidFrom, std::less<Key>());
+  }
+
+ private:
+  static bool byStart(const Entry& a, const Entry& b) { return a.spanStart < b.spanStart; }
+
+  void add(const FileRecord* r) {
+    byItemId.emplace_back(r->itemHash, r);
+    if (!r->uid.isEmpty()) byUid.emplace_back(qHash(r->uid), r);
+    if (r->isTodo) {
+      todos.push_back(r);
+    } else if (r->spanEnd - r->spanStart <= kShortSpan) {
+      shortEvents.push_back({r->spanStart, r->spanEnd, r});
+      maxShortSpan = std::max(maxShortSpan, r->spanEnd - r->spanStart);
+    } else {
+      longEvents.push_back({r->spanStart, r->spanEnd, r});
     }
-    std::sort(shortEvents.begin(), shortEvents.end(),
-              [](const Entry& a, const Entry& b) { return a.spanStart < b.spanStart; });
   }
 };
 
@@ -311,10 +361,66 @@ class Store::Impl {
     return snapshot_;
   }
 
-  // Returns whether anything changed.
-  bool scan(bool all) {
-    QHash<QString, QSet<QString>> dirty;
+  // Returns whether anything changed. With `own`, only those entries are looked at again and the
+  // watcher's pending ones stay for its own rescan.
+  bool scan(bool all, const QHash<QString, QSet<QString>>* own = nullptr) {
+    Scanned result = compute(all, own);
+    install(result);
+    return result.changed;
+  }
+
+  // A full rescan whose stat'ing and parsing run on the global queue; the result is put in place
+  // on the store's thread, unless the store changed meanwhile (an own write, a watcher batch),
+  // in which case it is done again.
+  void rescanInBackground(int attempts = 2) {
+    if (attempts == 0) {
+      rescan(true);
+      return;
+    }
     {
+      std::lock_guard lock(backgroundMutex_);
+      ++background_;
+    }
+    foundation::dispatch::globalAsync([this, attempts] {
+      // The watcher's pending names stay for its own rescan, so a result thrown away loses none.
+      const QHash<QString, QSet<QString>> none;
+      auto result = std::make_shared<Scanned>(compute(true, &none));
+      QMetaObject::invokeMethod(
+          &debounce_,
+          [this, result, attempts] {
+            if (snapshot() != result->base) {
+              rescanInBackground(attempts - 1);
+            } else {
+              install(*result);
+              if (result->changed)
+                foundation::NotificationCenter::shared().post(QString::fromLatin1(changedNotification));
+            }
+          },
+          Qt::QueuedConnection);
+      std::lock_guard lock(backgroundMutex_);
+      --background_;
+      backgroundDone_.notify_all();
+    });
+  }
+
+  // Waits for scans still running on the global queue (their results are dropped with the store).
+  void waitForBackground() {
+    std::unique_lock lock(backgroundMutex_);
+    backgroundDone_.wait(lock, [this] { return background_ == 0; });
+  }
+
+  struct Scanned {
+    SnapshotPtr base;
+    std::shared_ptr<Snapshot> next;
+    QStringList watch;
+    bool changed = false;
+  };
+
+  Scanned compute(bool all, const QHash<QString, QSet<QString>>* own) {
+    QHash<QString, QSet<QString>> dirty;
+    if (own) {
+      dirty = *own;
+    } else {
       std::lock_guard lock(dirtyMutex_);
       dirty.swap(dirty_);
       all |= everything_;
@@ -324,7 +430,9 @@ class Store::Impl {
     auto next = std::make_shared<Snapshot>();
     bool changed = false;
     std::vector<ParseJob> jobs;
-    QSet<QString> touched;  // calendar folders whose files changed
+    QSet<QString> touched;    // calendar folders whose files changed
+    QSet<QString> patchable;  // of those, folders where only named files were looked at
+    QHash<QString, std::pair<std::vector<const FileRecord*>, std::vector<const FileRecord*>>> replaced;
     QStringList watch{root_};
 
     for (const QString& sourceName : subfolders(root_)) {
@@ -357,6 +465,7 @@ class Store::Impl {
           state = *previous;  // untouched folder: keep its records and index as they are
         } else if (known && !all && !names->contains(QString())) {
           state = *previous;
+          patchable.insert(folder);
           updateFiles(folder, calendarId, *names, state, jobs);
         } else {
           filesChanged = listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
@@ -371,6 +480,9 @@ class Store::Impl {
       if (job.changed()) {
         changed = true;
         touched.insert(job.folder);
+        auto& [gone, added] = replaced[job.folder];
+        if (job.previous) gone.push_back(job.previous.get());
+        if (job.result) added.push_back(job.result.get());
       }
       if (!job.exists) continue;
       CalendarState& state = next->states[job.folder];
@@ -380,8 +492,12 @@ class Store::Impl {
         state.failed.insert(job.name, job.stamp);
     }
     for (auto it = next->states.begin(); it != next->states.end(); ++it) {
-      if (touched.contains(it.key()) || !it->index)
+      if (it->index && patchable.contains(it.key())) {
+        if (const auto r = replaced.constFind(it.key()); r != replaced.constEnd())
+          it->index = std::make_shared<const CalendarIndex>(*it->index, r->first, r->second);
+      } else if (touched.contains(it.key()) || !it->index) {
         it->index = std::make_shared<const CalendarIndex>(it->files);
+      }
       // Entity types come from the content where the metadata is silent, so calendars are final only now.
       const auto meta = readKeyValues(it.key() + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
       if (!meta.contains("entities") && !it->files.isEmpty()) {
@@ -406,12 +522,15 @@ class Store::Impl {
       }
     }
     changed |= calendarsDiffer(*old, *next);
+    return {old, next, watch, changed};
+  }
+
+  void install(const Scanned& result) {
     {
       std::lock_guard lock(snapshotMutex_);
-      snapshot_ = next;
+      snapshot_ = result.next;
     }
-    watcher_.setFolders(watch);
-    return changed;
+    watcher_.setFolders(result.watch);
   }
 
   void rescan(bool all) {
@@ -539,13 +658,22 @@ class Store::Impl {
 
   mutable std::mutex snapshotMutex_;
   SnapshotPtr snapshot_;
+  std::mutex backgroundMutex_;
+  std::condition_variable backgroundDone_;
+  int background_ = 0;
   std::mutex dirtyMutex_;
   QHash<QString, QSet<QString>> dirty_;  // folder → changed names ("" = the folder as a whole)
   bool everything_ = false;
 };
 
-Store::Store(const QString& root) : impl_(std::make_unique<Impl>(root.isEmpty() ? defaultRoot() : root)) {}
-Store::~Store() = default;
+Store::Store(const QString& root)
+    : impl_(std::make_unique<Impl>(root.isEmpty() ? defaultRoot() : root)),
+      writer_(std::make_unique<Writer>(
+          *this, [this](const QHash<QString, QSet<QString>>& names) { impl_->scan(false, &names); })) {}
+Store::~Store() {
+  writer_.reset();
+  impl_->waitForBackground();
+}
 
 QString Store::defaultRoot() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -619,6 +747,8 @@ void Store::requestAccess(EntityType type, std::function<void(bool granted)> com
 }
 
 void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
+
+void Store::refreshSourcesInBackground() { impl_->rescanInBackground(); }
 
 namespace {
 
@@ -701,7 +831,13 @@ CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const
   const SnapshotPtr snap = impl_->snapshot();
   const CalendarState* state =
       snap->byCalendarId.value(calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
-  const FileRecord* r = state ? state->index->byItemId.value(calendarItemIdentifier) : nullptr;
+  const FileRecord* r = nullptr;
+  if (state) {
+    CalendarIndex::find(state->index->byItemId, calendarItemIdentifier, [&](const FileRecord* c) {
+      if (c->itemIdentifier == calendarItemIdentifier) r = c;
+      return !r;
+    });
+  }
   return r ? makeItem(*r, state->calendar) : nullptr;
 }
 
@@ -709,10 +845,10 @@ QList<CalendarItemPtr> Store::calendarItems(const QString& externalIdentifier) c
   const SnapshotPtr snap = impl_->snapshot();
   QList<CalendarItemPtr> out;
   for (const CalendarState* state : snap->ordered) {
-    for (auto it = state->index->byUid.constFind(externalIdentifier);
-         it != state->index->byUid.constEnd() && it.key() == externalIdentifier; ++it) {
-      out.append(makeItem(**it, state->calendar));
-    }
+    CalendarIndex::find(state->index->byUid, externalIdentifier, [&](const FileRecord* c) {
+      if (c->uid == externalIdentifier) out.append(makeItem(*c, state->calendar));
+      return true;
+    });
   }
   return out;
 }
@@ -722,5 +858,56 @@ EventPtr Store::event(const QString& eventIdentifier) const {
 }
 
 void Store::setDebounceForTesting(int milliseconds) { impl_->debounce_.setInterval(milliseconds); }
+
+EventPtr Store::newEvent() const {
+  auto e = std::make_shared<Event>();
+  e->calendar = defaultCalendarForNewEvents();
+  return e;
+}
+
+ReminderPtr Store::newReminder() const {
+  auto r = std::make_shared<Reminder>();
+  r->calendar = defaultCalendarForNewReminders();
+  return r;
+}
+
+std::shared_ptr<Calendar> Store::newCalendar(EntityType type, const SourcePtr& source) const {
+  auto c = std::make_shared<Calendar>();
+  c->source = source;
+  if (!c->source) {
+    for (const SourcePtr& s : sources()) {
+      if (!s->readOnly && s->sourceType != SourceType::Subscribed && s->sourceType != SourceType::Birthdays) {
+        c->source = s;
+        break;
+      }
+    }
+  }
+  if (c->source) c->type = calendarTypeOf(c->source->sourceType);
+  c->holdsEvents = type == EntityType::Event;
+  c->holdsReminders = type == EntityType::Reminder;
+  return c;
+}
+
+Result Store::saveEvent(const EventPtr& event, Span span, bool commit) {
+  return writer_->saveEvent(event, span, commit);
+}
+Result Store::removeEvent(const EventPtr& event, Span span, bool commit) {
+  return writer_->removeEvent(event, span, commit);
+}
+Result Store::saveReminder(const ReminderPtr& reminder, bool commit) {
+  return writer_->saveReminder(reminder, commit);
+}
+Result Store::removeReminder(const ReminderPtr& reminder, bool commit) {
+  return writer_->removeReminder(reminder, commit);
+}
+Result Store::saveCalendar(const std::shared_ptr<Calendar>& calendar, bool commit) {
+  return writer_->saveCalendar(calendar, commit);
+}
+Result Store::removeCalendar(const CalendarPtr& calendar, bool commit) {
+  return writer_->removeCalendar(calendar, commit);
+}
+Result Store::commit() { return writer_->commit(); }
+void Store::reset() { writer_->reset(); }
+bool Store::hasPendingChanges() const { return writer_->hasPendingChanges(); }
 
 }  // namespace calendarstore

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,17 @@
 #include "platform/calendarstore/model.h"
 
 namespace calendarstore {
+
+namespace detail {
+class Writer;
+}
+
+// A write the store refused; the message is meant for the user.
+struct Error {
+  QString message;
+  QString localizedDescription() const { return message; }
+};
+using Result = std::expected<void, Error>;
 
 // Which calendars a query covers: nullopt = all of the entity type.
 using CalendarFilter = std::optional<QList<CalendarPtr>>;
@@ -61,6 +73,8 @@ class Store {
 
   // Rescans the folders at once and posts the change notification when anything changed.
   void refreshSourcesIfNecessary();
+  // The same, with the folders read on the global queue; the result arrives on the store's thread.
+  void refreshSourcesInBackground();
 
   // Every occurrence overlapping [start, end) in the given calendars, sorted by start.
   QList<EventPtr> events(Date start, Date end, const CalendarFilter& calendars = std::nullopt) const;
@@ -74,6 +88,27 @@ class Store {
   // The first occurrence of the event.
   EventPtr event(const QString& eventIdentifier) const;
 
+  // Writing. Writes happen on the store's thread. A save or removal with `commit` false waits
+  // for commit(); each successful commit posts the change notification exactly once, and the
+  // next query sees what it wrote. An item whose file changed on disk since it was read is not
+  // overwritten.
+  EventPtr newEvent() const;
+  ReminderPtr newReminder() const;
+  // A calendar not yet saved, in `source` (none: the first source that takes new calendars).
+  std::shared_ptr<Calendar> newCalendar(EntityType type, const SourcePtr& source = {}) const;
+
+  Result saveEvent(const EventPtr& event, Span span, bool commit = true);
+  Result removeEvent(const EventPtr& event, Span span, bool commit = true);
+  Result saveReminder(const ReminderPtr& reminder, bool commit = true);
+  Result removeReminder(const ReminderPtr& reminder, bool commit = true);
+  // Title and colour of an existing calendar, or a new one's folder.
+  Result saveCalendar(const std::shared_ptr<Calendar>& calendar, bool commit = true);
+  Result removeCalendar(const CalendarPtr& calendar, bool commit = true);
+  Result commit();
+  // Drops every change not yet committed.
+  void reset();
+  bool hasPendingChanges() const;
+
   // Watcher timing: changes are gathered for this long before one rescan.
   void setDebounceForTesting(int milliseconds);
 
@@ -81,6 +116,7 @@ class Store {
 
  private:
   std::unique_ptr<Impl> impl_;
+  std::unique_ptr<detail::Writer> writer_;
 };
 
 }  // namespace calendarstore

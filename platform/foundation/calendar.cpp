@@ -6,10 +6,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/foundation/icusupport.h"
 
@@ -21,9 +23,60 @@ const qint64 kJulianDay1970 = QDate(1970, 1, 1).toJulianDay();
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+int qtOffsetAt(const QTimeZone& zone, qint64 utcSeconds) {
+  return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
+}
+
+// The offsets of one zone over a few years, from its transitions. Asking Qt costs a
+// QDateTime and a search of the zone data per call, and a start of day asks up to five
+// times; loading a month of items asks tens of thousands of times.
+class OffsetSpans {
+ public:
+  static constexpr qint64 kReach = 2 * 366 * kSecondsPerDay;
+
+  // Copies of one zone share its data, so the comparison is mostly one of two pointers.
+  bool covers(const QTimeZone& zone, qint64 utc) const { return utc >= from_ && utc < to_ && zone == zone_; }
+  void fill(const QTimeZone& zone, qint64 utc) {
+    zone_ = zone;
+    from_ = utc - kReach;
+    to_ = utc + kReach;
+    starts_.clear();
+    offsets_.clear();
+    starts_.push_back(from_);
+    offsets_.push_back(qtOffsetAt(zone, from_));
+    const auto transitions = zone.transitions(QDateTime::fromSecsSinceEpoch(from_ + 1, Qt::UTC),
+                                              QDateTime::fromSecsSinceEpoch(to_, Qt::UTC));
+    for (const QTimeZone::OffsetData& t : transitions) {
+      const qint64 at = t.atUtc.toSecsSinceEpoch();
+      if (at <= starts_.back() || at >= to_) continue;
+      starts_.push_back(at);
+      offsets_.push_back(t.offsetFromUtc);
+    }
+  }
+  int offsetAt(qint64 utc) const {
+    const auto next = std::upper_bound(starts_.begin(), starts_.end(), utc);
+    return offsets_[static_cast<size_t>(next - starts_.begin()) - 1];
+  }
+
+ private:
+  QTimeZone zone_;
+  qint64 from_ = 0, to_ = 0;
+  std::vector<qint64> starts_;  // UTC second from which offsets_[i] holds
+  std::vector<int> offsets_;
+};
+
 int offsetAt(const QTimeZone& zone, qint64 utcSeconds) {
   if (!zone.isValid()) return 0;
-  return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
+  // One set of spans per thread and zone, so no lock is taken.
+  thread_local std::array<OffsetSpans, 4> spans;
+  thread_local size_t nextToFill = 0;
+  for (const OffsetSpans& s : spans)
+    if (s.covers(zone, utcSeconds)) return s.offsetAt(utcSeconds);
+  if (!zone.hasTransitions()) return qtOffsetAt(zone, utcSeconds);
+  OffsetSpans& s = spans[nextToFill];
+  nextToFill = (nextToFill + 1) % spans.size();
+  s.fill(zone, utcSeconds);
+  return s.offsetAt(utcSeconds);
 }
 
 // A wall-clock reading as seconds on a clock that counts local days from 1970.
@@ -85,17 +138,25 @@ int weekdayOf(QDate date) { return date.dayOfWeek() % 7 + 1; }
 
 // Minimum days in the first week is not in QLocale; ICU has the same CLDR week data.
 int minimumDaysFor(const QLocale& locale) {
+  // Every Calendar asks; most ask about the one current locale, so each thread keeps its last answer.
+  thread_local std::optional<std::pair<QLocale, int>> last;
+  if (last && last->first == locale) return last->second;
   static std::mutex mutex;
   static QHash<QString, int> cache;
   std::lock_guard lock(mutex);
   QString name = locale.name();  // the week rule follows the territory
   auto found = cache.constFind(name);
-  if (found != cache.constEnd()) return *found;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(
-      icu::Calendar::createInstance(icu::Locale(icusupport::localeId(locale).c_str()), status));
-  int days = U_SUCCESS(status) && calendar ? calendar->getMinimalDaysInFirstWeek() : 1;
-  cache.insert(name, days);
+  int days = 1;
+  if (found != cache.constEnd()) {
+    days = *found;
+  } else {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(
+        icu::Calendar::createInstance(icu::Locale(icusupport::localeId(locale).c_str()), status));
+    days = U_SUCCESS(status) && calendar ? calendar->getMinimalDaysInFirstWeek() : 1;
+    cache.insert(name, days);
+  }
+  last.emplace(locale, days);
   return days;
 }
 
@@ -172,7 +233,19 @@ Date Calendar::date(const DateComponents& c) const {
 }
 
 Date Calendar::startOfDay(Date date) const {
-  return static_cast<Date>(toUtc(zone_, localMidnight(toLocal(zone_, date).date())));
+  // Loads ask for the days of thousands of items in a row, most of them on the same few
+  // days: each thread keeps the last day it found.
+  struct Day {
+    QTimeZone zone;
+    Date start = 1, next = 0;
+  };
+  thread_local Day last;
+  if (date >= last.start && date < last.next && zone_ == last.zone) return last.start;
+  const QDate day = toLocal(zone_, date).date();
+  const Date start = static_cast<Date>(toUtc(zone_, localMidnight(day)));
+  const Date next = static_cast<Date>(toUtc(zone_, localMidnight(day.addDays(1))));
+  if (date >= start && date < next) last = {zone_, start, next};
+  return start;
 }
 
 Date Calendar::startOfWeek(Date date) const {

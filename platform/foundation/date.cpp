@@ -1,6 +1,7 @@
 #include "platform/foundation/date.h"
 
 #include <QDateTime>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -19,34 +20,58 @@ Overrides& overrides() {
   return o;
 }
 
+// Bumped by every setter, so that each thread's copy below is replaced at once.
+std::atomic<quint64> overridesVersion{1};
+std::atomic<bool> nowFixed{false};
+
 // Asking Qt for the system zone and locale costs microseconds (it reads the zone
-// file); date code asks all the time, so keep the answer for a few seconds.
+// file), and date code asks all the time, from many threads at once. Each thread
+// keeps its own answer for a few seconds, built from the zone's id (the locale's
+// name), so that threads share neither a lock nor a reference count.
 template <typename T>
-class SystemValue {
+class CurrentValue {
  public:
-  explicit SystemValue(T (*read)()) : read_(read) {}
-  T get() {
+  using Read = T (*)();
+  T get(Read system, std::optional<T> Overrides::*override, T (*own)(const T&)) {
+    const quint64 version = overridesVersion.load(std::memory_order_acquire);
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    std::lock_guard lock(mutex_);
-    if (!value_ || nowMs - readAt_ > 5000 || nowMs < readAt_) {
-      value_ = read_();
+    if (!value_ || version != version_ || nowMs - readAt_ > 5000 || nowMs < readAt_) {
+      std::optional<T> fixed;
+      {
+        auto& o = overrides();
+        std::lock_guard lock(o.mutex);
+        fixed = o.*override;
+      }
+      value_ = own(fixed ? *fixed : system());
+      version_ = version;
       readAt_ = nowMs;
     }
     return *value_;
   }
 
  private:
-  T (*read_)();
-  std::mutex mutex_;
   std::optional<T> value_;
+  quint64 version_ = 0;
   qint64 readAt_ = 0;
 };
+
+QTimeZone ownZone(const QTimeZone& zone) {
+  if (!zone.isValid()) return zone;
+  const QByteArray id = zone.id();
+  QTimeZone own(QByteArray(id.constData(), id.size()));  // not even the id's text is shared
+  return own.isValid() ? own : zone;
+}
+
+QLocale ownLocale(const QLocale& locale) {
+  QLocale own(locale.language(), locale.script(), locale.territory());
+  return own == locale ? own : locale;
+}
 
 }  // namespace
 
 Date now() {
-  auto& o = overrides();
-  {
+  if (nowFixed.load(std::memory_order_acquire)) {
+    auto& o = overrides();
     std::lock_guard lock(o.mutex);
     if (o.now) return *o.now;
   }
@@ -57,38 +82,31 @@ void setNowForTesting(std::optional<Date> fixed) {
   auto& o = overrides();
   std::lock_guard lock(o.mutex);
   o.now = fixed;
+  nowFixed = fixed.has_value();
 }
 
 QTimeZone currentTimeZone() {
-  auto& o = overrides();
-  {
-    std::lock_guard lock(o.mutex);
-    if (o.zone) return *o.zone;
-  }
-  static SystemValue<QTimeZone> system(&QTimeZone::systemTimeZone);
-  return system.get();
+  thread_local CurrentValue<QTimeZone> current;
+  return current.get(&QTimeZone::systemTimeZone, &Overrides::zone, &ownZone);
 }
 
 void setTimeZoneForTesting(std::optional<QTimeZone> zone) {
   auto& o = overrides();
   std::lock_guard lock(o.mutex);
   o.zone = std::move(zone);
+  ++overridesVersion;
 }
 
 QLocale currentLocale() {
-  auto& o = overrides();
-  {
-    std::lock_guard lock(o.mutex);
-    if (o.locale) return *o.locale;
-  }
-  static SystemValue<QLocale> system(&QLocale::system);
-  return system.get();
+  thread_local CurrentValue<QLocale> current;
+  return current.get(&QLocale::system, &Overrides::locale, &ownLocale);
 }
 
 void setLocaleForTesting(std::optional<QLocale> locale) {
   auto& o = overrides();
   std::lock_guard lock(o.mutex);
   o.locale = std::move(locale);
+  ++overridesVersion;
 }
 
 QDateTime toDateTime(Date date, const QTimeZone& zone) {

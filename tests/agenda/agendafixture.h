@@ -133,9 +133,7 @@ class AgendaStore : public ::testing::Test {
                                  const QList<VMReminderPtr>& reminders = {}) {
     QList<VMAppointmentPtr> all(events.begin(), events.end());
     all.append(QList<VMAppointmentPtr>(reminders.begin(), reminders.end()));
-    std::stable_sort(all.begin(), all.end(), [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) {
-      return appointmentPrecedes(a, b);
-    });
+    sortByDisplayOrder(all);
     return all;
   }
 

@@ -203,7 +203,6 @@ TEST_F(DataHelperLoad, anOlderLoadNeverReplacesANewerOne) {
   for (int round = 0; round < 10; ++round) {
     const int before = recorder.events;
     data.loadEvents(at("2026-02-01T00:00"), at("2026-03-01T00:00"), false);
-    EXPECT_TRUE(data.events().isEmpty());  // emptied when asked
     data.loadEvents(at("2026-03-25T00:00"), at("2026-03-26T00:00"), false);
     foundation::dispatch::runMainUntilIdle();
     EXPECT_EQ(titles(data.events()), QStringList{"One"});

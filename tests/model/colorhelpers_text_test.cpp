@@ -93,12 +93,14 @@ TEST(Truncate, CutsByCharactersAroundTheFiller) {
       {QString::fromUtf8("e\u0301e\u0301e\u0301e\u0301e\u0301"), 4, TruncationPosition::middle,
        QString::fromUtf8("e\u0301...")},
   };
-  for (const Case& c : cases) EXPECT_EQ(truncate(c.text, c.n, c.position, "..."), c.result) << c.text.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(truncate(c.text, c.n, c.position, "..."), c.result) << c.text.toStdString();
 }
 
 TEST(FillFormat, FillsPlaceholdersInTurnOrByNumber) {
   EXPECT_EQ(fillFormat("%d hours, %d minutes", {"2", "30"}), "2 hours, 30 minutes");
-  EXPECT_EQ(fillFormat("Every %d Years, %@ of %@", {"2", "1st Monday", "May"}), "Every 2 Years, 1st Monday of May");
+  EXPECT_EQ(fillFormat("Every %d Years, %@ of %@", {"2", "1st Monday", "May"}),
+            "Every 2 Years, 1st Monday of May");
   EXPECT_EQ(fillFormat("%2$@ / %1$@", {"a", "b"}), "b / a");
   EXPECT_EQ(fillFormat("100%% %ld x", {"3"}), "100% 3 x");
   EXPECT_EQ(fillFormat("%@ and %@", {"one"}), "one and %@");

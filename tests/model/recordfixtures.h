@@ -1,12 +1,15 @@
 #pragma once
 // Calendar-store items built in memory for the display records and writers.
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QString>
 #include <memory>
 #include <ostream>
 
 #include "platform/calendarstore/model.h"
+#include "platform/foundation/calendar.h"
 #include "tests/support/environment.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -34,9 +37,10 @@ inline calendarstore::EventPtr eventAt(const char* start, const char* end, const
   return e;
 }
 
-inline calendarstore::Participant person(const QString& name, const QString& email,
-                                         calendarstore::ParticipantStatus status = calendarstore::ParticipantStatus::Accepted,
-                                         bool currentUser = false) {
+inline calendarstore::Participant person(
+    const QString& name, const QString& email,
+    calendarstore::ParticipantStatus status = calendarstore::ParticipantStatus::Accepted,
+    bool currentUser = false) {
   calendarstore::Participant p;
   p.name = name;
   p.emailAddress = email;
@@ -44,5 +48,30 @@ inline calendarstore::Participant person(const QString& name, const QString& ema
   p.isCurrentUser = currentUser;
   return p;
 }
+
+inline calendarstore::Alarm relative(double offset) {
+  calendarstore::Alarm a;
+  a.relativeOffset = offset;
+  return a;
+}
+
+inline calendarstore::Alarm absolute(foundation::Date date) {
+  calendarstore::Alarm a;
+  a.absoluteDate = date;
+  return a;
+}
+
+// Berlin's clock, a pinned locale and weeks that start on Monday.
+class PinnedCalendarTest : public ::testing::Test {
+ protected:
+  explicit PinnedCalendarTest(const char* locale = "en_GB") : locale_(locale) {
+    foundation::Calendar::setFirstWeekdayForTesting(2);
+  }
+  ~PinnedCalendarTest() override { foundation::Calendar::setFirstWeekdayForTesting(std::nullopt); }
+
+ private:
+  testsupport::ScopedTimeZone zone_{"Europe/Berlin"};
+  testsupport::ScopedLocale locale_;
+};
 
 }  // namespace recordtest

@@ -1,7 +1,8 @@
 // The base record: first values, the attachment mark and the record colour.
+#include "model/vmappointment.h"
+
 #include <gtest/gtest.h>
 
-#include "model/vmappointment.h"
 #include "platform/calendarstore/model.h"
 #include "tests/model/recordfixtures.h"
 

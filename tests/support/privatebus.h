@@ -1,40 +1,37 @@
 #pragma once
 
+#include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace testsupport {
 
 // A D-Bus daemon of the test's own, started on construction and stopped with the object.
-// address() is empty when the daemon could not be started.
+// address() is empty when the daemon could not be started. Each connect() gives a
+// separate client connection, as separate programs would have.
 class PrivateBus {
  public:
-  PrivateBus() {
-    daemon_.setProgram(QStringLiteral("dbus-daemon"));
-    daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
-                          QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    daemon_.start();
-    if (!daemon_.waitForStarted(5000)) return;
-    for (int tries = 0; tries < 10 && daemon_.state() == QProcess::Running && !daemon_.canReadLine();
-         ++tries) {
-      daemon_.waitForReadyRead(1000);
-    }
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-  }
-  ~PrivateBus() {
-    daemon_.terminate();
-    if (!daemon_.waitForFinished(3000)) daemon_.kill();
-    daemon_.waitForFinished(1000);
-  }
+  PrivateBus();
+  ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
 
   QString address() const { return address_; }
+  bool isRunning() const { return !address_.isEmpty(); }
+  QDBusConnection connect(const QString& name);
 
  private:
   QProcess daemon_;
   QString address_;
+  QStringList names_;
 };
+
+// Runs the event loop until `done` holds or the time is up.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Waits for the reply of an asynchronous call, serving the event loop meanwhile.
+bool waitFor(QDBusPendingCall& call, int timeoutMs = 5000);
 
 }  // namespace testsupport

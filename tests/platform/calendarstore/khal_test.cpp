@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "platform/calendarstore/store.h"
@@ -45,12 +46,58 @@ class Khal {
 
 }  // namespace
 
-TEST(StoreAgainstKhal, ListsTheSameOccurrences) {
-  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
-  testsupport::ScopedTimeZone tz("Europe/Berlin");
+namespace {
+
+QStringList storeListing(const Store& store, const char* from, const char* to) {
+  QStringList got;
+  for (const EventPtr& e : store.events(at(from), at(to))) {
+    const QString format = e->isAllDay ? "yyyy-MM-dd" : "yyyy-MM-dd HH:mm";
+    const QDateTime start = foundation::toDateTime(e->startDate), end = foundation::toDateTime(e->endDate);
+    got << start.toString(format) + "|" + end.toString(format) + "|" + e->title;
+  }
+  got.sort();
+  return got;
+}
+
+QStringList khalListing(Khal& khal, const char* from, const char* to) {
+  QStringList out =
+      QString::fromUtf8(khal.run({"list", "--format", "{start}|{end}|{title}", "--day-format", "", from, to}))
+          .split('\n', Qt::SkipEmptyParts);
+  out.removeDuplicates();
+  out.sort();
+  return out;
+}
+
+// Unfolded content lines by property name, for comparing two versions of a file.
+QStringList changedProperties(QByteArray a, QByteArray b) {
+  auto lines = [](QByteArray t) {
+    t.replace("\r\n ", "").replace("\n ", "").replace("\r", "");
+    return QString::fromUtf8(t).split('\n', Qt::SkipEmptyParts);
+  };
+  const QStringList x = lines(a), y = lines(b);
+  QStringList out;
+  for (const QString& l : x + y) {
+    if (x.contains(l) != y.contains(l)) out << l.section(QRegularExpression("[;:]"), 0, 0);
+  }
+  out.removeDuplicates();
+  out.sort();
+  return out;
+}
+
+class StoreAgainstKhal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
+  }
+  testsupport::ScopedTimeZone tz{"Europe/Berlin"};
   TempStore temp;
   const QString folder = temp.calendarFolder("local", "khal");
-  Khal khal(folder);
+  Khal khal{folder};
+};
+
+}  // namespace
+
+TEST_F(StoreAgainstKhal, ListsTheSameOccurrences) {
   const QList<QStringList> created = {
       {"2026-03-10", "10:00", "11:00", "Timed"},
       {"2026-03-12", "All day"},
@@ -62,20 +109,79 @@ TEST(StoreAgainstKhal, ListsTheSameOccurrences) {
   };
   for (const QStringList& args : created) khal.run(QStringList{"new", "-a", "test"} + args);
 
-  QStringList expected = QString::fromUtf8(khal.run({"list", "--format", "{start}|{end}|{title}",
-                                                     "--day-format", "", "2026-03-01", "2026-04-01"}))
-                             .split('\n', Qt::SkipEmptyParts);
-  expected.removeDuplicates();  // khal repeats a multi-day event on each of its days
-  expected.sort();
+  const QStringList expected = khalListing(khal, "2026-03-01", "2026-04-01");  // a multi-day event once
   ASSERT_GE(expected.size(), 10);
+  Store store(temp.root());
+  EXPECT_EQ(storeListing(store, "2026-03-01T00:00", "2026-04-01T00:00"), expected);
+}
+
+TEST_F(StoreAgainstKhal, ListsWhatTheStoreWrote) {
+  Store store(temp.root());
+  const CalendarPtr calendar = store.calendars(EntityType::Event)[0];
+  auto save = [&](const QString& title, const char* start, const char* end, bool allDay,
+                  std::optional<RecurrenceRule> rule = std::nullopt) {
+    EventPtr e = store.newEvent();
+    e->calendar = calendar;
+    e->title = title;
+    e->startDate = at(start);
+    e->endDate = allDay ? at(end) - 1 : at(end);
+    e->isAllDay = allDay;
+    if (!allDay) e->timeZone = QTimeZone("Europe/Berlin");
+    if (rule) e->recurrenceRules = {*rule};
+    EXPECT_TRUE(store.saveEvent(e, Span::ThisEvent));
+    return e;
+  };
+  save("Timed", "2026-03-10T10:00", "2026-03-10T11:00", false);
+  save("All day", "2026-03-12T00:00", "2026-03-14T00:00", true);
+  save("Weekly", "2026-03-02T09:00", "2026-03-02T10:00", false,
+       RecurrenceRule(RecurrenceFrequency::Weekly, 1, {}, {}, {}, {}, {}, {}, std::nullopt));
+  save("Daily", "2026-03-20T07:30", "2026-03-20T08:00", false,
+       RecurrenceRule(RecurrenceFrequency::Daily, 1, {}, {}, {}, {}, {}, {}, RecurrenceEnd{std::nullopt, 8}));
+  auto occurrenceOf = [&](const QString& title, const char* day) {
+    for (const auto& e : store.events(at(day), at(day) + 86400))
+      if (e->title == title) return e;
+    return EventPtr();
+  };
+  // An override, an exclusion, and a split of each series.
+  EventPtr o = occurrenceOf("Weekly", "2026-03-09T00:00");
+  o->startDate += 2 * 3600;
+  o->endDate += 2 * 3600;
+  o->title = "Weekly, moved";
+  ASSERT_TRUE(store.saveEvent(o, Span::ThisEvent));
+  ASSERT_TRUE(store.removeEvent(occurrenceOf("Weekly", "2026-03-16T00:00"), Span::ThisEvent));
+  EventPtr f = occurrenceOf("Weekly", "2026-03-23T00:00");
+  f->title = "Weekly, afternoons";
+  f->startDate += 5 * 3600;
+  f->endDate += 5 * 3600;
+  ASSERT_TRUE(store.saveEvent(f, Span::FutureEvents));
+  EventPtr d = occurrenceOf("Daily", "2026-03-24T00:00");
+  d->title = "Daily, later part";
+  ASSERT_TRUE(store.saveEvent(d, Span::FutureEvents));
+
+  const QStringList expected = khalListing(khal, "2026-03-01", "2026-04-10");
+  EXPECT_GE(expected.size(), 15) << expected.join("\n").toStdString();
+  EXPECT_EQ(storeListing(store, "2026-03-01T00:00", "2026-04-10T00:00"), expected);
+}
+
+TEST_F(StoreAgainstKhal, ATitleEditChangesOnlyTheTitleAndTheStamps) {
+  khal.run({"new", "-a", "test", "-l", "Room 4", "-r", "weekly", "-m", "15m", "2026-03-10", "10:00", "11:00",
+            "America/New_York", "Written by khal", "::", "Some notes"});
+  const QStringList files = QDir(folder).entryList({"*.ics"}, QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  const QString path = folder + "/" + files[0];
+  const QByteArray before = readFile(path);
 
   Store store(temp.root());
-  QStringList got;
-  for (const EventPtr& e : store.events(at("2026-03-01T00:00"), at("2026-04-01T00:00"))) {
-    const QString format = e->isAllDay ? "yyyy-MM-dd" : "yyyy-MM-dd HH:mm";
-    const QDateTime start = foundation::toDateTime(e->startDate), end = foundation::toDateTime(e->endDate);
-    got << start.toString(format) + "|" + end.toString(format) + "|" + e->title;
-  }
-  got.sort();
-  EXPECT_EQ(got, expected);
+  const auto events = store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00"));
+  ASSERT_EQ(events.size(), 1);
+  EventPtr e = events[0];
+  e->title = "Edited by the store";
+  ASSERT_TRUE(store.saveEvent(e, Span::FutureEvents));
+  const QByteArray after = readFile(path);
+  EXPECT_EQ(changedProperties(before, after),
+            QStringList({"DTSTAMP", "LAST-MODIFIED", "SEQUENCE", "SUMMARY"}))
+      << after.constData();
+  const QStringList listed = khalListing(khal, "2026-03-10", "2026-03-25");
+  ASSERT_EQ(listed.size(), 3);
+  EXPECT_TRUE(listed[0].endsWith("|Edited by the store"));
 }

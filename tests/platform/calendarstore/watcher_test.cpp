@@ -132,3 +132,26 @@ TEST(StoreWatcher, QueriesFromOtherThreadsWhileTheStoreRescans) {
   EXPECT_EQ(bad, 0);
   EXPECT_EQ(store.events(at("2026-02-01T00:00"), at("2026-03-01T00:00")).size(), 600 * 4 + 20);
 }
+
+TEST(StoreWatcher, BackgroundRefreshKeepsWritesMadeMeanwhile) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z")));
+  Store store(temp.root());
+  store.setDebounceForTesting(60000);  // only the refresh may see outside files
+  PostCounter counter;
+  store.refreshSourcesInBackground();
+  EXPECT_TRUE(counter.waitFor(0));
+
+  temp.put("b.ics", ics(event("b", "SUMMARY:B\nDTSTART:20260106T100000Z")));
+  store.refreshSourcesInBackground();
+  // An own write while the rescan runs: the rescan's older picture must not hide it.
+  EventPtr c = store.newEvent();
+  c->calendar = store.calendars(EntityType::Event)[0];
+  c->title = "C";
+  c->startDate = at("2026-01-07T10:00");
+  c->endDate = c->startDate + 3600;
+  ASSERT_TRUE(store.saveEvent(c, Span::ThisEvent));
+  ASSERT_TRUE(counter.waitFor(2));
+  EXPECT_EQ(titlesInJanuary(store), QStringList({"A", "B", "C"}));
+}

@@ -276,3 +276,23 @@ TEST(Calendar, corruptOrOverflowingDatesGiveSomeDate) {
   EXPECT_EQ(calendar.components(calendar.addingYears(moment("2026-05-04T12:00", kBerlin), 100'000)).year,
             9999);
 }
+
+// Offsets and starts of days are kept per thread; whatever order the moments and zones
+// come in, they agree with Qt's own reading of the zone.
+TEST(Calendar, keptOffsetsAndDaysAgreeWithTheZoneData) {
+  const char* zones[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "UTC"};
+  const Date first = moment("2025-01-01T00:00:00Z", "UTC");
+  std::vector<Date> moments;
+  for (Date d = first; d < first + 3 * 365 * 86400.0; d += 3600 * 7 + 1234) moments.push_back(d);
+  // Back and forth in time too, not only forwards.
+  for (size_t i = 0; i + 1 < moments.size(); i += 5) std::swap(moments[i], moments[moments.size() - 1 - i]);
+  for (size_t i = 0; i < moments.size(); ++i) {
+    const QTimeZone zone(zones[i % std::size(zones)]);
+    const Calendar calendar(zone, QLocale("en_US"));
+    const Date d = moments[i];
+    const QDateTime local = toDateTime(d, zone);
+    ASSERT_EQ(calendar.components(d).hour, local.time().hour()) << shown(d, zone.id());
+    ASSERT_EQ(calendar.startOfDay(d), fromDateTime(QDateTime(local.date(), QTime(0, 0), zone)))
+        << shown(d, zone.id());
+  }
+}

@@ -1,0 +1,341 @@
+#include "app/appdelegate.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLoggingCategory>
+#include <QScreen>
+
+#include "app/defaultsettings.h"
+#include "app/statusdrawing.h"
+#include "model/attachmentstore.h"
+#include "model/calendarsets.h"
+#include "model/eventstoremanager.h"
+#include "model/locationmanager.h"
+#include "model/plistmanager.h"
+#include "platform/crash/crashreporter.h"
+#include "platform/foundation/calendar.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/formatting.h"
+#include "platform/foundation/localization.h"
+#include "platform/hotkey/globalhotkey.h"
+#include "platform/ui/sleepwatcher.h"
+#include "platform/ui/statusitem.h"
+#include "platform/updates/updater.h"
+#include "resources/interfaceregistry.h"
+
+namespace {
+
+AppDelegate* sharedDelegate = nullptr;
+
+Q_LOGGING_CATEGORY(lcLinks, "quenby.links", QtWarningMsg)
+
+foundation::UserDefaults& settings() { return PlistManager::shared().defaults(); }
+
+QString stringSetting(const char* key) { return settings().stringForKey(key).value_or(QString()); }
+
+}  // namespace
+
+AppDelegate* AppDelegate::shared() { return sharedDelegate; }
+
+AppDelegate::AppDelegate() : AppDelegate(Services{}) {}
+
+AppDelegate::AppDelegate(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
+  sharedDelegate = this;
+  rightClickMenu_.addAction(foundation::tr("Quit Quenby"), this, [this] { OnRightMenuQuit(); });
+  // Closing by itself (focus loss, Escape) hands the focus back as the toggle does.
+  connect(&popover_, &ui::PopoverWindow::closed, this, [this] { restoreLastApp(); });
+}
+
+AppDelegate::~AppDelegate() {
+  if (sharedDelegate == this) sharedDelegate = nullptr;
+}
+
+void AppDelegate::step(const QString& name) {
+  if (services_.trace) services_.trace(name);
+}
+
+EventStoreManager& AppDelegate::eventStoreManager() const {
+  return services_.eventStoreManager ? *services_.eventStoreManager : EventStoreManager::shared();
+}
+
+LocationManager& AppDelegate::locationManager() const {
+  return services_.locationManager ? *services_.locationManager : LocationManager::shared();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  step("crash reporter");
+  crash::CrashReporter::start({stringSetting(kCrashSecretKey), stringSetting(kCrashUploadKey)});
+
+  step("updates");
+  updater_ = std::make_unique<updates::Updater>();
+  updater_->setFeedAddress(stringSetting(kUpdateFeedKey));
+  connect(updater_.get(), &updates::Updater::updateAvailable, this,
+          [](const QString& version, const QUrl& page) { qInfo() << "Update available:" << version << page; });
+  updater_->setAutomaticallyChecksForUpdates(true);
+
+  step("default settings");
+  setupDefaultSettings();
+
+  step("calendar sets");
+  CalendarSets::shared().load();
+
+  requestAccessChain();
+
+  // Links arrive through openURLs(), and the notification delegate is the
+  // notifications layer's; nothing else to switch on by system version.
+
+  step("status item");
+  statusItem_ = std::make_unique<ui::StatusItem>(services_.sessionBus);
+  connect(statusItem_.get(), &ui::StatusItem::activated, this, [this] { OnClickStatusItem(statusItem_.get()); });
+  connect(statusItem_.get(), &ui::StatusItem::contextMenuRequested, this,
+          [this](std::optional<QPoint> position) { rightClickMenu_.popup(position.value_or(QCursor::pos())); });
+  statusItem_->show();
+  updateStatusItem();
+
+  step("hot key");
+  hotkey_ = std::make_unique<hotkey::GlobalHotkey>(services_.sessionBus);
+  connect(hotkey_.get(), &hotkey::GlobalHotkey::activated, this, [this] { togglePopover(nullptr); });
+  const QString shortcut = foundation::UserDefaults::standard().stringForKey("customHotkey").value_or(QString());
+  if (!shortcut.isEmpty()) hotkey_->bind(QKeySequence::fromString(shortcut, QKeySequence::PortableText));
+
+  step("documents folder");
+  if (const auto documents = FileManager::iCloudDocumentsURL()) {
+    if (!QFileInfo::exists(*documents) && !QDir().mkpath(*documents))
+      qDebug() << QStringLiteral("Cannot create the folder %1").arg(*documents);
+    startICloudQuery();
+  }
+
+  step("sleep observer");
+  sleepWatcher_ = std::make_unique<ui::SleepWatcher>(services_.systemBus);
+  connect(sleepWatcher_.get(), &ui::SleepWatcher::willSleep, this, [this] { willSleep(); });
+
+  step("popover content");
+  loadPopoverContent();
+
+  step("wake observer");
+  connect(sleepWatcher_.get(), &ui::SleepWatcher::didWake, this, [this] { autoOpenWindow(); });
+
+  step("auto-open");
+  autoOpen();
+}
+
+void AppDelegate::requestAccessChain() {
+  // Each answer arrives on a background thread; the next request always goes
+  // out from the main queue, whatever the answer was.
+  step("access events");
+  QPointer<AppDelegate> self(this);
+  eventStoreManager().eventStore().requestAccess(calendarstore::EntityType::Event, [self](bool granted) {
+    foundation::dispatch::mainAsync([self, granted] {
+      if (!self) return;
+      self->step(granted ? "events granted" : "events refused");
+      self->step("access reminders");
+      self->eventStoreManager().eventStore().requestAccess(
+          calendarstore::EntityType::Reminder, [self](bool granted) {
+            foundation::dispatch::mainAsync([self, granted] {
+              if (!self) return;
+              self->step(granted ? "reminders granted" : "reminders refused");
+              self->step("access contacts");
+              auto contactsAnswered = [self](bool granted) {
+                foundation::dispatch::mainAsync([self, granted] {
+                  if (!self) return;
+                  self->step(granted ? "contacts granted" : "contacts refused");
+                  self->step("location");
+                  self->locationManager().startUpdating();
+                  self->step("location started");
+                });
+              };
+              if (self->services_.requestContactsAccess)
+                self->services_.requestContactsAccess(contactsAnswered);
+              else
+                foundation::dispatch::globalAsync([contactsAnswered] { contactsAnswered(true); });
+            });
+          });
+    });
+  });
+}
+
+void AppDelegate::loadPopoverContent() {
+  auto* controller = resources::InterfaceRegistry::shared().instantiate<QWidget>("Main", "PopoverViewController");
+  if (!controller) {
+    qCritical("The popover's content controller is missing; the popover stays empty");
+    controller = new QWidget;
+  }
+  popoverViewController_ = controller;
+  controller->ensurePolished();
+  popover_.setContentWidget(controller);
+  popover_.setDelegate(dynamic_cast<ui::PopoverDelegate*>(controller));
+  popover_.setContentSize(
+      QSizeF(settings().floatForKey("popoverWidth"), settings().floatForKey("popoverHeight")).toSize());
+}
+
+void AppDelegate::applicationWillTerminate() {
+  EventStoreManager& manager = eventStoreManager();
+  if (manager.observerStarted()) {
+    step("remove store observer");
+    manager.observeStoreChanges(false);
+  }
+  if (metaDataQuery_) {
+    step("stop documents watch");
+    metaDataQuery_->disconnect(this);
+    metaDataQuery_.reset();
+  }
+}
+
+void AppDelegate::openURLs(const QList<QUrl>& urls) {
+  if (urls.isEmpty()) return;
+  qCInfo(lcLinks) << "Link:" << urls.first().toString();
+  Q_EMIT linksOpened({urls.first()});
+}
+
+// Status item ------------------------------------------------------------------------
+
+void AppDelegate::updateStatusItem() {
+  drawStatusItem();
+  delete updateTimer_;
+  lastDay_ = 0;
+  const bool flash = settings().boolForKey("siFlashSeparators");
+  const QString format = stringSetting("siClockFormat");
+  updateTimer_ = new QTimer(this);
+  updateTimer_->setInterval(int(statusdrawing::timerInterval(format, flash) * 1000));
+  connect(updateTimer_, &QTimer::timeout, this, [this] { idleTimer(); });
+  updateTimer_->start();
+}
+
+void AppDelegate::idleTimer() { drawStatusItem(); }
+
+void AppDelegate::drawStatusItem() {
+  if (!statusItem_) return;
+  const qint64 type = settings().integerForKey("siType");
+  const foundation::Date now = foundation::now();
+
+  if (statusdrawing::showsIcon(type)) {
+    const int day = foundation::Calendar::current().components(now).day;
+    if (day != lastDay_) {
+      lastDay_ = day;
+      statusdrawing::DayIconOptions options;
+      options.blackAndWhite = settings().boolForKey("siBlackAndWhiteIcon");
+      options.bigger = settings().boolForKey("siBiggerFont");
+      options.bold = settings().boolForKey("siBoldFont");
+      options.darkAppearance = foundation::UserDefaults::standard().hasKey("AppleInterfaceStyle");
+      options.screens = int(QGuiApplication::screens().size());
+      // An image that cannot be loaded leaves the previous one in place.
+      const QImage icon = statusdrawing::dayIcon(day, options);
+      if (!icon.isNull()) {
+        statusItem_->setImageIsTemplate(options.blackAndWhite);
+        statusItem_->setImage(icon);
+      }
+      statusItem_->setToolTip(foundation::DateFormatter().format(now, foundation::FormatStyle::Full,
+                                                                  foundation::FormatStyle::None));
+    }
+  } else {
+    statusItem_->setImage({});
+    lastDay_ = 0;
+  }
+
+  if (statusdrawing::showsClock(type)) {
+    const bool flash = settings().boolForKey("siFlashSeparators");
+    const QString format = stringSetting("siClockFormat");
+    const QString text = statusdrawing::clockText(format, now);
+    const bool monospace = statusdrawing::usesMonospace(format, settings().boolForKey("siForceMonospace"));
+    const auto font =
+        statusdrawing::clockFont(stringSetting("siFont"), settings().integerForKey("siFontBaseline"), monospace);
+    statusItem_->setTitleFont(font.font, font.baselineOffset);
+    statusItem_->setTitle(text);
+    if (flash) QTimer::singleShot(500, this, [this, text, monospace] { drawClockTitle(text, monospace); });
+  } else {
+    statusItem_->setTitle({});
+  }
+}
+
+void AppDelegate::drawClockTitle(const QString& text, bool monospace) {
+  if (!statusItem_) return;
+  const auto font =
+      statusdrawing::clockFont(stringSetting("siFont"), settings().integerForKey("siFontBaseline"), monospace);
+  statusItem_->setTitleFont(font.font, font.baselineOffset);
+  statusItem_->setTitle(statusdrawing::flashOffText(text));
+}
+
+// Popover ------------------------------------------------------------------------------
+
+void AppDelegate::OnClickStatusItem(QObject* sender) { togglePopover(sender); }
+
+void AppDelegate::OnRightMenuQuit() { QCoreApplication::quit(); }
+
+void AppDelegate::togglePopover(QObject* sender) {
+  if (!statusItem_) return;
+  ++autoOpenGeneration_;
+  if (sender && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier)) {
+    rightClickMenu_.popup(QCursor::pos());
+    return;
+  }
+  if (popover_.isShown()) {
+    restoreLastApp();
+    popover_.closePopover();
+    return;
+  }
+  // The click on the tray that took the focus away has already closed it.
+  if (sender && popover_.justClosedByFocusLoss()) return;
+  lastApp_ = ui::FrontmostWindow::current();
+  popover_.setAnimates(settings().boolForKey("popoverAnimations"));
+  popover_.setBehavior(ui::PopoverWindow::Behavior::Transient);
+  popover_.showRelativeTo(statusItem_->geometry());
+}
+
+void AppDelegate::restoreLastApp() {
+  if (!lastApp_) return;
+  const auto app = *lastApp_;
+  lastApp_.reset();
+  // When the user has gone to another window, that one keeps the focus.
+  const auto active = ui::FrontmostWindow::current();
+  if (active && *active != popover_.winId() && *active != app) return;
+  ui::FrontmostWindow::activate(app);
+}
+
+void AppDelegate::willSleep() { settings().set(true, "requestLocation"); }
+
+void AppDelegate::autoOpenWindow() { autoOpen(); }
+
+void AppDelegate::autoOpen() {
+  if (!settings().boolForKey("autoOpen")) return;
+  // A popover the user has open stays open: no toggle, no delayed close.
+  if (popover_.isShown()) return;
+  togglePopover(nullptr);
+  const quint64 generation = autoOpenGeneration_;
+  const qint64 delay = qMax<qint64>(0, settings().integerForKey("autoOpenDelay"));
+  QTimer::singleShot(int(qMin<qint64>(delay, 24 * 3600) * 1000), this, [this, generation] {
+    // Only the popover this call opened; one the user opened since stays.
+    if (generation == autoOpenGeneration_ && popover_.isShown()) popover_.closePopover();
+  });
+}
+
+// Documents folder watch ---------------------------------------------------------------
+
+void AppDelegate::startICloudQuery() {
+  if (!settings().boolForKey("iCloudSync")) return;
+  if (metaDataQuery_) return;
+  const auto documents = FileManager::iCloudDocumentsURL();
+  if (!documents) return;
+  metaDataQuery_ = std::make_unique<QFileSystemWatcher>();
+  auto watchTree = [this, root = *documents] {
+    QStringList paths{root};
+    for (const QFileInfo& folder : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+      paths.append(folder.absoluteFilePath());
+    const QStringList watched = metaDataQuery_->directories();
+    for (const QString& path : paths)
+      if (!watched.contains(path)) metaDataQuery_->addPath(path);
+  };
+  watchTree();
+  connect(metaDataQuery_.get(), &QFileSystemWatcher::directoryChanged, this, [this, watchTree] {
+    watchTree();
+    iCloudChanged();
+  });
+}
+
+void AppDelegate::iCloudChanged() {
+  if (EventStoreManagerDelegate* delegate = eventStoreManager().delegate()) delegate->eventStoreDidChange();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QFileSystemWatcher>
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/ui/frontmostwindow.h"
+#include "platform/ui/popoverwindow.h"
+
+class EventStoreManager;
+class LocationManager;
+namespace ui {
+class StatusItem;
+class SleepWatcher;
+}  // namespace ui
+namespace hotkey {
+class GlobalHotkey;
+}
+namespace updates {
+class Updater;
+}
+
+// The application delegate: starts the program in its fixed order, owns the
+// status item with its timer, the popover and its content controller for the
+// life of the process, and shuts down.
+class AppDelegate : public QObject {
+  Q_OBJECT
+
+ public:
+  // Settings of the crash reporter and the update check; all empty by default.
+  static constexpr const char* kCrashSecretKey = "crashReporterSecret";
+  static constexpr const char* kCrashUploadKey = "crashReportAddress";
+  static constexpr const char* kUpdateFeedKey = "updateFeedAddress";
+
+  // What start-up talks to. The program uses the real services of the user's
+  // session; tests hand in private buses and stores of their own.
+  struct Services {
+    QDBusConnection sessionBus = QDBusConnection::sessionBus();
+    QDBusConnection systemBus = QDBusConnection::systemBus();
+    EventStoreManager* eventStoreManager = nullptr;  // nullptr: the shared one
+    LocationManager* locationManager = nullptr;      // nullptr: the shared one
+    // Contacts access (answers on any thread). The contacts store comes with a
+    // later layer; until then the access counts as granted.
+    std::function<void(std::function<void(bool)>)> requestContactsAccess;
+    // Every step of start-up and of the access chain, for tests that check the order.
+    std::function<void(const QString& step)> trace;
+  };
+
+  static AppDelegate* shared();
+
+  AppDelegate();
+  explicit AppDelegate(Services services, QObject* parent = nullptr);
+  ~AppDelegate() override;
+
+  void applicationDidFinishLaunching();
+  void applicationWillTerminate();
+
+  // Links from a second start or the desktop; only the first of a batch counts.
+  void openURLs(const QList<QUrl>& urls);
+
+  // Status item.
+  void updateStatusItem();
+  void drawStatusItem();
+  void idleTimer();
+  void drawClockTitle(const QString& text, bool monospace);
+
+  // Popover.
+  void togglePopover(QObject* sender = nullptr);
+  void OnClickStatusItem(QObject* sender);
+  void OnRightMenuQuit();
+  void willSleep();
+  void autoOpenWindow();
+  void autoOpen();
+
+  void startICloudQuery();
+  void iCloudChanged();
+
+  ui::StatusItem* statusItem() const { return statusItem_.get(); }
+  QTimer* updateTimer() const { return updateTimer_; }
+  ui::PopoverWindow& popover() { return popover_; }
+  QWidget* popoverViewController() const { return popoverViewController_; }
+  QMenu* rightClickMenu() { return &rightClickMenu_; }
+  int lastDay() const { return lastDay_; }
+  std::optional<ui::FrontmostWindow::WindowId> lastApp() const { return lastApp_; }
+  void setLastApp(std::optional<ui::FrontmostWindow::WindowId> app) { lastApp_ = app; }
+  hotkey::GlobalHotkey* hotkey() const { return hotkey_.get(); }
+  QFileSystemWatcher* metaDataQuery() const { return metaDataQuery_.get(); }
+
+ Q_SIGNALS:
+  // Links that reached the program, for the part that opens them.
+  void linksOpened(const QList<QUrl>& urls);
+
+ private:
+  void step(const QString& name);
+  void requestAccessChain();
+  void loadPopoverContent();
+  void restoreLastApp();
+  EventStoreManager& eventStoreManager() const;
+  LocationManager& locationManager() const;
+
+  Services services_;
+  std::unique_ptr<ui::StatusItem> statusItem_;
+  QPointer<QTimer> updateTimer_;
+  ui::PopoverWindow popover_;
+  QPointer<QWidget> popoverViewController_;
+  QMenu rightClickMenu_;
+  int lastDay_ = 0;
+  quint64 autoOpenGeneration_ = 0;  // changes with every toggle
+  std::optional<ui::FrontmostWindow::WindowId> lastApp_;
+  std::unique_ptr<QFileSystemWatcher> metaDataQuery_;
+  std::unique_ptr<hotkey::GlobalHotkey> hotkey_;
+  std::unique_ptr<ui::SleepWatcher> sleepWatcher_;
+  std::unique_ptr<updates::Updater> updater_;
+};

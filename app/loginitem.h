@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Start at login: an autostart entry that runs the login helper, which starts
+// the program unless it already runs.
+class LoginItem {
+ public:
+  // The program's identifier and the helper's, which is the program's
+  // followed by "-mini"; the helper's is also its autostart entry's name.
+  static constexpr const char* kMainIdentifier = "quenby";
+
+  static LoginItem& shared();
+
+  QString identifier() const { return identifier_; }
+  // Asks the desktop's autostart folder each time; nothing is cached.
+  bool startAtLogin() const;
+  // A failure is printed to the console; the next read shows the real state.
+  void setStartAtLogin(bool enabled);
+
+  // The helper beside the running program when it is there, else by name.
+  static QString helperProgram();
+
+ private:
+  LoginItem();
+  QString identifier_;
+};

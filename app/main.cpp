@@ -1,0 +1,38 @@
+// The status-area calendar. There is no command-line option: the arguments
+// are links ("qnby:…") handed over by the desktop.
+#include <QApplication>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/appdelegate.h"
+#include "platform/ui/singleinstance.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("quenby");
+  QApplication::setApplicationDisplayName("Quenby");
+  QApplication::setDesktopFileName("quenby");
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  QList<QUrl> links;
+  for (const QString& argument : app.arguments().mid(1)) {
+    const QUrl link(argument, QUrl::StrictMode);
+    if (link.isValid() && link.scheme() == QLatin1String("qnby")) links.append(link);
+  }
+
+  ui::SingleInstance instance;
+  if (!instance.listen()) {
+    if (ui::SingleInstance::sendToRunning(links)) return 0;
+    qCritical("Quenby seems to run already but does not answer on %s", qPrintable(ui::SingleInstance::socketPath()));
+    return 1;
+  }
+
+  AppDelegate delegate;
+  QObject::connect(&instance, &ui::SingleInstance::linksReceived, &delegate, &AppDelegate::openURLs);
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+  QTimer::singleShot(0, &delegate, [&delegate, links] {
+    delegate.applicationDidFinishLaunching();
+    delegate.openURLs(links);
+  });
+  return app.exec();
+}

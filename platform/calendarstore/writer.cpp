@@ -1,0 +1,967 @@
+#include "platform/calendarstore/writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/calendarstore/edit.h"
+#include "platform/calendarstore/ics.h"
+#include "platform/calendarstore/internal.h"
+#include "platform/foundation/localization.h"
+#include "platform/foundation/notificationcenter.h"
+
+namespace calendarstore::detail {
+
+namespace {
+
+constexpr qint64 kFar = std::numeric_limits<qint64>::max() / 8;
+
+Error error(const char* english, const QString& arg = {}) {
+  QString text = foundation::tr(english);
+  if (!arg.isNull()) text = text.arg(arg);
+  return Error{text};
+}
+
+Error systemError(const char* english, int err) {
+  return error(english, QString::fromLocal8Bit(strerror(err)));
+}
+
+std::optional<FileStamp> stampAt(const QString& path) {
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return FileStamp{path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                   static_cast<qint64>(st.st_size), static_cast<quint64>(st.st_ino)};
+}
+
+QString newUid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+// A file name for a UID: the UID itself when it is plainly safe, else a hash of it.
+QString fileNameFor(const QString& uid) {
+  static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_@-][A-Za-z0-9_@.-]{0,100}$"));
+  if (safe.match(uid).hasMatch() && !uid.contains(QLatin1String(".."))) return uid + QLatin1String(".ics");
+  return QString::fromLatin1(QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+         QLatin1String(".ics");
+}
+
+// A folder name for a calendar title: letters, digits, spaces, dashes and underscores only.
+QString folderNameFor(const QString& title) {
+  QString out;
+  for (const QChar c : title.trimmed()) {
+    out += c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_')
+               ? c
+               : QLatin1Char('_');
+  }
+  out = out.trimmed().left(60);
+  return out.isEmpty() ? QStringLiteral("calendar") : out;
+}
+
+QByteArray colorText(const QColor& c) {
+  return QColor(c.red(), c.green(), c.blue()).name(QColor::HexRgb).toUpper().toLatin1();
+}
+
+// Writes a file fully and durably under a hidden temporary name in its folder.
+std::expected<QString, Error> writeTemporary(const QString& path, const QByteArray& data) {
+  const QFileInfo info(path);
+  const QString temp = info.path() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') +
+                       QUuid::createUuid().toString(QUuid::Id128).left(8) + QLatin1String(".tmp");
+  mode_t mode = 0644;
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0) mode = st.st_mode & 07777;
+  const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return std::unexpected(systemError("The calendar could not be written: %1", errno));
+  qsizetype done = 0;
+  int err = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += n;
+  }
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (err) {
+    ::unlink(QFile::encodeName(temp).constData());
+    return std::unexpected(systemError("The calendar could not be written: %1", err));
+  }
+  return temp;
+}
+
+Result replaceFile(const QString& path, const QByteArray& data) {
+  auto temp = writeTemporary(path, data);
+  if (!temp) return std::unexpected(temp.error());
+  if (::rename(QFile::encodeName(*temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    const int err = errno;
+    ::unlink(QFile::encodeName(*temp).constData());
+    return std::unexpected(systemError("The calendar could not be written: %1", err));
+  }
+  return {};
+}
+
+qint64 wallIn(const TimeValue& form, qint64 utc) {
+  if (form.isUtc) return utc;
+  return form.zone ? form.zone->toWall(utc) : userZone().toWall(utc);
+}
+
+// A time property in the exact form of another (its TZID text and VALUE kept), at a moment.
+QByteArray lineLike(const QByteArray& name, const ContentLine& model, const TimeValue& form, qint64 utc) {
+  QByteArray params;
+  const QByteArray text = model.text;
+  const qsizetype colon = text.indexOf(':', model.name().size());
+  if (colon > model.name().size()) params = text.mid(model.name().size(), colon - model.name().size());
+  return name + params + ":" + wallStamp(wallIn(form, utc), form.isDate) + (form.isUtc ? "Z" : "");
+}
+
+qint64 floorDay(qint64 wall) { return wall >= 0 ? wall / 86400 : (wall - 86399) / 86400; }
+
+// The occurrence of the series (or the override) at an original start.
+std::optional<Occurrence> findOccurrence(const FileRecord& r, qint64 occurrence) {
+  const Zone& user = userZone();
+  for (size_t i = r.hasMaster ? 1 : 0; i < r.components.size(); ++i) {
+    const ComponentData& c = r.components[i];
+    const qint64 key = c.recurrenceId.valid ? c.recurrenceId.utc(user) : c.start.utc(user);
+    if (key != occurrence) continue;
+    const qint64 start = c.start.utc(user);
+    const qint64 end =
+        c.start.isDate ? (c.start.isFloating() ? user.toUtc(c.start.wall + c.duration) : start + c.duration)
+                       : start + c.duration;
+    return Occurrence{&c, start, end, occurrence, true};
+  }
+  if (!r.hasMaster) {
+    if (r.components.size() == 1) {
+      const ComponentData& c = r.components[0];
+      const qint64 start = c.start.utc(user);
+      return Occurrence{&c, start, start + c.duration, occurrence, true};
+    }
+    return std::nullopt;
+  }
+  std::optional<Occurrence> found;
+  const qint64 reach = std::abs(r.components[0].duration) + 2 * 86400;
+  FileRecord master;
+  master.hasMaster = true;
+  master.components.push_back(r.components[0]);
+  expand(master, occurrence - reach, occurrence + reach + 1, user, [&](const Occurrence& o) {
+    if (o.occurrence == occurrence && !found) found = o;
+  });
+  if (found) found->component = &r.components[0];
+  return found;
+}
+
+// What the series alone makes of one of its occurrences.
+Occurrence seriesOccurrence(const FileRecord& r, qint64 occurrence) {
+  const ComponentData& m = r.components[0];
+  const Zone& user = userZone();
+  const Zone* zone = m.start.isUtc ? nullptr : m.start.zone ? m.start.zone.get() : &user;
+  const qint64 end =
+      m.start.isDate && zone ? zone->toUtc(zone->toWall(occurrence) + m.duration) : occurrence + m.duration;
+  return Occurrence{&m, occurrence, end, occurrence, false};
+}
+
+// Ends every rule of the series before `split`; returns, per rule, the occurrences left for a
+// continuation when the rule counts (0 for a rule with an end date or none).
+QList<int> endSeriesBefore(IcsComponent& master, const ComponentData& data, qint64 split) {
+  QList<int> remaining;
+  QList<QByteArray> rules;
+  const qint64 splitWall = wallIn(data.start, split);
+  for (const ContentLine* line : master.all("RRULE")) {
+    QByteArray value = line->value();
+    const QRegularExpressionMatch count =
+        QRegularExpression(QStringLiteral("(?i)COUNT=(\\d+)")).match(QString::fromUtf8(value));
+    if (count.hasMatch()) {
+      const auto before = seriesWalls(data, data.start.wall, splitWall);
+      const int kept = std::max<int>(1, static_cast<int>(before.size()));
+      remaining.append(std::max(0, count.captured(1).toInt() - kept));
+      value = QString::fromUtf8(value)
+                  .replace(QRegularExpression(QStringLiteral("(?i)COUNT=\\d+")),
+                           QStringLiteral("COUNT=%1").arg(kept))
+                  .toUtf8();
+    } else {
+      remaining.append(0);
+      QByteArray until;
+      if (data.start.isDate)
+        until = wallStamp((floorDay(splitWall) - 1) * 86400, true);
+      else if (data.start.isFloating())
+        until = wallStamp(splitWall - 1, false);
+      else
+        until = utcStamp(static_cast<Date>(split - 1));
+      value =
+          QString::fromUtf8(value).remove(QRegularExpression(QStringLiteral("(?i);?UNTIL=[^;]*"))).toUtf8();
+      if (value.startsWith(';')) value.remove(0, 1);
+      value += ";UNTIL=" + until;
+    }
+    rules.append("RRULE:" + value);
+  }
+  master.set("RRULE", rules);
+  return remaining;
+}
+
+// Keeps the EXDATE and RDATE values on one side of `split` (before it, or from it on).
+void keepDates(IcsComponent& master, const ComponentData& data, const QByteArray& name, qint64 split,
+               bool before, qint64 shift = 0) {
+  const std::vector<TimeValue>& values = name == "EXDATE" ? data.exdates : data.rdates;
+  const ContentLine* model = master.first(name);
+  if (!model) return;
+  const ContentLine modelCopy = *model;
+  QList<QByteArray> lines;
+  for (const TimeValue& v : values) {
+    const qint64 utc = v.utc(userZone());
+    if ((utc < split) != before) continue;
+    lines.append(lineLike(name, modelCopy, v, utc + shift));
+  }
+  master.set(name, lines);
+}
+
+std::vector<std::shared_ptr<IcsComponent>> itemsOf(const IcsComponent& root) {
+  std::vector<std::shared_ptr<IcsComponent>> out;
+  for (const auto& c : root.children()) {
+    if (c->kind == "VEVENT" || c->kind == "VTODO") out.push_back(c);
+  }
+  return out;
+}
+
+int yearOf(Date d) {
+  return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(d), QTimeZone::utc()).date().year();
+}
+
+QByteArray newCalendarText() {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Morvane//Quenby//EN\r\nEND:VCALENDAR\r\n";
+}
+
+// Rules in the form of the item's start.
+QList<QByteArray> ruleLines(const QList<RecurrenceRule>& rules, const TimeForm& form) {
+  QList<QByteArray> out;
+  for (const RecurrenceRule& r : rules) out.append(ruleLine(r, form));
+  return out;
+}
+
+// A weekly rule on named weekdays moves with a start that moved by whole days; otherwise a
+// Monday meeting dragged to Tuesday would start on a Tuesday and go on on Mondays.
+void moveWeekdays(IcsComponent& lines, const Event& before, const Event& after) {
+  const Zone& zone = after.timeZone.isValid() ? *ZoneCache::shared().forQt(after.timeZone) : userZone();
+  const qint64 days = floorDay(zone.toWall(static_cast<qint64>(after.startDate))) -
+                      floorDay(zone.toWall(static_cast<qint64>(before.startDate)));
+  if (days % 7 == 0) return;
+  QList<QByteArray> rules;
+  bool moved = false;
+  for (const ContentLine* line : lines.all("RRULE")) {
+    auto rule = RecurrenceRule::fromRRule(QString::fromUtf8(line->value()), after.timeZone);
+    const bool plainWeekdays = rule && rule->frequency == RecurrenceFrequency::Weekly &&
+                               !rule->daysOfTheWeek.isEmpty() &&
+                               std::all_of(rule->daysOfTheWeek.begin(), rule->daysOfTheWeek.end(),
+                                           [](const RecurrenceDayOfWeek& d) { return d.weekNumber == 0; });
+    if (!plainWeekdays) {
+      rules.append(line->text);
+      continue;
+    }
+    for (RecurrenceDayOfWeek& d : rule->daysOfTheWeek)
+      d.dayOfTheWeek = static_cast<int>(((d.dayOfTheWeek - 1 + days) % 7 + 7) % 7) + 1;
+    rules.append(ruleLine(*rule, TimeForm::of(after)));
+    moved = true;
+  }
+  if (moved) lines.set("RRULE", rules);
+}
+
+}  // namespace
+
+struct Writer::Loaded {
+  QString path;
+  CalendarPtr calendar;
+  RecordPtr record;
+  RecordPtr base;  // the file as the item was read from it: the same, unless the store wrote it since
+  std::shared_ptr<IcsComponent> doc;
+  std::vector<std::shared_ptr<IcsComponent>> items;  // the doc's events and tasks, in file order
+  std::optional<FileStamp> stamp;                    // none for a file not yet written
+
+  std::shared_ptr<IcsComponent> linesOf(const ComponentData& c) const {
+    return c.sourceIndex < static_cast<int>(items.size()) ? items[static_cast<size_t>(c.sourceIndex)]
+                                                          : nullptr;
+  }
+};
+
+Writer::Writer(const Store& store, TakeIn takeIn) : store_(store), takeIn_(std::move(takeIn)) {}
+
+Result Writer::writable(const CalendarPtr& calendar, EntityType type) const {
+  if (!calendar) return std::unexpected(error("The item has no calendar."));
+  if (!calendar->allowsContentModifications)
+    return std::unexpected(error("The calendar “%1” is read-only.", calendar->title));
+  if (!calendar->allowsEntityType(type)) {
+    return std::unexpected(type == EntityType::Event
+                               ? error("The calendar “%1” does not hold events.", calendar->title)
+                               : error("The list “%1” does not hold reminders.", calendar->title));
+  }
+  return {};
+}
+
+std::expected<Writer::Loaded, Error> Writer::load(const CalendarItem& item) const {
+  Loaded l;
+  l.path = item.file.path;
+  if (l.path.isEmpty()) return std::unexpected(error("The item has not been saved yet."));
+  QByteArray data;
+  const auto planned = files_.constFind(l.path);
+  if (planned != files_.constEnd()) {
+    if (!planned->content) return std::unexpected(error("The item was removed."));
+    if (!planned->isNew && planned->expected != item.file)
+      return std::unexpected(
+          error("“%1” was changed by another program. Reopen it and try again.", item.title));
+    data = *planned->content;
+    l.stamp = planned->expected;
+  } else {
+    l.stamp = stampAt(l.path);
+    if (!l.stamp) return std::unexpected(error("“%1” was removed by another program.", item.title));
+    if (*l.stamp != item.file) {
+      const auto own = own_.constFind(l.path);
+      const QByteArray* read = nullptr;
+      if (own != own_.constEnd() && own->written == *l.stamp) {
+        for (const auto& [stamp, text] : own->earlier) {
+          if (stamp == item.file) read = &text;
+        }
+      }
+      if (!read)
+        return std::unexpected(
+            error("“%1” was changed by another program. Reopen it and try again.", item.title));
+      l.base =
+          parseData(*read, l.path, item.file, item.calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
+      if (!l.base) return std::unexpected(error("“%1” cannot be read.", item.title));
+    }
+    QFile f(l.path);
+    if (!f.open(QIODevice::ReadOnly)) return std::unexpected(error("“%1” cannot be read.", item.title));
+    data = f.readAll();
+  }
+  const QString calendarId = item.calendarItemIdentifier.section(QLatin1Char('-'), 0, 0);
+  l.calendar = store_.calendar(calendarId);
+  if (!l.calendar) l.calendar = item.calendar;
+  l.record = parseData(data, l.path, item.file, calendarId);
+  l.doc = parseIcs(data);
+  if (l.doc) l.items = itemsOf(*l.doc);
+  if (!l.base) l.base = l.record;
+  bool mapped = l.record && l.doc;
+  for (size_t i = 0; mapped && i < l.record->components.size(); ++i) {
+    mapped = l.linesOf(l.record->components[i]) != nullptr;
+  }
+  if (!mapped)
+    return std::unexpected(error("“%1” is stored in a form that cannot be edited safely.", item.title));
+  return l;
+}
+
+QString Writer::newItemPath(const QString& folder, QString& uid) const {
+  for (;;) {
+    const QString path = folder + QLatin1Char('/') + fileNameFor(uid);
+    if (!files_.contains(path) && !QFileInfo::exists(path)) return path;
+    uid = newUid();
+  }
+}
+
+void Writer::plan(const QString& path, std::optional<QByteArray> content, std::optional<FileStamp> expected,
+                  bool isNew) {
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    files_.insert(path, Planned{std::move(content), std::move(expected), isNew});
+  } else if (it->isNew && !content) {
+    files_.erase(it);  // made and dropped before any commit: nothing to do
+  } else {
+    it->content = std::move(content);
+  }
+}
+
+void Writer::planRemoval(const Loaded& l) { plan(l.path, std::nullopt, l.stamp, false); }
+
+Result Writer::finish(Result planned, bool commit, const QMap<QString, Planned>& before, size_t folderOps,
+                      size_t moved) {
+  if (!planned) {
+    files_ = before;
+    folderOps_.resize(folderOps);
+    moved_.resize(moved);
+    return planned;
+  }
+  return commit ? this->commit() : Result{};
+}
+
+Result Writer::planNewItem(const std::shared_ptr<CalendarItem>& item) {
+  const bool isEvent = item->entityType() == EntityType::Event;
+  if (auto ok = writable(item->calendar, item->entityType()); !ok) return ok;
+  EditContext ctx{foundation::now(), {}};
+  auto doc = parseIcs(newCalendarText());
+  auto comp = std::make_shared<IcsComponent>(isEvent ? "VEVENT" : "VTODO");
+  QString uid =
+      item->calendarItemExternalIdentifier.isEmpty() ? newUid() : item->calendarItemExternalIdentifier;
+  const QString path = newItemPath(item->calendar->folder, uid);
+  comp->set("UID", {"UID:" + escapeText(uid)});
+  comp->set("DTSTAMP", {"DTSTAMP:" + utcStamp(ctx.now)});
+  comp->set("CREATED", {"CREATED:" + utcStamp(ctx.now)});
+  int year = yearOf(ctx.now);
+  if (isEvent) {
+    const auto& e = static_cast<const Event&>(*item);
+    Event blank;
+    blank.startDate = std::numeric_limits<Date>::quiet_NaN();  // so the times are always written
+    writeEventFields(*comp, blank, e, ctx);
+    comp->set("RRULE", ruleLines(e.recurrenceRules, TimeForm::of(e)));
+    year = yearOf(e.startDate);
+  } else {
+    const auto& r = static_cast<const Reminder&>(*item);
+    writeReminderFields(*comp, Reminder{}, r, ctx);
+    if (r.isCompleted && !r.completionDate) static_cast<Reminder&>(*item).completionDate = ctx.now;
+    const auto& anchor = r.startDateComponents ? r.startDateComponents : r.dueDateComponents;
+    comp->set("RRULE", anchor ? ruleLines(r.recurrenceRules, TimeForm::of(*anchor)) : QList<QByteArray>{});
+  }
+  doc->addChild(comp);
+  addMissingZones(*doc, ctx, year);
+  plan(path, doc->serialize(), std::nullopt, true);
+  item->calendarItemExternalIdentifier = uid;
+  item->calendarItemIdentifier = itemIdentifierFor(item->calendar->calendarIdentifier, uid);
+  item->file = FileStamp{path, 0, 0, 0};
+  item->creationDate = item->lastModifiedDate = ctx.now;
+  if (isEvent) {
+    auto& e = static_cast<Event&>(*item);
+    e.eventIdentifier = e.calendarItemIdentifier;
+    e.occurrenceDate = e.startDate;
+  }
+  moved_.emplace_back(item, path);
+  return {};
+}
+
+Result Writer::planEvent(const EventPtr& e, Span span) {
+  if (e->file.path.isEmpty()) return planNewItem(e);
+  if (auto ok = writable(e->calendar, EntityType::Event); !ok) return ok;
+  auto loaded = load(*e);
+  if (!loaded) return std::unexpected(loaded.error());
+  Loaded& l = *loaded;
+  if (auto ok = writable(l.calendar, EntityType::Event); !ok) return ok;
+  const FileRecord& r = *l.record;
+  const Zone& user = userZone();
+  const qint64 occ = static_cast<qint64>(e->occurrenceDate);
+  const auto found = findOccurrence(r, occ);
+  if (!found) return std::unexpected(error("This occurrence of “%1” no longer exists.", e->title));
+  // The fields as the caller read them, which may predate the store's own last write.
+  const FileRecord& read = *l.base;
+  const auto foundRead = findOccurrence(read, occ);
+  const Event before =
+      foundRead ? *makeEvent(read, *foundRead, l.calendar) : *makeEvent(r, *found, l.calendar);
+  auto seriesAsRead = [&] {
+    return read.hasMaster ? *makeEvent(read, seriesOccurrence(read, occ), l.calendar)
+                          : *makeEvent(r, seriesOccurrence(r, occ), l.calendar);
+  };
+  EditContext ctx{foundation::now(), {}};
+  const bool series = r.hasMaster && r.components[0].isRecurring();
+  const bool rulesChanged = before.recurrenceRules != e->recurrenceRules;
+  const bool moving = e->calendar->calendarIdentifier != l.calendar->calendarIdentifier;
+
+  auto editIn = [&](IcsComponent& lines, const Event& was, bool withRules) {
+    writeEventFields(lines, was, *e, ctx);
+    if (withRules && rulesChanged) lines.set("RRULE", ruleLines(e->recurrenceRules, TimeForm::of(*e)));
+    markEdited(lines, ctx);
+  };
+  auto finishFile = [&](IcsComponent& doc) {
+    addMissingZones(doc, ctx, yearOf(e->startDate));
+    return doc.serialize();
+  };
+
+  const qint64 masterStart = r.hasMaster ? r.components[0].start.utc(user) : 0;
+  QString resultPath = l.path;
+  QString resultUid = r.uid;
+  if (!series) {
+    editIn(*l.linesOf(*found->component), before, r.hasMaster);
+  } else if (span == Span::ThisEvent && !rulesChanged && !moving) {
+    if (found->detached) {
+      editIn(*l.linesOf(*found->component), before, false);
+    } else {
+      // The occurrence becomes an override of its own: the series' lines at this time.
+      const ComponentData& master = r.components[0];
+      auto lines = l.linesOf(*found->component)->clone();
+      for (const char* name : {"RRULE", "RDATE", "EXDATE", "RECURRENCE-ID", "EXRULE"}) lines->remove(name);
+      lines->set("RECURRENCE-ID",
+                 {lineLike("RECURRENCE-ID", *l.linesOf(master)->first("DTSTART"), master.start, occ)});
+      Event forced = before;
+      forced.startDate = std::numeric_limits<Date>::quiet_NaN();
+      writeEventFields(*lines, forced, *e, ctx);
+      markEdited(*lines, ctx);
+      l.doc->addChild(lines);
+      e->isDetached = true;
+    }
+  } else if (occ <= masterStart || moving) {
+    // The whole series changes.
+    const ComponentData& master = r.components[0];
+    IcsComponent& lines = *l.linesOf(master);
+    const Event seriesBefore = seriesAsRead();
+    editIn(lines, seriesBefore, true);
+    if (!rulesChanged) moveWeekdays(lines, seriesBefore, *e);
+    if (found->detached && found->component != &master) editIn(*l.linesOf(*found->component), before, false);
+    const qint64 shift = static_cast<qint64>(e->startDate - seriesBefore.startDate);
+    if (shift != 0 && !e->recurrenceRules.isEmpty()) {
+      // Overrides and exclusions follow the series' new times.
+      const TimeValue& form = master.start;
+      const ContentLine model = *lines.first("DTSTART");
+      TimeValue newForm = form;
+      newForm.isDate = e->isAllDay;
+      for (size_t i = 1; i < r.components.size(); ++i) {
+        const ComponentData& o = r.components[i];
+        if (!o.recurrenceId.valid) continue;
+        l.linesOf(o)->set("RECURRENCE-ID",
+                          {lineLike("RECURRENCE-ID", model, newForm, o.recurrenceId.utc(user) + shift)});
+      }
+      keepDates(lines, master, "EXDATE", kFar, true, shift);
+    }
+  } else {
+    // This and the following occurrences become a series of their own.
+    const ComponentData& master = r.components[0];
+    const Event seriesBefore = seriesAsRead();
+    auto masterLines = l.linesOf(master);
+    auto newMaster = masterLines->clone();
+    const QList<int> remaining = endSeriesBefore(*masterLines, master, occ);
+    keepDates(*masterLines, master, "EXDATE", occ, true);
+    keepDates(*masterLines, master, "RDATE", occ, true);
+    markEdited(*masterLines, ctx);
+
+    resultUid = newUid();
+    resultPath = newItemPath(l.calendar->folder, resultUid);
+    auto newDoc = l.doc->clone();
+    for (const auto& c : itemsOf(*newDoc)) newDoc->removeChild(c.get());
+    newMaster->set("UID", {"UID:" + escapeText(resultUid)});
+    newMaster->remove("RECURRENCE-ID");
+    const qint64 shift = static_cast<qint64>(e->startDate - seriesBefore.startDate);
+    keepDates(*newMaster, master, "EXDATE", occ, false, shift);
+    keepDates(*newMaster, master, "RDATE", occ, false, shift);
+    if (!rulesChanged) {
+      // A counted rule keeps the count that was left.
+      QList<QByteArray> rules;
+      const QList<const ContentLine*> had = newMaster->all("RRULE");
+      for (qsizetype i = 0; i < had.size(); ++i) {
+        QString v = QString::fromUtf8(had[i]->value());
+        if (remaining.value(i) > 0)
+          v.replace(QRegularExpression(QStringLiteral("(?i)COUNT=\\d+")),
+                    QStringLiteral("COUNT=%1").arg(remaining[i]));
+        rules.append("RRULE:" + v.toUtf8());
+      }
+      newMaster->set("RRULE", rules);
+    }
+    Event forced = seriesBefore;
+    forced.startDate = std::numeric_limits<Date>::quiet_NaN();
+    editIn(*newMaster, forced, true);
+    if (!rulesChanged) moveWeekdays(*newMaster, seriesBefore, *e);
+    newMaster->set("SEQUENCE", {"SEQUENCE:0"});
+    newDoc->addChild(newMaster);
+    // Overrides from the split on go with the new series.
+    const ContentLine model = *newMaster->first("DTSTART");
+    for (size_t i = 1; i < r.components.size(); ++i) {
+      const ComponentData& o = r.components[i];
+      if (!o.recurrenceId.valid || o.recurrenceId.utc(user) < occ) continue;
+      auto lines = l.linesOf(o);
+      l.doc->removeChild(lines.get());
+      lines->set("UID", {"UID:" + escapeText(resultUid)});
+      lines->set("RECURRENCE-ID",
+                 {lineLike("RECURRENCE-ID", model, master.start, o.recurrenceId.utc(user) + shift)});
+      if (&o == found->component) editIn(*lines, before, false);
+      newDoc->addChild(lines);
+    }
+    plan(resultPath, finishFile(*newDoc), std::nullopt, true);
+  }
+  if (moving) {
+    QString uid = r.uid;
+    const QString target = newItemPath(e->calendar->folder, uid);
+    if (uid != r.uid) {
+      for (const auto& c : l.items) c->set("UID", {"UID:" + escapeText(uid)});
+    }
+    plan(target, finishFile(*l.doc), std::nullopt, true);
+    planRemoval(l);
+    resultPath = target;
+    resultUid = uid;
+  } else {
+    plan(l.path, finishFile(*l.doc), l.stamp, false);
+  }
+  const QString calendarId = e->calendar->calendarIdentifier;
+  e->calendarItemExternalIdentifier = resultUid;
+  e->calendarItemIdentifier = e->eventIdentifier = itemIdentifierFor(calendarId, resultUid);
+  if (resultPath != l.path) {
+    e->occurrenceDate = e->startDate;
+    e->isDetached = false;
+  } else if (!e->isDetached) {
+    e->occurrenceDate = e->startDate;
+  }
+  e->lastModifiedDate = ctx.now;
+  moved_.emplace_back(e, resultPath);
+  return {};
+}
+
+Result Writer::planEventRemoval(const EventPtr& e, Span span) {
+  auto loaded = load(*e);
+  if (!loaded) return std::unexpected(loaded.error());
+  Loaded& l = *loaded;
+  if (auto ok = writable(l.calendar, EntityType::Event); !ok) return ok;
+  const FileRecord& r = *l.record;
+  const Zone& user = userZone();
+  const qint64 occ = static_cast<qint64>(e->occurrenceDate);
+  const auto found = findOccurrence(r, occ);
+  if (!found) return std::unexpected(error("This occurrence of “%1” no longer exists.", e->title));
+  EditContext ctx{foundation::now(), {}};
+  const bool series = r.hasMaster && r.components[0].isRecurring();
+  if (!series) {
+    if (r.hasMaster || r.components.size() == 1) {
+      planRemoval(l);
+      return {};
+    }
+    l.doc->removeChild(l.linesOf(*found->component).get());
+    plan(l.path, l.doc->serialize(), l.stamp, false);
+    return {};
+  }
+  const ComponentData& master = r.components[0];
+  auto masterLines = l.linesOf(master);
+  if (span == Span::FutureEvents && occ <= master.start.utc(user)) {
+    planRemoval(l);
+    return {};
+  }
+  if (span == Span::ThisEvent) {
+    if (found->detached) l.doc->removeChild(l.linesOf(*found->component).get());
+    QList<QByteArray> exdates;
+    for (const ContentLine* x : masterLines->all("EXDATE")) exdates.append(x->text);
+    exdates.append(lineLike("EXDATE", *masterLines->first("DTSTART"), master.start, occ));
+    masterLines->set("EXDATE", exdates);
+  } else {
+    endSeriesBefore(*masterLines, master, occ);
+    keepDates(*masterLines, master, "EXDATE", occ, true);
+    keepDates(*masterLines, master, "RDATE", occ, true);
+    for (size_t i = 1; i < r.components.size(); ++i) {
+      const ComponentData& o = r.components[i];
+      if (o.recurrenceId.valid && o.recurrenceId.utc(user) >= occ) l.doc->removeChild(l.linesOf(o).get());
+    }
+  }
+  markEdited(*masterLines, ctx);
+  plan(l.path, l.doc->serialize(), l.stamp, false);
+  return {};
+}
+
+Result Writer::planReminder(const ReminderPtr& m) {
+  if (m->file.path.isEmpty()) return planNewItem(m);
+  if (auto ok = writable(m->calendar, EntityType::Reminder); !ok) return ok;
+  auto loaded = load(*m);
+  if (!loaded) return std::unexpected(loaded.error());
+  Loaded& l = *loaded;
+  if (auto ok = writable(l.calendar, EntityType::Reminder); !ok) return ok;
+  const FileRecord& r = *l.record;
+  const Reminder before = *makeReminder(*l.base, l.calendar);
+  EditContext ctx{foundation::now(), {}};
+  const ComponentData& data = r.components[0];
+  auto lines = l.linesOf(data);
+  if (m->isCompleted && !m->completionDate) m->completionDate = ctx.now;
+  const bool rulesChanged = before.recurrenceRules != m->recurrenceRules;
+  const auto& anchorComponents = m->startDateComponents ? m->startDateComponents : m->dueDateComponents;
+  QString resultPath = l.path, resultUid = r.uid;
+
+  // Completing a repeating reminder keeps the done occurrence as an item of its own and moves
+  // the series on to its next date.
+  const TimeValue& anchor = data.start.valid ? data.start : data.due;
+  std::optional<qint64> nextWall;
+  if (!before.isCompleted && m->isCompleted && !rulesChanged && data.isRecurring() && anchor.valid) {
+    ComponentData series = data;
+    series.start = anchor;
+    const auto walls = seriesWalls(series, anchor.wall + 1, kFar);
+    if (!walls.empty()) nextWall = walls.front();
+  }
+  if (nextWall) {
+    auto done = lines->clone();
+    for (const char* name : {"RRULE", "RDATE", "EXDATE", "EXRULE"}) done->remove(name);
+    resultUid = newUid();
+    resultPath = newItemPath(l.calendar->folder, resultUid);
+    done->set("UID", {"UID:" + escapeText(resultUid)});
+    writeReminderFields(*done, before, *m, ctx);
+    markEdited(*done, ctx);
+    auto doneDoc = l.doc->clone();
+    for (const auto& c : itemsOf(*doneDoc)) doneDoc->removeChild(c.get());
+    doneDoc->addChild(done);
+    addMissingZones(*doneDoc, ctx, yearOf(ctx.now));
+    plan(resultPath, doneDoc->serialize(), std::nullopt, true);
+
+    const qint64 shift = *nextWall - anchor.wall;
+    for (const char* name : {"DTSTART", "DUE"}) {
+      const ContentLine* had = lines->first(name);
+      const TimeValue& v = QByteArray(name) == "DTSTART" ? data.start : data.due;
+      if (!had || !v.valid) continue;
+      const ContentLine model = *had;
+      const qint64 utc = v.isUtc
+                             ? v.wall + shift
+                             : (v.zone ? v.zone->toUtc(v.wall + shift) : userZone().toUtc(v.wall + shift));
+      lines->set(name, {lineLike(name, model, v, utc)});
+    }
+    QList<QByteArray> rules;
+    for (const ContentLine* rule : lines->all("RRULE")) {
+      QString v = QString::fromUtf8(rule->value());
+      const auto count = QRegularExpression(QStringLiteral("(?i)COUNT=(\\d+)")).match(v);
+      if (count.hasMatch())
+        v.replace(QRegularExpression(QStringLiteral("(?i)COUNT=\\d+")),
+                  QStringLiteral("COUNT=%1").arg(std::max(1, count.captured(1).toInt() - 1)));
+      rules.append("RRULE:" + v.toUtf8());
+    }
+    lines->set("RRULE", rules);
+    markEdited(*lines, ctx);
+  } else {
+    writeReminderFields(*lines, before, *m, ctx);
+    if (rulesChanged) {
+      lines->set("RRULE", anchorComponents ? ruleLines(m->recurrenceRules, TimeForm::of(*anchorComponents))
+                                           : QList<QByteArray>{});
+    }
+    markEdited(*lines, ctx);
+  }
+  addMissingZones(*l.doc, ctx, yearOf(ctx.now));
+  const bool moving = m->calendar->calendarIdentifier != l.calendar->calendarIdentifier;
+  if (moving && !nextWall) {
+    QString uid = r.uid;
+    resultPath = newItemPath(m->calendar->folder, uid);
+    lines->set("UID", {"UID:" + escapeText(uid)});
+    resultUid = uid;
+    plan(resultPath, l.doc->serialize(), std::nullopt, true);
+    planRemoval(l);
+  } else {
+    plan(l.path, l.doc->serialize(), l.stamp, false);
+  }
+  m->calendarItemExternalIdentifier = resultUid;
+  m->calendarItemIdentifier = itemIdentifierFor(m->calendar->calendarIdentifier, resultUid);
+  m->lastModifiedDate = ctx.now;
+  moved_.emplace_back(m, resultPath);
+  return {};
+}
+
+Result Writer::saveEvent(const EventPtr& event, Span span, bool commit) {
+  if (!event) return std::unexpected(error("There is no event to save."));
+  const auto files = files_;
+  const size_t ops = folderOps_.size(), moved = moved_.size();
+  return finish(planEvent(event, span), commit, files, ops, moved);
+}
+
+Result Writer::removeEvent(const EventPtr& event, Span span, bool commit) {
+  if (!event) return std::unexpected(error("There is no event to remove."));
+  const auto files = files_;
+  const size_t ops = folderOps_.size(), moved = moved_.size();
+  Result planned = [&]() -> Result {
+    if (event->file.path.isEmpty()) return std::unexpected(error("The item has not been saved yet."));
+    // Made and removed before any commit: nothing was written.
+    if (auto it = files_.find(event->file.path); it != files_.end() && it->isNew) {
+      files_.erase(it);
+      return {};
+    }
+    return planEventRemoval(event, span);
+  }();
+  return finish(std::move(planned), commit, files, ops, moved);
+}
+
+Result Writer::saveReminder(const ReminderPtr& reminder, bool commit) {
+  if (!reminder) return std::unexpected(error("There is no reminder to save."));
+  const auto files = files_;
+  const size_t ops = folderOps_.size(), moved = moved_.size();
+  return finish(planReminder(reminder), commit, files, ops, moved);
+}
+
+Result Writer::removeReminder(const ReminderPtr& reminder, bool commit) {
+  if (!reminder) return std::unexpected(error("There is no reminder to remove."));
+  const auto files = files_;
+  const size_t ops = folderOps_.size(), moved = moved_.size();
+  Result planned = [&]() -> Result {
+    if (reminder->file.path.isEmpty()) return std::unexpected(error("The item has not been saved yet."));
+    if (auto it = files_.find(reminder->file.path); it != files_.end() && it->isNew) {
+      files_.erase(it);
+      return {};
+    }
+    auto loaded = load(*reminder);
+    if (!loaded) return std::unexpected(loaded.error());
+    if (auto ok = writable(loaded->calendar, EntityType::Reminder); !ok) return ok;
+    planRemoval(*loaded);
+    return {};
+  }();
+  return finish(std::move(planned), commit, files, ops, moved);
+}
+
+Result Writer::saveCalendar(const std::shared_ptr<Calendar>& calendar, bool commit) {
+  if (!calendar) return std::unexpected(error("There is no calendar to save."));
+  const size_t ops = folderOps_.size();
+  Result planned = [&]() -> Result {
+    if (calendar->folder.isEmpty()) {
+      const SourcePtr source = calendar->source;
+      if (!source || source->readOnly || source->sourceType == SourceType::Subscribed ||
+          source->sourceType == SourceType::Birthdays) {
+        return std::unexpected(error("This account does not take new calendars."));
+      }
+      const QString base = folderNameFor(calendar->title);
+      QString folder;
+      for (int n = 1;; ++n) {
+        folder = source->folder + QLatin1Char('/') +
+                 (n == 1 ? base : base + QLatin1Char('-') + QString::number(n));
+        const bool taken =
+            QFileInfo::exists(folder) || std::any_of(folderOps_.begin(), folderOps_.end(),
+                                                     [&](const auto& op) { return op.first == folder; });
+        if (!taken) break;
+      }
+      calendar->folder = folder;
+      calendar->calendarIdentifier = calendarIdentifierFor(QFileInfo(source->folder).fileName() +
+                                                           QLatin1Char('/') + QFileInfo(folder).fileName());
+      const QByteArray entities = calendar->holdsEvents && calendar->holdsReminders ? "events,reminders"
+                                  : calendar->holdsReminders                        ? "reminders"
+                                                                                    : "events";
+      const QByteArray title = calendar->title.toUtf8();
+      const QByteArray color = colorText(calendar->color.isValid() ? calendar->color : QColor(27, 173, 248));
+      folderOps_.emplace_back(folder, [folder, title, color, entities]() -> Result {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0)
+          return std::unexpected(systemError("The calendar could not be made: %1", errno));
+        for (const auto& [name, text] : {std::pair{"displayname", title}, std::pair{"color", color},
+                                         std::pair{".quenby-calendar", "entities=" + entities + "\n"}}) {
+          if (auto ok = replaceFile(folder + QLatin1Char('/') + QLatin1String(name), text); !ok) {
+            QDir(folder).removeRecursively();
+            return ok;
+          }
+        }
+        return {};
+      });
+      return {};
+    }
+    const CalendarPtr stored = store_.calendar(calendar->calendarIdentifier);
+    if (!stored) return std::unexpected(error("The calendar “%1” no longer exists.", calendar->title));
+    if (::access(QFile::encodeName(stored->folder).constData(), W_OK) != 0 || stored->source->readOnly ||
+        stored->isSubscribed || stored->isImmutable) {
+      return std::unexpected(error("The calendar “%1” is read-only.", stored->title));
+    }
+    const QString folder = stored->folder;
+    const QByteArray title = calendar->title.toUtf8();
+    const QByteArray color = colorText(calendar->color);
+    const bool titleChanged = calendar->title != stored->title,
+               colorChanged = calendar->color != stored->color;
+    folderOps_.emplace_back(folder, [=]() -> Result {
+      if (titleChanged) {
+        if (auto ok = replaceFile(folder + QLatin1String("/displayname"), title); !ok) return ok;
+      }
+      if (colorChanged) return replaceFile(folder + QLatin1String("/color"), color);
+      return {};
+    });
+    return {};
+  }();
+  if (!planned) {
+    folderOps_.resize(ops);
+    return planned;
+  }
+  return commit ? this->commit() : Result{};
+}
+
+Result Writer::removeCalendar(const CalendarPtr& calendar, bool commit) {
+  if (!calendar) return std::unexpected(error("There is no calendar to remove."));
+  const CalendarPtr stored = store_.calendar(calendar->calendarIdentifier);
+  if (!stored) return std::unexpected(error("The calendar “%1” no longer exists.", calendar->title));
+  if (stored->source->readOnly || stored->isImmutable ||
+      ::access(QFile::encodeName(stored->source->folder).constData(), W_OK) != 0) {
+    return std::unexpected(error("The calendar “%1” cannot be removed.", stored->title));
+  }
+  const QString folder = stored->folder;
+  folderOps_.emplace_back(folder, [folder]() -> Result {
+    // Out of sight in one step, then emptied.
+    const QFileInfo info(folder);
+    const QString hidden = info.path() + QLatin1String("/.removed-") + info.fileName() + QLatin1Char('-') +
+                           QUuid::createUuid().toString(QUuid::Id128).left(8);
+    if (::rename(QFile::encodeName(folder).constData(), QFile::encodeName(hidden).constData()) != 0)
+      return std::unexpected(systemError("The calendar could not be removed: %1", errno));
+    QDir(hidden).removeRecursively();
+    return {};
+  });
+  for (auto it = files_.begin(); it != files_.end();) {
+    it = QFileInfo(it.key()).path() == folder ? files_.erase(it) : std::next(it);
+  }
+  return commit ? this->commit() : Result{};
+}
+
+Result Writer::commit() {
+  QHash<QString, QSet<QString>> touched;
+  auto cleanup = [&] {
+    files_.clear();
+    folderOps_.clear();
+    moved_.clear();
+  };
+  for (const auto& [folder, op] : folderOps_) {
+    if (auto ok = op(); !ok) {
+      // What ran before stays; the index learns of it.
+      if (!touched.isEmpty()) takeIn_(touched);
+      cleanup();
+      return ok;
+    }
+    touched[folder].insert(QString());
+  }
+  folderOps_.clear();
+  // Nothing is written unless every file is still as it was read.
+  for (auto it = files_.cbegin(); it != files_.cend(); ++it) {
+    if (it->isNew ? QFileInfo::exists(it.key()) : stampAt(it.key()) != it->expected) {
+      const Error e = error("“%1” was changed by another program. Reopen it and try again.",
+                            QFileInfo(it.key()).fileName());
+      cleanup();
+      if (!touched.isEmpty()) takeIn_(touched);
+      return std::unexpected(e);
+    }
+  }
+  std::vector<std::pair<QString, QString>> temps;  // temporary, final
+  QHash<QString, QByteArray> originals;
+  for (auto it = files_.cbegin(); it != files_.cend(); ++it) {
+    if (!it->content) continue;
+    if (!it->isNew) {
+      QFile f(it.key());
+      if (f.open(QIODevice::ReadOnly)) originals.insert(it.key(), f.readAll());
+    }
+    auto temp = writeTemporary(it.key(), *it->content);
+    if (!temp) {
+      for (const auto& t : temps) ::unlink(QFile::encodeName(t.first).constData());
+      cleanup();
+      if (!touched.isEmpty()) takeIn_(touched);
+      return std::unexpected(temp.error());
+    }
+    temps.emplace_back(*temp, it.key());
+  }
+  std::optional<Error> failed;
+  for (const auto& [temp, path] : temps) {
+    const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(path);
+    const bool isNew = files_.value(path).isNew;
+    // A new item is linked in, so an existing file of that name is never replaced.
+    const int rc =
+        isNew ? ::link(from.constData(), to.constData()) : ::rename(from.constData(), to.constData());
+    if (rc != 0 && !failed) failed = systemError("The calendar could not be written: %1", errno);
+    if (isNew || rc != 0) ::unlink(from.constData());
+  }
+  if (own_.size() > 256) own_.clear();  // an old read is rare; the memory stays small
+  for (auto it = files_.cbegin(); it != files_.cend(); ++it) {
+    if (!it->content && ::unlink(QFile::encodeName(it.key()).constData()) != 0 && errno != ENOENT && !failed)
+      failed = systemError("The item could not be removed: %1", errno);
+    const QFileInfo info(it.key());
+    touched[info.path()].insert(info.fileName());
+    const auto written = it->content ? stampAt(it.key()) : std::nullopt;
+    if (!written) {
+      own_.remove(it.key());
+      continue;
+    }
+    OwnWrite& own = own_[it.key()];
+    if (own.written != it->expected) own.earlier.clear();  // someone else wrote in between
+    if (originals.contains(it.key()) && it->expected)
+      own.earlier.append({*it->expected, originals.value(it.key())});
+    while (own.earlier.size() > 4) own.earlier.removeFirst();
+    own.written = *written;
+  }
+  for (const auto& [weak, path] : moved_) {
+    if (auto item = weak.lock()) {
+      if (auto stamp = stampAt(path)) item->file = *stamp;
+    }
+  }
+  cleanup();
+  takeIn_(touched);
+  if (failed) return std::unexpected(*failed);
+  foundation::NotificationCenter::shared().post(QString::fromLatin1(Store::changedNotification));
+  return {};
+}
+
+void Writer::reset() {
+  files_.clear();
+  folderOps_.clear();
+  moved_.clear();
+}
+
+}  // namespace calendarstore::detail

@@ -1,0 +1,71 @@
+#pragma once
+// The store's writing side: changes planned in memory, written at commit.
+
+#include <QHash>
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/calendarstore/store.h"
+
+namespace calendarstore::detail {
+
+class IcsComponent;
+struct FileRecord;
+
+class Writer {
+ public:
+  // `takeIn` re-reads the named files (folder → names; "" = the whole folder) into the index.
+  using TakeIn = std::function<void(const QHash<QString, QSet<QString>>&)>;
+  Writer(const Store& store, TakeIn takeIn);
+
+  Result saveEvent(const EventPtr& event, Span span, bool commit);
+  Result removeEvent(const EventPtr& event, Span span, bool commit);
+  Result saveReminder(const ReminderPtr& reminder, bool commit);
+  Result removeReminder(const ReminderPtr& reminder, bool commit);
+  Result saveCalendar(const std::shared_ptr<Calendar>& calendar, bool commit);
+  Result removeCalendar(const CalendarPtr& calendar, bool commit);
+  Result commit();
+  void reset();
+  bool hasPendingChanges() const { return !files_.isEmpty() || !folderOps_.empty(); }
+
+ private:
+  struct Planned {
+    std::optional<QByteArray> content;  // nullopt: the file goes
+    std::optional<FileStamp> expected;  // the file as it was when the first change was planned
+    bool isNew = false;
+  };
+  struct Loaded;
+
+  Result finish(Result planned, bool commit, const QMap<QString, Planned>& before, size_t folderOps,
+                size_t moved);
+  std::expected<Loaded, Error> load(const CalendarItem& item) const;
+  Result writable(const CalendarPtr& calendar, EntityType type) const;
+  QString newItemPath(const QString& folder, QString& uid) const;
+  void plan(const QString& path, std::optional<QByteArray> content, std::optional<FileStamp> expected,
+            bool isNew);
+  void planRemoval(const Loaded& loaded);
+  Result planEvent(const EventPtr& event, Span span);
+  Result planEventRemoval(const EventPtr& event, Span span);
+  Result planReminder(const ReminderPtr& reminder);
+  Result planNewItem(const std::shared_ptr<CalendarItem>& item);
+
+  const Store& store_;
+  TakeIn takeIn_;
+  QMap<QString, Planned> files_;                                        // by path
+  std::vector<std::pair<QString, std::function<Result()>>> folderOps_;  // calendar folder, operation
+  std::vector<std::pair<std::weak_ptr<CalendarItem>, QString>> moved_;  // item, its path after commit
+  // Files the store itself rewrote: what they held before, so that an item read before such a
+  // write (another occurrence of the series, say) is still edited from what it was read as.
+  struct OwnWrite {
+    FileStamp written;
+    QList<QPair<FileStamp, QByteArray>> earlier;
+  };
+  QHash<QString, OwnWrite> own_;
+};
+
+}  // namespace calendarstore::detail

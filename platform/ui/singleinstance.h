@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace ui {
+
+// One program per user. The first instance listens on a socket in
+// $XDG_RUNTIME_DIR; a later start hands its links to it there and quits.
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  // The socket of the program named `name` ("quenby") for this user.
+  static QString socketPath(const QString& name = QStringLiteral("quenby"));
+
+  explicit SingleInstance(QString name = QStringLiteral("quenby"), QObject* parent = nullptr);
+
+  // Whether an instance answers on the socket.
+  static bool isRunning(const QString& name = QStringLiteral("quenby"), int timeoutMs = 1000);
+  // Hands the links to the running instance; false when none answered.
+  static bool sendToRunning(const QList<QUrl>& links, const QString& name = QStringLiteral("quenby"),
+                            int timeoutMs = 2000);
+
+  // Becomes the listening instance; false when another instance holds the socket.
+  // A socket left behind by a crashed instance is taken over.
+  bool listen();
+  bool isListening() const { return server_.isListening(); }
+
+  // Only links of this scheme are passed on; others are dropped with a warning.
+  void setAcceptedScheme(const QString& scheme) { scheme_ = scheme; }
+
+ Q_SIGNALS:
+  void linksReceived(const QList<QUrl>& links);
+
+ private:
+  void readFrom(class QLocalSocket* socket);
+
+  QString name_;
+  QString scheme_ = QStringLiteral("qnby");
+  QLocalServer server_;
+};
+
+}  // namespace ui

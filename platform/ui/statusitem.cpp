@@ -1,0 +1,320 @@
+#include "platform/ui/statusitem.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWheelEvent>
+#include <QWidget>
+#include <atomic>
+
+#include "platform/ui/statusnotifier.h"
+
+namespace {
+
+std::atomic<int> itemCount{0};
+
+}  // namespace
+
+namespace ui {
+
+// The exported object of the StatusNotifier backend.
+class StatusItem::Sni {
+ public:
+  Sni(StatusItem& item, QDBusConnection bus)
+      : bus_(std::move(bus)),
+        service_(QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(++itemCount)) {
+    adaptor_ = new StatusNotifierItemAdaptor(&object_, item);
+  }
+  ~Sni() { unexport(); }
+
+  bool exportItem() {
+    if (exported_) return true;
+    if (!bus_.registerObject(kItemPath, &object_, QDBusConnection::ExportAdaptors)) return false;
+    if (!bus_.registerService(service_)) {
+      bus_.unregisterObject(kItemPath);
+      return false;
+    }
+    exported_ = true;
+    return true;
+  }
+  void unexport() {
+    if (!exported_) return;
+    bus_.unregisterService(service_);
+    bus_.unregisterObject(kItemPath);
+    exported_ = false;
+  }
+
+  QString service() const { return service_; }
+  StatusNotifierItemAdaptor* adaptor() const { return adaptor_; }
+
+ private:
+  QDBusConnection bus_;
+  QString service_;
+  QObject object_;
+  StatusNotifierItemAdaptor* adaptor_ = nullptr;
+  bool exported_ = false;
+};
+
+class StatusItem::Tray {
+ public:
+  explicit Tray(StatusItem& item) : item_(item) {
+    QObject::connect(&icon_, &QSystemTrayIcon::activated, &item, [this](QSystemTrayIcon::ActivationReason reason) {
+      const QRect rect = icon_.geometry();
+      std::optional<QPoint> point;
+      if (rect.isValid() && !rect.isEmpty()) {
+        item_.geometry_ = rect;
+        point = rect.center();
+      }
+      switch (reason) {
+        case QSystemTrayIcon::Trigger:
+        case QSystemTrayIcon::DoubleClick:
+          Q_EMIT item_.activated(point);
+          break;
+        case QSystemTrayIcon::MiddleClick:
+          Q_EMIT item_.secondaryActivated(point);
+          break;
+        case QSystemTrayIcon::Context:
+          Q_EMIT item_.contextMenuRequested(QCursor::pos());
+          break;
+        case QSystemTrayIcon::Unknown:
+          break;
+      }
+    });
+  }
+  void update() {
+    icon_.setIcon(QIcon(QPixmap::fromImage(item_.image_)));
+    // Qt refuses to show a tray icon without an image, and does not retry.
+    if (shown_ && !icon_.isVisible() && !item_.image_.isNull()) icon_.show();
+    // The XEmbed tray has no room for the text, so the tooltip carries it.
+    const QString tip = item_.title_.isEmpty() ? item_.toolTip_ : item_.title_ + "\n" + item_.toolTip_;
+    icon_.setToolTip(tip.trimmed());
+  }
+  void show() {
+    shown_ = true;
+    if (!item_.image_.isNull()) icon_.show();
+  }
+  QRect geometry() const { return icon_.geometry(); }
+
+ private:
+  StatusItem& item_;
+  QSystemTrayIcon icon_;
+  bool shown_ = false;
+};
+
+// Where there is no tray: a small always-on-top window at the top right of the
+// screen with the icon and the clock.
+class StatusItem::Bar {
+ public:
+  explicit Bar(StatusItem& item) : widget_(item) {}
+  void update() { widget_.relayout(); }
+  void show() {
+    widget_.relayout();
+    widget_.show();
+  }
+  QWidget* widget() { return &widget_; }
+
+ private:
+  class Widget : public QWidget {
+   public:
+    explicit Widget(StatusItem& item)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus),
+          item_(item) {
+      setAttribute(Qt::WA_ShowWithoutActivating);
+      setWindowTitle(QStringLiteral("Quenby"));
+    }
+    void relayout() {
+      setFont(item_.titleFont_);
+      const QFontMetrics metrics(font());
+      const int textWidth = item_.title_.isEmpty() ? 0 : metrics.horizontalAdvance(item_.title_) + kPadding;
+      const int imageWidth = item_.image_.isNull() ? 0 : int(item_.image_.width() / item_.image_.devicePixelRatio());
+      const int height = qMax(kHeight, metrics.height() + 4);
+      const QSize size(qMax(kHeight, imageWidth + textWidth + 2 * kPadding), height);
+      resize(size);
+      if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.right() - size.width() + 1, area.top());
+      }
+      setToolTip(item_.toolTip_);
+      update();
+    }
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter painter(this);
+      painter.fillRect(rect(), palette().window());
+      int x = kPadding;
+      if (!item_.image_.isNull()) {
+        const QSizeF imageSize = item_.image_.deviceIndependentSize();
+        const QRectF target(QPointF(x, (height() - imageSize.height()) / 2), imageSize);
+        if (item_.template_) {
+          // A template image takes the bar's text colour, as trays do with theirs.
+          QImage tinted = item_.image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+          QPainter tint(&tinted);
+          tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+          tint.fillRect(tinted.rect(), palette().windowText());
+          tint.end();
+          painter.drawImage(target, tinted);
+        } else {
+          painter.drawImage(target, item_.image_);
+        }
+        x += int(imageSize.width()) + kPadding;
+      }
+      if (!item_.title_.isEmpty()) {
+        painter.setPen(palette().windowText().color());
+        painter.drawText(QRect(x, -item_.titleBaseline_, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         item_.title_);
+      }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+      item_.geometry_ = frameGeometry();
+      const QPoint point = event->globalPosition().toPoint();
+      if (event->button() == Qt::LeftButton) Q_EMIT item_.activated(point);
+      if (event->button() == Qt::MiddleButton) Q_EMIT item_.secondaryActivated(point);
+      if (event->button() == Qt::RightButton) Q_EMIT item_.contextMenuRequested(point);
+    }
+    void wheelEvent(QWheelEvent* event) override {
+      const QPoint delta = event->angleDelta();
+      if (delta.y() != 0) Q_EMIT item_.scrolled(delta.y(), Qt::Vertical);
+      if (delta.x() != 0) Q_EMIT item_.scrolled(delta.x(), Qt::Horizontal);
+    }
+
+   private:
+    static constexpr int kHeight = 24;
+    static constexpr int kPadding = 4;
+    StatusItem& item_;
+  };
+
+  Widget widget_;
+};
+
+StatusItem::StatusItem(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+  registerSniTypes();
+}
+
+StatusItem::~StatusItem() = default;
+
+void StatusItem::show() {
+  if (shown_) return;
+  shown_ = true;
+  if (bus_.isConnected()) {
+    auto* watch = new QDBusServiceWatcher(kWatcherService, bus_,
+                                          QDBusServiceWatcher::WatchForRegistration |
+                                              QDBusServiceWatcher::WatchForUnregistration,
+                                          this);
+    connect(watch, &QDBusServiceWatcher::serviceRegistered, this, [this] { watcherAppeared(); });
+    connect(watch, &QDBusServiceWatcher::serviceUnregistered, this, [this] { watcherGone(); });
+    watcherWatch_ = watch;
+    if (bus_.interface() && bus_.interface()->isServiceRegistered(kWatcherService)) {
+      watcherAppeared();
+      return;
+    }
+  }
+  useFallback();
+}
+
+QString StatusItem::serviceName() const { return sni_ ? sni_->service() : QString(); }
+
+void StatusItem::setImage(const QImage& image) {
+  image_ = image;
+  if (sni_) Q_EMIT sni_->adaptor()->NewIcon();
+  refreshBackend();
+}
+
+void StatusItem::setImageIsTemplate(bool isTemplate) {
+  template_ = isTemplate;
+  refreshBackend();
+}
+
+void StatusItem::setTitle(const QString& title) {
+  if (title == title_) return;
+  title_ = title;
+  if (sni_) Q_EMIT sni_->adaptor()->XAyatanaNewLabel(title_, title_);
+  refreshBackend();
+}
+
+void StatusItem::setTitleFont(const QFont& font, int baselineOffset) {
+  if (font == titleFont_ && baselineOffset == titleBaseline_) return;
+  titleFont_ = font;
+  titleBaseline_ = baselineOffset;
+  refreshBackend();
+}
+
+void StatusItem::setToolTip(const QString& toolTip) {
+  if (toolTip == toolTip_) return;
+  toolTip_ = toolTip;
+  if (sni_) Q_EMIT sni_->adaptor()->NewToolTip();
+  refreshBackend();
+}
+
+std::optional<QRect> StatusItem::geometry() const {
+  if (backend_ == Backend::SystemTray && tray_) {
+    const QRect rect = tray_->geometry();
+    if (rect.isValid() && !rect.isEmpty()) return rect;
+  }
+  if (backend_ == Backend::BarWindow && bar_ && bar_->widget()->isVisible()) return bar_->widget()->frameGeometry();
+  return geometry_;
+}
+
+QWidget* StatusItem::barWindow() const {
+  return backend_ == Backend::BarWindow && bar_ ? bar_->widget() : nullptr;
+}
+
+void StatusItem::watcherAppeared() {
+  if (!sni_) sni_ = std::make_unique<Sni>(*this, bus_);
+  if (!sni_->exportItem()) {
+    qWarning("Status item: cannot export the item on D-Bus; using the tray fallback");
+    sni_.reset();
+    useFallback();
+    return;
+  }
+  backend_ = Backend::StatusNotifier;
+  if (tray_) tray_.reset();
+  if (bar_) bar_->widget()->hide();
+  registerWithWatcher();
+}
+
+void StatusItem::watcherGone() {
+  if (backend_ != Backend::StatusNotifier) return;
+  useFallback();
+}
+
+void StatusItem::useFallback() {
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    backend_ = Backend::SystemTray;
+    if (!tray_) tray_ = std::make_unique<Tray>(*this);
+    tray_->update();
+    tray_->show();
+  } else {
+    backend_ = Backend::BarWindow;
+    if (!bar_) bar_ = std::make_unique<Bar>(*this);
+    bar_->show();
+  }
+}
+
+void StatusItem::registerWithWatcher() {
+  QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, "/StatusNotifierWatcher",
+                                                     kWatcherService, "RegisterStatusNotifierItem");
+  call << sni_->service();
+  bus_.callWithCallback(call, this, nullptr, nullptr);
+}
+
+void StatusItem::rememberPosition(std::optional<QPoint> position) {
+  if (position) geometry_ = QRect(*position, QSize(1, 1));
+}
+
+void StatusItem::refreshBackend() {
+  if (backend_ == Backend::SystemTray && tray_) tray_->update();
+  if (backend_ == Backend::BarWindow && bar_) bar_->update();
+}
+
+}  // namespace ui

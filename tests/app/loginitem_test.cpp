@@ -1,0 +1,33 @@
+#include "app/loginitem.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "tests/support/environment.h"
+
+namespace {
+
+TEST(LoginItem, SwitchesTheHelpersAutostartEntry) {
+  testsupport::ScopedXdg xdg;
+  LoginItem& item = LoginItem::shared();
+  EXPECT_EQ(item.identifier(), "quenby-mini");
+  EXPECT_FALSE(item.startAtLogin());
+  item.setStartAtLogin(true);
+  EXPECT_TRUE(item.startAtLogin());
+  QFile entry(xdg.configHome() + "/autostart/quenby-mini.desktop");
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(entry.readAll().contains("\nExec=" + LoginItem::helperProgram().toUtf8() + "\n"));
+  item.setStartAtLogin(false);
+  EXPECT_FALSE(item.startAtLogin());
+}
+
+TEST(LoginItem, AFailedSwitchChangesNothing) {
+  testsupport::ScopedXdg xdg;
+  QFile blocker(xdg.configHome() + "/autostart");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  LoginItem::shared().setStartAtLogin(true);
+  EXPECT_FALSE(LoginItem::shared().startAtLogin());
+}
+
+}  // namespace

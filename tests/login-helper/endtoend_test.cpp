@@ -1,0 +1,348 @@
+// The programs as the user runs them: under Xvfb with a real tray (trayer) and
+// a private session bus, started by the test.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <xcb/xcb.h>
+
+#include "app/statusdrawing.h"
+#include "platform/login/autostart.h"
+#include "tests/support/environment.h"
+#include "tests/support/privatebus.h"
+
+using testsupport::waitUntil;
+
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* p) const { free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// A connection of the test's own to the Xvfb display, to find, click and
+// photograph windows.
+class Display {
+ public:
+  explicit Display(const QByteArray& name) : c_(xcb_connect(name.constData(), nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  }
+  ~Display() { xcb_disconnect(c_); }
+  bool isOpen() const { return root_ != 0; }
+
+  struct Window {
+    xcb_window_t id = 0;
+    QRect geometry;  // on the screen
+    bool viewable = false;
+    QString instance;
+    QString name;
+  };
+
+  QList<Window> windows() {
+    QList<Window> all;
+    collect(root_, all);
+    return all;
+  }
+
+  QImage screenshot() {
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root_), nullptr));
+    Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0, geometry->width, geometry->height, ~0u),
+        nullptr));
+    if (!image) return {};
+    QImage picture(xcb_get_image_data(image.get()), geometry->width, geometry->height, QImage::Format_RGB32);
+    return picture.copy();
+  }
+
+  void click(const Window& window) {
+    const QPoint inside(window.geometry.width() / 2, window.geometry.height() / 2);
+    for (uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
+      xcb_button_press_event_t event{};
+      event.response_type = type;
+      event.detail = 1;
+      event.time = XCB_CURRENT_TIME;
+      event.root = root_;
+      event.event = window.id;
+      event.child = XCB_WINDOW_NONE;
+      event.root_x = int16_t(window.geometry.x() + inside.x());
+      event.root_y = int16_t(window.geometry.y() + inside.y());
+      event.event_x = int16_t(inside.x());
+      event.event_y = int16_t(inside.y());
+      event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+      event.same_screen = 1;
+      xcb_send_event(c_, 0, window.id,
+                     type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                     reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c_);
+  }
+
+ private:
+  QString property(xcb_window_t window, xcb_atom_t atom) {
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
+    if (!reply) return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+  }
+
+  void collect(xcb_window_t parent, QList<Window>& all) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, parent), nullptr));
+    if (!tree) return;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+      Window window;
+      window.id = children[i];
+      Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window.id), nullptr));
+      Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+          c_, xcb_translate_coordinates(c_, window.id, root_, 0, 0), nullptr));
+      Reply<xcb_get_window_attributes_reply_t> attributes(
+          xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window.id), nullptr));
+      if (!geometry || !origin || !attributes) continue;
+      window.geometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+      window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+      window.instance = property(window.id, XCB_ATOM_WM_CLASS).section(QChar(0), 0, 0);
+      window.name = property(window.id, XCB_ATOM_WM_NAME);
+      all.append(window);
+      collect(window.id, all);
+    }
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t root_ = 0;
+};
+
+// Processes started with the test's environment and ended with the test.
+class Session {
+ public:
+  Session() {
+    for (int number = 90 + getpid() % 100;; ++number)
+      if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+        display_ = ":" + QByteArray::number(number);
+        break;
+      }
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert("DISPLAY", display_);
+    environment_.insert("DBUS_SESSION_BUS_ADDRESS", session_.address());
+    environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", system_.address());
+    environment_.insert("QT_QPA_PLATFORM", "xcb");
+    environment_.insert("QT_LOGGING_RULES", "quenby.links.info=true");
+    environment_.insert("NO_AT_BRIDGE", "1");
+    start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  }
+  ~Session() {
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+      (*it)->terminate();
+      if (!(*it)->waitForFinished(3000)) (*it)->kill();
+      (*it)->waitForFinished(1000);
+    }
+  }
+
+  // `quiet`: no pipes, for a program whose children outlive it (they would
+  // write into a closed pipe).
+  QProcess* start(const QString& program, const QStringList& arguments, bool quiet = false) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment_);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    if (quiet) {
+      process->setStandardOutputFile(QProcess::nullDevice());
+      process->setStandardErrorFile(QProcess::nullDevice());
+    }
+    process->start(program, arguments);
+    process->waitForStarted(5000);
+    processes_.push_back(std::move(process));
+    return processes_.back().get();
+  }
+
+  QByteArray display() const { return display_; }
+  bool busesRunning() const { return session_.isRunning() && system_.isRunning(); }
+
+ private:
+  testsupport::PrivateBus session_;
+  testsupport::PrivateBus system_;
+  QByteArray display_;
+  QProcessEnvironment environment_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+// Processes of the quenby binary that run in this test's runtime folder.
+QList<qint64> runningQuenbys() {
+  QList<qint64> pids;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number) continue;
+    if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != QUENBY_PROGRAM) continue;
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (environ.open(QIODevice::ReadOnly) && environ.readAll().contains("XDG_RUNTIME_DIR=" + runtime.toUtf8() + '\0'))
+      pids.append(pid);
+  }
+  return pids;
+}
+
+double difference(const QImage& a, const QImage& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      sum += qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
+    }
+  return sum / (a.width() * a.height());
+}
+
+std::optional<Display::Window> find(Display& display, const std::function<bool(const Display::Window&)>& match) {
+  for (const auto& window : display.windows())
+    if (match(window)) return window;
+  return std::nullopt;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("trayer").isEmpty())
+      GTEST_SKIP() << "Xvfb and trayer are needed";
+    if (!session_.busesRunning()) GTEST_SKIP() << "dbus-daemon is not available";
+    ASSERT_TRUE(waitUntil([&] {
+      display_ = std::make_unique<Display>(session_.display());
+      return display_->isOpen();
+    }, 10000));
+    session_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                              "--height", "22", "--SetDockType", "false", "--transparent", "false"});
+    ASSERT_TRUE(waitUntil([&] { return trayWindow().has_value(); }, 10000)) << "trayer did not come up: " << dump();
+    QDir().mkpath(QDir::current().filePath("artefacts"));
+  }
+  void TearDown() override {
+    for (qint64 pid : runningQuenbys()) ::kill(pid_t(pid), SIGTERM);
+  }
+
+  std::string dump() {
+    QStringList lines;
+    for (const auto& w : display_->windows())
+      lines << QStringLiteral("%1 %2 %3 %4,%5 %6x%7")
+                   .arg(w.instance, w.name)
+                   .arg(w.viewable)
+                   .arg(w.geometry.x())
+                   .arg(w.geometry.y())
+                   .arg(w.geometry.width())
+                   .arg(w.geometry.height());
+    return lines.join("\n").toStdString();
+  }
+
+  std::optional<Display::Window> trayWindow() {
+    return find(*display_, [](const auto& w) { return w.viewable && w.instance == "panel" && w.geometry.height() == 22; });
+  }
+  std::optional<Display::Window> trayIcon() {
+    // Qt's tray icon window, embedded in trayer's socket.
+    return find(*display_, [this](const auto& w) {
+      const auto tray = trayWindow();
+      return w.viewable && w.instance == "quenby" && tray && tray->geometry.contains(w.geometry) &&
+             w.geometry.width() <= 40;
+    });
+  }
+  std::optional<Display::Window> popover() {
+    return find(*display_, [](const auto& w) {
+      return w.viewable && w.instance == "quenby" && w.geometry.size() == QSize(350, 675);
+    });
+  }
+
+  testsupport::ScopedXdg xdg_;
+  testsupport::ScopedTimeZone zone_{"Europe/Berlin"};
+  Session session_;
+  std::unique_ptr<Display> display_;
+};
+
+TEST_F(EndToEnd, TheTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHandsOverItsLink) {
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000))
+      << "no tray icon; quenby said: " << quenby->readAllStandardError().constData();
+  waitUntil([] { return false; }, 500);  // let the tray paint the icon
+
+  const Display::Window icon = *trayIcon();
+  const QImage before = display_->screenshot();
+  before.save(QDir::current().filePath("artefacts/tray.png"));
+  const QImage shown = before.copy(icon.geometry);
+  shown.save(QDir::current().filePath("artefacts/tray-icon.png"));
+  EXPECT_GE(icon.geometry.height(), 16);
+  // It is the day icon of today, not of another day, as the tray shows it on its background.
+  const QColor panel = before.pixelColor(trayWindow()->geometry.left() + 1, trayWindow()->geometry.center().y());
+  const auto onPanel = [&](int day) {
+    QImage composed(shown.size(), QImage::Format_RGB32);
+    composed.fill(panel);
+    QPainter painter(&composed);
+    // The tray draws the icon as large as fits, centred.
+    const int side = qMin(shown.width(), shown.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect((shown.width() - side) / 2, (shown.height() - side) / 2, side, side),
+                      statusdrawing::dayIcon(day, {}));
+    return composed;
+  };
+  const int today = QDate::currentDate().day();
+  const int otherDay = today == 18 ? 21 : 18;
+  onPanel(today).save(QDir::current().filePath("artefacts/tray-icon-expected.png"));
+  EXPECT_LT(difference(shown, onPanel(today)), 0.5 * difference(shown, onPanel(otherDay)))
+      << "today is the " << today;
+
+  display_->click(icon);
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000)) << "a click opens the popover";
+  const auto opened = *popover();
+  EXPECT_GE(opened.geometry.top(), icon.geometry.bottom()) << "below the tray icon";
+  EXPECT_TRUE(opened.geometry.contains(QPoint(icon.geometry.center().x(), opened.geometry.top() + 1)) ||
+              opened.geometry.right() == 1023)
+      << "under the icon, kept on the screen";
+  waitUntil([] { return false; }, 300);
+  display_->screenshot().save(QDir::current().filePath("artefacts/tray-popover.png"));
+
+  display_->click(*trayIcon());
+  EXPECT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000)) << "a second click closes it";
+
+  QProcess* second = session_.start(QUENBY_PROGRAM, {"qnby:///show?id=abc&type=event&date=1700000000"});
+  ASSERT_TRUE(second->waitForFinished(5000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+  QByteArray said;
+  EXPECT_TRUE(waitUntil([&] {
+    said += quenby->readAllStandardError();
+    return said.contains("qnby:///show?id=abc&type=event&date=1700000000");
+  })) << said.constData();
+  EXPECT_EQ(quenby->state(), QProcess::Running) << "the first one keeps running";
+  EXPECT_EQ(runningQuenbys().size(), 1);
+}
+
+TEST_F(EndToEnd, TheAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {
+  login::AutostartEntry entry("quenby-mini", QUENBY_MINI_PROGRAM);
+  ASSERT_TRUE(entry.setEnabled(true));
+  QFile file(entry.filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString exec =
+      QRegularExpression("^Exec=(.*)$", QRegularExpression::MultilineOption).match(file.readAll()).captured(1);
+  ASSERT_EQ(exec, QUENBY_MINI_PROGRAM);
+
+  QProcess* helper = session_.start(exec, {}, true);
+  ASSERT_TRUE(helper->waitForFinished(5000));
+  EXPECT_EQ(helper->exitCode(), 0);
+  ASSERT_TRUE(waitUntil([] { return runningQuenbys().size() == 1; }, 5000)) << "the helper starts quenby";
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << "as a tray program: " << dump();
+
+  QProcess* again = session_.start(exec, {}, true);
+  ASSERT_TRUE(again->waitForFinished(5000));
+  EXPECT_EQ(again->exitCode(), 0);
+  waitUntil([] { return false; }, 1000);
+  EXPECT_EQ(runningQuenbys().size(), 1) << "not while one runs";
+
+  ASSERT_TRUE(entry.setEnabled(false));
+  EXPECT_FALSE(QFile::exists(entry.filePath()));
+}
+
+}  // namespace
