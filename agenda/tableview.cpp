@@ -180,9 +180,17 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent), selectedDat
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, overlayScroller_, [this](int minimum, int maximum) {
     overlayScroller_->setRange(minimum, maximum);
     overlayScroller_->setPageStep(verticalScrollBar()->pageStep());
-    overlayScroller_->setVisible(maximum > minimum);
+    if (maximum <= minimum) overlayScroller_->hide();
   });
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, overlayScroller_, &QScrollBar::setValue);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, overlayScroller_, [this](int value) {
+    overlayScroller_->setValue(value);
+    flashOverlayScroller();
+  });
+  scrollerFade_.setSingleShot(true);
+  scrollerFade_.setInterval(1200);
+  connect(&scrollerFade_, &QTimer::timeout, overlayScroller_, [this] {
+    if (!overlayScroller_->isSliderDown() && !overlayScroller_->underMouse()) overlayScroller_->hide();
+  });
   connect(overlayScroller_, &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
   overlayScroller_->hide();
   viewport()->setMouseTracking(true);
@@ -324,6 +332,7 @@ void TableView::mouseExited() {
 
 bool TableView::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Leave) mouseExited();
+  if (event->type() == QEvent::Enter) flashOverlayScroller();
   return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -747,6 +756,13 @@ void TableView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   updateGeometryOfTable();
   placeOverlayScroller();
+}
+
+void TableView::flashOverlayScroller() {
+  if (overlayScroller_->maximum() <= overlayScroller_->minimum()) return;
+  overlayScroller_->show();
+  overlayScroller_->raise();
+  scrollerFade_.start();
 }
 
 void TableView::placeOverlayScroller() {

@@ -131,6 +131,7 @@ class TableView : public QAbstractScrollArea,
   void updateGeometryOfTable();
   void applyTheme();
   void placeOverlayScroller();
+  void flashOverlayScroller();
 
   // Swipes: `offset` > 0 reveals the leading actions, < 0 the trailing ones.
   void moveSwipe(int row, qreal offset);
@@ -139,6 +140,7 @@ class TableView : public QAbstractScrollArea,
 
   ListTable* table_ = nullptr;
   QScrollBar* overlayScroller_ = nullptr;  // thin, over the rows, as overlay scrollers are
+  QTimer scrollerFade_;                     // and shown only while the list scrolls or is entered
   WeakInterface<TableViewDelegate> customdelegate_;
   WeakInterface<MonthGridView> monthView_;
   QHash<QString, PendingTick> pendingTicks_;  // by the reminder's item identifier
