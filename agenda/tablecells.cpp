@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "agenda/daylistlook.h"
 #include "controls/coloredviews.h"
 #include "controls/platformcolors.h"
 #include "model/colorhelpers.h"
 #include "model/plistmanager.h"
-#include "model/theme.h"
 
 namespace {
 
@@ -17,12 +17,9 @@ constexpr int kLeadingText = 36;  // where every text of an item cell starts
 constexpr int kTrailing = 12;
 constexpr int kIconSize = 16;
 
-bool darkTheme() { return !ThemeManager::shared().isLight(); }
+using daylist::withAlpha;
 
-QColor withAlpha(QColor color, qreal alpha) {
-  color.setAlphaF(float(alpha));
-  return color;
-}
+bool darkTheme() { return !daylist::lightTheme(); }
 
 template <typename T>
 T* passive(T* widget) {

@@ -1,29 +1,25 @@
 #include "agenda/tableview.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <mutex>
 
-#include "controls/coloredviews.h"
-#include "controls/tinting.h"
-#include "model/colorhelpers.h"
+#include "agenda/daylistlook.h"
 #include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
-#include "model/theme.h"
-#include "model/vmcalendar.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "resources/interfaceregistry.h"
-#include "resources/resourcefiles.h"
 
 namespace {
 
 using calendarstore::CalendarItem;
+using daylist::lightTheme;
+using daylist::listBackground;
+using daylist::withAlpha;
 
 constexpr qreal kDragThreshold = 6;
 constexpr qreal kMinimumActionWidth = 64;
@@ -59,97 +55,7 @@ Offers offersFor(const TableEvents& row, bool forSwipe) {
   return offers;
 }
 
-QString identity(const VMReminder& record) {
-  if (record.reminder) return record.reminder->calendarItemIdentifier;
-  return QString::number(quintptr(&record));
-}
-
-QColor withAlpha(QColor color, qreal alpha) {
-  color.setAlphaF(float(alpha));
-  return color;
-}
-
-bool lightTheme() { return ThemeManager::shared().isLight(); }
-QColor itemTextColor() { return lightTheme() ? QColor(57, 57, 57) : QColor(Qt::white); }
-QColor todayColor() { return lightTheme() ? QColor(221, 31, 41) : QColor(226, 69, 76); }
-QColor otherHeaderColor() { return lightTheme() ? darkBackgroundColor() : QColor(230, 231, 234); }
-QColor pastColor() { return QColor::fromRgbF(0.5f, 0.5f, 0.5f); }
-QColor listBackground() { return lightTheme() ? QColor(Qt::white) : darkBackgroundColor(); }
-
-// The platform's ticked box, drawn in the colours of the list's theme.
-QPalette checkboxPalette() {
-  QPalette palette = QApplication::palette();
-  if (lightTheme()) return palette;
-  palette.setColor(QPalette::Base, QColor(58, 63, 71));
-  palette.setColor(QPalette::Window, darkBackgroundColor());
-  palette.setColor(QPalette::Text, Qt::white);
-  palette.setColor(QPalette::WindowText, Qt::white);
-  return palette;
-}
-
-// Icons are tinted once per name and colour; the cells of a list share few of both.
-QPixmap iconImage(const QString& name, const QColor& tint) {
-  static QHash<QString, QPixmap> cache;
-  const QString key = name + QString::number(tint.rgba(), 16);
-  if (const auto it = cache.constFind(key); it != cache.cend()) return *it;
-  if (cache.size() > 512) cache.clear();
-  const QImage image = resources::image(name);
-  const QPixmap pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(tinted(image, tint));
-  cache.insert(key, pixmap);
-  return pixmap;
-}
-
-void showIcon(CellImageView* icon, const QString& name, const QColor& tint) {
-  icon->setImage(iconImage(name, tint));
-  icon->show();
-}
-
-void setLine(CellLabel* label, const QFont& font, const QString& text, const QColor& color) {
-  label->setTextFont(font);
-  label->setText(text);
-  label->setTextColor(color);
-}
-
-template <typename Cell>
-QWidget* cellFactory(bool hasLocation, bool hasDate, QWidget* parent) {
-  return new Cell(hasLocation, hasDate, parent);
-}
-
 }  // namespace
-
-namespace daylist {
-
-void registerInterfaces() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    auto& registry = resources::InterfaceRegistry::shared();
-    registry.registerWidget("", "TableView", [](QWidget* parent) { return new TableView(parent); });
-    registry.registerWidget("", "TableGroupView", [](QWidget* parent) { return new TableGroupRow(parent); });
-    struct Layout {
-      const char* nib;
-      bool reminder, location, date;
-    };
-    static constexpr Layout kLayouts[] = {
-        {"TableCellViewEvent", false, false, true},
-        {"TableCellViewEventAllday", false, false, false},
-        {"TableCellViewEventLocation", false, true, true},
-        {"TableCellViewEventAlldayLocation", false, true, false},
-        {"TableCellViewReminder", true, false, false},
-        {"TableCellViewReminderAllday", true, false, false},
-        {"TableCellViewReminderDate", true, false, true},
-        {"TableCellViewReminderLocation", true, true, false},
-        {"TableCellViewReminderAlldayLocation", true, true, false},
-        {"TableCellViewReminderDateLocation", true, true, true},
-    };
-    for (const Layout& layout : kLayouts)
-      registry.registerWidget("", layout.nib, [layout](QWidget* parent) {
-        return layout.reminder ? cellFactory<TableCellViewReminder>(layout.location, layout.date, parent)
-                               : cellFactory<TableCellViewEvent>(layout.location, layout.date, parent);
-      });
-  });
-}
-
-}  // namespace daylist
 
 const QList<std::pair<QString, QString>>& TableView::cellNibs() {
   static const QList<std::pair<QString, QString>> nibs = {
@@ -571,7 +477,7 @@ void TableView::contextMenuEvent(QContextMenuEvent* event) {
 void TableView::reminderCellTicked(TableCellViewReminder* cell, bool checked) {
   const VMReminderPtr record = cell->reminder;
   if (!record) return;
-  const QString key = identity(*record);
+  const QString key = daylist::reminderIdentity(*record);
   if (auto it = pendingTicks_.find(key); it != pendingTicks_.end()) {
     // Within the delay a click only records the box's state: a tick taken back
     // is dropped when the delay ends.
@@ -596,7 +502,7 @@ void TableView::finishTick(const QString& key, quint64 serial) {
   pendingTicks_.erase(it);
   for (int row = 0; row < table_->numberOfRows(); ++row)
     if (auto* cell = qobject_cast<TableCellViewReminder*>(table_->viewAtRow(row, false)))
-      if (cell->reminder && identity(*cell->reminder) == key) cell->isChanging = false;
+      if (cell->reminder && daylist::reminderIdentity(*cell->reminder) == key) cell->isChanging = false;
   if (tick.checked == tick.clickedChecked) handOn(tick.record);
 }
 
@@ -610,128 +516,6 @@ void TableView::handOn(const VMReminderPtr& record) {
           if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record);
         });
       });
-}
-
-// Configuration ----------------------------------------------------------------
-
-void TableView::configureHeader(const TableEvents& row, TableGroupRow& view) {
-  const int n = listTextSizeOffset();
-  view.setBackgroundColor(Qt::transparent);
-  view.date->setStrikeOut(false);
-  QColor colour = otherHeaderColor();
-  if (row.tableType == TableType::Calendar && row.reminder)
-    colour = row.reminder->color;
-  else if (row.today)
-    colour = todayColor();
-  setLine(view.date, listFont(12 + n, QFont::Medium), foundation::currentLocale().toUpper(row.date.value_or(QString())),
-          colour);
-  view.layoutHeader();
-  view.backgroundView->update();
-}
-
-void TableView::configureEvent(const TableEvents& row, TableCellViewEvent& cell) {
-  const VMEventPtr& record = row.event;
-  const calendarstore::Event* event = record->event.get();
-  const int n = listTextSizeOffset();
-  const foundation::Date now = foundation::now();
-  // Only a timed event that ended earlier today is greyed.
-  const bool past = event && !event->isAllDay && now > event->endDate &&
-                    dates::startOfDay(event->endDate) == dates::today();
-  const QColor text = past ? pastColor() : itemTextColor();
-
-  cell.event = record;
-  cell.highlightAllDay = PlistManager::shared().defaults().boolForKey("highlightAllDay");
-  cell.setTextSizeOffset(n);
-  cell.lampView->setAllDay((event && event->isAllDay) || row.middleAllDay);
-  cell.lampView->setColor(record->color);
-
-  setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);
-  cell.title->setStrikeOut(event && event->status == calendarstore::EventStatus::Canceled);
-
-  cell.icon1->hide();
-  cell.icon2->hide();
-  // A reused cell must not keep the narrowed title of its last row.
-  cell.narrowTitle(nullptr);
-  const bool otherDayCopy = record->isMultidayCopy && (!record->sortStartDateInterval ||
-                                                       *record->sortStartDateInterval != selectedDate);
-  if (!otherDayCopy && event) {
-    const QColor tint = past ? pastColor() : record->color;
-    const std::optional<QString> routing = events::travelRouting(*event);
-    QString routingImage = "car";
-    if (routing == "WALKING") routingImage = "walk";
-    if (routing == "TRANSIT") routingImage = "transit";
-    const bool travel = routing.has_value() && !record->isMultidayCopy;
-    const bool birthday = event->calendar && event->calendar->source &&
-                          event->calendar->source->sourceType == calendarstore::SourceType::Birthdays;
-    if (travel && record->hasAttachment) {
-      showIcon(cell.icon1, "attachment", tint);
-      showIcon(cell.icon2, routingImage, tint);
-      cell.narrowTitle(cell.icon2);
-    } else if (travel) {
-      showIcon(cell.icon1, routingImage, tint);
-      cell.narrowTitle(cell.icon1);
-    } else if (record->hasAttachment || birthday) {
-      showIcon(cell.icon1, record->hasAttachment ? "attachment" : "giftcard", tint);
-      cell.narrowTitle(cell.icon1);
-    }
-  }
-
-  const QFont small = listFont(12 + n, QFont::Normal);
-  if (cell.location) setLine(cell.location, small, row.location.value_or(QString()), text);
-  if (cell.date) setLine(cell.date, small, row.startEndDate.value_or(QString()), text);
-  cell.update();
-}
-
-void TableView::configureReminder(const TableEvents& row, TableCellViewReminder& cell) {
-  const VMReminderPtr& record = row.reminder;
-  const calendarstore::Reminder* reminder = record->reminder.get();
-  const int n = listTextSizeOffset();
-  const QColor text = itemTextColor();
-
-  cell.reminder = record;
-  cell.delegate = this;
-  cell.setTextSizeOffset(n);
-  cell.checkBox->setColor(record->color);
-  bool checked = reminder && reminder->isCompleted;
-  cell.isChanging = false;
-  if (auto it = pendingTicks_.find(identity(*record)); it != pendingTicks_.end()) {
-    // A reload during the delay keeps the user's tick, and the delay hands on the newest record.
-    checked = it->checked;
-    it->record = record;
-    cell.isChanging = true;
-  }
-  cell.checkBox->setChecked(checked);
-  cell.checkBox->setPalette(checkboxPalette());
-  cell.checkBox->update();
-
-  setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);
-  cell.title->setStrikeOut(false);
-
-  cell.icon1->hide();
-  cell.icon2->hide();
-  cell.narrowTitle(nullptr);
-  const bool locationAlarm = reminder && !reminder->alarms.isEmpty() &&
-                             reminder->alarms.first().proximity != calendarstore::AlarmProximity::None;
-  if (locationAlarm && record->hasAttachment) {
-    showIcon(cell.icon1, "attachment", record->color);
-    showIcon(cell.icon2, "location", record->color);
-    cell.narrowTitle(cell.icon2);
-  } else if (record->hasAttachment || locationAlarm) {
-    showIcon(cell.icon1, record->hasAttachment ? "attachment" : "location", record->color);
-    cell.narrowTitle(cell.icon1);
-  }
-
-  const QFont small = listFont(12 + n, QFont::Normal);
-  if (cell.location) setLine(cell.location, small, row.location.value_or(QString()), text);
-  if (cell.date) {
-    // Cleared when the row has no time, so a reused cell never shows its last row's.
-    setLine(cell.date, small, row.startEndDate.value_or(QString()), text);
-    if (record->dueDate) {
-      const foundation::Date end = record->allDay ? dates::startOfDay(*record->dueDate) + 86399 : *record->dueDate;
-      if (foundation::now() > end) cell.date->setTextColor(todayColor());
-    }
-  }
-  cell.update();
 }
 
 // Geometry and theme -------------------------------------------------------------

@@ -299,6 +299,12 @@ TEST_F(ListView, scrollingConfiguresOnlyTheRowsThatAppear) {
   QWidget* kept = list.tableView()->viewAtRow(5, false);
   list.verticalScrollBar()->setValue(45);
   EXPECT_LE(list.tableView()->rowsConfigured(), 2);
+  const QPoint where(100, 100);
+  QWheelEvent wheel(where, list.viewport()->mapToGlobal(where), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(list.viewport(), &wheel);
+  EXPECT_GT(list.verticalScrollBar()->value(), 45) << "the mouse wheel scrolls";
+  list.verticalScrollBar()->setValue(45);
   EXPECT_EQ(list.tableView()->viewAtRow(5, false), kept) << "a row that stays keeps its cell";
   list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
   EXPECT_EQ(list.tableView()->rowAtPoint(QPointF(10, list.tableView()->contentHeight() - 1)), 399);
