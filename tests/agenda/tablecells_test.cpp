@@ -193,6 +193,20 @@ TEST_F(Cells, remindersShowLocationAlarmsAndTurnRedWhenOverdue) {
   }
 }
 
+TEST_F(Cells, anAllDayReminderDueTodayTurnsRedOnlyOnceTheDayIsOver) {
+  const VMReminderPtr today = reminder("Water plants", wall("2026-03-25T00:00"), true);
+  struct Case {
+    Date now;
+    bool red;
+  };
+  for (const Case& c : {Case{at("2026-03-25T23:59") + 59, false}, Case{at("2026-03-25T23:59") + 59.5, true}}) {
+    testsupport::ScopedNow moment(c.now);
+    show({row(today, true)});
+    ASSERT_NE(cell<TableCellViewReminder>(0)->date, nullptr);
+    EXPECT_EQ(cell<TableCellViewReminder>(0)->date->textColor() == QColor(221, 31, 41), c.red) << c.now;
+  }
+}
+
 TEST_F(Cells, headersInUpperCaseInTheirColours) {
   const VMReminderPtr first = reminder("Call Ann", std::nullopt, false, work);
   struct Case {
