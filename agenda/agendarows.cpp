@@ -1,6 +1,8 @@
 // The rows of the agenda day list (DataHelper::tableEvents).
 #include <QHash>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "agenda/datahelper.h"
@@ -9,6 +11,7 @@
 #include "model/vmcalendar.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
 
@@ -19,89 +22,142 @@ namespace {
 
 QString range(const QString& a, const QString& b) { return a + QStringLiteral(" - ") + b; }
 
-struct EventRowText {
-  QString text;
-  bool middleAllDay = false;
-  bool hideable = false;  // left out of a list from today once it is over
+// Which time text an event row shows, by the store event's own all-day flag: the
+// middle days of a timed event show both ends with their dates.
+enum class EventRowKind {
+  AllDayOneDay,
+  AllDaySpan,
+  TimedPoint,
+  TimedOneDay,
+  TimedMiddle,
+  TimedLast,
+  TimedFirst
 };
 
-// The texts of one call. Most rows show times of day without a date, and the items of
-// a month have a few dozen different ones, so each is formatted once per call: on a day
-// of 24 hours, the minutes since its start name the time of day.
+EventRowKind eventRowKind(const VMEvent& x, double day) {
+  const double ns = x.normalizedStartDateInterval.value_or(0), ne = x.normalizedEndDateInterval.value_or(0);
+  if (x.event->isAllDay) return ns == ne ? EventRowKind::AllDayOneDay : EventRowKind::AllDaySpan;
+  if (ns < day) return ne > day ? EventRowKind::TimedMiddle : EventRowKind::TimedLast;
+  if (ne > day) return EventRowKind::TimedFirst;
+  // One day; also an end before the start, which no loaded record has.
+  return x.event->startDate == x.event->endDate ? EventRowKind::TimedPoint : EventRowKind::TimedOneDay;
+}
+
+// Left out of a list from today once it is over.
+bool hideable(EventRowKind kind) {
+  return kind == EventRowKind::TimedPoint || kind == EventRowKind::TimedOneDay ||
+         kind == EventRowKind::TimedLast;
+}
+
+// One day of the list: on a day of 24 hours the minutes since its start name the
+// time of day, whichever day it is.
+struct Day {
+  double start = 0, next = 0;
+  int minuteOf(Date date) const {
+    if (next - start != 86400 || date < start || date >= next) return -1;
+    return static_cast<int>((date - start) / 60);
+  }
+};
+
+// The texts of one call. Most rows show times of day, and the items of a month have
+// a few dozen different ones, so each is formatted once: all of them by one thread
+// before the rows are built, which then only read them, on several threads.
 class RowTexts {
  public:
-  explicit RowTexts(const foundation::Calendar& calendar) : calendar_(calendar), formatter_(calendar) {}
+  explicit RowTexts(const foundation::Calendar& calendar) : formatter_(calendar) {}
 
   const QString today = foundation::tr("Today");
   const QString allDay = foundation::tr("[all day]");
+  const QString travelTime = foundation::tr(" travel time");
 
-  void setDay(double dayStart) {
-    if (dayStart == dayStart_) return;
-    dayStart_ = dayStart;
-    nextDay_ = calendar_.startOfDay(calendar_.addingDays(dayStart, 1));
-    regular_ = nextDay_ - dayStart_ == 86400;
+  void prepareTime(Date date, const Day& day) {
+    const int minute = day.minuteOf(date);
+    if (minute < 0) {
+      const qint64 key = minuteSince1970(date);
+      if (!others_.contains(key)) others_.insert(key, format(date, FormatStyle::None, FormatStyle::Short));
+    } else if (times_[static_cast<size_t>(minute)].isNull()) {
+      times_[static_cast<size_t>(minute)] = format(date, FormatStyle::None, FormatStyle::Short);
+    }
   }
-  QString time(Date date) {
-    const int minute = minuteOfDay(date);
-    if (minute < 0) return format(date, FormatStyle::None, FormatStyle::Short);
-    QString& text = times_[static_cast<size_t>(minute)];
-    if (text.isNull()) text = format(date, FormatStyle::None, FormatStyle::Short);
-    return text;
-  }
-  // "start - end", both times of day.
-  QString timeRange(Date start, Date end) {
-    const int first = minuteOfDay(start), last = minuteOfDay(end);
-    if (first < 0 || last < 0) return range(time(start), time(end));
-    QString& text = ranges_[first * 24 * 60 + last];
-    if (text.isNull()) text = range(time(start), time(end));
-    return text;
+  // The kept text, or the text formatted into `scratch`. Kept texts are lent, not
+  // copied: threads copying the same few strings would contend for their counts.
+  const QString& time(Date date, const Day& day, QString& scratch) const {
+    const int minute = day.minuteOf(date);
+    if (minute >= 0 && !times_[static_cast<size_t>(minute)].isNull())
+      return times_[static_cast<size_t>(minute)];
+    if (minute < 0) {
+      const auto kept = others_.constFind(minuteSince1970(date));
+      if (kept != others_.constEnd()) return *kept;
+    }
+    return scratch = format(date, FormatStyle::None, FormatStyle::Short);
   }
   QString format(Date date, FormatStyle dateStyle, FormatStyle timeStyle) const {
     return formatter_.format(date, dateStyle, timeStyle);
   }
 
  private:
-  foundation::Calendar calendar_;
   foundation::DateFormatter formatter_;
-  double dayStart_ = -1, nextDay_ = -1;
-  bool regular_ = false;
   std::array<QString, 24 * 60> times_;
-  QHash<int, QString> ranges_;
+  // Times on the days of a clock change, and times outside their row's day.
+  QHash<qint64, QString> others_;
 
-  // The minute of the wall clock on the current day, when the day has 24 hours; else -1.
-  int minuteOfDay(Date date) const {
-    if (!regular_ || date < dayStart_ || date >= nextDay_) return -1;
-    return static_cast<int>((date - dayStart_) / 60);
-  }
+  static qint64 minuteSince1970(Date date) { return static_cast<qint64>(std::floor(date / 60)); }
 };
 
-// The time text of an event listed under day `day` (start of day, seconds). The
-// store event's own all-day flag decides, so the middle days of a timed event
-// show both ends with their dates.
-EventRowText eventRowText(const VMEvent& x, double day, double today, RowTexts& texts) {
-  const calendarstore::Event& e = *x.event;
-  const double ns = x.normalizedStartDateInterval.value_or(0), ne = x.normalizedEndDateInterval.value_or(0);
-  if (e.isAllDay) {
-    if (ns == ne) return {texts.allDay, false, false};
-    const QString first =
-        ns == today ? texts.today : texts.format(e.startDate, FormatStyle::Medium, FormatStyle::None);
-    const QString last =
-        ne == today ? texts.today : texts.format(e.endDate, FormatStyle::Medium, FormatStyle::None);
-    return {range(first, last), true, false};
+// An event row to be made once the walk has placed it.
+struct EventRow {
+  qsizetype row;
+  std::shared_ptr<VMEvent> event;
+  EventRowKind kind;
+  Day day;
+};
+
+QString eventRowText(const EventRow& job, double today, const RowTexts& texts) {
+  const calendarstore::Event& e = *job.event->event;
+  auto medium = [&](Date d, FormatStyle time) { return texts.format(d, FormatStyle::Medium, time); };
+  QString start, end;
+  switch (job.kind) {
+    case EventRowKind::AllDayOneDay:
+      return texts.allDay;
+    case EventRowKind::AllDaySpan:
+      return range(
+          job.event->normalizedStartDateInterval == today ? texts.today
+                                                          : medium(e.startDate, FormatStyle::None),
+          job.event->normalizedEndDateInterval == today ? texts.today : medium(e.endDate, FormatStyle::None));
+    case EventRowKind::TimedMiddle:
+      return range(texts.format(e.startDate, FormatStyle::Short, FormatStyle::Short),
+                   texts.format(e.endDate, FormatStyle::Short, FormatStyle::Short));
+    case EventRowKind::TimedLast:
+      return range(medium(e.startDate, FormatStyle::Short), texts.time(e.endDate, job.day, end));
+    case EventRowKind::TimedFirst:
+      return range(texts.time(e.startDate, job.day, start), medium(e.endDate, FormatStyle::Short));
+    case EventRowKind::TimedPoint:
+      return texts.time(e.startDate, job.day, start);
+    case EventRowKind::TimedOneDay:
+      break;
   }
-  if (ns < day && ne > day)
-    return {range(texts.format(e.startDate, FormatStyle::Short, FormatStyle::Short),
-                  texts.format(e.endDate, FormatStyle::Short, FormatStyle::Short)),
-            true, false};
-  if (ns < day)
-    return {range(texts.format(e.startDate, FormatStyle::Medium, FormatStyle::Short), texts.time(e.endDate)),
-            false, true};
-  if (ne > day)
-    return {range(texts.time(e.startDate), texts.format(e.endDate, FormatStyle::Medium, FormatStyle::Short)),
-            false, false};
-  // One day; also an end before the start, which no loaded record has.
-  if (e.startDate == e.endDate) return {texts.time(e.startDate), false, true};
-  return {texts.timeRange(e.startDate, e.endDate), false, true};
+  return range(texts.time(e.startDate, job.day, start), texts.time(e.endDate, job.day, end));
+}
+
+// A month holds thousands of event rows; they are made on several threads.
+void makeEventRows(const QList<EventRow>& jobs, double today, const RowTexts& texts, TableEventsPtr* rows) {
+  constexpr qsizetype kRowsPerPart = 512;
+  const auto parts = static_cast<size_t>(std::clamp<qsizetype>(
+      jobs.size() / kRowsPerPart, 1, static_cast<qsizetype>(foundation::dispatch::concurrentWidth())));
+  foundation::dispatch::concurrentPerform(parts, [&](size_t part) {
+    const qsizetype first = jobs.size() * qsizetype(part) / qsizetype(parts);
+    const qsizetype last = jobs.size() * qsizetype(part + 1) / qsizetype(parts);
+    for (qsizetype i = first; i < last; ++i) {
+      const EventRow& job = jobs[i];
+      QString text = eventRowText(job, today, texts);
+      const calendarstore::Event& e = *job.event->event;
+      if (!job.event->isMultidayCopy && e.travelTime > 0)
+        text += " (" + durationText(e.travelTime, false) + texts.travelTime + ")";
+      auto item = std::make_shared<TableEvents>(job.event, std::move(text));
+      item->middleAllDay = job.kind == EventRowKind::AllDaySpan || job.kind == EventRowKind::TimedMiddle;
+      rows[job.row] = std::move(item);
+    }
+  });
 }
 
 bool hasPlacement(const VMAppointment& x) {
@@ -128,6 +184,10 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
   if (!appointments.isEmpty()) {
     hide = hide && first == today;
     RowTexts texts(calendar);
+    QList<EventRow> eventRows;
+    eventRows.reserve(appointments.size());
+    rows.reserve(appointments.size() + 64);
+    Day listedDay;
     double current = 0, lastHeader = 0;
     Date headerDate = from;
     for (const std::shared_ptr<VMAppointment>& x : appointments) {
@@ -175,16 +235,16 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
         rows.append(std::make_shared<TableEvents>(reminder, false, false));
         continue;
       }
-      texts.setDay(current);
-      EventRowText row = eventRowText(*event, current, today, texts);
-      if (row.hideable && hide && now > event->event->endDate) continue;
-      if (!event->isMultidayCopy && event->event->travelTime > 0)
-        row.text +=
-            " (" + durationText(event->event->travelTime, false) + foundation::tr(" travel time") + ")";
-      auto item = std::make_shared<TableEvents>(event, row.text);
-      item->middleAllDay = row.middleAllDay;
-      rows.append(std::move(item));
+      const EventRowKind kind = eventRowKind(*event, current);
+      if (hideable(kind) && hide && now > event->event->endDate) continue;
+      if (listedDay.start != current)
+        listedDay = {current, calendar.startOfDay(calendar.addingDays(current, 1))};
+      texts.prepareTime(event->event->startDate, listedDay);
+      texts.prepareTime(event->event->endDate, listedDay);
+      eventRows.append({rows.size(), std::move(event), kind, listedDay});
+      rows.append(nullptr);
     }
+    makeEventRows(eventRows, today, texts, rows.data());
   }
 
   if (rows.isEmpty()) {

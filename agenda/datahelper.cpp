@@ -29,10 +29,12 @@ namespace {
 constexpr qsizetype kItemsPerPart = 256;  // below this, one thread is quicker
 
 // build(item, out) appends the records of one item; the result keeps the items'
-// order. Building a record lists the item's attachment folder and searches its
-// notes, so large loads are spread over threads.
+// order. Building a record lists the item's attachment folder (found, for all of
+// them, in one reading of the root) and searches its notes, so large loads are
+// spread over threads.
 template <typename Record, typename Item, typename Build>
-QList<std::shared_ptr<Record>> buildRecords(const QList<Item>& items, const Build& build) {
+QList<std::shared_ptr<Record>> buildRecords(const QList<Item>& items, const std::optional<QString>& root,
+                                            const Build& build) {
   const qsizetype parts = std::clamp<qsizetype>(
       items.size() / kItemsPerPart, 1, static_cast<qsizetype>(foundation::dispatch::concurrentWidth()));
   std::vector<QList<std::shared_ptr<Record>>> built(static_cast<size_t>(parts));
@@ -41,6 +43,7 @@ QList<std::shared_ptr<Record>> buildRecords(const QList<Item>& items, const Buil
                     last = items.size() * qsizetype(part + 1) / parts;
     QList<std::shared_ptr<Record>>& out = built[part];
     out.reserve(last - first);
+    const FileManager::ListingScope attachmentFolders(root);
     for (qsizetype i = first; i < last; ++i) build(items[i], out);
   });
   QList<std::shared_ptr<Record>> records = std::move(built[0]);
@@ -167,8 +170,8 @@ void DataHelper::loadPastEvents(Date from, Date to) {
   QList<VMEventPtr> previous;
   const auto ticket = shared->begin(shared->pastGenerations, &shared->pastEvents, previous);
   EventStoreManager* manager = &manager_;
+  // The old records go last, after the report: releasing them is no part of the load.
   foundation::dispatch::globalAsync([shared, manager, ticket, from, to, previous]() mutable {
-    previous = {};
     QList<VMEventPtr> built;
     if (const auto calendars = manager->calendars(EntityType::Event, false)) {
       const bool showDeclined = showsDeclinedEvents();
@@ -179,15 +182,17 @@ void DataHelper::loadPastEvents(Date from, Date to) {
         // An event that reaches into this window from the one before was listed there.
         if (!firstWindow) fetched.removeIf([start](const EventPtr& e) { return e && e->startDate < start; });
         firstWindow = false;
-        built.append(buildRecords<VMEvent>(fetched, [&](const EventPtr& e, QList<VMEventPtr>& out) {
+        built.append(buildRecords<VMEvent>(fetched, root, [&](const EventPtr& e, QList<VMEventPtr>& out) {
           if (VMEventPtr record = admit(e, root, showDeclined)) out.append(std::move(record));
         }));
       }
       std::stable_sort(built.begin(), built.end(),
                        [](const VMEventPtr& a, const VMEventPtr& b) { return pastEventPrecedes(a, b); });
     }
-    if (!shared->install(shared->pastGenerations, ticket, shared->pastEvents, built)) return;
-    if (DataHelperDelegate* d = shared->currentDelegate()) d->pastEventsLoaded();
+    if (shared->install(shared->pastGenerations, ticket, shared->pastEvents, built)) {
+      if (DataHelperDelegate* d = shared->currentDelegate()) d->pastEventsLoaded();
+    }
+    previous = {};
   });
 }
 
@@ -197,22 +202,23 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
   const auto ticket = shared->begin(shared->eventGenerations, &shared->events, previous);
   EventStoreManager* manager = &manager_;
   foundation::dispatch::globalAsync([shared, manager, ticket, from, to, singleCopies, previous]() mutable {
-    previous = {};
     QList<VMEventPtr> built;
     if (const auto calendars = manager->calendars(EntityType::Event, false)) {
       const bool showDeclined = showsDeclinedEvents();
       const std::optional<QString> root = FileManager::iCloudDocumentsURL();
       const QList<EventPtr> fetched = manager->eventStore().events(from, to, *calendars);
-      built = buildRecords<VMEvent>(fetched, [&](const EventPtr& e, QList<VMEventPtr>& out) {
+      built = buildRecords<VMEvent>(fetched, root, [&](const EventPtr& e, QList<VMEventPtr>& out) {
         VMEventPtr record = admit(e, root, showDeclined);
         if (!record) return;
         out.append(record);
         if (!singleCopies) appendDayCopies(*record, e, root, out);
       });
     }
-    if (!shared->install(shared->eventGenerations, ticket, shared->events, built)) return;
-    Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
-                         [](DataHelperDelegate& d) { d.eventsLoaded(true); });
+    if (shared->install(shared->eventGenerations, ticket, shared->events, built)) {
+      Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
+                           [](DataHelperDelegate& d) { d.eventsLoaded(true); });
+    }
+    previous = {};
   });
 }
 
@@ -238,7 +244,7 @@ void DataHelper::loadReminders(std::optional<Date> from, std::optional<Date> to,
   manager_.eventStore().fetchReminders(predicate, [shared, ticket, root](QList<ReminderPtr> fetched) {
     if (!shared->reminderGenerations.isLatest(ticket)) return;
     QList<VMReminderPtr> built =
-        buildRecords<VMReminder>(fetched, [&](const ReminderPtr& r, QList<VMReminderPtr>& out) {
+        buildRecords<VMReminder>(fetched, root, [&](const ReminderPtr& r, QList<VMReminderPtr>& out) {
           if (r) out.append(std::make_shared<VMReminder>(r, root));
         });
     if (!shared->install(shared->reminderGenerations, ticket, shared->reminders, built)) return;

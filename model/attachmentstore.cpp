@@ -206,6 +206,8 @@ std::expected<void, AttachmentError> moveAllFolders(const std::optional<QString>
   return {};
 }
 
+thread_local const FileManager::ListingScope* listingScope = nullptr;
+
 std::optional<QString> activeRoot(const std::optional<QString>& attachmentRoot) {
   const std::optional<QString> candidate =
       attachmentRoot ? attachmentRoot : FileManager::iCloudDocumentsURL();
@@ -275,12 +277,24 @@ std::optional<AttachmentItem> FileManager::attachmentItem(const calendarstore::E
   return AttachmentItem{item->calendarItemExternalIdentifier, item->title, item->creationDate, exchange, {}};
 }
 
+FileManager::ListingScope::ListingScope(const std::optional<QString>& attachmentRoot)
+    : attachmentRoot_(attachmentRoot), root_(activeRoot(attachmentRoot)), previous_(listingScope) {
+  if (root_ && exists(*root_)) {
+    const auto names = entryNames(*root_, true, true);
+    if (names) folders_ = QSet<QString>(names->begin(), names->end());
+  }
+  listingScope = this;
+}
+
+FileManager::ListingScope::~ListingScope() { listingScope = previous_; }
+
 std::optional<QString> FileManager::attachmentFolderURL(const std::optional<AttachmentItem>& item,
                                                         const std::optional<QString>& attachmentRoot) {
   if (!item) return std::nullopt;
   const std::optional<QString> name = attachmentFolderName(*item);
   if (!name) return std::nullopt;
-  const std::optional<QString> root = activeRoot(attachmentRoot);
+  const bool scoped = listingScope && listingScope->attachmentRoot_ == attachmentRoot;
+  const std::optional<QString> root = scoped ? listingScope->root_ : activeRoot(attachmentRoot);
   if (!root) return std::nullopt;
   return joined(*root, *name);
 }
@@ -291,6 +305,11 @@ std::expected<QStringList, AttachmentError> FileManager::attachments(
   QStringList files;
   for (const QString& file : item->storeAttachments) {
     if (!file.isEmpty()) files.append(file);
+  }
+  // Within a listing scope an item without a folder costs no look at the disk.
+  if (listingScope && listingScope->attachmentRoot_ == attachmentRoot) {
+    const std::optional<QString> name = attachmentFolderName(*item);
+    if (!name || !listingScope->folders_.contains(*name)) return files;
   }
   // Files here are always local, so nothing waits for a download.
   const std::optional<QString> folder = attachmentFolderURL(item, attachmentRoot);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <expected>
@@ -30,6 +31,24 @@ struct AttachmentError {
 // Paths are absolute local file paths. With no item (nullopt) there is no folder.
 class FileManager {
  public:
+  // While one lives, listings on its thread with the same attachment root find the item's
+  // folder in one reading of the root's folder names instead of asking the file system
+  // for each item: the agenda loader lists thousands of items at once.
+  class ListingScope {
+   public:
+    explicit ListingScope(const std::optional<QString>& attachmentRoot);
+    ~ListingScope();
+    ListingScope(const ListingScope&) = delete;
+    ListingScope& operator=(const ListingScope&) = delete;
+
+   private:
+    friend class FileManager;
+    std::optional<QString> attachmentRoot_;  // as the listings pass it
+    std::optional<QString> root_;            // the active root that stands for
+    QSet<QString> folders_;                  // names of the folders under it
+    const ListingScope* previous_ = nullptr;
+  };
+
   // The synced root: present while the documents folder exists (it need not exist itself).
   static std::optional<QString> iCloudDocumentsURL();
   // The local root: $XDG_DATA_HOME/quenby/attachments.
