@@ -23,6 +23,7 @@
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
 #include "platform/hotkey/globalhotkey.h"
+#include "platform/notifications/usernotificationcenter.h"
 #include "platform/ui/sleepwatcher.h"
 #include "platform/ui/statusitem.h"
 #include "platform/updates/updater.h"
@@ -118,7 +119,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   loadPopoverContent();
 
   step("wake observer");
-  connect(sleepWatcher_.get(), &ui::SleepWatcher::didWake, this, [this] { autoOpenWindow(); });
+  connect(sleepWatcher_.get(), &ui::SleepWatcher::didWake, this, [this] {
+    // Alarms that fell due while the machine slept go out now, not at the next timer.
+    notifications::UserNotificationCenter::current().checkNow();
+    autoOpenWindow();
+  });
 
   step("auto-open");
   autoOpen();

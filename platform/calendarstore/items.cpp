@@ -40,7 +40,9 @@ EventPtr makeEvent(const FileRecord& r, const Occurrence& o, const CalendarPtr& 
     if (c.start.isUtc)
       e->timeZone = QTimeZone::utc();
     else if (c.start.zone)
-      e->timeZone = c.start.zone->qtZone();
+      // A zone known only from the file's own definition has no system name; UTC keeps the
+      // moments exact, so a write or a share never turns it into a floating time.
+      e->timeZone = c.start.zone->qtZone().isValid() ? c.start.zone->qtZone() : QTimeZone::utc();
   }
   e->occurrenceDate = static_cast<Date>(o.occurrence);
   e->isDetached = o.detached && r.hasMaster;

@@ -271,9 +271,10 @@ class FileParser {
     if (!v.valid) return std::nullopt;
     DateComponents c;
     icaltimetype shown = t;
-    if (v.isUtc) {
-      // A UTC due time is shown in the user's zone.
-      const qint64 wall = userZone()->toWall(v.wall);
+    if (v.isUtc || (v.zone && !v.zone->qtZone().isValid())) {
+      // A UTC due time is shown in the user's zone; so is one in a zone that only the file
+      // defines, which the components could not name.
+      const qint64 wall = userZone()->toWall(v.isUtc ? v.wall : v.zone->toUtc(v.wall));
       shown = icaltime_from_timet_with_zone(static_cast<time_t>(wall), 0, nullptr);
       c.timeZone = userZone()->qtZone();
     } else if (v.zone) {

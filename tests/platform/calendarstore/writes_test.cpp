@@ -671,3 +671,34 @@ TEST(StoreWrites, Calendars) {
   posts.settle();
   EXPECT_EQ(posts.count, 4);
 }
+
+// A zone that only the file defines has no system name: the store hands the event out in
+// UTC, so moving it writes the right moment instead of a floating time.
+TEST(StoreWrites, AnEventInAZoneOnlyItsFileDefinesKeepsItsMoments) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  const QString path = temp.put(
+      "own.ics", ics("BEGIN:VTIMEZONE\nTZID:Custom Plus Three\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
+                     "TZOFFSETFROM:+0300\nTZOFFSETTO:+0300\nEND:STANDARD\nEND:VTIMEZONE\n" +
+                     event("own", "SUMMARY:Call\nDTSTART;TZID=Custom Plus Three:20260110T090000\n"
+                                  "DTEND;TZID=Custom Plus Three:20260110T100000")));
+  Store store(temp.root());
+  EventPtr e = only(store.events(at("2026-01-10T00:00"), at("2026-01-11T00:00")));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->timeZone, QTimeZone::utc());
+  EXPECT_EQ(local(e->startDate), "2026-01-10T07:00");
+
+  e->title = "Call, renamed";
+  ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
+  EXPECT_TRUE(readFile(path).contains("DTSTART;TZID=Custom Plus Three:20260110T090000"));
+
+  e = only(store.events(at("2026-01-10T00:00"), at("2026-01-11T00:00")));
+  e->startDate += 3600;
+  e->endDate += 3600;
+  ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
+  EXPECT_TRUE(readFile(path).contains("DTSTART:20260110T070000Z")) << readFile(path).constData();
+  e = only(store.events(at("2026-01-10T00:00"), at("2026-01-11T00:00")));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(local(e->startDate), "2026-01-10T08:00");
+  EXPECT_EQ(local(e->endDate), "2026-01-10T09:00");
+}

@@ -1,0 +1,124 @@
+// Measures one rebuild of the alarm notifications and search items over a generated store,
+// and the search index's writes and queries.
+//   notifications_bench [--items N] [Google Benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "app/notificationmanager.h"
+#include "bench/store_generator.h"
+#include "model/eventstoremanager.h"
+#include "platform/foundation/date.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/userdefaults.h"
+#include "platform/notifications/usernotificationcenter.h"
+#include "platform/search/searchableindex.h"
+#include "tests/support/privatebus.h"
+
+namespace {
+
+struct Fixture {
+  EventStoreManager* storeManager = nullptr;
+  notifications::UserNotificationCenter* center = nullptr;
+  search::SearchableIndex* index = nullptr;
+  NotificationManager* manager = nullptr;
+  QString dir;
+};
+Fixture fixture;
+
+void rebuildOnce() {
+  fixture.storeManager->indexing = true;
+  fixture.manager->rebuild();
+  while (fixture.storeManager->indexing) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QThread::usleep(50);
+  }
+  foundation::dispatch::runMainUntilIdle();
+}
+
+void BM_Rebuild(benchmark::State& state) {
+  for (auto _ : state) rebuildOnce();
+  state.counters["requests"] = double(fixture.center->pendingRequests().size());
+  state.counters["items"] = double(fixture.index->items().size());
+}
+BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QList<search::SearchableItem> sampleItems(int n) {
+  QList<search::SearchableItem> items;
+  const QStringList words{"Standup", "Dentist", "Review", "Lunch", "Café", "Budget", "Call", "Trip"};
+  for (int i = 0; i < n; ++i) {
+    search::SearchableItem item;
+    item.uniqueIdentifier = QString("0.cal-%1.%2.0").arg(i).arg(1768468800 + i * 3600);
+    item.attributeSet.contentType = search::kContentTypeCalendarEvent;
+    item.attributeSet.title = words[i % words.size()] + " " + QString::number(i);
+    item.attributeSet.keywords = {"qnby", "QNBY"};
+    item.attributeSet.startDate = 1768468800 + i * 3600;
+    item.attributeSet.endDate = *item.attributeSet.startDate + 1800;
+    item.expirationDate = item.attributeSet.endDate;
+    items.append(item);
+  }
+  return items;
+}
+
+void BM_IndexWrite(benchmark::State& state) {
+  search::SearchableIndex index(fixture.dir + "/write-index.json");
+  const auto items = sampleItems(int(state.range(0)));
+  for (auto _ : state) {
+    index.deleteAllSearchableItems();
+    index.indexSearchableItems(items);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IndexWrite)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_IndexQuery(benchmark::State& state) {
+  search::SearchableIndex index(fixture.dir + "/query-index.json");
+  index.indexSearchableItems(sampleItems(int(state.range(0))));
+  for (auto _ : state) benchmark::DoNotOptimize(index.query("cafe 1"));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IndexQuery)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int items = 10000;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (QByteArray(argv[i]) == "--items" && i + 1 < argc) {
+      items = QByteArray(argv[++i]).toInt();
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  QTemporaryDir dir;
+  qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+  qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+  QCoreApplication app(argc, argv);
+  testsupport::PrivateBus bus;
+  if (bus.address().isEmpty()) {
+    std::fprintf(stderr, "notifications_bench: dbus-daemon did not start\n");
+    return 1;
+  }
+  storebench::generateStore(dir.filePath("calendars"), items);
+  // Inside the generated years, so a month of events and their alarms lie ahead.
+  foundation::setNowForTesting(1768467600);  // 2026-01-15 09:00 UTC
+  EventStoreManager storeManager(dir.filePath("calendars"));
+  notifications::UserNotificationCenter center(bus.connect("bench"), dir.filePath("notifications.json"));
+  search::SearchableIndex index(dir.filePath("index.json"));
+  auto& defaults = foundation::UserDefaults::suite("bench");
+  defaults.set(qint64(2), "notifications");
+  NotificationManager manager(storeManager, center, index, defaults);
+  fixture = {&storeManager, &center, &index, &manager, dir.path()};
+  std::printf("store of %d generated items\n", items);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fixture = {};
+  return 0;
+}

@@ -1,0 +1,441 @@
+#include "platform/notifications/usernotificationcenter.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/localization.h"
+#include "platform/notifications/wallclocktimer.h"
+
+namespace notifications {
+namespace {
+
+constexpr auto kFormat = "quenby-notifications";
+constexpr int kVersion = 1;
+constexpr auto kInterface = "org.freedesktop.Notifications";
+// The freedesktop sound theme's name for the desktop's usual notification sound.
+constexpr auto kDefaultSoundName = "message-new-instant";
+// A timer may wake a hair before the moment it was armed for.
+constexpr double kFireSlack = 0.001;
+constexpr int kZoneCheckMs = 60'000;
+
+QDBusMessage serverCall(const QString& destination, const QString& method) {
+  return QDBusMessage::createMethodCall(destination, UserNotificationCenter::objectPath, kInterface, method);
+}
+
+}  // namespace
+
+QString escapedMarkup(const QString& text) { return text.toHtmlEscaped(); }
+
+UserNotificationCenter& UserNotificationCenter::current() {
+  static UserNotificationCenter* center = [] {
+    UserNotificationCenter* made = nullptr;
+    auto make = [&made] {
+      const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/quenby";
+      made = new UserNotificationCenter(QDBusConnection::sessionBus(), dir + "/notifications.json");
+    };
+    // Its timers and bus replies belong to the main thread, whoever asks first.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+      make();
+    } else {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), make, Qt::BlockingQueuedConnection);
+    }
+    return made;
+  }();
+  return *center;
+}
+
+UserNotificationCenter::UserNotificationCenter(const QDBusConnection& bus, QString stateFile, QObject* parent)
+    : QObject(parent), bus_(bus), stateFile_(std::move(stateFile)), timer_(new WallClockTimer(this)) {
+  connect(timer_, &WallClockTimer::fired, this, &UserNotificationCenter::checkNow);
+  connect(timer_, &WallClockTimer::clockChanged, this, &UserNotificationCenter::checkNow);
+  zoneCheck_.setInterval(kZoneCheckMs);
+  connect(&zoneCheck_, &QTimer::timeout, this, &UserNotificationCenter::rearm);
+  // Any sender is heard here; onActionInvoked and onNotificationClosed decide whom to believe.
+  bus_.connect(QString(), objectPath, kInterface, "ActionInvoked", this, SLOT(onActionInvoked(QDBusMessage)));
+  bus_.connect(QString(), objectPath, kInterface, "NotificationClosed", this,
+               SLOT(onNotificationClosed(QDBusMessage)));
+  auto* watcher = new QDBusServiceWatcher(serviceName, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+  connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          &UserNotificationCenter::onServerOwnerChanged);
+  load();
+  // What a server of an earlier run showed is gone unless that server still runs.
+  const QString owner = bus_.interface() ? bus_.interface()->serviceOwner(serviceName).value() : QString();
+  shown_.removeIf([&owner](const Shown& shown) { return shown.server != owner; });
+  changed();
+}
+
+UserNotificationCenter::~UserNotificationCenter() { save(); }
+
+void UserNotificationCenter::requestAuthorization(std::function<void(bool)> completion) {
+  const bool connected = bus_.isConnected();
+  foundation::dispatch::globalAsync(
+      [completion = std::move(completion), connected] { completion(connected); });
+}
+
+void UserNotificationCenter::setNotificationCategories(const QList<Category>& categories) {
+  {
+    QMutexLocker lock(&mutex_);
+    categories_ = categories;
+  }
+  changed();
+}
+
+QList<Category> UserNotificationCenter::notificationCategories() const {
+  QMutexLocker lock(&mutex_);
+  return categories_;
+}
+
+void UserNotificationCenter::add(const Request& request) {
+  {
+    QMutexLocker lock(&mutex_);
+    pending_.removeIf([&request](const Pending& p) { return p.request.identifier == request.identifier; });
+    pending_.append({request, foundation::now()});
+  }
+  changed();
+}
+
+QList<Request> UserNotificationCenter::pendingRequests() const {
+  QMutexLocker lock(&mutex_);
+  QList<Request> requests;
+  for (const Pending& p : pending_) requests.append(p.request);
+  return requests;
+}
+
+void UserNotificationCenter::removePendingRequests(const QStringList& identifiers) {
+  {
+    QMutexLocker lock(&mutex_);
+    pending_.removeIf(
+        [&identifiers](const Pending& p) { return identifiers.contains(p.request.identifier); });
+  }
+  changed();
+}
+
+void UserNotificationCenter::removeAllPendingRequests() {
+  {
+    QMutexLocker lock(&mutex_);
+    pending_.clear();
+  }
+  changed();
+}
+
+QList<DeliveredNotification> UserNotificationCenter::deliveredNotifications() const {
+  QMutexLocker lock(&mutex_);
+  QList<DeliveredNotification> delivered;
+  for (const Shown& s : shown_) delivered.append(s.notification);
+  return delivered;
+}
+
+void UserNotificationCenter::removeDeliveredNotifications(const QStringList& identifiers) {
+  QList<Shown> closing;
+  {
+    QMutexLocker lock(&mutex_);
+    shown_.removeIf([&](const Shown& s) {
+      if (!identifiers.contains(s.notification.request.identifier)) return false;
+      closing.append(s);
+      return true;
+    });
+  }
+  closeOnServer(closing);
+  changed();
+}
+
+void UserNotificationCenter::removeAllDeliveredNotifications() {
+  QList<Shown> closing;
+  {
+    QMutexLocker lock(&mutex_);
+    closing.swap(shown_);
+  }
+  closeOnServer(closing);
+  changed();
+}
+
+void UserNotificationCenter::setDelegate(UserNotificationCenterDelegate* delegate) {
+  QMutexLocker lock(&mutex_);
+  delegate_ = delegate;
+}
+
+void UserNotificationCenter::setSoundPlayer(std::function<bool(const QString&)> player) {
+  QMutexLocker lock(&mutex_);
+  soundPlayer_ = std::move(player);
+}
+
+void UserNotificationCenter::checkNow() {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, &UserNotificationCenter::checkNow, Qt::QueuedConnection);
+    return;
+  }
+  commitQueued_ = false;
+  deliverDue();
+  save();
+  rearm();
+}
+
+std::optional<Date> UserNotificationCenter::nextFireDate() const {
+  QMutexLocker lock(&mutex_);
+  std::optional<Date> next;
+  for (const Pending& p : pending_) {
+    const auto date = fireDate(p);
+    if (date && (!next || *date < *next)) next = date;
+  }
+  return next;
+}
+
+void UserNotificationCenter::onActionInvoked(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2) return;
+  const uint serverId = args[0].toUInt();
+  const QString key = args[1].toString();
+  std::optional<Shown> shown;
+  bool known = key == Response::defaultActionIdentifier;
+  {
+    QMutexLocker lock(&mutex_);
+    for (const Shown& s : shown_) {
+      if (s.serverId == serverId && s.server == message.service()) shown = s;
+    }
+    if (!shown) return;  // not ours, or not from the server that showed it
+    for (const Category& category : categories_) {
+      if (category.identifier != shown->notification.request.content.categoryIdentifier) continue;
+      for (const Action& action : category.actions) known = known || action.identifier == key;
+    }
+  }
+  if (known) reportResponse(*shown, key);
+}
+
+void UserNotificationCenter::onNotificationClosed(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2) return;
+  const auto shown = takeShown(message, args[0].toUInt());
+  if (!shown) return;
+  changed();
+  constexpr uint kDismissedByUser = 2;
+  if (args[1].toUInt() != kDismissedByUser) return;
+  bool reportDismissal = false;
+  {
+    QMutexLocker lock(&mutex_);
+    for (const Category& category : categories_) {
+      reportDismissal =
+          reportDismissal || (category.identifier == shown->notification.request.content.categoryIdentifier &&
+                              (category.options & Category::CustomDismissAction));
+    }
+  }
+  if (reportDismissal) reportResponse(*shown, Response::dismissActionIdentifier);
+}
+
+void UserNotificationCenter::onServerOwnerChanged(const QString&, const QString& oldOwner, const QString&) {
+  // A server that left took its notifications with it.
+  {
+    QMutexLocker lock(&mutex_);
+    shown_.removeIf([&oldOwner](const Shown& s) { return s.server == oldOwner; });
+  }
+  changed();
+}
+
+std::optional<Date> UserNotificationCenter::fireDate(const Pending& pending) {
+  if (pending.request.trigger.kind == Trigger::Kind::TimeInterval) {
+    return pending.added + pending.request.trigger.interval;
+  }
+  return pending.request.trigger.calendarDate();
+}
+
+void UserNotificationCenter::changed() {
+  if (!commitQueued_.exchange(true)) {
+    QMetaObject::invokeMethod(this, &UserNotificationCenter::checkNow, Qt::QueuedConnection);
+  }
+}
+
+void UserNotificationCenter::rearm() {
+  if (const auto next = nextFireDate()) {
+    timer_->start(*next);
+    if (!zoneCheck_.isActive()) zoneCheck_.start();
+  } else {
+    timer_->stop();
+    zoneCheck_.stop();
+  }
+}
+
+void UserNotificationCenter::deliverDue() {
+  const Date now = foundation::now();
+  QList<Request> due;
+  {
+    QMutexLocker lock(&mutex_);
+    pending_.removeIf([&](const Pending& p) {
+      const auto date = fireDate(p);
+      if (date && *date > now + kFireSlack) return false;
+      if (date) due.append(p.request);  // a trigger that forms no date is dropped
+      return true;
+    });
+  }
+  for (const Request& request : due) deliver(request);
+}
+
+void UserNotificationCenter::deliver(const Request& request) {
+  // The server answers for itself what it can show: actions, markup.
+  auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(serverCall(serviceName, "GetCapabilities")), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    QDBusPendingReply<QStringList> reply = *call;
+    if (reply.isError()) {
+      qWarning() << "notifications: no notification server:" << reply.error().message();
+      return;
+    }
+    notify(request, reply.value());
+  });
+}
+
+void UserNotificationCenter::notify(const Request& request, const QStringList& capabilities) {
+  const Content& content = request.content;
+  QString body = content.subtitle.isEmpty() ? content.body : content.subtitle + "\n" + content.body;
+  QString title = content.title;
+  if (capabilities.contains("body-markup")) {
+    title = escapedMarkup(title);
+    body = escapedMarkup(body);
+  }
+  QStringList actions;
+  std::function<bool(const QString&)> player;
+  {
+    QMutexLocker lock(&mutex_);
+    player = soundPlayer_;
+    if (capabilities.contains("actions")) {
+      actions << Response::defaultActionIdentifier << foundation::tr("Open");
+      for (const Category& category : categories_) {
+        if (category.identifier != content.categoryIdentifier) continue;
+        for (const Action& action : category.actions) actions << action.identifier << action.title;
+      }
+    }
+  }
+  QVariantMap hints{{"desktop-entry", applicationIcon_}};
+  if (content.sound) {
+    const bool played = content.sound->kind == Sound::Kind::Named && player && player(content.sound->name);
+    if (played) {
+      hints.insert("suppress-sound", true);
+    } else {
+      hints.insert("sound-name", QString(kDefaultSoundName));
+    }
+  }
+  QDBusMessage message = serverCall(serviceName, "Notify");
+  message << applicationName_ << uint(0) << applicationIcon_ << title << body << actions << hints << int(-1);
+  auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    QDBusPendingReply<uint> reply = *call;
+    if (reply.isError()) {
+      qWarning() << "notifications: the server refused a notification:" << reply.error().message();
+      return;
+    }
+    {
+      QMutexLocker lock(&mutex_);
+      shown_.append({{request, foundation::now()}, reply.value(), reply.reply().service()});
+    }
+    changed();
+  });
+}
+
+void UserNotificationCenter::closeOnServer(const QList<Shown>& shown) {
+  for (const Shown& s : shown) {
+    QDBusMessage message = serverCall(s.server, "CloseNotification");
+    message << s.serverId;
+    bus_.send(message);
+  }
+}
+
+void UserNotificationCenter::reportResponse(const Shown& shown, const QString& actionIdentifier) {
+  UserNotificationCenterDelegate* delegate = nullptr;
+  {
+    QMutexLocker lock(&mutex_);
+    delegate = delegate_;
+  }
+  if (delegate) delegate->didReceive({actionIdentifier, shown.notification}, [] {});
+}
+
+std::optional<UserNotificationCenter::Shown> UserNotificationCenter::takeShown(const QDBusMessage& signal,
+                                                                               uint serverId) {
+  QMutexLocker lock(&mutex_);
+  for (qsizetype i = 0; i < shown_.size(); ++i) {
+    if (shown_[i].serverId == serverId && shown_[i].server == signal.service()) return shown_.takeAt(i);
+  }
+  return std::nullopt;
+}
+
+void UserNotificationCenter::load() {
+  QFile file(stateFile_);
+  if (!file.exists()) return;
+  QJsonParseError error{};
+  const QJsonDocument document =
+      file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error) : QJsonDocument();
+  file.close();
+  const QJsonObject root = document.object();
+  if (root.value("format").toString() != kFormat) {
+    const QString aside =
+        stateFile_ + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddTHHmmss");
+    qWarning() << "notifications: unreadable state file moved aside to" << aside << error.errorString();
+    QFile::rename(stateFile_, aside);
+    return;
+  }
+  int skipped = 0;
+  QMutexLocker lock(&mutex_);
+  for (const QJsonValue& value : root.value("categories").toArray()) {
+    if (auto category = categoryFromJson(value.toObject())) categories_.append(*category);
+  }
+  for (const QJsonValue& value : root.value("pending").toArray()) {
+    const QJsonObject entry = value.toObject();
+    if (auto request = requestFromJson(entry.value("request").toObject())) {
+      pending_.append({*request, entry.value("added").toDouble()});
+    } else {
+      ++skipped;
+    }
+  }
+  for (const QJsonValue& value : root.value("delivered").toArray()) {
+    const QJsonObject entry = value.toObject();
+    if (auto request = requestFromJson(entry.value("request").toObject())) {
+      shown_.append({{*request, entry.value("date").toDouble()},
+                     uint(entry.value("serverId").toInteger()),
+                     entry.value("server").toString()});
+    } else {
+      ++skipped;
+    }
+  }
+  if (skipped > 0) qWarning() << "notifications: skipped" << skipped << "unreadable entries of" << stateFile_;
+}
+
+void UserNotificationCenter::save() {
+  QJsonArray categories, pending, delivered;
+  {
+    QMutexLocker lock(&mutex_);
+    for (const Category& category : categories_) categories.append(toJson(category));
+    for (const Pending& p : pending_)
+      pending.append(QJsonObject{{"request", toJson(p.request)}, {"added", p.added}});
+    for (const Shown& s : shown_) {
+      delivered.append(QJsonObject{{"request", toJson(s.notification.request)},
+                                   {"date", s.notification.date},
+                                   {"serverId", qint64(s.serverId)},
+                                   {"server", s.server}});
+    }
+  }
+  const QJsonObject root{{"format", kFormat},
+                         {"version", kVersion},
+                         {"categories", categories},
+                         {"pending", pending},
+                         {"delivered", delivered}};
+  QDir().mkpath(QFileInfo(stateFile_).absolutePath());
+  QSaveFile file(stateFile_);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
+    qWarning() << "notifications: cannot write" << stateFile_ << file.errorString();
+  }
+}
+
+}  // namespace notifications

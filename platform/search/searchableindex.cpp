@@ -1,0 +1,248 @@
+#include "platform/search/searchableindex.h"
+
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "platform/foundation/dispatch.h"
+
+namespace search {
+namespace {
+
+constexpr auto kFormat = "quenby-search-index";
+constexpr int kVersion = 1;
+
+void insertDate(QJsonObject& json, const char* key, const std::optional<double>& value) {
+  if (value) json.insert(key, *value);
+}
+
+std::optional<double> readDate(const QJsonObject& json, const char* key) {
+  const QJsonValue value = json.value(key);
+  return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+QJsonObject toJson(const SearchableItem& item) {
+  const AttributeSet& a = item.attributeSet;
+  QJsonObject json{{"id", item.uniqueIdentifier},
+                   {"contentType", a.contentType},
+                   {"title", a.title},
+                   {"keywords", QJsonArray::fromStringList(a.keywords)}};
+  if (!item.domainIdentifier.isEmpty()) json.insert("domain", item.domainIdentifier);
+  if (a.allDay) json.insert("allDay", *a.allDay);
+  insertDate(json, "start", a.startDate);
+  insertDate(json, "end", a.endDate);
+  insertDate(json, "due", a.dueDate);
+  if (!a.namedLocation.isEmpty()) json.insert("location", a.namedLocation);
+  insertDate(json, "latitude", a.latitude);
+  insertDate(json, "longitude", a.longitude);
+  if (a.supportsNavigation) json.insert("navigation", true);
+  insertDate(json, "expires", item.expirationDate);
+  return json;
+}
+
+std::optional<SearchableItem> itemFromJson(const QJsonObject& json) {
+  SearchableItem item;
+  item.uniqueIdentifier = json.value("id").toString();
+  if (item.uniqueIdentifier.isEmpty()) return std::nullopt;
+  item.domainIdentifier = json.value("domain").toString();
+  AttributeSet& a = item.attributeSet;
+  a.contentType = json.value("contentType").toString();
+  a.title = json.value("title").toString();
+  for (const QJsonValue& keyword : json.value("keywords").toArray()) a.keywords.append(keyword.toString());
+  if (json.value("allDay").isBool()) a.allDay = json.value("allDay").toBool();
+  a.startDate = readDate(json, "start");
+  a.endDate = readDate(json, "end");
+  a.dueDate = readDate(json, "due");
+  a.namedLocation = json.value("location").toString();
+  a.latitude = readDate(json, "latitude");
+  a.longitude = readDate(json, "longitude");
+  a.supportsNavigation = json.value("navigation").toBool();
+  item.expirationDate = readDate(json, "expires");
+  return item;
+}
+
+// Lower case without accents, so "cafe" finds "Café".
+QString folded(const QString& text) {
+  QString out;
+  for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
+    if (c.category() != QChar::Mark_NonSpacing) out.append(c);
+  }
+  return out.toCaseFolded();
+}
+
+QString searchedText(const SearchableItem& item) {
+  const AttributeSet& a = item.attributeSet;
+  return a.title + '\n' + a.namedLocation + '\n' + a.keywords.join('\n');
+}
+
+std::optional<Date> sortDate(const SearchableItem& item) {
+  return item.attributeSet.startDate ? item.attributeSet.startDate : item.attributeSet.dueDate;
+}
+
+}  // namespace
+
+SearchableIndex& SearchableIndex::defaultSearchableIndex() {
+  static SearchableIndex index(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                               "/quenby/search-index.json");
+  return index;
+}
+
+SearchableIndex::SearchableIndex(QString file) : file_(std::move(file)) {}
+
+void SearchableIndex::indexSearchableItems(const QList<SearchableItem>& items, Completion completion) {
+  QMutexLocker lock(&mutex_);
+  refreshLocked();
+  QHash<QString, qsizetype> positions;
+  positions.reserve(items_.size() + items.size());
+  for (qsizetype i = 0; i < items_.size(); ++i) positions.insert(items_[i].uniqueIdentifier, i);
+  for (const SearchableItem& item : items) {
+    folded_.remove(item.uniqueIdentifier);
+    const auto it = positions.constFind(item.uniqueIdentifier);
+    if (it != positions.constEnd()) {
+      items_[*it] = item;
+    } else {
+      positions.insert(item.uniqueIdentifier, items_.size());
+      items_.append(item);
+    }
+  }
+  complete(std::move(completion), writeLocked());
+}
+
+void SearchableIndex::deleteSearchableItems(const QStringList& identifiers, Completion completion) {
+  QMutexLocker lock(&mutex_);
+  refreshLocked();
+  const QSet<QString> gone(identifiers.begin(), identifiers.end());
+  items_.removeIf([&gone](const SearchableItem& item) { return gone.contains(item.uniqueIdentifier); });
+  for (const QString& identifier : gone) folded_.remove(identifier);
+  complete(std::move(completion), writeLocked());
+}
+
+void SearchableIndex::deleteAllSearchableItems(Completion completion) {
+  QMutexLocker lock(&mutex_);
+  items_.clear();
+  folded_.clear();
+  complete(std::move(completion), writeLocked());
+}
+
+QList<SearchableItem> SearchableIndex::items() const {
+  QMutexLocker lock(&mutex_);
+  refreshLocked();
+  dropExpiredLocked();
+  return items_;
+}
+
+std::optional<SearchableItem> SearchableIndex::item(const QString& uniqueIdentifier) const {
+  for (const SearchableItem& item : items()) {
+    if (item.uniqueIdentifier == uniqueIdentifier) return item;
+  }
+  return std::nullopt;
+}
+
+QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) const {
+  const QStringList words = folded(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+  if (words.isEmpty()) return {};
+  QList<SearchableItem> found;
+  {
+    QMutexLocker lock(&mutex_);
+    refreshLocked();
+    dropExpiredLocked();
+    for (const SearchableItem& item : items_) {
+      // Folding is the costly part of a query, so each item's text is folded once.
+      auto cached = folded_.constFind(item.uniqueIdentifier);
+      if (cached == folded_.constEnd())
+        cached = folded_.insert(item.uniqueIdentifier, folded(searchedText(item)));
+      const QString& haystack = *cached;
+      if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return haystack.contains(w); })) {
+        found.append(item);
+      }
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const SearchableItem& a, const SearchableItem& b) {
+    const auto da = sortDate(a), db = sortDate(b);
+    if (da.has_value() != db.has_value()) return da.has_value();
+    if (da && *da != *db) return *da < *db;
+    return a.attributeSet.title.localeAwareCompare(b.attributeSet.title) < 0;
+  });
+  if (limit >= 0 && found.size() > limit) found.resize(limit);
+  return found;
+}
+
+SearchableIndex::Stamp SearchableIndex::stampOnDiskLocked() const {
+  struct stat info {};
+  if (stat(QFile::encodeName(file_).constData(), &info) != 0) return {};
+  return {qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec, qint64(info.st_size),
+          quint64(info.st_ino)};
+}
+
+void SearchableIndex::refreshLocked() const {
+  const Stamp onDisk = stampOnDiskLocked();
+  if (onDisk == stamp_) return;
+  stamp_ = onDisk;
+  items_.clear();
+  folded_.clear();
+  QFile file(file_);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  QJsonParseError error{};
+  const QJsonObject root = QJsonDocument::fromJson(file.readAll(), &error).object();
+  file.close();
+  if (root.value("format").toString() != kFormat) {
+    // The index is rebuilt from the calendar store, so nothing is lost; keep the bad file for a look.
+    const QString aside = file_ + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddTHHmmss");
+    qWarning() << "search: unreadable index moved aside to" << aside << error.errorString();
+    QFile::rename(file_, aside);
+    stamp_ = {};
+    return;
+  }
+  int skipped = 0;
+  for (const QJsonValue& value : root.value("items").toArray()) {
+    if (auto item = itemFromJson(value.toObject())) {
+      items_.append(*item);
+    } else {
+      ++skipped;
+    }
+  }
+  if (skipped > 0) qWarning() << "search: skipped" << skipped << "unreadable items of" << file_;
+  dropExpiredLocked();
+}
+
+void SearchableIndex::dropExpiredLocked() const {
+  const Date now = foundation::now();
+  items_.removeIf(
+      [now](const SearchableItem& item) { return item.expirationDate && *item.expirationDate <= now; });
+}
+
+std::optional<QString> SearchableIndex::writeLocked() {
+  QJsonArray items;
+  for (const SearchableItem& item : items_) items.append(toJson(item));
+  const QJsonObject root{{"format", kFormat}, {"version", kVersion}, {"items", items}};
+  QDir().mkpath(QFileInfo(file_).absolutePath());
+  QSaveFile file(file_);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
+    const QString error = QStringLiteral("cannot write %1: %2").arg(file_, file.errorString());
+    qWarning() << "search:" << error;
+    return error;
+  }
+  stamp_ = stampOnDiskLocked();
+  return std::nullopt;
+}
+
+void SearchableIndex::complete(Completion completion, std::optional<QString> error) {
+  if (completion)
+    foundation::dispatch::globalAsync([completion = std::move(completion), error] { completion(error); });
+}
+
+}  // namespace search

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "platform/foundation/date.h"
+
+namespace search {
+
+using foundation::Date;
+
+// Content types of the items the program offers to the desktop's search.
+inline constexpr const char* kContentTypeCalendarEvent = "public.calendar-event";
+inline constexpr const char* kContentTypeToDoItem = "public.to-do-item";
+
+struct AttributeSet {
+  QString contentType;
+  QString title;
+  QStringList keywords;
+  std::optional<bool> allDay;
+  std::optional<Date> startDate;
+  std::optional<Date> endDate;
+  std::optional<Date> dueDate;
+  QString namedLocation;
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  bool supportsNavigation = false;
+  bool operator==(const AttributeSet&) const = default;
+};
+
+struct SearchableItem {
+  QString uniqueIdentifier;
+  QString domainIdentifier;
+  AttributeSet attributeSet;
+  std::optional<Date> expirationDate;  // gone from the index from this moment on
+  bool operator==(const SearchableItem&) const = default;
+};
+
+// The program's index of searchable items, one file under $XDG_DATA_HOME/quenby/,
+// read by the desktop's search providers and by the preview program. The file is
+// written atomically after every change and read again when another process changed it.
+// Every member is safe from any thread.
+class SearchableIndex {
+ public:
+  using Completion = std::function<void(std::optional<QString> error)>;
+
+  static bool isIndexingAvailable() { return true; }
+  static SearchableIndex& defaultSearchableIndex();
+  explicit SearchableIndex(QString file);
+
+  // Completions, when given, run on a background thread.
+  void indexSearchableItems(const QList<SearchableItem>& items, Completion completion = {});
+  void deleteSearchableItems(const QStringList& identifiers, Completion completion = {});
+  void deleteAllSearchableItems(Completion completion = {});
+
+  // The items that have not expired, in the order they were indexed.
+  QList<SearchableItem> items() const;
+  std::optional<SearchableItem> item(const QString& uniqueIdentifier) const;
+  // Items whose title, location or keywords hold every word of the text, ignoring case
+  // and accents; dated items first, soonest first, then the rest by title.
+  QList<SearchableItem> query(const QString& text, int limit = -1) const;
+
+ private:
+  struct Stamp {
+    qint64 mtimeNs = -1;
+    qint64 size = -1;
+    quint64 inode = 0;  // every atomic write makes a new file
+    bool operator==(const Stamp&) const = default;
+  };
+  Stamp stampOnDiskLocked() const;
+  void refreshLocked() const;
+  void dropExpiredLocked() const;
+  std::optional<QString> writeLocked();
+  static void complete(Completion completion, std::optional<QString> error);
+
+  const QString file_;
+  mutable QMutex mutex_;
+  mutable QList<SearchableItem> items_;
+  mutable Stamp stamp_;  // of the file as last read or written
+  // Identifier to the item's searched text, folded.
+  mutable QHash<QString, QString> folded_;
+};
+
+}  // namespace search

@@ -1,0 +1,138 @@
+#include "platform/search/searchableindex.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "tests/support/environment.h"
+
+using namespace search;
+
+namespace {
+
+const foundation::Date kNow = 1766138400;  // 2025-12-19 10:00 UTC
+
+SearchableItem event(const QString& id, const QString& title, foundation::Date start,
+                     const QString& location = {}) {
+  SearchableItem item;
+  item.uniqueIdentifier = id;
+  item.attributeSet.contentType = kContentTypeCalendarEvent;
+  item.attributeSet.title = title;
+  item.attributeSet.keywords = {"qnby", "QNBY"};
+  item.attributeSet.allDay = false;
+  item.attributeSet.startDate = start;
+  item.attributeSet.endDate = start + 3600;
+  item.attributeSet.namedLocation = location;
+  item.expirationDate = start + 3600;
+  return item;
+}
+
+SearchableItem reminder(const QString& id, const QString& title) {
+  SearchableItem item;
+  item.uniqueIdentifier = id;
+  item.attributeSet.contentType = kContentTypeToDoItem;
+  item.attributeSet.title = title;
+  item.attributeSet.keywords = {"qnby", "QNBY"};
+  return item;
+}
+
+QStringList ids(const QList<SearchableItem>& items) {
+  QStringList out;
+  for (const SearchableItem& item : items) out.append(item.uniqueIdentifier);
+  return out;
+}
+
+class SearchableIndexTest : public ::testing::Test {
+ protected:
+  QString file() const { return xdg_.dataHome() + "/quenby/search-index.json"; }
+  testsupport::ScopedXdg xdg_;
+  testsupport::ScopedNow now_{kNow};
+};
+
+TEST_F(SearchableIndexTest, addingReplacesByIdentifierAndDeleteAllEmpties) {
+  SearchableIndex index(file());
+  index.indexSearchableItems(
+      {event("0.a.1766142000.0", "Dentist", kNow + 3600), reminder("1.b", "Buy milk")});
+  EXPECT_TRUE(index.query("oat").isEmpty());
+  index.indexSearchableItems({reminder("1.b", "Buy oat milk"), reminder("1.c", "Call Ana")});
+  EXPECT_EQ(ids(index.query("oat")), QStringList({"1.b"}));
+  EXPECT_EQ(ids(index.items()), QStringList({"0.a.1766142000.0", "1.b", "1.c"}));
+  EXPECT_EQ(index.item("1.b")->attributeSet.title, "Buy oat milk");
+  index.deleteSearchableItems({"1.c"});
+  EXPECT_FALSE(index.item("1.c"));
+  index.deleteAllSearchableItems();
+  EXPECT_TRUE(index.items().isEmpty());
+  EXPECT_TRUE(SearchableIndex(file()).items().isEmpty());
+}
+
+TEST_F(SearchableIndexTest, everyAttributeSurvivesTheFileAndOtherProcessesSeeChanges) {
+  SearchableItem full = event("0.x.1766142000.5", "Review", kNow + 3600, "Room 4");
+  full.domainIdentifier = "work";
+  full.attributeSet.latitude = 52.52;
+  full.attributeSet.longitude = 13.405;
+  full.attributeSet.supportsNavigation = true;
+  SearchableItem due = reminder("1.y", "Taxes");
+  due.attributeSet.allDay = true;
+  due.attributeSet.dueDate = kNow + 86400;
+  SearchableIndex writer(file());
+  SearchableIndex reader(file());  // as the preview program holds it
+  EXPECT_TRUE(reader.items().isEmpty());
+  writer.indexSearchableItems({full, due});
+  EXPECT_EQ(reader.items(), QList<SearchableItem>({full, due}));
+  EXPECT_EQ(ids(reader.query("taxes")), QStringList({"1.y"}));
+  due.attributeSet.title = "Rent";
+  writer.indexSearchableItems({due});
+  EXPECT_EQ(ids(reader.query("rent")), QStringList({"1.y"}));
+  writer.deleteSearchableItems({"1.y"});
+  EXPECT_EQ(ids(reader.items()), QStringList({"0.x.1766142000.5"}));
+}
+
+TEST_F(SearchableIndexTest, expiredItemsAreDroppedOnLoadAndOnQuery) {
+  {
+    SearchableIndex index(file());
+    index.indexSearchableItems({event("soon", "Standup", kNow + 600), event("past", "Standup", kNow - 7200),
+                                reminder("forever", "Standup notes")});
+    EXPECT_EQ(ids(index.query("standup")), QStringList({"soon", "forever"}));
+    testsupport::ScopedNow later(kNow + 600 + 3600);
+    EXPECT_EQ(ids(index.query("standup")), QStringList({"forever"}));
+  }
+  testsupport::ScopedNow later(kNow + 600 + 3600);
+  EXPECT_EQ(ids(SearchableIndex(file()).items()), QStringList({"forever"}));
+}
+
+TEST_F(SearchableIndexTest, queryMatchesEveryWordInTitleLocationOrKeywords) {
+  SearchableIndex index(file());
+  index.indexSearchableItems({event("lunch", "Lunch with Zoë", kNow + 7200, "Café Rosa"),
+                              event("early", "Team lunch", kNow + 3600),
+                              reminder("todo", "Book a table for lunch"), reminder("other", "Water plants")});
+  struct Row {
+    const char* text;
+    QStringList expected;
+  };
+  const Row rows[] = {
+      {"lunch", {"early", "lunch", "todo"}},  // dated first, soonest first
+      {"LUNCH zoe", {"lunch"}},               // case and accents ignored, every word needed
+      {"cafe", {"lunch"}},                    // the location counts
+      {"rosa team", {}},
+      {"qnby", {"early", "lunch", "todo", "other"}},
+      {"  ", {}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(ids(index.query(row.text)), row.expected) << row.text;
+  EXPECT_EQ(ids(index.query("lunch", 1)), QStringList({"early"}));
+}
+
+TEST_F(SearchableIndexTest, anUnreadableIndexIsMovedAsideAndStartsEmpty) {
+  QDir().mkpath(xdg_.dataHome() + "/quenby");
+  QFile bad(file());
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("{\"items\": [");
+  bad.close();
+  SearchableIndex index(file());
+  EXPECT_TRUE(index.items().isEmpty());
+  EXPECT_EQ(QDir(xdg_.dataHome() + "/quenby").entryList({"search-index.json.corrupt-*"}).size(), 1);
+  index.indexSearchableItems({reminder("1.a", "Again")});
+  EXPECT_EQ(ids(SearchableIndex(file()).items()), QStringList({"1.a"}));
+}
+
+}  // namespace
