@@ -1,0 +1,577 @@
+#include "agenda/tableview.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "agenda/daylistlook.h"
+#include "model/eventstoremanager.h"
+#include "model/plistmanager.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/localization.h"
+#include "resources/interfaceregistry.h"
+
+namespace {
+
+using calendarstore::CalendarItem;
+using daylist::lightTheme;
+using daylist::listBackground;
+using daylist::withAlpha;
+
+constexpr qreal kDragThreshold = 6;
+constexpr qreal kMinimumActionWidth = 64;
+
+// What a row offers in its menu and swipe actions.
+struct Offers {
+  bool canDelete = false;
+  bool canDuplicate = false;
+  bool hasLocation = false;
+};
+
+bool allowsChanges(const CalendarItem* item) {
+  return item && item->calendar && item->calendar->allowsContentModifications;
+}
+
+// The menu's and the swipes' rules are one: an item that may not be changed
+// (a read-only list, someone else's invitation) is never offered "Delete".
+Offers offersFor(const TableEvents& row, bool forSwipe) {
+  Offers offers;
+  if (row.event) {
+    const calendarstore::Event* event = row.event->event.get();
+    offers.canDelete = allowsChanges(event) && !row.event->invitationStatus;
+    offers.canDuplicate = forSwipe ? allowsChanges(event) : true;
+    offers.hasLocation = event && event->structuredLocation && event->structuredLocation->geoLocation;
+  } else if (row.reminder) {
+    const calendarstore::Reminder* reminder = row.reminder->reminder.get();
+    offers.canDelete = allowsChanges(reminder);
+    offers.canDuplicate = row.reminder->startDate.has_value();
+    if (reminder)
+      for (const calendarstore::Alarm& alarm : reminder->alarms)
+        if (alarm.structuredLocation && alarm.structuredLocation->geoLocation) offers.hasLocation = true;
+  }
+  return offers;
+}
+
+}  // namespace
+
+const QList<std::pair<QString, QString>>& TableView::cellNibs() {
+  static const QList<std::pair<QString, QString>> nibs = {
+      {"date", "TableGroupView"},
+      {"event", "TableCellViewEvent"},
+      {"eventAllday", "TableCellViewEventAllday"},
+      {"eventLocation", "TableCellViewEventLocation"},
+      {"eventAlldayLocation", "TableCellViewEventAlldayLocation"},
+      {"reminder", "TableCellViewReminder"},
+      {"reminderAllday", "TableCellViewReminderAllday"},
+      {"reminderDate", "TableCellViewReminderDate"},
+      {"reminderLocation", "TableCellViewReminderLocation"},
+      {"reminderAlldayLocation", "TableCellViewReminderAlldayLocation"},
+      {"reminderDateLocation", "TableCellViewReminderDateLocation"},
+  };
+  return nibs;
+}
+
+TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent), selectedDate(foundation::now()) {
+  daylist::registerInterfaces();
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The scroll view's own bar stays hidden and drives the overlay one, so the rows
+  // keep the full width.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  overlayScroller_ = new QScrollBar(Qt::Vertical, this);
+  overlayScroller_->setCursor(Qt::ArrowCursor);
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, overlayScroller_, [this](int minimum, int maximum) {
+    overlayScroller_->setRange(minimum, maximum);
+    overlayScroller_->setPageStep(verticalScrollBar()->pageStep());
+    if (maximum <= minimum) overlayScroller_->hide();
+  });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, overlayScroller_, [this](int value) {
+    overlayScroller_->setValue(value);
+    flashOverlayScroller();
+  });
+  scrollerFade_.setSingleShot(true);
+  scrollerFade_.setInterval(1200);
+  connect(&scrollerFade_, &QTimer::timeout, overlayScroller_, [this] {
+    if (!overlayScroller_->isSliderDown() && !overlayScroller_->underMouse()) overlayScroller_->hide();
+  });
+  connect(overlayScroller_, &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+  overlayScroller_->hide();
+  viewport()->setMouseTracking(true);
+  table_ = new ListTable(viewport());
+  table_->setDataSource(this);
+  for (const auto& [identifier, nib] : cellNibs())
+    table_->registerFactory(identifier, [nib] {
+      return resources::InterfaceRegistry::shared().instantiate<QWidget>("", nib);
+    });
+  connect(table_, &ListTable::contentHeightChanged, this, [this] {
+    swipe_ = {};  // the row views were handed back with their swipe undone
+    updateGeometryOfTable();
+  });
+  swipeSettle_.setSingleShot(true);
+  swipeSettle_.setInterval(180);
+  connect(&swipeSettle_, &QTimer::timeout, this, &TableView::settleSwipe);
+  applyTheme();
+}
+
+TableView::~TableView() = default;
+
+void TableView::reloadData() {
+  applyTheme();
+  table_->reloadData();
+}
+
+void TableView::scrollToPoint(QPointF point) { verticalScrollBar()->setValue(int(point.y())); }
+
+qreal TableView::heightOfRow(int row) const {
+  if (!validRow(row) || !currentTableEvents[row]->tableType) return 0.5;
+  const int n = listTextSizeOffset();
+  switch (*currentTableEvents[row]->tableType) {
+    case TableType::Date:
+    case TableType::Calendar:
+      return 2 * n + 38;
+    case TableType::EventWithLocation:
+    case TableType::ReminderWithDateAndLocation:
+      return 3 * n + 65;
+    case TableType::EventAllday:
+    case TableType::Reminder:
+    case TableType::ReminderAllday:
+      return n + 28;
+    default:
+      return 2 * n + 45;
+  }
+}
+
+bool TableView::isGroupRow(int row) const { return validRow(row) && !isItemRow(row); }
+
+bool TableView::validRow(int row) const { return row >= 0 && row < currentTableEvents.size(); }
+
+bool TableView::isItemRow(int row) const {
+  if (!validRow(row)) return false;
+  const auto& type = currentTableEvents[row]->tableType;
+  return type && *type != TableType::Date && *type != TableType::Calendar;
+}
+
+TableRowView* TableView::rowViewForRow(int row) {
+  if (isGroupRow(row))
+    if (auto* header = qobject_cast<TableGroupRow*>(table_->makeView("date"))) {
+      configureHeader(*currentTableEvents[row], *header);
+      return header;
+    }
+  return table_->makePlainRowView();
+}
+
+QWidget* TableView::viewForRow(int row) {
+  if (!validRow(row)) return nullptr;
+  const TableEvents& data = *currentTableEvents[row];
+  if (data.tableType == TableType::Calendar || !data.tableIdentifier) return nullptr;
+  if (!data.event && !data.reminder) return nullptr;
+  QWidget* view = table_->makeView(*data.tableIdentifier);
+  if (data.event) {
+    if (auto* cell = qobject_cast<TableCellViewEvent*>(view)) {
+      configureEvent(data, *cell);
+      return cell;
+    }
+  } else if (auto* cell = qobject_cast<TableCellViewReminder*>(view)) {
+    configureReminder(data, *cell);
+    return cell;
+  }
+  return view;
+}
+
+void TableView::selectionDidChange() {
+  const int row = table_->selectedRow();
+  if (row == -1) return;
+  if (isItemRow(row) && customdelegate()) {
+    const TableEvents& data = *currentTableEvents[row];
+    customdelegate()->openRow(data.event, data.reminder);
+  }
+  table_->deselectAll();
+}
+
+// Hover ----------------------------------------------------------------------
+
+void TableView::highlight(int row, bool on) {
+  if (!isItemRow(row)) return;
+  QWidget* cell = table_->viewAtRow(row, false);
+  TableRowView* rowView = table_->rowViewAtRow(row, false);
+  if (!cell || !rowView) return;
+  const TableEvents& data = *currentTableEvents[row];
+  const VMAppointmentPtr record = data.event ? VMAppointmentPtr(data.event) : VMAppointmentPtr(data.reminder);
+  const CalendarItem* item = data.event ? static_cast<const CalendarItem*>(data.event->event.get())
+                                        : data.reminder->reminder.get();
+  if (MonthGridView* grid = monthView(); grid && item) {
+    for (DayCellView* day : grid->dayLabels().value_or(QList<DayCellView*>{})) {
+      for (const VMAppointmentPtr& shown : day->appointments()) {
+        const CalendarItem* other = nullptr;
+        if (data.event) {
+          if (auto* event = dynamic_cast<const VMEvent*>(shown.get())) other = event->event.get();
+        } else if (auto* reminder = dynamic_cast<const VMReminder*>(shown.get())) {
+          other = reminder->reminder.get();
+        }
+        if (!other || other->calendarItemIdentifier != item->calendarItemIdentifier) continue;
+        day->setHighlightColor(on ? std::optional<QColor>(shown->color) : std::nullopt);
+        day->redisplay();
+      }
+    }
+  }
+  rowView->setBackgroundColor(on ? withAlpha(record->color, 0.3) : QColor(Qt::transparent));
+}
+
+void TableView::mouseExited() {
+  if (hoveredRowIndex == -1) return;
+  if (hoveredRowIndex >= numberOfRows() || hoveredRowIndex >= table_->numberOfRows()) return;
+  const int row = hoveredRowIndex;
+  TableRowView* rowView = table_->rowViewAtRow(row, false);
+  if (isItemRow(row) && table_->viewAtRow(row, false) && rowView) {
+    if (MonthGridView* grid = monthView())
+      for (DayCellView* day : grid->dayLabels().value_or(QList<DayCellView*>{})) {
+        day->setHighlightColor(std::nullopt);
+        day->redisplay();
+      }
+    rowView->setBackgroundColor(Qt::transparent);
+  }
+  hoveredRowIndex = -1;
+}
+
+bool TableView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Leave) mouseExited();
+  if (event->type() == QEvent::Enter) flashOverlayScroller();
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TableView::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF point = table_->mapFrom(viewport(), event->position());
+  if ((event->buttons() & Qt::LeftButton) && pressRow_ != -1) {
+    const QPointF delta = event->position() - pressPoint_;
+    if (!dragging_ && std::abs(delta.x()) > kDragThreshold && std::abs(delta.x()) > std::abs(delta.y()) &&
+        isItemRow(pressRow_))
+      dragging_ = true;
+    if (dragging_) moveSwipe(pressRow_, dragStartOffset_ + delta.x());
+    return;
+  }
+  if (hoveredRowIndex >= numberOfRows() || hoveredRowIndex >= table_->numberOfRows()) hoveredRowIndex = -1;
+  const int row = table_->rowAtPoint(point);
+  if (row == hoveredRowIndex) return;
+  if (hoveredRowIndex != -1) highlight(hoveredRowIndex, false);
+  hoveredRowIndex = row;
+  if (row == -1 || row >= table_->numberOfRows() || row >= numberOfRows()) return;
+  highlight(row, true);
+}
+
+// Clicks and swipes ----------------------------------------------------------
+
+void TableView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  const QPointF point = table_->mapFrom(viewport(), event->position());
+  pressPoint_ = event->position();
+  pressRow_ = table_->rowAtPoint(point);
+  dragging_ = false;
+  dragStartOffset_ = 0;
+  if (swipe_.row == -1) return;
+  if (pressRow_ == swipe_.row) {
+    TableRowView* rowView = table_->rowViewAtRow(swipe_.row, false);
+    const int action = rowView ? rowView->actionAt(point - table_->rectOfRow(swipe_.row).topLeft()) : -1;
+    if (action >= 0 && action < swipe_.actions.size()) {
+      const std::function<void()> handler = swipe_.actions[action].handler;
+      closeSwipe();
+      pressRow_ = -1;
+      if (handler) handler();
+      return;
+    }
+    dragStartOffset_ = swipe_.offset;
+    return;
+  }
+  // A click beside an open swipe only closes it.
+  closeSwipe();
+  pressRow_ = -1;
+}
+
+void TableView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  const int pressed = pressRow_;
+  pressRow_ = -1;
+  if (dragging_) {
+    dragging_ = false;
+    settleSwipe();
+    return;
+  }
+  if (pressed == -1) return;
+  if (swipe_.row == pressed) {
+    closeSwipe();
+    return;
+  }
+  if (table_->rowAtPoint(table_->mapFrom(viewport(), event->position())) == pressed) table_->selectRow(pressed);
+}
+
+void TableView::wheelEvent(QWheelEvent* event) {
+  const QPoint pixels = event->pixelDelta();
+  if (pixels.isNull() || std::abs(pixels.x()) <= std::abs(pixels.y())) {
+    if (event->angleDelta().y() != 0 || pixels.y() != 0) closeSwipe();
+    return QAbstractScrollArea::wheelEvent(event);
+  }
+  const int row = table_->rowAtPoint(table_->mapFrom(viewport(), event->position()));
+  if (!isItemRow(row)) return;
+  moveSwipe(row, (swipe_.row == row ? swipe_.offset : 0) + pixels.x());
+  if (event->phase() == Qt::ScrollEnd)
+    settleSwipe();
+  else
+    swipeSettle_.start();
+  event->accept();
+}
+
+qreal TableView::actionsWidth(const QList<TableRowAction>& actions) const {
+  const QFontMetricsF metrics(listFont(12, QFont::Medium));
+  qreal width = 0;
+  for (const TableRowAction& action : actions)
+    width += std::max(kMinimumActionWidth, metrics.horizontalAdvance(action.title) + 24);
+  return width;
+}
+
+void TableView::moveSwipe(int row, qreal offset) {
+  if (swipe_.row != row) {
+    closeSwipe();
+    swipe_.row = row;
+    swipe_.rowObject = currentTableEvents[row];
+  }
+  const auto edge = offset > 0 ? TableRowAction::Edge::Leading : TableRowAction::Edge::Trailing;
+  if (swipe_.actions.isEmpty() || swipe_.edge != edge) {
+    swipe_.edge = edge;
+    swipe_.actions = rowActions(row, edge);
+  }
+  const qreal full = actionsWidth(swipe_.actions);
+  swipe_.offset = std::clamp(offset, -full, full);
+  if (swipe_.actions.isEmpty()) swipe_.offset = 0;
+  TableRowView* rowView = table_->rowViewAtRow(row, false);
+  if (!rowView) return;
+  QList<TableRowView::RevealedAction> revealed;
+  const qreal shown = std::abs(swipe_.offset);
+  qreal x = edge == TableRowAction::Edge::Leading ? 0 : rowView->width() - shown;
+  const QFontMetricsF metrics(listFont(12, QFont::Medium));
+  for (const TableRowAction& action : swipe_.actions) {
+    const qreal natural = std::max(kMinimumActionWidth, metrics.horizontalAdvance(action.title) + 24);
+    const qreal width = full > 0 ? shown * natural / full : 0;
+    const QColor colour = action.style == TableRowAction::Style::Destructive ? QColor(255, 59, 48) : action.background;
+    revealed.append({action.title, colour, QRectF(x, 0, width, rowView->height())});
+    x += width;
+  }
+  rowView->setSwipe(swipe_.offset, revealed, listBackground());
+}
+
+void TableView::settleSwipe() {
+  if (swipe_.row == -1) return;
+  const qreal full = actionsWidth(swipe_.actions);
+  if (full == 0 || std::abs(swipe_.offset) < full / 2) return closeSwipe();
+  moveSwipe(swipe_.row, swipe_.offset > 0 ? full : -full);
+}
+
+void TableView::closeSwipe() {
+  swipeSettle_.stop();
+  if (swipe_.row != -1)
+    if (TableRowView* rowView = table_->rowViewAtRow(swipe_.row, false)) rowView->setSwipe(0, {}, Qt::transparent);
+  swipe_ = {};
+}
+
+QList<TableRowAction> TableView::rowActions(int row, TableRowAction::Edge edge) {
+  if (!isItemRow(row)) return {};
+  const TableEventsPtr target = currentTableEvents[row];
+  const Offers offers = offersFor(*target, true);
+  QPointer<TableView> self(this);
+  // Each handler holds the row it was made for, never its index.
+  auto call = [self, target](void (TableViewDelegate::*command)(const VMEventPtr&, const VMReminderPtr&)) {
+    return [self, target, command] {
+      if (self && self->customdelegate()) (self->customdelegate()->*command)(target->event, target->reminder);
+    };
+  };
+  QList<TableRowAction> actions;
+  if (edge == TableRowAction::Edge::Trailing) {
+    if (offers.canDelete)
+      actions.append({foundation::tr("Delete"), TableRowAction::Style::Destructive, QColor(),
+                      call(&TableViewDelegate::deleteAppointment)});
+    return actions;
+  }
+  actions.append({foundation::tr("Mail"), TableRowAction::Style::Regular, QColor(27, 173, 248),
+                  call(&TableViewDelegate::shareByMail)});
+  actions.append({foundation::tr("Copy Link"), TableRowAction::Style::Regular, QColor(226, 69, 76),
+                  call(&TableViewDelegate::copyLink)});
+  if (offers.canDuplicate)
+    actions.append({foundation::tr("Duplicate"), TableRowAction::Style::Regular, QColor(99, 218, 56), [self, target] {
+                      if (self && self->customdelegate()) self->customdelegate()->duplicate(target);
+                    }});
+  if (offers.hasLocation)
+    actions.append({foundation::tr("Maps"), TableRowAction::Style::Regular, QColor(255, 149, 0),
+                    call(&TableViewDelegate::openInMaps)});
+  return actions;
+}
+
+// Context menu ---------------------------------------------------------------
+
+std::unique_ptr<QMenu> TableView::menuForEvent() {
+  const int row = hoveredRowIndex;
+  if (row < 0 || row >= numberOfRows() || row >= table_->numberOfRows() || !isItemRow(row)) return nullptr;
+  // The menu acts on the row it was opened for, also when the list reloads meanwhile.
+  const TableEventsPtr target = currentTableEvents[row];
+  const Offers offers = offersFor(*target, false);
+  auto menu = std::make_unique<QMenu>(this);
+  QPointer<TableView> self(this);
+  auto add = [&](const char* title, std::function<void(TableViewDelegate&)> command) {
+    QAction* action = menu->addAction(foundation::tr(title));
+    connect(action, &QAction::triggered, this, [self, command] {
+      if (self && self->customdelegate()) command(*self->customdelegate());
+    });
+  };
+  auto mail = [&] { add("Mail", [target](TableViewDelegate& d) { d.shareByMail(target->event, target->reminder); }); };
+  auto copyLink = [&] {
+    add("Copy Link", [target](TableViewDelegate& d) { d.copyLink(target->event, target->reminder); });
+  };
+  auto maps = [&] { add("Maps", [target](TableViewDelegate& d) { d.openInMaps(target->event, target->reminder); }); };
+  auto remove = [&] {
+    add("Delete", [target](TableViewDelegate& d) { d.deleteAppointment(target->event, target->reminder); });
+  };
+  auto duplicate = [&] { add("Duplicate", [target](TableViewDelegate& d) { d.duplicate(target); }); };
+
+  if (offers.hasLocation) {
+    maps();
+    mail();
+    copyLink();
+    menu->addSeparator();
+    if (offers.canDelete) {
+      if (offers.canDuplicate) {
+        duplicate();
+        menu->addSeparator();
+      }
+      remove();
+    } else if (offers.canDuplicate) {
+      duplicate();
+    }
+  } else {
+    mail();
+    copyLink();
+    if (offers.canDelete) {
+      menu->addSeparator();
+      if (offers.canDuplicate) {
+        duplicate();
+        menu->addSeparator();
+      }
+      remove();
+    } else if (offers.canDuplicate) {
+      menu->addSeparator();
+      duplicate();
+    }
+  }
+  return menu;
+}
+
+void TableView::contextMenuEvent(QContextMenuEvent* event) {
+  std::unique_ptr<QMenu> menu = menuForEvent();
+  if (!menu) return;
+  QMenu* shown = menu.release();
+  shown->setAttribute(Qt::WA_DeleteOnClose);
+  shown->popup(event->globalPos());
+}
+
+// Reminder ticks ---------------------------------------------------------------
+
+void TableView::reminderCellTicked(TableCellViewReminder* cell, bool checked) {
+  const VMReminderPtr record = cell->reminder;
+  if (!record) return;
+  const QString key = daylist::reminderIdentity(*record);
+  if (auto it = pendingTicks_.find(key); it != pendingTicks_.end()) {
+    // Within the delay a click only records the box's state: a tick taken back
+    // is dropped when the delay ends.
+    it->checked = checked;
+    return;
+  }
+  const qint64 delay = PlistManager::shared().defaults().integerForKey("reminderCompleting");
+  if (delay < 1) return handOn(record);
+  const quint64 serial = ++tickSerial_;
+  pendingTicks_.insert(key, {checked, checked, record, serial});
+  cell->isChanging = true;
+  QPointer<TableView> self(this);
+  foundation::dispatch::after(double(delay), [self, key, serial] {
+    if (self) self->finishTick(key, serial);
+  });
+}
+
+void TableView::finishTick(const QString& key, quint64 serial) {
+  const auto it = pendingTicks_.find(key);
+  if (it == pendingTicks_.end() || it->serial != serial) return;
+  const PendingTick tick = *it;
+  pendingTicks_.erase(it);
+  for (int row = 0; row < table_->numberOfRows(); ++row)
+    if (auto* cell = qobject_cast<TableCellViewReminder*>(table_->viewAtRow(row, false)))
+      if (cell->reminder && daylist::reminderIdentity(*cell->reminder) == key) cell->isChanging = false;
+  if (tick.checked == tick.clickedChecked) handOn(tick.record);
+}
+
+void TableView::handOn(const VMReminderPtr& record) {
+  if (!record || !customdelegate()) return;
+  QPointer<TableView> self(this);
+  EventStoreManager::shared().eventStore().requestAccess(
+      calendarstore::EntityType::Reminder, [self, record](bool granted) {
+        // The answer comes on the store's thread; the list and its owner live on the main one.
+        foundation::dispatch::mainAsync([self, record, granted] {
+          if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record);
+        });
+      });
+}
+
+// Geometry and theme -------------------------------------------------------------
+
+void TableView::updateGeometryOfTable() {
+  const QSize area = viewport()->size();
+  const int content = int(std::ceil(table_->contentHeight()));
+  verticalScrollBar()->setRange(0, std::max(0, content - area.height()));
+  verticalScrollBar()->setPageStep(area.height());
+  verticalScrollBar()->setSingleStep(20);
+  const int offset = verticalScrollBar()->value();
+  table_->setGeometry(0, -offset, area.width(), std::max(content, area.height()));
+  table_->setVisibleRect(QRectF(0, offset, area.width(), area.height()));
+}
+
+void TableView::scrollContentsBy(int, int dy) {
+  if (dy != 0) closeSwipe();
+  updateGeometryOfTable();
+}
+
+void TableView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  updateGeometryOfTable();
+  placeOverlayScroller();
+}
+
+void TableView::flashOverlayScroller() {
+  if (overlayScroller_->maximum() <= overlayScroller_->minimum()) return;
+  overlayScroller_->show();
+  overlayScroller_->raise();
+  scrollerFade_.start();
+}
+
+void TableView::placeOverlayScroller() {
+  constexpr int kWidth = 10;
+  overlayScroller_->setGeometry(width() - kWidth, 0, kWidth, height());
+  overlayScroller_->raise();
+}
+
+void TableView::applyTheme() {
+  table_->setBackgroundColor(listBackground());
+  const QString knob = lightTheme() ? "rgba(0,0,0,90)" : "rgba(255,255,255,90)";
+  overlayScroller_->setStyleSheet(
+      "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+      "QScrollBar::handle:vertical { background: " + knob + "; border-radius: 3px; min-height: 24px; }"
+      "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+      "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
+  QPalette palette = viewport()->palette();
+  palette.setColor(QPalette::Window, listBackground());
+  viewport()->setPalette(palette);
+}
+
+TableViewContainer::TableViewContainer(QWidget* parent) : QWidget(parent) {
+  daylist::registerInterfaces();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  tableView = resources::InterfaceRegistry::shared().instantiate<TableView>("", "TableView", this);
+  if (tableView) layout->addWidget(tableView);
+}
