@@ -485,7 +485,7 @@ void TableView::reminderCellTicked(TableCellViewReminder* cell, bool checked) {
     return;
   }
   const qint64 delay = PlistManager::shared().defaults().integerForKey("reminderCompleting");
-  if (delay < 1) return handOn(record);
+  if (delay < 1) return handOn(record, checked);
   const quint64 serial = ++tickSerial_;
   pendingTicks_.insert(key, {checked, checked, record, serial});
   cell->isChanging = true;
@@ -503,17 +503,17 @@ void TableView::finishTick(const QString& key, quint64 serial) {
   for (int row = 0; row < table_->numberOfRows(); ++row)
     if (auto* cell = qobject_cast<TableCellViewReminder*>(table_->viewAtRow(row, false)))
       if (cell->reminder && daylist::reminderIdentity(*cell->reminder) == key) cell->isChanging = false;
-  if (tick.checked == tick.clickedChecked) handOn(tick.record);
+  if (tick.checked == tick.clickedChecked) handOn(tick.record, tick.checked);
 }
 
-void TableView::handOn(const VMReminderPtr& record) {
+void TableView::handOn(const VMReminderPtr& record, bool completed) {
   if (!record || !customdelegate()) return;
   QPointer<TableView> self(this);
   EventStoreManager::shared().eventStore().requestAccess(
-      calendarstore::EntityType::Reminder, [self, record](bool granted) {
+      calendarstore::EntityType::Reminder, [self, record, completed](bool granted) {
         // The answer comes on the store's thread; the list and its owner live on the main one.
-        foundation::dispatch::mainAsync([self, record, granted] {
-          if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record);
+        foundation::dispatch::mainAsync([self, record, granted, completed] {
+          if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record, completed);
         });
       });
 }

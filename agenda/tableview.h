@@ -29,8 +29,9 @@ class TableViewDelegate {
   virtual void duplicate(const TableEventsPtr& row) = 0;
   virtual void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder) = 0;
   virtual void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder) = 0;
-  // A ticked reminder, with whether reminder access was granted.
-  virtual void toggleCompleted(bool granted, const VMReminderPtr& reminder) = 0;
+  // A ticked reminder, with whether reminder access was granted and the state the user
+  // set the box to: the owner sets that state rather than flipping what is stored by then.
+  virtual void toggleCompleted(bool granted, const VMReminderPtr& reminder, bool completed) = 0;
   virtual void deleteAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) = 0;
   virtual void copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) = 0;
 };
@@ -126,7 +127,7 @@ class TableView : public QAbstractScrollArea,
   void configureHeader(const TableEvents& row, TableGroupRow& view);
   void configureEvent(const TableEvents& row, TableCellViewEvent& cell);
   void configureReminder(const TableEvents& row, TableCellViewReminder& cell);
-  void handOn(const VMReminderPtr& record);
+  void handOn(const VMReminderPtr& record, bool completed);
   void finishTick(const QString& identifier, quint64 serial);
   void updateGeometryOfTable();
   void applyTheme();

@@ -34,15 +34,17 @@ class Owner : public TableViewDelegate {
   void duplicate(const TableEventsPtr& row) override { note("duplicate", row->event, row->reminder); }
   void openInMaps(const VMEventPtr& e, const VMReminderPtr& r) override { note("maps", e, r); }
   void shareByMail(const VMEventPtr& e, const VMReminderPtr& r) override { note("mail", e, r); }
-  void toggleCompleted(bool granted, const VMReminderPtr& reminder) override {
+  void toggleCompleted(bool granted, const VMReminderPtr& reminder, bool completed) override {
     note(granted ? "toggle" : "toggle-refused", nullptr, reminder);
     toggled.append(reminder);
+    toggledTo.append(completed);
   }
   void deleteAppointment(const VMEventPtr& e, const VMReminderPtr& r) override { note("delete", e, r); }
   void copyLink(const VMEventPtr& e, const VMReminderPtr& r) override { note("link", e, r); }
 
   QStringList calls;
   QList<VMReminderPtr> toggled;
+  QList<bool> toggledTo;
 
  private:
   void note(const char* command, const VMEventPtr& event, const VMReminderPtr& reminder) {

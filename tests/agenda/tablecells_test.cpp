@@ -330,11 +330,13 @@ class Ticks : public DayList {
 TEST_F(Ticks, withoutADelayTheTickIsHandedOnAtOnce) {
   for (const QVariant& delay : {QVariant(), QVariant(0), QVariant(-3)}) {
     owner.toggled.clear();
+    owner.toggledTo.clear();
     if (delay.isValid()) set("reminderCompleting", delay);
     show({row(dated)});
     tick();
     ASSERT_TRUE(waitForToggle(1, 2000)) << delay.toString().toStdString();
     EXPECT_EQ(owner.toggled.first(), dated);
+    EXPECT_TRUE(owner.toggledTo.first()) << "the state the box was set to";
     EXPECT_EQ(owner.calls.last(), "toggle:Pay rent");
     EXPECT_FALSE(cell<TableCellViewReminder>(0)->isChanging);
   }
@@ -375,6 +377,7 @@ TEST_F(Ticks, uncheckingACompletedReminderHandsItOnAfterTheDelay) {
   EXPECT_FALSE(cell<TableCellViewReminder>(0)->checkBox->isChecked());
   ASSERT_TRUE(waitForToggle(1, 3000));
   EXPECT_EQ(owner.toggled.first(), dated);
+  EXPECT_FALSE(owner.toggledTo.first()) << "unticked means incomplete, whatever is stored by then";
 
   list.setCustomdelegate(nullptr);
   show({row(reminder("Alone"))});
