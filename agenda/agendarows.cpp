@@ -165,6 +165,18 @@ bool hasPlacement(const VMAppointment& x) {
          x.normalizedStartDateInterval && x.normalizedEndDateInterval;
 }
 
+// The records of a month lie scattered over the heap, in the order they were built, and
+// the walk reads them in display order: without asking for them ahead, it waits on memory
+// at nearly every record.
+constexpr qsizetype kPrefetchAhead = 8;
+
+void prefetchPlacement(const VMAppointment* x) {
+  if (!x) return;
+  __builtin_prefetch(x);
+  __builtin_prefetch(&x->sortStartDate);
+  __builtin_prefetch(&x->normalizedEndDateInterval);
+}
+
 bool isDateHeader(const TableEventsPtr& row) { return row->tableType == TableType::Date; }
 
 }  // namespace
@@ -190,7 +202,9 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
     Day listedDay;
     double current = 0, lastHeader = 0;
     Date headerDate = from;
-    for (const std::shared_ptr<VMAppointment>& x : appointments) {
+    for (qsizetype i = 0; i < appointments.size(); ++i) {
+      if (i + kPrefetchAhead < appointments.size()) prefetchPlacement(appointments[i + kPrefetchAhead].get());
+      const std::shared_ptr<VMAppointment>& x = appointments[i];
       if (!x || !hasPlacement(*x)) continue;
       auto event = std::dynamic_pointer_cast<VMEvent>(x);
       auto reminder = event ? nullptr : std::dynamic_pointer_cast<VMReminder>(x);
