@@ -20,7 +20,13 @@ using foundation::FormatStyle;
 
 namespace {
 
-QString range(const QString& a, const QString& b) { return a + QStringLiteral(" - ") + b; }
+// In one allocation: thousands of rows show a range.
+QString range(const QString& a, const QString& b) {
+  QString text;
+  text.reserve(a.size() + 3 + b.size());
+  text.append(a).append(u" - ").append(b);
+  return text;
+}
 
 // Which time text an event row shows, by the store event's own all-day flag: the
 // middle days of a timed event show both ends with their dates.
