@@ -183,6 +183,12 @@ void prefetchPlacement(const VMAppointment* x) {
   __builtin_prefetch(&x->normalizedEndDateInterval);
 }
 
+// … and the store event behind a record, once the record itself has arrived.
+void prefetchItem(const VMAppointment* x) {
+  if (const auto* record = dynamic_cast<const VMEvent*>(x); record && record->event)
+    __builtin_prefetch(&record->event->startDate);
+}
+
 bool isDateHeader(const TableEventsPtr& row) { return row->tableType == TableType::Date; }
 
 }  // namespace
@@ -210,6 +216,8 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
     Date headerDate = from;
     for (qsizetype i = 0; i < appointments.size(); ++i) {
       if (i + kPrefetchAhead < appointments.size()) prefetchPlacement(appointments[i + kPrefetchAhead].get());
+      if (i + kPrefetchAhead / 2 < appointments.size())
+        prefetchItem(appointments[i + kPrefetchAhead / 2].get());
       const std::shared_ptr<VMAppointment>& x = appointments[i];
       if (!x || !hasPlacement(*x)) continue;
       auto event = std::dynamic_pointer_cast<VMEvent>(x);
