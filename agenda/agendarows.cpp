@@ -20,7 +20,13 @@ using foundation::FormatStyle;
 
 namespace {
 
-QString range(const QString& a, const QString& b) { return a + QStringLiteral(" - ") + b; }
+// In one allocation: thousands of rows show a range.
+QString range(const QString& a, const QString& b) {
+  QString text;
+  text.reserve(a.size() + 3 + b.size());
+  text.append(a).append(u" - ").append(b);
+  return text;
+}
 
 // Which time text an event row shows, by the store event's own all-day flag: the
 // middle days of a timed event show both ends with their dates.
@@ -165,6 +171,24 @@ bool hasPlacement(const VMAppointment& x) {
          x.normalizedStartDateInterval && x.normalizedEndDateInterval;
 }
 
+// The records of a month lie scattered over the heap, in the order they were built, and
+// the walk reads them in display order: without asking for them ahead, it waits on memory
+// at nearly every record.
+constexpr qsizetype kPrefetchAhead = 8;
+
+void prefetchPlacement(const VMAppointment* x) {
+  if (!x) return;
+  __builtin_prefetch(x);
+  __builtin_prefetch(&x->sortStartDate);
+  __builtin_prefetch(&x->normalizedEndDateInterval);
+}
+
+// … and the store event behind a record, once the record itself has arrived.
+void prefetchItem(const VMAppointment* x) {
+  if (const auto* record = dynamic_cast<const VMEvent*>(x); record && record->event)
+    __builtin_prefetch(&record->event->startDate);
+}
+
 bool isDateHeader(const TableEventsPtr& row) { return row->tableType == TableType::Date; }
 
 }  // namespace
@@ -190,7 +214,11 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
     Day listedDay;
     double current = 0, lastHeader = 0;
     Date headerDate = from;
-    for (const std::shared_ptr<VMAppointment>& x : appointments) {
+    for (qsizetype i = 0; i < appointments.size(); ++i) {
+      if (i + kPrefetchAhead < appointments.size()) prefetchPlacement(appointments[i + kPrefetchAhead].get());
+      if (i + kPrefetchAhead / 2 < appointments.size())
+        prefetchItem(appointments[i + kPrefetchAhead / 2].get());
+      const std::shared_ptr<VMAppointment>& x = appointments[i];
       if (!x || !hasPlacement(*x)) continue;
       auto event = std::dynamic_pointer_cast<VMEvent>(x);
       auto reminder = event ? nullptr : std::dynamic_pointer_cast<VMReminder>(x);

@@ -34,16 +34,20 @@ DisplayOrderKeys displayOrderKeys(const VMAppointment& x);
 bool displayOrderPrecedes(const DisplayOrderKeys& a, const DisplayOrderKeys& b);
 
 // Sorts records by appointmentPrecedes. A month's thousands of records are
-// compared by their keys, read out once rather than at every comparison.
+// compared by their keys, read out once rather than at every comparison; the sort
+// moves the keys' indices, not the keys.
 template <typename Record>
 void sortByDisplayOrder(QList<std::shared_ptr<Record>>& records) {
-  std::vector<std::pair<DisplayOrderKeys, qsizetype>> keys;
+  std::vector<DisplayOrderKeys> keys;
   keys.reserve(static_cast<size_t>(records.size()));
-  for (qsizetype i = 0; i < records.size(); ++i) keys.emplace_back(displayOrderKeys(*records[i]), i);
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const auto& a, const auto& b) { return displayOrderPrecedes(a.first, b.first); });
+  for (const auto& record : records) keys.push_back(displayOrderKeys(*record));
+  std::vector<qsizetype> order(keys.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<qsizetype>(i);
+  std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+    return displayOrderPrecedes(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+  });
   QList<std::shared_ptr<Record>> sorted;
   sorted.reserve(records.size());
-  for (const auto& key : keys) sorted.append(std::move(records[key.second]));
+  for (const qsizetype i : order) sorted.append(std::move(records[i]));
   records = std::move(sorted);
 }

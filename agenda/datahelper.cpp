@@ -67,9 +67,10 @@ VMEventPtr admit(const EventPtr& event, const std::optional<QString>& root, bool
 // event count as all-day. Only days of the loaded period [firstDay, to) get one:
 // no list of the period shows the others, and an event that runs for years (or
 // a file that says it ends in the year 9999) would otherwise cost a record for
-// every day of them.
-void appendDayCopies(const VMEvent& record, const EventPtr& event, const std::optional<QString>& root,
-                     Date firstDay, Date to, QList<VMEventPtr>& out) {
+// every day of them. A copy starts as the day's own record would (same item, same
+// attachment folder), so it is copied from it rather than built again.
+void appendDayCopies(const VMEvent& record, const EventPtr& event, Date firstDay, Date to,
+                     QList<VMEventPtr>& out) {
   if (record.normalizedStartDateInterval == record.normalizedEndDateInterval) return;
   if (!record.normalizedStartDateInterval || !record.normalizedEndDateInterval) return;
   const double first = *record.normalizedStartDateInterval, last = *record.normalizedEndDateInterval;
@@ -82,7 +83,7 @@ void appendDayCopies(const VMEvent& record, const EventPtr& event, const std::op
     const Date day = calendar.startOfDay(adding.addingDays(event->startDate, k));
     if (day >= to) break;
     if (day < firstDay) continue;
-    auto copy = std::make_shared<VMEvent>(event, root);
+    auto copy = std::make_shared<VMEvent>(record);
     copy->sortStartDate = day;
     copy->sortStartDateInterval = day;
     copy->isMultidayCopy = true;
@@ -219,7 +220,7 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
         VMEventPtr record = admit(e, root, showDeclined);
         if (!record) return;
         out.append(record);
-        if (!singleCopies) appendDayCopies(*record, e, root, firstDay, to, out);
+        if (!singleCopies) appendDayCopies(*record, e, firstDay, to, out);
       });
     }
     if (shared->install(shared->eventGenerations, ticket, shared->events, built)) {

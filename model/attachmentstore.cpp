@@ -308,6 +308,8 @@ std::expected<QStringList, AttachmentError> FileManager::attachments(
   }
   // Within a listing scope an item without a folder costs no look at the disk.
   if (listingScope && listingScope->attachmentRoot_ == attachmentRoot) {
+    // Most roots hold no folder at all; then no name needs encoding.
+    if (listingScope->folders_.isEmpty()) return files;
     const std::optional<QString> name = attachmentFolderName(*item);
     if (!name || !listingScope->folders_.contains(*name)) return files;
   }
