@@ -291,7 +291,23 @@ struct Writer::Loaded {
   }
 };
 
+struct Writer::Located {
+  Loaded loaded;
+  qint64 occurrence = 0;
+  Occurrence found;  // points into loaded.record, which the move keeps alive
+};
+
 Writer::Writer(const Store& store, TakeIn takeIn) : store_(store), takeIn_(std::move(takeIn)) {}
+
+std::expected<Writer::Located, Error> Writer::locate(const Event& e) const {
+  auto loaded = load(e);
+  if (!loaded) return std::unexpected(loaded.error());
+  if (auto ok = writable(loaded->calendar, EntityType::Event); !ok) return std::unexpected(ok.error());
+  const qint64 occurrence = static_cast<qint64>(e.occurrenceDate);
+  const auto found = findOccurrence(*loaded->record, occurrence);
+  if (!found) return std::unexpected(error("This occurrence of “%1” no longer exists.", e.title));
+  return Located{std::move(*loaded), occurrence, *found};
+}
 
 Result Writer::writable(const CalendarPtr& calendar, EntityType type) const {
   if (!calendar) return std::unexpected(error("The item has no calendar."));
@@ -435,15 +451,13 @@ Result Writer::planNewItem(const std::shared_ptr<CalendarItem>& item) {
 Result Writer::planEvent(const EventPtr& e, Span span) {
   if (e->file.path.isEmpty()) return planNewItem(e);
   if (auto ok = writable(e->calendar, EntityType::Event); !ok) return ok;
-  auto loaded = load(*e);
-  if (!loaded) return std::unexpected(loaded.error());
-  Loaded& l = *loaded;
-  if (auto ok = writable(l.calendar, EntityType::Event); !ok) return ok;
+  auto located = locate(*e);
+  if (!located) return std::unexpected(located.error());
+  Loaded& l = located->loaded;
   const FileRecord& r = *l.record;
   const Zone& user = userZone();
-  const qint64 occ = static_cast<qint64>(e->occurrenceDate);
-  const auto found = findOccurrence(r, occ);
-  if (!found) return std::unexpected(error("This occurrence of “%1” no longer exists.", e->title));
+  const qint64 occ = located->occurrence;
+  const Occurrence* found = &located->found;
   // The fields as the caller read them, which may predate the store's own last write.
   const FileRecord& read = *l.base;
   const auto foundRead = findOccurrence(read, occ);
@@ -595,15 +609,13 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
 }
 
 Result Writer::planEventRemoval(const EventPtr& e, Span span) {
-  auto loaded = load(*e);
-  if (!loaded) return std::unexpected(loaded.error());
-  Loaded& l = *loaded;
-  if (auto ok = writable(l.calendar, EntityType::Event); !ok) return ok;
+  auto located = locate(*e);
+  if (!located) return std::unexpected(located.error());
+  Loaded& l = located->loaded;
   const FileRecord& r = *l.record;
   const Zone& user = userZone();
-  const qint64 occ = static_cast<qint64>(e->occurrenceDate);
-  const auto found = findOccurrence(r, occ);
-  if (!found) return std::unexpected(error("This occurrence of “%1” no longer exists.", e->title));
+  const qint64 occ = located->occurrence;
+  const Occurrence* found = &located->found;
   EditContext ctx{foundation::now(), {}};
   const bool series = r.hasMaster && r.components[0].isRecurring();
   if (!series) {

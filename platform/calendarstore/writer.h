@@ -40,10 +40,13 @@ class Writer {
     bool isNew = false;
   };
   struct Loaded;
+  struct Located;
 
   Result finish(Result planned, bool commit, const QMap<QString, Planned>& before, size_t folderOps,
                 size_t moved);
   std::expected<Loaded, Error> load(const CalendarItem& item) const;
+  // The event's file in a writable calendar, and the occurrence the event stands for in it.
+  std::expected<Located, Error> locate(const Event& event) const;
   Result writable(const CalendarPtr& calendar, EntityType type) const;
   QString newItemPath(const QString& folder, QString& uid) const;
   void plan(const QString& path, std::optional<QByteArray> content, std::optional<FileStamp> expected,
