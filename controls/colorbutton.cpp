@@ -1,4 +1,5 @@
 #include "controls/colorbutton.h"
+#include "model/colortag.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -51,11 +52,6 @@ QPalette popoverPalette(bool dark) {
 std::optional<JXColorGridViewSelectionType> selectionTypeFromRaw(int raw) {
   if (raw < 0 || raw > 4) return std::nullopt;
   return static_cast<JXColorGridViewSelectionType>(raw);
-}
-
-bool isSameRgb(const QColor& a, const QColor& b) {
-  if (!a.isValid() || !b.isValid()) return false;
-  return a.toRgb().rgba64() == b.toRgb().rgba64();
 }
 
 JXColorButton::JXColorButton(QWidget* parent) : QWidget(parent) {
@@ -151,10 +147,10 @@ QSizeF JXColorButton::popoverRequiredFrameSize() const {
 }
 
 bool JXColorButton::colorReferenced(const QColor& color) const {
-  if (isSameRgb(color, defaultColor_) || isSameRgb(color, customColor_)) return true;
+  if (isEqualRGB(color, defaultColor_) || isEqualRGB(color, customColor_)) return true;
   for (const auto& row : colors_)
     for (const QColor& box : row)
-      if (isSameRgb(color, box)) return true;
+      if (isEqualRGB(color, box)) return true;
   return false;
 }
 
@@ -232,8 +228,8 @@ bool JXColorButton::colorGridMoveColor(const QColor& from, const QColor& to) {
   std::optional<std::pair<int, int>> destination;
   for (int r = 0; r < colors_.size(); ++r)
     for (int c = 0; c < colors_[r].size(); ++c) {
-      if (isSameRgb(colors_[r][c], from)) source = {r, c};
-      else if (isSameRgb(colors_[r][c], to)) destination = {r, c};
+      if (isEqualRGB(colors_[r][c], from)) source = {r, c};
+      else if (isEqualRGB(colors_[r][c], to)) destination = {r, c};
     }
   if (!source || !destination || source == destination) return false;
   Palette swapped = colors_;

@@ -42,9 +42,6 @@ class JXColorButtonDelegate {
   virtual void colorButtonDidChangeColors() = 0;
 };
 
-// Colours compared as the palette compares them: both in RGB with alpha.
-bool isSameRgb(const QColor& a, const QColor& b);
-
 // The colour well of the editors: a rounded swatch of the current colour, with an
 // optional icon tinted for contrast. A click opens a pop-up with the palette grid
 // (a default row, the boxes, a custom row); the custom row beside its box opens

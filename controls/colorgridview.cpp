@@ -1,4 +1,5 @@
 #include "controls/colorgridview.h"
+#include "model/colortag.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -75,7 +76,7 @@ void JXColorGridView::drawTitle(QPainter& painter, const QString& title, bool se
 
 void JXColorGridView::drawBox(QPainter& painter, const QColor& color, bool selected, qreal x, qreal y) const {
   const QRectF box(x, y, parent_->boxWidth(), parent_->boxHeight());
-  if (!isSameRgb(color, Qt::transparent)) {
+  if (!isEqualRGB(color, Qt::transparent)) {
     painter.fillRect(box, color);
     setStrokeStyle(painter, selected);
     painter.setBrush(Qt::NoBrush);
@@ -169,7 +170,7 @@ void JXColorGridView::hitTest(QPointF point) {
         const QColor boxColor = colors[r][c];
         selectedColor_ = boxColor;
         // The dragged colour is swapped into each box the pointer enters.
-        if (selectedColor1_ && !isSameRgb(boxColor, Qt::transparent) && !isSameRgb(boxColor, *selectedColor1_) &&
+        if (selectedColor1_ && !isEqualRGB(boxColor, Qt::transparent) && !isEqualRGB(boxColor, *selectedColor1_) &&
             parent_->colorGridMoveColor(*selectedColor1_, boxColor))
           selectedColor_ = selectedColor1_;
         selection_ = Selection{origin.x(), origin.y(), *selectedColor_};

@@ -68,6 +68,8 @@ QColor rgbColor(const QColor& color, QColor::Spec space) {
 }
 
 bool isEqualRGB(const QColor& a, const QColor& b) {
+  // A colour that is not there cannot be rebuilt, so it equals nothing.
+  if (!a.isValid() || !b.isValid()) return false;
   const QColor x = rgbColor(a), y = rgbColor(b);
   if (x.spec() != y.spec()) return false;
   if (x.spec() == QColor::ExtendedRgb) {

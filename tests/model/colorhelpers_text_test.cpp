@@ -73,6 +73,7 @@ TEST(IsEqualRGB, ComparesGreysByLevelAndOtherColoursExactly) {
   EXPECT_FALSE(isEqualRGB(QColor(255, 0, 0), QColor(255, 0, 0).toExtendedRgb()));
   EXPECT_FALSE(isEqualRGB(QColor(255, 0, 0), QColor(254, 0, 0)));
   EXPECT_FALSE(isEqualRGB(greyRgb, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.5f)));
+  EXPECT_FALSE(isEqualRGB(QColor(), QColor())) << "a missing colour equals nothing";
   EXPECT_EQ(rgbColor(QColor::fromCmykF(0, 0, 0, 0.5f)).spec(), QColor::Cmyk);
 }
 
