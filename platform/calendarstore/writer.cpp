@@ -743,53 +743,52 @@ Result Writer::planReminder(const ReminderPtr& m) {
   return {};
 }
 
-Result Writer::saveEvent(const EventPtr& event, Span span, bool commit) {
-  if (!event) return std::unexpected(error("There is no event to save."));
+Result Writer::planned(bool commit, const std::function<Result()>& plan) {
+  // What was pending before, so that a failed plan leaves exactly that behind.
   const auto files = files_;
   const size_t ops = folderOps_.size(), moved = moved_.size();
-  return finish(planEvent(event, span), commit, files, ops, moved);
+  return finish(plan(), commit, files, ops, moved);
+}
+
+bool Writer::forgetUnwritten(const QString& path) {
+  // Made and removed before any commit: nothing was written.
+  if (auto it = files_.find(path); it != files_.end() && it->isNew) {
+    files_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+Result Writer::saveEvent(const EventPtr& event, Span span, bool commit) {
+  if (!event) return std::unexpected(error("There is no event to save."));
+  return planned(commit, [&] { return planEvent(event, span); });
 }
 
 Result Writer::removeEvent(const EventPtr& event, Span span, bool commit) {
   if (!event) return std::unexpected(error("There is no event to remove."));
-  const auto files = files_;
-  const size_t ops = folderOps_.size(), moved = moved_.size();
-  Result planned = [&]() -> Result {
+  return planned(commit, [&]() -> Result {
     if (event->file.path.isEmpty()) return std::unexpected(error("The item has not been saved yet."));
-    // Made and removed before any commit: nothing was written.
-    if (auto it = files_.find(event->file.path); it != files_.end() && it->isNew) {
-      files_.erase(it);
-      return {};
-    }
+    if (forgetUnwritten(event->file.path)) return {};
     return planEventRemoval(event, span);
-  }();
-  return finish(std::move(planned), commit, files, ops, moved);
+  });
 }
 
 Result Writer::saveReminder(const ReminderPtr& reminder, bool commit) {
   if (!reminder) return std::unexpected(error("There is no reminder to save."));
-  const auto files = files_;
-  const size_t ops = folderOps_.size(), moved = moved_.size();
-  return finish(planReminder(reminder), commit, files, ops, moved);
+  return planned(commit, [&] { return planReminder(reminder); });
 }
 
 Result Writer::removeReminder(const ReminderPtr& reminder, bool commit) {
   if (!reminder) return std::unexpected(error("There is no reminder to remove."));
-  const auto files = files_;
-  const size_t ops = folderOps_.size(), moved = moved_.size();
-  Result planned = [&]() -> Result {
+  return planned(commit, [&]() -> Result {
     if (reminder->file.path.isEmpty()) return std::unexpected(error("The item has not been saved yet."));
-    if (auto it = files_.find(reminder->file.path); it != files_.end() && it->isNew) {
-      files_.erase(it);
-      return {};
-    }
+    if (forgetUnwritten(reminder->file.path)) return {};
     auto loaded = load(*reminder);
     if (!loaded) return std::unexpected(loaded.error());
     if (auto ok = writable(loaded->calendar, EntityType::Reminder); !ok) return ok;
     planRemoval(*loaded);
     return {};
-  }();
-  return finish(std::move(planned), commit, files, ops, moved);
+  });
 }
 
 Result Writer::saveCalendar(const std::shared_ptr<Calendar>& calendar, bool commit) {

@@ -42,6 +42,9 @@ class Writer {
   struct Loaded;
   struct Located;
 
+  // Runs plan on top of what is pending and commits when asked; a failed plan drops what it added.
+  Result planned(bool commit, const std::function<Result()>& plan);
+  bool forgetUnwritten(const QString& path);
   Result finish(Result planned, bool commit, const QMap<QString, Planned>& before, size_t folderOps,
                 size_t moved);
   std::expected<Loaded, Error> load(const CalendarItem& item) const;
