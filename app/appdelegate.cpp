@@ -14,6 +14,7 @@
 #include "app/statusdrawing.h"
 #include "model/attachmentstore.h"
 #include "model/calendarsets.h"
+#include "model/desktopappearance.h"
 #include "model/eventstoremanager.h"
 #include "model/locationmanager.h"
 #include "model/plistmanager.h"
@@ -91,6 +92,13 @@ void AppDelegate::applicationDidFinishLaunching() {
   // notifications layer's; nothing else to switch on by system version.
 
   step("status item");
+  // The theme switch and the day icon read the desktop's dark preference from the
+  // standard suite; keep it current from here on.
+  appearance_ = std::make_unique<DesktopAppearance>(services_.sessionBus);
+  connect(appearance_.get(), &DesktopAppearance::changed, this, [this] {
+    if (statusItem_) drawStatusItem();
+  });
+  appearance_->start();
   statusItem_ = std::make_unique<ui::StatusItem>(services_.sessionBus);
   connect(statusItem_.get(), &ui::StatusItem::activated, this, [this] { OnClickStatusItem(statusItem_.get()); });
   connect(statusItem_.get(), &ui::StatusItem::contextMenuRequested, this,

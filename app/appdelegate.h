@@ -17,6 +17,7 @@
 
 class EventStoreManager;
 class LocationManager;
+class DesktopAppearance;
 namespace ui {
 class StatusItem;
 class SleepWatcher;
@@ -119,4 +120,5 @@ class AppDelegate : public QObject {
   std::unique_ptr<hotkey::GlobalHotkey> hotkey_;
   std::unique_ptr<ui::SleepWatcher> sleepWatcher_;
   std::unique_ptr<updates::Updater> updater_;
+  std::unique_ptr<DesktopAppearance> appearance_;
 };

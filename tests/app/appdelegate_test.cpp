@@ -316,3 +316,14 @@ TEST_F(AppDelegateTest, TheSyncedAttachmentFolderIsMadeAndWatchedOnlyWhenSyncIsO
 
 }  // namespace
 
+
+// Start-up keeps the desktop's dark preference current for the theme switch: with no
+// settings portal on the bus, the light palette of the headless platform clears a
+// "Dark" left over from an earlier run.
+TEST_F(AppDelegateTest, StartUpFollowsTheDesktopsDarkPreference) {
+  UserDefaults::standard().set(QString("Dark"), "AppleInterfaceStyle");
+  EventStoreManager store(xdg_.dataHome() + "/calendars");
+  LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
+  start(store, location);
+  EXPECT_TRUE(waitUntil([] { return !UserDefaults::standard().hasKey("AppleInterfaceStyle"); }));
+}
