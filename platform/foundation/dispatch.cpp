@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,20 @@ class ConcurrentPool {
     if (sleeping_.load(std::memory_order_acquire) > 0) signal_.notify_one();
   }
 
+  // Whether work came within a short look (1.5 ms) after the last, before the thread sleeps:
+  // the steps of one load follow each other closely, and a sleeping thread is slow to come
+  // back. The look costs each thread at most that much processor time per burst of work.
+  bool lingers(int seen) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1500);
+    do {
+      for (int i = 0; i < 32; ++i) {
+        pause();
+        if (signal_.load(std::memory_order_relaxed) != seen) return true;
+      }
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+  }
+
   bool takeWarming() {
     int left = warming_.load(std::memory_order_acquire);
     while (left > 0 && !warming_.compare_exchange_weak(left, left - 1, std::memory_order_acq_rel)) {
@@ -141,6 +156,7 @@ class ConcurrentPool {
       if (runOnePart(nullptr)) continue;
       const int seen = signal_.load(std::memory_order_acquire);
       if (hasWork()) continue;
+      if (lingers(seen)) continue;
       sleeping_.fetch_add(1, std::memory_order_acq_rel);
       signal_.wait(seen, std::memory_order_acquire);
       sleeping_.fetch_sub(1, std::memory_order_acq_rel);
