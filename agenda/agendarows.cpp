@@ -40,15 +40,6 @@ enum class EventRowKind {
   TimedFirst
 };
 
-EventRowKind eventRowKind(const VMEvent& x, double day) {
-  const double ns = x.normalizedStartDateInterval.value_or(0), ne = x.normalizedEndDateInterval.value_or(0);
-  if (x.event->isAllDay) return ns == ne ? EventRowKind::AllDayOneDay : EventRowKind::AllDaySpan;
-  if (ns < day) return ne > day ? EventRowKind::TimedMiddle : EventRowKind::TimedLast;
-  if (ne > day) return EventRowKind::TimedFirst;
-  // One day; also an end before the start, which no loaded record has.
-  return x.event->startDate == x.event->endDate ? EventRowKind::TimedPoint : EventRowKind::TimedOneDay;
-}
-
 // Left out of a list from today once it is over.
 bool hideable(EventRowKind kind) {
   return kind == EventRowKind::TimedPoint || kind == EventRowKind::TimedOneDay ||
@@ -110,16 +101,77 @@ class RowTexts {
   static qint64 minuteSince1970(Date date) { return static_cast<qint64>(std::floor(date / 60)); }
 };
 
-// An event row to be made once the walk has placed it.
-struct EventRow {
+// What the walk reads of one record, read out beforehand on several threads: the records
+// of a month lie scattered over the heap, and the walk visits them in display order.
+struct Placement {
+  enum What : unsigned char { None, Event, Reminder };
+  What what = None;
+  bool overdue = false;        // a reminder of the overdue section
+  bool storeAllDay = false;    // the store event's own flag
+  bool point = false;          // an event that starts when it ends
+  double day = 0;              // the start of the day it is listed on
+  Date dayDate = 0;            // the moment its header names
+  double normalizedStart = 0, normalizedEnd = 0;
+  Date start = 0, end = 0;     // the store event's
+};
+
+Placement placementOf(const VMAppointment* x, double first, double today) {
+  Placement p;
+  if (!x || !x->sortStartDate || !x->sortStartDateInterval || !x->startDateInterval || !x->endDateInterval ||
+      !x->normalizedStartDateInterval || !x->normalizedEndDateInterval)
+    return p;
+  if (const auto* event = dynamic_cast<const VMEvent*>(x)) {
+    if (!event->event) return p;
+    const calendarstore::Event& e = *event->event;
+    p.what = Placement::Event;
+    p.day = event->isMultidayCopy ? *x->sortStartDateInterval : *x->normalizedStartDateInterval;
+    p.dayDate = event->isMultidayCopy ? *x->sortStartDate : e.startDate;
+    p.storeAllDay = e.isAllDay;
+    p.point = e.startDate == e.endDate;
+    p.start = e.startDate;
+    p.end = e.endDate;
+  } else if (const auto* reminder = dynamic_cast<const VMReminder*>(x)) {
+    if (!reminder->startDate || !reminder->dueDate) return p;
+    p.what = Placement::Reminder;
+    p.dayDate = *reminder->startDate;
+    p.day = *x->normalizedStartDateInterval;
+    p.overdue = first > *reminder->dueDate && *x->normalizedEndDateInterval < today;
+  }
+  p.normalizedStart = *x->normalizedStartDateInterval;
+  p.normalizedEnd = *x->normalizedEndDateInterval;
+  return p;
+}
+
+EventRowKind eventRowKind(const Placement& x, double day) {
+  const double ns = x.normalizedStart, ne = x.normalizedEnd;
+  if (x.storeAllDay) return ns == ne ? EventRowKind::AllDayOneDay : EventRowKind::AllDaySpan;
+  if (ns < day) return ne > day ? EventRowKind::TimedMiddle : EventRowKind::TimedLast;
+  if (ne > day) return EventRowKind::TimedFirst;
+  // One day; also an end before the start, which no loaded record has.
+  return x.point ? EventRowKind::TimedPoint : EventRowKind::TimedOneDay;
+}
+
+// Splits [0, count) into parts of at least `least` items for concurrentPerform.
+template <typename Work>
+void inParts(qsizetype count, qsizetype least, const Work& work) {
+  const auto parts = static_cast<size_t>(
+      std::clamp<qsizetype>(count / least, 1, static_cast<qsizetype>(foundation::dispatch::concurrentWidth())));
+  foundation::dispatch::concurrentPerform(parts, [&](size_t part) {
+    work(count * qsizetype(part) / qsizetype(parts), count * qsizetype(part + 1) / qsizetype(parts));
+  });
+}
+
+// A row to be made once the walk has placed it: an item of `appointments`.
+struct ItemRow {
   qsizetype row;
-  std::shared_ptr<VMEvent> event;
+  qsizetype item;
+  bool reminder;
   EventRowKind kind;
   Day day;
 };
 
-QString eventRowText(const EventRow& job, double today, const RowTexts& texts) {
-  const calendarstore::Event& e = *job.event->event;
+QString eventRowText(const VMEvent& record, const ItemRow& job, double today, const RowTexts& texts) {
+  const calendarstore::Event& e = *record.event;
   auto medium = [&](Date d, FormatStyle time) { return texts.format(d, FormatStyle::Medium, time); };
   QString start, end;
   switch (job.kind) {
@@ -127,9 +179,8 @@ QString eventRowText(const EventRow& job, double today, const RowTexts& texts) {
       return texts.allDay;
     case EventRowKind::AllDaySpan:
       return range(
-          job.event->normalizedStartDateInterval == today ? texts.today
-                                                          : medium(e.startDate, FormatStyle::None),
-          job.event->normalizedEndDateInterval == today ? texts.today : medium(e.endDate, FormatStyle::None));
+          record.normalizedStartDateInterval == today ? texts.today : medium(e.startDate, FormatStyle::None),
+          record.normalizedEndDateInterval == today ? texts.today : medium(e.endDate, FormatStyle::None));
     case EventRowKind::TimedMiddle:
       return range(texts.format(e.startDate, FormatStyle::Short, FormatStyle::Short),
                    texts.format(e.endDate, FormatStyle::Short, FormatStyle::Short));
@@ -145,48 +196,27 @@ QString eventRowText(const EventRow& job, double today, const RowTexts& texts) {
   return range(texts.time(e.startDate, job.day, start), texts.time(e.endDate, job.day, end));
 }
 
-// A month holds thousands of event rows; they are made on several threads.
-void makeEventRows(const QList<EventRow>& jobs, double today, const RowTexts& texts, TableEventsPtr* rows) {
-  constexpr qsizetype kRowsPerPart = 512;
-  const auto parts = static_cast<size_t>(std::clamp<qsizetype>(
-      jobs.size() / kRowsPerPart, 1, static_cast<qsizetype>(foundation::dispatch::concurrentWidth())));
-  foundation::dispatch::concurrentPerform(parts, [&](size_t part) {
-    const qsizetype first = jobs.size() * qsizetype(part) / qsizetype(parts);
-    const qsizetype last = jobs.size() * qsizetype(part + 1) / qsizetype(parts);
+// A month holds thousands of item rows; they are made on several threads.
+void makeItemRows(const QList<ItemRow>& jobs, const QList<std::shared_ptr<VMAppointment>>& appointments,
+                  double today, const RowTexts& texts, TableEventsPtr* rows) {
+  inParts(jobs.size(), 512, [&](qsizetype first, qsizetype last) {
     for (qsizetype i = first; i < last; ++i) {
-      const EventRow& job = jobs[i];
-      QString text = eventRowText(job, today, texts);
-      const calendarstore::Event& e = *job.event->event;
-      if (!job.event->isMultidayCopy && e.travelTime > 0)
+      const ItemRow& job = jobs[i];
+      const std::shared_ptr<VMAppointment>& x = appointments[job.item];
+      if (job.reminder) {
+        rows[job.row] = std::make_shared<TableEvents>(std::static_pointer_cast<VMReminder>(x), false, false);
+        continue;
+      }
+      auto record = std::static_pointer_cast<VMEvent>(x);
+      QString text = eventRowText(*record, job, today, texts);
+      const calendarstore::Event& e = *record->event;
+      if (!record->isMultidayCopy && e.travelTime > 0)
         text += " (" + durationText(e.travelTime, false) + texts.travelTime + ")";
-      auto item = std::make_shared<TableEvents>(job.event, std::move(text));
+      auto item = std::make_shared<TableEvents>(std::move(record), std::move(text));
       item->middleAllDay = job.kind == EventRowKind::AllDaySpan || job.kind == EventRowKind::TimedMiddle;
       rows[job.row] = std::move(item);
     }
   });
-}
-
-bool hasPlacement(const VMAppointment& x) {
-  return x.sortStartDate && x.sortStartDateInterval && x.startDateInterval && x.endDateInterval &&
-         x.normalizedStartDateInterval && x.normalizedEndDateInterval;
-}
-
-// The records of a month lie scattered over the heap, in the order they were built, and
-// the walk reads them in display order: without asking for them ahead, it waits on memory
-// at nearly every record.
-constexpr qsizetype kPrefetchAhead = 8;
-
-void prefetchPlacement(const VMAppointment* x) {
-  if (!x) return;
-  __builtin_prefetch(x);
-  __builtin_prefetch(&x->sortStartDate);
-  __builtin_prefetch(&x->normalizedEndDateInterval);
-}
-
-// … and the store event behind a record, once the record itself has arrived.
-void prefetchItem(const VMAppointment* x) {
-  if (const auto* record = dynamic_cast<const VMEvent*>(x); record && record->event)
-    __builtin_prefetch(&record->event->startDate);
 }
 
 bool isDateHeader(const TableEventsPtr& row) { return row->tableType == TableType::Date; }
@@ -207,44 +237,33 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
 
   if (!appointments.isEmpty()) {
     hide = hide && first == today;
+    std::vector<Placement> placements(static_cast<size_t>(appointments.size()));
+    inParts(appointments.size(), 1024, [&](qsizetype begin, qsizetype end) {
+      for (qsizetype i = begin; i < end; ++i)
+        placements[static_cast<size_t>(i)] = placementOf(appointments[i].get(), first, today);
+    });
+
     RowTexts texts(calendar);
-    QList<EventRow> eventRows;
-    eventRows.reserve(appointments.size());
+    QList<ItemRow> itemRows;
+    itemRows.reserve(appointments.size());
     rows.reserve(appointments.size() + 64);
     Day listedDay;
     double current = 0, lastHeader = 0;
     Date headerDate = from;
     for (qsizetype i = 0; i < appointments.size(); ++i) {
-      if (i + kPrefetchAhead < appointments.size()) prefetchPlacement(appointments[i + kPrefetchAhead].get());
-      if (i + kPrefetchAhead / 2 < appointments.size())
-        prefetchItem(appointments[i + kPrefetchAhead / 2].get());
-      const std::shared_ptr<VMAppointment>& x = appointments[i];
-      if (!x || !hasPlacement(*x)) continue;
-      auto event = std::dynamic_pointer_cast<VMEvent>(x);
-      auto reminder = event ? nullptr : std::dynamic_pointer_cast<VMReminder>(x);
-      double day = 0;
-      Date dayDate = 0;
-      if (event) {
-        if (!event->event) continue;
-        day = event->isMultidayCopy ? *x->sortStartDateInterval : *x->normalizedStartDateInterval;
-        dayDate = event->isMultidayCopy ? *x->sortStartDate : event->event->startDate;
-      } else if (reminder) {
-        if (!reminder->startDate || !reminder->dueDate) continue;
-        dayDate = *reminder->startDate;
-        day = *x->normalizedStartDateInterval;
-        if (first > *reminder->dueDate && *x->normalizedEndDateInterval < today)
-          overdue.append(std::make_shared<TableEvents>(reminder, true, false));
-      } else {
-        continue;
-      }
-      if (day < first) continue;
+      const Placement& p = placements[static_cast<size_t>(i)];
+      if (p.what == Placement::None) continue;
+      if (p.overdue)
+        overdue.append(std::make_shared<TableEvents>(std::static_pointer_cast<VMReminder>(appointments[i]),
+                                                     true, false));
+      if (p.day < first) continue;
 
       if (current == 0) {
-        current = day == first ? first : day;
-        headerDate = day == first ? from : dayDate;
-      } else if (day > current) {
-        current = day;
-        headerDate = dayDate;
+        current = p.day == first ? first : p.day;
+        headerDate = p.day == first ? from : p.dayDate;
+      } else if (p.day > current) {
+        current = p.day;
+        headerDate = p.dayDate;
       }
       if (current >= windowEnd) break;
 
@@ -259,20 +278,21 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
         lastHeader = current;
       }
 
-      if (reminder) {
-        rows.append(std::make_shared<TableEvents>(reminder, false, false));
+      if (p.what == Placement::Reminder) {
+        itemRows.append({rows.size(), i, true, EventRowKind::TimedPoint, {}});
+        rows.append(nullptr);
         continue;
       }
-      const EventRowKind kind = eventRowKind(*event, current);
-      if (hideable(kind) && hide && now > event->event->endDate) continue;
+      const EventRowKind kind = eventRowKind(p, current);
+      if (hideable(kind) && hide && now > p.end) continue;
       if (listedDay.start != current)
         listedDay = {current, calendar.startOfDay(calendar.addingDays(current, 1))};
-      texts.prepareTime(event->event->startDate, listedDay);
-      texts.prepareTime(event->event->endDate, listedDay);
-      eventRows.append({rows.size(), std::move(event), kind, listedDay});
+      texts.prepareTime(p.start, listedDay);
+      texts.prepareTime(p.end, listedDay);
+      itemRows.append({rows.size(), i, false, kind, listedDay});
       rows.append(nullptr);
     }
-    makeEventRows(eventRows, today, texts, rows.data());
+    makeItemRows(itemRows, appointments, today, texts, rows.data());
   }
 
   if (rows.isEmpty()) {

@@ -2,6 +2,10 @@
 
 #include "model/vmevent.h"
 
+#include <algorithm>
+
+#include "platform/foundation/dispatch.h"
+
 namespace {
 
 bool titlePrecedes(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
@@ -68,4 +72,45 @@ bool pastEventPrecedes(const VMEvent& a, const VMEvent& b) {
 
 bool pastEventPrecedes(const std::shared_ptr<VMEvent>& a, const std::shared_ptr<VMEvent>& b) {
   return pastEventPrecedes(*a, *b);
+}
+
+std::vector<qsizetype> displayOrder(qsizetype count,
+                                    const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf) {
+  std::vector<DisplayOrderKeys> keys(static_cast<size_t>(count));
+  std::vector<qsizetype> order(static_cast<size_t>(count));
+  auto precedes = [&keys](qsizetype a, qsizetype b) {
+    return displayOrderPrecedes(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+  };
+  const qsizetype parts =
+      std::clamp<qsizetype>(count / 1024, 1, static_cast<qsizetype>(foundation::dispatch::concurrentWidth()));
+  auto bound = [&](qsizetype part) { return count * part / parts; };
+  // Each part reads its records' keys and sorts its positions, while the records are fresh in
+  // its thread's memory.
+  foundation::dispatch::concurrentPerform(static_cast<size_t>(parts), [&](size_t p) {
+    const qsizetype part = static_cast<qsizetype>(p), first = bound(part), last = bound(part + 1);
+    keysOf(first, last, keys.data());
+    for (qsizetype i = first; i < last; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin() + first, order.begin() + last, precedes);
+  });
+  if (parts == 1) return order;
+  // The sorted parts merged at once; of equal heads the earlier part's goes first, which keeps
+  // the order stable.
+  std::vector<qsizetype> merged;
+  merged.reserve(static_cast<size_t>(count));
+  std::vector<qsizetype> next(static_cast<size_t>(parts)), end(static_cast<size_t>(parts));
+  for (qsizetype part = 0; part < parts; ++part) {
+    next[static_cast<size_t>(part)] = bound(part);
+    end[static_cast<size_t>(part)] = bound(part + 1);
+  }
+  while (static_cast<qsizetype>(merged.size()) < count) {
+    size_t best = next.size();
+    for (size_t part = 0; part < next.size(); ++part) {
+      if (next[part] == end[part]) continue;
+      if (best == next.size() || precedes(order[static_cast<size_t>(next[part])],
+                                          order[static_cast<size_t>(next[best])]))
+        best = part;
+    }
+    merged.push_back(order[static_cast<size_t>(next[best]++)]);
+  }
+  return merged;
 }

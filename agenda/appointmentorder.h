@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,19 +34,20 @@ struct DisplayOrderKeys {
 DisplayOrderKeys displayOrderKeys(const VMAppointment& x);
 bool displayOrderPrecedes(const DisplayOrderKeys& a, const DisplayOrderKeys& b);
 
-// Sorts records by appointmentPrecedes. A month's thousands of records are
-// compared by their keys, read out once rather than at every comparison; the sort
-// moves the keys' indices, not the keys.
+// Keys for the records in parts on several threads: part(first, last, keys) fills
+// keys[first, last) for records [first, last).
+std::vector<qsizetype> displayOrder(qsizetype count,
+                                    const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf);
+
+// Sorts records by appointmentPrecedes, stably. A month's thousands of records are compared
+// by their keys, read out once rather than at every comparison, and sorted in parts on
+// several threads, then merged.
 template <typename Record>
 void sortByDisplayOrder(QList<std::shared_ptr<Record>>& records) {
-  std::vector<DisplayOrderKeys> keys;
-  keys.reserve(static_cast<size_t>(records.size()));
-  for (const auto& record : records) keys.push_back(displayOrderKeys(*record));
-  std::vector<qsizetype> order(keys.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<qsizetype>(i);
-  std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
-    return displayOrderPrecedes(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-  });
+  const std::vector<qsizetype> order =
+      displayOrder(records.size(), [&records](qsizetype first, qsizetype last, DisplayOrderKeys* keys) {
+        for (qsizetype i = first; i < last; ++i) keys[i] = displayOrderKeys(*records[i]);
+      });
   QList<std::shared_ptr<Record>> sorted;
   sorted.reserve(records.size());
   for (const qsizetype i : order) sorted.append(std::move(records[i]));

@@ -51,6 +51,17 @@ QList<std::shared_ptr<Record>> buildRecords(const QList<Item>& items, const std:
   return records;
 }
 
+// Releasing a month of records takes milliseconds of freeing memory, which the threads that
+// sort the new records and build their rows would compete for. The release is queued behind
+// the load's report, so it starts once the main queue has handed the new records to the views.
+template <typename Record>
+void releaseAfterReport(QList<std::shared_ptr<Record>>&& records) {
+  if (records.isEmpty()) return;
+  foundation::dispatch::mainAsync([records = std::move(records)]() mutable {
+    foundation::dispatch::globalAsync([records = std::move(records)]() mutable { records = {}; });
+  });
+}
+
 bool showsDeclinedEvents() { return PlistManager::shared().defaults().boolForKey("showDeclinedEvents"); }
 
 // The record of a store event, or none when it is not listed. The store gives an
@@ -200,12 +211,13 @@ void DataHelper::loadPastEvents(Date from, Date to) {
     if (shared->install(shared->pastGenerations, ticket, shared->pastEvents, built)) {
       if (DataHelperDelegate* d = shared->currentDelegate()) d->pastEventsLoaded();
     }
-    previous = {};
+    releaseAfterReport(std::move(previous));
   });
 }
 
 void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
   std::shared_ptr<Shared> shared = shared_;
+  foundation::dispatch::prepareConcurrentWork();
   QList<VMEventPtr> previous;
   const auto ticket = shared->begin(shared->eventGenerations, &shared->events, previous);
   EventStoreManager* manager = &manager_;
@@ -214,20 +226,24 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
     if (const auto calendars = manager->calendars(EntityType::Event, false)) {
       const bool showDeclined = showsDeclinedEvents();
       const std::optional<QString> root = FileManager::iCloudDocumentsURL();
-      const QList<EventPtr> fetched = manager->eventStore().events(from, to, *calendars);
       const Date firstDay = VMCalendar::shared().calendar().startOfDay(from);
-      built = buildRecords<VMEvent>(fetched, root, [&](const EventPtr& e, QList<VMEventPtr>& out) {
-        VMEventPtr record = admit(e, root, showDeclined);
-        if (!record) return;
-        out.append(record);
-        if (!singleCopies) appendDayCopies(*record, e, firstDay, to, out);
-      });
+      // Records are built by the threads that make the store's events, while those are fresh
+      // in their memory.
+      const FileManager::ListingScope attachmentFolders(root);
+      built = manager->eventStore().events<VMEventPtr>(
+          from, to, *calendars, [&](const EventPtr& e, QList<VMEventPtr>& out) {
+            const FileManager::ListingScope::Lent lent(attachmentFolders);
+            VMEventPtr record = admit(e, root, showDeclined);
+            if (!record) return;
+            out.append(record);
+            if (!singleCopies) appendDayCopies(*record, e, firstDay, to, out);
+          });
     }
     if (shared->install(shared->eventGenerations, ticket, shared->events, built)) {
       Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
                            [](DataHelperDelegate& d) { d.eventsLoaded(true); });
     }
-    previous = {};
+    releaseAfterReport(std::move(previous));
   });
 }
 

@@ -85,9 +85,11 @@ QString tableIdentifier(TableType type) {
   return kIdentifiers[rawValue(type)];
 }
 
-bool locationCounts(const std::optional<QString>& location) {
-  return location && !location->isEmpty() && *location != QLatin1String("null");
+bool locationCounts(const QString& location) {
+  return !location.isEmpty() && location != QLatin1String("null");
 }
+
+bool locationCounts(const std::optional<QString>& location) { return location && locationCounts(*location); }
 
 TableEvents::TableEvents(const QString& date, bool today, std::shared_ptr<VMReminder> reminder)
     : date(date), today(today), reminder(std::move(reminder)) {
@@ -97,13 +99,14 @@ TableEvents::TableEvents(const QString& date, bool today, std::shared_ptr<VMRemi
 TableEvents::TableEvents(std::shared_ptr<VMEvent> event, std::optional<QString> startEndDate)
     : event(std::move(event)), startEndDate(std::move(startEndDate)) {
   const calendarstore::Event* item = this->event ? this->event->event.get() : nullptr;
-  const std::optional<QString> place = item ? std::optional<QString>(item->location) : std::nullopt;
-  const bool withLocation = locationCounts(place);
+  // Read in place: the occurrences of a series share one location text, and rows are made on
+  // several threads at once.
+  const bool withLocation = item && locationCounts(item->location);
   if (item && item->isAllDay && this->event->oneDay)
     setType(withLocation ? TableType::EventAlldayWithLocation : TableType::EventAllday);
   else
     setType(withLocation ? TableType::EventWithLocation : TableType::Event);
-  if (withLocation) location = place;
+  if (withLocation) location = item->location;
 }
 
 TableEvents::TableEvents(std::shared_ptr<VMReminder> reminder, bool showDate, bool relativeToday)

@@ -34,6 +34,7 @@ QString tableIdentifier(TableType type);
 
 // Whether a location text is worth showing: present, not empty and not "null".
 bool locationCounts(const std::optional<QString>& location);
+bool locationCounts(const QString& location);
 
 // One row of a list: a header (a day, a reminder list, a message) or one event
 // or reminder with the texts its cell shows. Built and read on the main thread.

@@ -16,6 +16,8 @@ function(quenby_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
 endfunction()
 
+# Programs, tests and benchmarks use jemalloc (see the root CMakeLists).
+
 # quenby_tests(<target> [LINKS targets...] [SOURCES files...])
 # Every .cpp of the folder is a test source unless SOURCES is given. Tests run
 # headless, each with its own temporary XDG folders (see tests/support).
@@ -29,7 +31,7 @@ function(quenby_tests target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${QUENBY_WARNINGS})
-  target_link_libraries(${target} PRIVATE quenby_test_support ${ARG_LINKS})
+  target_link_libraries(${target} PRIVATE quenby_test_support ${ARG_LINKS} PkgConfig::JEMALLOC)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -42,5 +44,6 @@ function(quenby_bench target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${QUENBY_WARNINGS})
-  target_link_libraries(${target} PRIVATE benchmark::benchmark ${ARG_LINKS})
+  # The program's allocator, so that figures are the program's.
+  target_link_libraries(${target} PRIVATE benchmark::benchmark ${ARG_LINKS} PkgConfig::JEMALLOC)
 endfunction()

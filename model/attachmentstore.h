@@ -41,6 +41,19 @@ class FileManager {
     ListingScope(const ListingScope&) = delete;
     ListingScope& operator=(const ListingScope&) = delete;
 
+    // Lends a scope to the thread it is made on, while it lives: the listings of threads that
+    // work for the scope's owner read its one reading of the root. The scope must outlive it.
+    class Lent {
+     public:
+      explicit Lent(const ListingScope& scope);
+      ~Lent();
+      Lent(const Lent&) = delete;
+      Lent& operator=(const Lent&) = delete;
+
+     private:
+      const ListingScope* previous_;
+    };
+
    private:
     friend class FileManager;
     std::optional<QString> attachmentRoot_;  // as the listings pass it

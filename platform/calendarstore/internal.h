@@ -147,9 +147,23 @@ void computeSpan(FileRecord& record);
 // The zone the user's wall-clock times are read in now (cached per thread).
 const Zone& userZone();
 
+// What one thread keeps while it makes a query's events: references of its own to the
+// calendars and zones that the events share. Threads that copied the shared ones at once
+// would all contend for the same reference counts.
+class EventMaking {
+ public:
+  const CalendarPtr& calendar(const CalendarPtr& shared);
+  const QTimeZone& zone(const ZonePtr& zone);
+  const QTimeZone& utc();
+
+ private:
+  std::vector<std::pair<const Calendar*, CalendarPtr>> calendars_;
+};
+
 // The public objects for a record: one occurrence, the reminder, or the item itself (the series
 // or a lone override) as lookups by identifier answer it.
-EventPtr makeEvent(const FileRecord& record, const Occurrence& occurrence, const CalendarPtr& calendar);
+EventPtr makeEvent(const FileRecord& record, const Occurrence& occurrence, const CalendarPtr& calendar,
+                   EventMaking* making = nullptr);
 ReminderPtr makeReminder(const FileRecord& record, const CalendarPtr& calendar);
 CalendarItemPtr makeItem(const FileRecord& record, const CalendarPtr& calendar);
 

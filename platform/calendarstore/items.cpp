@@ -28,9 +28,45 @@ void fillItem(CalendarItem& item, const FileRecord& r, const ComponentData& c, c
 
 }  // namespace
 
-EventPtr makeEvent(const FileRecord& r, const Occurrence& o, const CalendarPtr& calendar) {
+const CalendarPtr& EventMaking::calendar(const CalendarPtr& shared) {
+  for (const auto& [key, own] : calendars_) {
+    if (key == shared.get()) return own;
+  }
+  // Shares the calendar's ownership through a count of this thread's own.
+  calendars_.emplace_back(shared.get(), CalendarPtr(std::make_shared<CalendarPtr>(shared), shared.get()));
+  return calendars_.back().second;
+}
+
+namespace {
+
+// Each thread's own copies of the zones, made from the zone's id, kept for the thread's life.
+struct OwnZones {
+  std::vector<std::pair<ZonePtr, QTimeZone>> zones;
+  std::optional<QTimeZone> utc;
+};
+thread_local OwnZones ownZones;
+
+}  // namespace
+
+const QTimeZone& EventMaking::zone(const ZonePtr& zone) {
+  for (const auto& [key, own] : ownZones.zones) {
+    if (key == zone) return own;
+  }
+  const QByteArray id = zone->qtZone().id();
+  QTimeZone own(QByteArray(id.constData(), id.size()));
+  ownZones.zones.emplace_back(zone, own.isValid() && own == zone->qtZone() ? own : zone->qtZone());
+  return ownZones.zones.back().second;
+}
+
+const QTimeZone& EventMaking::utc() {
+  if (!ownZones.utc) ownZones.utc = QTimeZone(QByteArray("UTC"));
+  return *ownZones.utc;
+}
+
+EventPtr makeEvent(const FileRecord& r, const Occurrence& o, const CalendarPtr& shared, EventMaking* making) {
   auto e = std::make_shared<Event>();
   const ComponentData& c = *o.component;
+  const CalendarPtr& calendar = making ? making->calendar(shared) : shared;
   fillItem(*e, r, c, calendar);
   e->eventIdentifier = r.itemIdentifier;
   e->isAllDay = c.start.isDate;
@@ -38,11 +74,13 @@ EventPtr makeEvent(const FileRecord& r, const Occurrence& o, const CalendarPtr& 
   e->endDate = static_cast<Date>(e->isAllDay ? std::max(o.start, o.end - 1) : o.end);
   if (!e->isAllDay) {
     if (c.start.isUtc)
-      e->timeZone = QTimeZone::utc();
+      e->timeZone = making ? making->utc() : QTimeZone::utc();
+    else if (c.start.zone && c.start.zone->qtZone().isValid())
+      e->timeZone = making ? making->zone(c.start.zone) : c.start.zone->qtZone();
     else if (c.start.zone)
       // A zone known only from the file's own definition has no system name; UTC keeps the
       // moments exact, so a write or a share never turns it into a floating time.
-      e->timeZone = c.start.zone->qtZone().isValid() ? c.start.zone->qtZone() : QTimeZone::utc();
+      e->timeZone = making ? making->utc() : QTimeZone::utc();
   }
   e->occurrenceDate = static_cast<Date>(o.occurrence);
   e->isDetached = o.detached && r.hasMaster;

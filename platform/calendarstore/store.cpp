@@ -757,6 +757,16 @@ constexpr size_t kParallelFrom = 512;  // candidate items; below this one thread
 }  // namespace
 
 QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
+  return events<EventPtr>(start, end, calendars, [](const EventPtr& event, QList<EventPtr>& out) {
+    out.append(event);
+  });
+}
+
+size_t Store::queryParts() { return foundation::dispatch::concurrentWidth(); }
+
+std::vector<Store::MadeSlice> Store::madeEvents(
+    Date start, Date end, const CalendarFilter& calendars, size_t maxParts,
+    const std::function<qsizetype(size_t part, const EventPtr&)>& made) const {
   const SnapshotPtr snap = impl_->snapshot();
   const qint64 from = static_cast<qint64>(std::floor(start));
   const qint64 to = static_cast<qint64>(std::ceil(end));
@@ -782,38 +792,52 @@ QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calend
     Date start, end;
     size_t tie;
     EventPtr event;
+    qsizetype first, count;
   };
-  // Interleaved, since the repeating items that make most occurrences sit together in the list.
-  auto work = [&](size_t first, size_t stride, std::vector<Found>& found) {
-    for (size_t i = first; i < candidates.size(); i += stride) {
-      const Candidate& c = candidates[i];
-      expand(*c.record, from, to, user, [&](const Occurrence& o) {
-        EventPtr e = makeEvent(*c.record, o, *c.calendar);
-        found.push_back({e->startDate, e->endDate, c.record->itemHash, std::move(e)});
-      });
-    }
-  };
-  const size_t parts = candidates.size() < kParallelFrom
-                           ? 1
-                           : std::min<size_t>(candidates.size() / (kParallelFrom / 2),
-                                              foundation::dispatch::concurrentWidth());
-  std::vector<std::vector<Found>> results(parts);
-  foundation::dispatch::concurrentPerform(parts, [&](size_t p) { work(p, parts, results[p]); });
-  std::vector<Found> found = std::move(results[0]);
-  for (size_t p = 1; p < parts; ++p) {
-    found.insert(found.end(), std::make_move_iterator(results[p].begin()),
-                 std::make_move_iterator(results[p].end()));
-  }
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+  auto precedes = [](const Found& a, const Found& b) {
     if (a.start != b.start) return a.start < b.start;
     if (a.end != b.end) return a.end < b.end;
     if (a.tie != b.tie) return a.tie < b.tie;
     return a.event->calendarItemIdentifier < b.event->calendarItemIdentifier;
+  };
+  const size_t parts =
+      candidates.size() < kParallelFrom
+          ? 1
+          : std::min({candidates.size() / (kParallelFrom / 2), foundation::dispatch::concurrentWidth(), maxParts});
+  std::vector<std::vector<Found>> results(parts);
+  // Interleaved, since the repeating items that make most occurrences sit together in the list;
+  // each part sorts its own finds, and the sorted parts are merged below.
+  foundation::dispatch::concurrentPerform(parts, [&](size_t part) {
+    std::vector<Found>& found = results[part];
+    EventMaking making;
+    qsizetype added = 0;
+    for (size_t i = part; i < candidates.size(); i += parts) {
+      const Candidate& c = candidates[i];
+      expand(*c.record, from, to, user, [&](const Occurrence& o) {
+        EventPtr e = makeEvent(*c.record, o, *c.calendar, &making);
+        const qsizetype count = made(part, e);
+        found.push_back({e->startDate, e->endDate, c.record->itemHash, std::move(e), added, count});
+        added += count;
+      });
+    }
+    std::sort(found.begin(), found.end(), precedes);
   });
-  QList<EventPtr> out;
-  out.reserve(static_cast<qsizetype>(found.size()));
-  for (Found& f : found) out.append(std::move(f.event));
-  return out;
+
+  size_t total = 0;
+  for (const auto& found : results) total += found.size();
+  std::vector<MadeSlice> slices;
+  slices.reserve(total);
+  std::vector<size_t> next(parts, 0);
+  for (size_t n = 0; n < total; ++n) {
+    size_t best = parts;
+    for (size_t p = 0; p < parts; ++p) {
+      if (next[p] == results[p].size()) continue;
+      if (best == parts || precedes(results[p][next[p]], results[best][next[best]])) best = p;
+    }
+    const Found& f = results[best][next[best]++];
+    if (f.count > 0) slices.push_back({best, f.first, f.count});
+  }
+  return slices;
 }
 
 QList<ReminderPtr> Store::reminders(const ReminderPredicate& predicate) const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/calendarstore/model.h"
 
@@ -78,6 +79,13 @@ class Store {
 
   // Every occurrence overlapping [start, end) in the given calendars, sorted by start.
   QList<EventPtr> events(Date start, Date end, const CalendarFilter& calendars = std::nullopt) const;
+  // The same query, handing each event to `made` on the thread that made it, while the event
+  // is fresh in that thread's memory; made adds what it builds of the event to `out`. Returns
+  // all that was added, in the order of events() (each event's additions in the order made
+  // added them). made runs on several threads at once.
+  template <typename Built>
+  QList<Built> events(Date start, Date end, const CalendarFilter& calendars,
+                      const std::function<void(const EventPtr& event, QList<Built>& out)>& made) const;
   QList<ReminderPtr> reminders(const ReminderPredicate& predicate) const;
   // The same, delivered on a background thread.
   void fetchReminders(const ReminderPredicate& predicate,
@@ -115,8 +123,41 @@ class Store {
   class Impl;
 
  private:
+  // Where one event's additions lie: `count` entries from `first` of part `part`'s list.
+  struct MadeSlice {
+    size_t part;
+    qsizetype first, count;
+  };
+  // The query itself: made(part, event) adds to the list of `part` (below `parts`) and
+  // returns how many it added; the slices come in the order of events().
+  std::vector<MadeSlice> madeEvents(Date start, Date end, const CalendarFilter& calendars, size_t parts,
+                                    const std::function<qsizetype(size_t part, const EventPtr&)>& made) const;
+  static size_t queryParts();
+
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<detail::Writer> writer_;
 };
+
+template <typename Built>
+QList<Built> Store::events(Date start, Date end, const CalendarFilter& calendars,
+                           const std::function<void(const EventPtr& event, QList<Built>& out)>& made) const {
+  std::vector<QList<Built>> lists(queryParts());
+  const std::vector<MadeSlice> slices =
+      madeEvents(start, end, calendars, lists.size(), [&](size_t part, const EventPtr& event) {
+        QList<Built>& list = lists[part];
+        const qsizetype before = list.size();
+        made(event, list);
+        return list.size() - before;
+      });
+  qsizetype total = 0;
+  for (const QList<Built>& list : lists) total += list.size();
+  QList<Built> out;
+  out.reserve(total);
+  for (const MadeSlice& slice : slices) {
+    QList<Built>& list = lists[slice.part];
+    for (qsizetype i = slice.first; i < slice.first + slice.count; ++i) out.append(std::move(list[i]));
+  }
+  return out;
+}
 
 }  // namespace calendarstore

@@ -198,9 +198,19 @@ Calendar::Calendar(QTimeZone zone, QLocale locale)
       minimumDaysInFirstWeek_(minimumDaysFor(locale_)) {}
 
 Calendar Calendar::current() {
-  Calendar calendar(currentTimeZone(), currentLocale());
-  if (int weekday = firstWeekdayOverride.load()) calendar.setFirstWeekday(weekday);
-  return calendar;
+  // Building one asks the locale for its week rules; loads ask thousands of times in a
+  // row, so each thread keeps the one it built last.
+  thread_local std::optional<Calendar> kept;
+  thread_local int keptWeekday = 0;
+  const QTimeZone& zone = currentTimeZoneOfThread();
+  const QLocale& locale = currentLocaleOfThread();
+  const int weekday = firstWeekdayOverride.load();
+  if (!kept || keptWeekday != weekday || kept->zone_ != zone || kept->locale_ != locale) {
+    kept.emplace(zone, locale);
+    if (weekday) kept->setFirstWeekday(weekday);
+    keptWeekday = weekday;
+  }
+  return *kept;
 }
 
 void Calendar::setFirstWeekdayForTesting(std::optional<int> weekday) {

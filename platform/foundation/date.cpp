@@ -32,7 +32,7 @@ template <typename T>
 class CurrentValue {
  public:
   using Read = T (*)();
-  T get(Read system, std::optional<T> Overrides::*override, T (*own)(const T&)) {
+  const T& get(Read system, std::optional<T> Overrides::*override, T (*own)(const T&)) {
     const quint64 version = overridesVersion.load(std::memory_order_acquire);
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     if (!value_ || version != version_ || nowMs - readAt_ > 5000 || nowMs < readAt_) {
@@ -85,10 +85,12 @@ void setNowForTesting(std::optional<Date> fixed) {
   nowFixed = fixed.has_value();
 }
 
-QTimeZone currentTimeZone() {
+const QTimeZone& currentTimeZoneOfThread() {
   thread_local CurrentValue<QTimeZone> current;
   return current.get(&QTimeZone::systemTimeZone, &Overrides::zone, &ownZone);
 }
+
+QTimeZone currentTimeZone() { return currentTimeZoneOfThread(); }
 
 void setTimeZoneForTesting(std::optional<QTimeZone> zone) {
   auto& o = overrides();
@@ -97,10 +99,12 @@ void setTimeZoneForTesting(std::optional<QTimeZone> zone) {
   ++overridesVersion;
 }
 
-QLocale currentLocale() {
+const QLocale& currentLocaleOfThread() {
   thread_local CurrentValue<QLocale> current;
   return current.get(&QLocale::system, &Overrides::locale, &ownLocale);
 }
+
+QLocale currentLocale() { return currentLocaleOfThread(); }
 
 void setLocaleForTesting(std::optional<QLocale> locale) {
   auto& o = overrides();

@@ -20,6 +20,11 @@ void setTimeZoneForTesting(std::optional<QTimeZone> zone);
 QLocale currentLocale();
 void setLocaleForTesting(std::optional<QLocale> locale);
 
+// The calling thread's own copies of the two, without a copy's reference count; the
+// values may change at the thread's next call of any of these.
+const QTimeZone& currentTimeZoneOfThread();
+const QLocale& currentLocaleOfThread();
+
 // Conversions between Date and Qt's date-time in a zone.
 QDateTime toDateTime(Date date, const QTimeZone& zone = currentTimeZone());
 Date fromDateTime(const QDateTime& dateTime);

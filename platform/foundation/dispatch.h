@@ -12,11 +12,15 @@ void globalAsync(std::function<void()> work);
 void after(double seconds, std::function<void()> work);
 bool isMainThread();
 
-// Runs work(0) … work(count - 1) at the same time and returns when all are done; the
-// caller runs work(0) itself. The others run on a pool of their own, so work spread out
-// by a task of the global queue never waits on the pool that task runs in; work must not
-// call concurrentPerform itself.
+// Runs work(0) … work(count - 1), each once, spread over a pool of threads of its own and
+// the caller, and returns when all are done. Parts go to whoever is free first (the caller
+// too), so no part waits for a thread to wake, and work spread out by a task of the global
+// queue never waits on the pool that task runs in. Parts may run one after another: they
+// must not wait for each other. Several threads may call it at once.
 void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& work);
+// Tells concurrentPerform's threads that work is coming: a thread that sleeps takes a while
+// to wake, which a caller that knows ahead spends on its own preparations.
+void prepareConcurrentWork();
 // How many parts concurrentPerform runs at once, the caller's included.
 std::size_t concurrentWidth();
 

@@ -82,3 +82,33 @@ TEST_F(AppointmentOrder, anAllDayEventPrecedesATimedOneAtMidnightInBothOrders) {
   EXPECT_FALSE(pastEventPrecedes(*timed, *allDay));
   EXPECT_FALSE(appointmentPrecedes(*timed, *timed));
 }
+
+// A month's thousands are sorted in parts and merged: the same order as one stable sort,
+// ties (equal times and titles) kept in the order they came.
+TEST(AppointmentOrderMany, sortsInPartsAsOneStableSort) {
+  std::mt19937 random(5);
+  QList<VMAppointmentPtr> records;
+  const QStringList titles{"a", "B", "b", "c"};
+  for (int i = 0; i < 6000; ++i) {
+    auto x = std::make_shared<VMAppointment>();
+    const double day = 86400.0 * (random() % 10);
+    const double start = day + 900.0 * (random() % 8);
+    x->allDay = random() % 5 == 0;
+    x->isMultidayCopy = random() % 7 == 0;
+    x->sortStartDate = x->sortStartDateInterval = day;
+    x->startDateInterval = x->allDay ? day - 86400.0 * (random() % 2) : start;
+    x->endDateInterval = *x->startDateInterval + 1800.0 * (random() % 3);
+    x->normalizedStartDateInterval = x->allDay ? *x->startDateInterval : day;
+    x->normalizedEndDateInterval = day + 86400.0 * (random() % 2);
+    x->fullTitleNoAttachment = titles[static_cast<qsizetype>(random() % 4)];
+    records.append(x);
+  }
+  QList<VMAppointmentPtr> expected = records;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return appointmentPrecedes(a, b); });
+  sortByDisplayOrder(records);
+  ASSERT_EQ(records.size(), expected.size());
+  qsizetype differing = 0;
+  for (qsizetype i = 0; i < records.size(); ++i) differing += records[i] != expected[i];
+  EXPECT_EQ(differing, 0);
+}

@@ -374,3 +374,50 @@ TEST(StoreEvents, RecurrenceRuleReadsAndWritesRRule) {
   EXPECT_FALSE(RecurrenceRule::fromRRule("FREQ=HOURLY"));
   EXPECT_FALSE(RecurrenceRule::fromRRule("nonsense"));
 }
+
+// Enough items that the query runs on several threads: what it builds alongside each event
+// comes back in the events' order, and the events share the store's calendars and zones.
+TEST(StoreEvents, BuildsAlongsideEachEventInTheEventsOrder) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  for (int i = 0; i < 900; ++i) {
+    const QByteArray day = QByteArray::number(10 + i % 18);
+    const QByteArray hour = QByteArray::number(10 + i % 9);
+    const QByteArray rule = i % 30 == 0 ? "RRULE:FREQ=DAILY;COUNT=20\n" : "";
+    temp.put(QString("e%1.ics").arg(i),
+             ics(event("many-" + QByteArray::number(i),
+                        "SUMMARY:Item " + QByteArray::number(i) + "\n" + rule +
+                            "DTSTART;TZID=Europe/Berlin:202603" + day + "T" + hour +
+                            "0000\nDTEND;TZID=Europe/Berlin:202603" + day + "T" + hour + "3000")),
+             "acct", QString("cal%1").arg(i % 3));
+  }
+  QList<EventPtr> plain;
+  QStringList built;
+  QString calendarOfFirst;
+  {
+    Store store(temp.root());
+    plain = store.events(at("2026-03-01T00:00"), at("2026-04-01T00:00"));
+    ASSERT_GT(plain.size(), 1000);
+    calendarOfFirst = store.calendar(plain.front()->calendar->calendarIdentifier)->calendarIdentifier;
+    // None, one or two things per event.
+    auto wanted = [](const Event& e, int k) {
+      return QString("%1 %2 #%3").arg(e.title).arg(static_cast<qint64>(e.startDate)).arg(k);
+    };
+    built = store.events<QString>(at("2026-03-01T00:00"), at("2026-04-01T00:00"), std::nullopt,
+                                  [&](const EventPtr& e, QList<QString>& out) {
+                                    const int n = static_cast<int>(qHash(e->title) % 3);
+                                    for (int k = 0; k < n; ++k) out.append(wanted(*e, k));
+                                  });
+    QStringList expected;
+    for (const EventPtr& e : plain) {
+      for (int k = 0; k < static_cast<int>(qHash(e->title) % 3); ++k) expected << wanted(*e, k);
+    }
+    EXPECT_EQ(built, expected);
+    for (const EventPtr& e : plain) {
+      EXPECT_EQ(e->calendar, store.calendar(e->calendar->calendarIdentifier));
+      EXPECT_EQ(e->timeZone, QTimeZone("Europe/Berlin"));
+    }
+  }
+  // The events keep their calendars after the store is gone.
+  EXPECT_EQ(plain.front()->calendar->calendarIdentifier, calendarOfFirst);
+}

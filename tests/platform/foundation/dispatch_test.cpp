@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notificationcenter.h"
@@ -56,4 +58,27 @@ TEST(NotificationCenter, observersRunOnTheQueueTheyChoseAndStopWhenRemoved) {
   ASSERT_TRUE(dispatch::runMainUntilIdle());
   EXPECT_EQ(posting, 2);
   EXPECT_EQ(onMain, 1);
+}
+
+// Callers on several threads at once, with pauses that let the pool's threads fall asleep:
+// every part of every call runs exactly once.
+TEST(Dispatch, concurrentPerformRunsEveryPartOnceForCallersAtOnce) {
+  auto caller = [](int seed) {
+    bool allOnce = true;
+    for (int call = 0; call < 150; ++call) {
+      const size_t count = static_cast<size_t>(1 + (call * 7 + seed) % 37);
+      std::vector<std::atomic<int>> runs(count);
+      dispatch::concurrentPerform(count, [&](size_t part) { ++runs[part]; });
+      for (const auto& r : runs) allOnce = allOnce && r.load() == 1;
+      if (call % 40 == 0) QThread::msleep(3);
+    }
+    return allOnce;
+  };
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int seed = 1; seed <= 4; ++seed) threads.emplace_back([&, seed] { good += caller(seed) ? 1 : 0; });
+  const bool mainGood = caller(0);
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(mainGood);
+  EXPECT_EQ(good.load(), 4);
 }
