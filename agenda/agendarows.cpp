@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "agenda/datahelper.h"
 #include "model/durationtexts.h"
@@ -56,37 +58,66 @@ struct Day {
   }
 };
 
-// The texts of one call. Most rows show times of day, and the items of a month have
-// a few dozen different ones, so each is formatted once: all of them by one thread
-// before the rows are built, which then only read them, on several threads.
+// The texts of the times of a 24-hour day in one locale, zone and week rule, kept for the
+// life of the program and shared by every thread: the items of a month show a few dozen
+// different times thousands of times. Each is formatted once, by whichever thread needs it
+// first; after that reading one takes no lock.
+class TimesOfDay {
+ public:
+  explicit TimesOfDay(const foundation::Calendar& calendar) : formatter_(calendar) {}
+  ~TimesOfDay() {
+    for (auto& text : texts_) delete text.load();
+  }
+  TimesOfDay(const TimesOfDay&) = delete;
+  TimesOfDay& operator=(const TimesOfDay&) = delete;
+
+  static const TimesOfDay& of(const foundation::Calendar& calendar) {
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<TimesOfDay>> tables;
+    const QString key = calendar.locale().name() + u'|' + QString::fromUtf8(calendar.timeZone().id()) + u'|' +
+                        QString::number(calendar.firstWeekday()) + u'|' +
+                        QString::number(calendar.minimumDaysInFirstWeek());
+    std::lock_guard lock(mutex);
+    std::unique_ptr<TimesOfDay>& table = tables[key];
+    if (!table) table = std::make_unique<TimesOfDay>(calendar);
+    return *table;
+  }
+
+  // The text of `date`, which lies `minute` minutes into a day of 24 hours.
+  const QString& at(int minute, Date date) const {
+    std::atomic<const QString*>& slot = texts_[static_cast<size_t>(minute)];
+    if (const QString* text = slot.load(std::memory_order_acquire)) return *text;
+    auto made = std::make_unique<const QString>(formatter_.format(date, FormatStyle::None, FormatStyle::Short));
+    const QString* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return *made.release();
+    return *expected;
+  }
+
+ private:
+  foundation::DateFormatter formatter_;
+  mutable std::array<std::atomic<const QString*>, 24 * 60> texts_{};
+};
+
+// The texts one thread's rows show. Each part has its own: threads that copied the same
+// strings would contend for their reference counts.
 class RowTexts {
  public:
-  explicit RowTexts(const foundation::Calendar& calendar) : formatter_(calendar) {}
+  explicit RowTexts(const foundation::Calendar& calendar)
+      : formatter_(calendar), times_(TimesOfDay::of(calendar)) {}
 
   const QString today = foundation::tr("Today");
   const QString allDay = foundation::tr("[all day]");
   const QString travelTime = foundation::tr(" travel time");
 
-  void prepareTime(Date date, const Day& day) {
+  // The kept text, or the text kept in `scratch`. Kept texts are lent, not copied.
+  const QString& time(Date date, const Day& day, QString& scratch) {
     const int minute = day.minuteOf(date);
-    if (minute < 0) {
-      const qint64 key = minuteSince1970(date);
-      if (!others_.contains(key)) others_.insert(key, format(date, FormatStyle::None, FormatStyle::Short));
-    } else if (times_[static_cast<size_t>(minute)].isNull()) {
-      times_[static_cast<size_t>(minute)] = format(date, FormatStyle::None, FormatStyle::Short);
-    }
-  }
-  // The kept text, or the text formatted into `scratch`. Kept texts are lent, not
-  // copied: threads copying the same few strings would contend for their counts.
-  const QString& time(Date date, const Day& day, QString& scratch) const {
-    const int minute = day.minuteOf(date);
-    if (minute >= 0 && !times_[static_cast<size_t>(minute)].isNull())
-      return times_[static_cast<size_t>(minute)];
-    if (minute < 0) {
-      const auto kept = others_.constFind(minuteSince1970(date));
-      if (kept != others_.constEnd()) return *kept;
-    }
-    return scratch = format(date, FormatStyle::None, FormatStyle::Short);
+    if (minute >= 0) return times_.at(minute, date);
+    // A day of a clock change, or a time outside its row's day.
+    const qint64 key = static_cast<qint64>(std::floor(date / 60));
+    auto kept = others_.constFind(key);
+    if (kept == others_.constEnd()) kept = others_.insert(key, format(date, FormatStyle::None, FormatStyle::Short));
+    return scratch = *kept;
   }
   QString format(Date date, FormatStyle dateStyle, FormatStyle timeStyle) const {
     return formatter_.format(date, dateStyle, timeStyle);
@@ -94,11 +125,8 @@ class RowTexts {
 
  private:
   foundation::DateFormatter formatter_;
-  std::array<QString, 24 * 60> times_;
-  // Times on the days of a clock change, and times outside their row's day.
+  const TimesOfDay& times_;
   QHash<qint64, QString> others_;
-
-  static qint64 minuteSince1970(Date date) { return static_cast<qint64>(std::floor(date / 60)); }
 };
 
 // What the walk reads of one record, read out beforehand on several threads: the records
@@ -161,20 +189,12 @@ void inParts(qsizetype count, qsizetype least, const Work& work) {
   });
 }
 
-// A row to be made once the walk has placed it: an item of `appointments`.
-struct ItemRow {
-  qsizetype row;
-  qsizetype item;
-  bool reminder;
-  EventRowKind kind;
-  Day day;
-};
-
-QString eventRowText(const VMEvent& record, const ItemRow& job, double today, const RowTexts& texts) {
+QString eventRowText(const VMEvent& record, EventRowKind kind, const Day& day, double today,
+                     RowTexts& texts) {
   const calendarstore::Event& e = *record.event;
   auto medium = [&](Date d, FormatStyle time) { return texts.format(d, FormatStyle::Medium, time); };
   QString start, end;
-  switch (job.kind) {
+  switch (kind) {
     case EventRowKind::AllDayOneDay:
       return texts.allDay;
     case EventRowKind::AllDaySpan:
@@ -185,38 +205,32 @@ QString eventRowText(const VMEvent& record, const ItemRow& job, double today, co
       return range(texts.format(e.startDate, FormatStyle::Short, FormatStyle::Short),
                    texts.format(e.endDate, FormatStyle::Short, FormatStyle::Short));
     case EventRowKind::TimedLast:
-      return range(medium(e.startDate, FormatStyle::Short), texts.time(e.endDate, job.day, end));
+      return range(medium(e.startDate, FormatStyle::Short), texts.time(e.endDate, day, end));
     case EventRowKind::TimedFirst:
-      return range(texts.time(e.startDate, job.day, start), medium(e.endDate, FormatStyle::Short));
+      return range(texts.time(e.startDate, day, start), medium(e.endDate, FormatStyle::Short));
     case EventRowKind::TimedPoint:
-      return texts.time(e.startDate, job.day, start);
+      return texts.time(e.startDate, day, start);
     case EventRowKind::TimedOneDay:
       break;
   }
-  return range(texts.time(e.startDate, job.day, start), texts.time(e.endDate, job.day, end));
+  return range(texts.time(e.startDate, day, start), texts.time(e.endDate, day, end));
 }
 
-// A month holds thousands of item rows; they are made on several threads.
-void makeItemRows(const QList<ItemRow>& jobs, const QList<std::shared_ptr<VMAppointment>>& appointments,
-                  double today, const RowTexts& texts, TableEventsPtr* rows) {
-  inParts(jobs.size(), 512, [&](qsizetype first, qsizetype last) {
-    for (qsizetype i = first; i < last; ++i) {
-      const ItemRow& job = jobs[i];
-      const std::shared_ptr<VMAppointment>& x = appointments[job.item];
-      if (job.reminder) {
-        rows[job.row] = std::make_shared<TableEvents>(std::static_pointer_cast<VMReminder>(x), false, false);
-        continue;
-      }
-      auto record = std::static_pointer_cast<VMEvent>(x);
-      QString text = eventRowText(*record, job, today, texts);
-      const calendarstore::Event& e = *record->event;
-      if (!record->isMultidayCopy && e.travelTime > 0)
-        text += " (" + durationText(e.travelTime, false) + texts.travelTime + ")";
-      auto item = std::make_shared<TableEvents>(std::move(record), std::move(text));
-      item->middleAllDay = job.kind == EventRowKind::AllDaySpan || job.kind == EventRowKind::TimedMiddle;
-      rows[job.row] = std::move(item);
-    }
-  });
+// The row of an event listed under `day`.
+TableEventsPtr eventRow(std::shared_ptr<VMEvent> record, EventRowKind kind, const Day& day, double today,
+                        RowTexts& texts) {
+  const calendarstore::Event& e = *record->event;
+  QString text = eventRowText(*record, kind, day, today, texts);
+  if (!record->isMultidayCopy && e.travelTime > 0)
+    text += " (" + durationText(e.travelTime, false) + texts.travelTime + ")";
+  auto row = std::make_shared<TableEvents>(std::move(record), std::move(text));
+  row->middleAllDay = kind == EventRowKind::AllDaySpan || kind == EventRowKind::TimedMiddle;
+  return row;
+}
+
+// The day a list shows from `start`, the start of a day.
+Day listedDay(const foundation::Calendar& calendar, double start) {
+  return {start, calendar.startOfDay(calendar.addingDays(start, 1))};
 }
 
 bool isDateHeader(const TableEventsPtr& row) { return row->tableType == TableType::Date; }
@@ -237,19 +251,33 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
 
   if (!appointments.isEmpty()) {
     hide = hide && first == today;
+    // Every record's placement and row, made on several threads while the record is fresh in
+    // the thread's memory. A row is made as if the record were listed on its own day, which in
+    // display order it always is; the walk below remakes any other.
     std::vector<Placement> placements(static_cast<size_t>(appointments.size()));
-    inParts(appointments.size(), 1024, [&](qsizetype begin, qsizetype end) {
-      for (qsizetype i = begin; i < end; ++i)
-        placements[static_cast<size_t>(i)] = placementOf(appointments[i].get(), first, today);
+    std::vector<TableEventsPtr> made(static_cast<size_t>(appointments.size()));
+    inParts(appointments.size(), 512, [&](qsizetype begin, qsizetype end) {
+      RowTexts texts(calendar);
+      Day day;
+      for (qsizetype i = begin; i < end; ++i) {
+        Placement& p = placements[static_cast<size_t>(i)];
+        p = placementOf(appointments[i].get(), first, today);
+        if (p.what == Placement::Reminder) {
+          made[static_cast<size_t>(i)] =
+              std::make_shared<TableEvents>(std::static_pointer_cast<VMReminder>(appointments[i]), false, false);
+        } else if (p.what == Placement::Event && p.day >= first) {
+          if (day.start != p.day) day = listedDay(calendar, p.day);
+          made[static_cast<size_t>(i)] = eventRow(std::static_pointer_cast<VMEvent>(appointments[i]),
+                                                  eventRowKind(p, p.day), day, today, texts);
+        }
+      }
     });
 
-    RowTexts texts(calendar);
-    QList<ItemRow> itemRows;
-    itemRows.reserve(appointments.size());
+    std::optional<RowTexts> texts;  // for rows remade here
     rows.reserve(appointments.size() + 64);
-    Day listedDay;
     double current = 0, lastHeader = 0;
     Date headerDate = from;
+    const foundation::DateFormatter headers(calendar);
     for (qsizetype i = 0; i < appointments.size(); ++i) {
       const Placement& p = placements[static_cast<size_t>(i)];
       if (p.what == Placement::None) continue;
@@ -269,30 +297,29 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
 
       if (current != lastHeader) {
         const QString text =
-            current == today ? QString("%1, %2").arg(todayString_, texts.format(headerDate, FormatStyle::Long,
-                                                                                FormatStyle::None))
-                             : texts.format(headerDate, FormatStyle::Full, FormatStyle::None);
+            current == today
+                ? QString("%1, %2").arg(todayString_, headers.format(headerDate, FormatStyle::Long, FormatStyle::None))
+                : headers.format(headerDate, FormatStyle::Full, FormatStyle::None);
         auto header = std::make_shared<TableEvents>(text, current == today, nullptr);
         header->normalizedDate = calendar.startOfDay(headerDate);
         rows.append(std::move(header));
         lastHeader = current;
       }
 
+      TableEventsPtr& row = made[static_cast<size_t>(i)];
       if (p.what == Placement::Reminder) {
-        itemRows.append({rows.size(), i, true, EventRowKind::TimedPoint, {}});
-        rows.append(nullptr);
+        rows.append(std::move(row));
         continue;
       }
       const EventRowKind kind = eventRowKind(p, current);
       if (hideable(kind) && hide && now > p.end) continue;
-      if (listedDay.start != current)
-        listedDay = {current, calendar.startOfDay(calendar.addingDays(current, 1))};
-      texts.prepareTime(p.start, listedDay);
-      texts.prepareTime(p.end, listedDay);
-      itemRows.append({rows.size(), i, false, kind, listedDay});
-      rows.append(nullptr);
+      if (current != p.day) {
+        if (!texts) texts.emplace(calendar);
+        row = eventRow(std::static_pointer_cast<VMEvent>(appointments[i]), kind, listedDay(calendar, current),
+                       today, *texts);
+      }
+      rows.append(std::move(row));
     }
-    makeItemRows(itemRows, appointments, today, texts, rows.data());
   }
 
   if (rows.isEmpty()) {

@@ -757,9 +757,12 @@ constexpr size_t kParallelFrom = 512;  // candidate items; below this one thread
 }  // namespace
 
 QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
-  return events<EventPtr>(start, end, calendars, [](const EventPtr& event, QList<EventPtr>& out) {
-    out.append(event);
-  });
+  std::vector<MadeSlice> slices =
+      madeEvents(start, end, calendars, queryParts(), [](size_t, const EventPtr&) { return qsizetype(0); });
+  QList<EventPtr> out;
+  out.reserve(static_cast<qsizetype>(slices.size()));
+  for (MadeSlice& slice : slices) out.append(std::move(slice.event));
+  return out;
 }
 
 size_t Store::queryParts() { return foundation::dispatch::concurrentWidth(); }
@@ -834,8 +837,8 @@ std::vector<Store::MadeSlice> Store::madeEvents(
       if (next[p] == results[p].size()) continue;
       if (best == parts || precedes(results[p][next[p]], results[best][next[best]])) best = p;
     }
-    const Found& f = results[best][next[best]++];
-    if (f.count > 0) slices.push_back({best, f.first, f.count});
+    Found& f = results[best][next[best]++];
+    slices.push_back({std::move(f.event), best, f.first, f.count});
   }
   return slices;
 }

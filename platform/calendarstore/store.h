@@ -123,13 +123,14 @@ class Store {
   class Impl;
 
  private:
-  // Where one event's additions lie: `count` entries from `first` of part `part`'s list.
+  // One event and where its additions lie: `count` entries from `first` of part `part`'s list.
   struct MadeSlice {
+    EventPtr event;
     size_t part;
     qsizetype first, count;
   };
   // The query itself: made(part, event) adds to the list of `part` (below `parts`) and
-  // returns how many it added; the slices come in the order of events().
+  // returns how many it added; the slices come in the order of events(), one per event.
   std::vector<MadeSlice> madeEvents(Date start, Date end, const CalendarFilter& calendars, size_t parts,
                                     const std::function<qsizetype(size_t part, const EventPtr&)>& made) const;
   static size_t queryParts();

@@ -156,3 +156,38 @@ TEST_F(AgendaRows, listsTheDaysAroundTheSpringChange) {
                          "Saturday | Mar 28, 2026, 11:00 PM - 12:30 AM", "In the gap | 1:30 AM - 4:00 AM",
                          "# Monday, March 30, 2026", "Monday | 12:00 AM - 1:00 AM"}));
 }
+
+// A month of many items is made on several threads: its rows are the rows each day gives on
+// its own, the spring change, multi-day and all-day items included.
+TEST_F(AgendaRows, aBusyMonthListsWhatEachOfItsDaysListsAlone) {
+  for (int i = 0; i < 30; ++i) {
+    const QByteArray hour = QByteArray::number(8 + i % 12).rightJustified(2, '0');
+    const QByteArray minute = QByteArray::number(15 * (i % 4)).rightJustified(2, '0');
+    event("daily" + QByteArray::number(i),
+          "SUMMARY:Daily " + QByteArray::number(i) + "\nRRULE:FREQ=DAILY;COUNT=40\n" +
+              timed("20260310T" + hour + minute + "00", "20260310T" + hour + "5000"));
+  }
+  event("span", "SUMMARY:Span\n" + timed("20260323T100000", "20260327T100000"));
+  event("allday", "SUMMARY:Holiday\nDTSTART;VALUE=DATE:20260330\nDTEND;VALUE=DATE:20260402");
+  event("travel", "SUMMARY:Trip\n" + timed("20260326T100000", "20260326T110000") +
+                      "X-APPLE-TRAVEL-DURATION;VALUE=DURATION:PT30M");
+  open();
+  const QList<VMEventPtr> events = loadEvents(at("2026-03-20T00:00"), at("2026-04-10T00:00"));
+  const QList<VMReminderPtr> reminders = loadReminders(std::nullopt, at("2026-04-10T00:00"), false);
+  const QList<VMAppointmentPtr> all = sorted(events, reminders);
+  ASSERT_GT(all.size(), 600);
+  const QStringList month = described(helper->tableEvents(all, at("2026-03-20T00:00"), true, false));
+
+  QStringList byDay;
+  for (Date day = at("2026-03-20T00:00"); day < at("2026-04-10T00:00"); day = dates::nextDay(day)) {
+    QList<VMAppointmentPtr> ofDay;
+    for (const VMAppointmentPtr& x : all) {
+      const auto listed = x->isMultidayCopy ? x->sortStartDateInterval : x->normalizedStartDateInterval;
+      if (listed && *listed == day) ofDay.append(x);
+    }
+    if (!ofDay.isEmpty()) byDay << described(helper->tableEvents(ofDay, day, true, false));
+  }
+  EXPECT_EQ(month, byDay);
+  EXPECT_TRUE(month.contains("Daily 0 | 8:00 AM - 8:50 AM"));
+  EXPECT_TRUE(month.contains("Span | 3/23/26, 10:00 AM - 3/27/26, 10:00 AM | middle"));
+}
