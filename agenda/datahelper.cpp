@@ -41,10 +41,11 @@ QList<std::shared_ptr<Record>> buildRecords(const QList<Item>& items, const std:
   foundation::dispatch::concurrentPerform(static_cast<size_t>(parts), [&](size_t part) {
     const qsizetype first = items.size() * qsizetype(part) / parts,
                     last = items.size() * qsizetype(part + 1) / parts;
-    QList<std::shared_ptr<Record>>& out = built[part];
+    QList<std::shared_ptr<Record>> out;  // here, not in `built`: neighbours there share cache lines
     out.reserve(last - first);
     const FileManager::ListingScope attachmentFolders(root);
     for (qsizetype i = first; i < last; ++i) build(items[i], out);
+    built[part] = std::move(out);
   });
   QList<std::shared_ptr<Record>> records = std::move(built[0]);
   for (size_t part = 1; part < built.size(); ++part) records.append(std::move(built[part]));

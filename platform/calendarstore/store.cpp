@@ -757,8 +757,8 @@ constexpr size_t kParallelFrom = 512;  // candidate items; below this one thread
 }  // namespace
 
 QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
-  std::vector<MadeSlice> slices =
-      madeEvents(start, end, calendars, queryParts(), [](size_t, const EventPtr&) { return qsizetype(0); });
+  std::vector<MadeSlice> slices = madeEvents(start, end, calendars, queryParts(), true,
+                                             [](size_t, const EventPtr&) { return qsizetype(0); });
   QList<EventPtr> out;
   out.reserve(static_cast<qsizetype>(slices.size()));
   for (MadeSlice& slice : slices) out.append(std::move(slice.event));
@@ -768,7 +768,7 @@ QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calend
 size_t Store::queryParts() { return foundation::dispatch::concurrentWidth(); }
 
 std::vector<Store::MadeSlice> Store::madeEvents(
-    Date start, Date end, const CalendarFilter& calendars, size_t maxParts,
+    Date start, Date end, const CalendarFilter& calendars, size_t maxParts, bool keepEvents,
     const std::function<qsizetype(size_t part, const EventPtr&)>& made) const {
   const SnapshotPtr snap = impl_->snapshot();
   const qint64 from = static_cast<qint64>(std::floor(start));
@@ -794,24 +794,26 @@ std::vector<Store::MadeSlice> Store::madeEvents(
   struct Found {
     Date start, end;
     size_t tie;
-    EventPtr event;
+    const QString* identifier;  // the record's, which the snapshot keeps
+    EventPtr event;             // only when kept
     qsizetype first, count;
   };
   auto precedes = [](const Found& a, const Found& b) {
     if (a.start != b.start) return a.start < b.start;
     if (a.end != b.end) return a.end < b.end;
     if (a.tie != b.tie) return a.tie < b.tie;
-    return a.event->calendarItemIdentifier < b.event->calendarItemIdentifier;
+    return *a.identifier < *b.identifier;
   };
   const size_t parts =
       candidates.size() < kParallelFrom
           ? 1
-          : std::min({candidates.size() / (kParallelFrom / 2), foundation::dispatch::concurrentWidth(), maxParts});
+          // A repeating candidate makes many occurrences: a part's share of them is already worth a thread.
+          : std::min({candidates.size() / (kParallelFrom / 8), foundation::dispatch::concurrentWidth(), maxParts});
   std::vector<std::vector<Found>> results(parts);
   // Interleaved, since the repeating items that make most occurrences sit together in the list;
   // each part sorts its own finds, and the sorted parts are merged below.
   foundation::dispatch::concurrentPerform(parts, [&](size_t part) {
-    std::vector<Found>& found = results[part];
+    std::vector<Found> found;  // here, not in `results`: neighbours there share cache lines
     EventMaking making;
     qsizetype added = 0;
     for (size_t i = part; i < candidates.size(); i += parts) {
@@ -819,11 +821,14 @@ std::vector<Store::MadeSlice> Store::madeEvents(
       expand(*c.record, from, to, user, [&](const Occurrence& o) {
         EventPtr e = makeEvent(*c.record, o, *c.calendar, &making);
         const qsizetype count = made(part, e);
-        found.push_back({e->startDate, e->endDate, c.record->itemHash, std::move(e), added, count});
+        // An event not kept is let go here, on the thread that made it, rather than after the merge.
+        found.push_back({e->startDate, e->endDate, c.record->itemHash, &c.record->itemIdentifier,
+                         keepEvents ? std::move(e) : nullptr, added, count});
         added += count;
       });
     }
     std::sort(found.begin(), found.end(), precedes);
+    results[part] = std::move(found);
   });
 
   size_t total = 0;

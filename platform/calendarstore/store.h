@@ -123,7 +123,8 @@ class Store {
   class Impl;
 
  private:
-  // One event and where its additions lie: `count` entries from `first` of part `part`'s list.
+  // One event (when kept) and where its additions lie: `count` entries from `first` of part
+  // `part`'s list.
   struct MadeSlice {
     EventPtr event;
     size_t part;
@@ -132,6 +133,7 @@ class Store {
   // The query itself: made(part, event) adds to the list of `part` (below `parts`) and
   // returns how many it added; the slices come in the order of events(), one per event.
   std::vector<MadeSlice> madeEvents(Date start, Date end, const CalendarFilter& calendars, size_t parts,
+                                    bool keepEvents,
                                     const std::function<qsizetype(size_t part, const EventPtr&)>& made) const;
   static size_t queryParts();
 
@@ -142,20 +144,24 @@ class Store {
 template <typename Built>
 QList<Built> Store::events(Date start, Date end, const CalendarFilter& calendars,
                            const std::function<void(const EventPtr& event, QList<Built>& out)>& made) const {
-  std::vector<QList<Built>> lists(queryParts());
+  // A cache line each: the parts add to them all the time, at once.
+  struct alignas(64) PartList {
+    QList<Built> list;
+  };
+  std::vector<PartList> lists(queryParts());
   const std::vector<MadeSlice> slices =
-      madeEvents(start, end, calendars, lists.size(), [&](size_t part, const EventPtr& event) {
-        QList<Built>& list = lists[part];
+      madeEvents(start, end, calendars, lists.size(), false, [&](size_t part, const EventPtr& event) {
+        QList<Built>& list = lists[part].list;
         const qsizetype before = list.size();
         made(event, list);
         return list.size() - before;
       });
   qsizetype total = 0;
-  for (const QList<Built>& list : lists) total += list.size();
+  for (const PartList& part : lists) total += part.list.size();
   QList<Built> out;
   out.reserve(total);
   for (const MadeSlice& slice : slices) {
-    QList<Built>& list = lists[slice.part];
+    QList<Built>& list = lists[slice.part].list;
     for (qsizetype i = slice.first; i < slice.first + slice.count; ++i) out.append(std::move(list[i]));
   }
   return out;
