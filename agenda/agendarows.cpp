@@ -64,22 +64,19 @@ struct Day {
 // first; after that reading one takes no lock.
 class TimesOfDay {
  public:
-  explicit TimesOfDay(const foundation::Calendar& calendar) : formatter_(calendar) {}
+  explicit TimesOfDay(const foundation::DateFormatter& formatter) : formatter_(formatter) {}
   ~TimesOfDay() {
     for (auto& text : texts_) delete text.load();
   }
   TimesOfDay(const TimesOfDay&) = delete;
   TimesOfDay& operator=(const TimesOfDay&) = delete;
 
-  static const TimesOfDay& of(const foundation::Calendar& calendar) {
+  static const TimesOfDay& of(const foundation::DateFormatter& formatter) {
     static std::mutex mutex;
     static std::map<QString, std::unique_ptr<TimesOfDay>> tables;
-    const QString key = calendar.locale().name() + u'|' + QString::fromUtf8(calendar.timeZone().id()) + u'|' +
-                        QString::number(calendar.firstWeekday()) + u'|' +
-                        QString::number(calendar.minimumDaysInFirstWeek());
     std::lock_guard lock(mutex);
-    std::unique_ptr<TimesOfDay>& table = tables[key];
-    if (!table) table = std::make_unique<TimesOfDay>(calendar);
+    std::unique_ptr<TimesOfDay>& table = tables[formatter.cacheKey()];
+    if (!table) table = std::make_unique<TimesOfDay>(formatter);
     return *table;
   }
 
@@ -103,7 +100,7 @@ class TimesOfDay {
 class RowTexts {
  public:
   explicit RowTexts(const foundation::Calendar& calendar)
-      : formatter_(calendar), times_(TimesOfDay::of(calendar)) {}
+      : formatter_(calendar), times_(TimesOfDay::of(formatter_)) {}
 
   const QString today = foundation::tr("Today");
   const QString allDay = foundation::tr("[all day]");
@@ -136,7 +133,6 @@ struct Placement {
   What what = None;
   bool overdue = false;        // a reminder of the overdue section
   bool storeAllDay = false;    // the store event's own flag
-  bool point = false;          // an event that starts when it ends
   double day = 0;              // the start of the day it is listed on
   Date dayDate = 0;            // the moment its header names
   double normalizedStart = 0, normalizedEnd = 0;
@@ -155,7 +151,6 @@ Placement placementOf(const VMAppointment* x, double first, double today) {
     p.day = event->isMultidayCopy ? *x->sortStartDateInterval : *x->normalizedStartDateInterval;
     p.dayDate = event->isMultidayCopy ? *x->sortStartDate : e.startDate;
     p.storeAllDay = e.isAllDay;
-    p.point = e.startDate == e.endDate;
     p.start = e.startDate;
     p.end = e.endDate;
   } else if (const auto* reminder = dynamic_cast<const VMReminder*>(x)) {
@@ -176,17 +171,7 @@ EventRowKind eventRowKind(const Placement& x, double day) {
   if (ns < day) return ne > day ? EventRowKind::TimedMiddle : EventRowKind::TimedLast;
   if (ne > day) return EventRowKind::TimedFirst;
   // One day; also an end before the start, which no loaded record has.
-  return x.point ? EventRowKind::TimedPoint : EventRowKind::TimedOneDay;
-}
-
-// Splits [0, count) into parts of at least `least` items for concurrentPerform.
-template <typename Work>
-void inParts(qsizetype count, qsizetype least, const Work& work) {
-  const auto parts = static_cast<size_t>(
-      std::clamp<qsizetype>(count / least, 1, static_cast<qsizetype>(foundation::dispatch::concurrentWidth())));
-  foundation::dispatch::concurrentPerform(parts, [&](size_t part) {
-    work(count * qsizetype(part) / qsizetype(parts), count * qsizetype(part + 1) / qsizetype(parts));
-  });
+  return x.start == x.end ? EventRowKind::TimedPoint : EventRowKind::TimedOneDay;
 }
 
 QString eventRowText(const VMEvent& record, EventRowKind kind, const Day& day, double today,
@@ -256,7 +241,7 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
     // display order it always is; the walk below remakes any other.
     std::vector<Placement> placements(static_cast<size_t>(appointments.size()));
     std::vector<TableEventsPtr> made(static_cast<size_t>(appointments.size()));
-    inParts(appointments.size(), 512, [&](qsizetype begin, qsizetype end) {
+    foundation::dispatch::concurrentRanges(appointments.size(), 512, [&](size_t, qsizetype begin, qsizetype end) {
       RowTexts texts(calendar);
       Day day;
       for (qsizetype i = begin; i < end; ++i) {

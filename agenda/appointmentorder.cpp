@@ -81,17 +81,15 @@ std::vector<qsizetype> displayOrder(qsizetype count,
   auto precedes = [&keys](qsizetype a, qsizetype b) {
     return displayOrderPrecedes(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
   };
-  const qsizetype parts =
-      std::clamp<qsizetype>(count / 1024, 1, static_cast<qsizetype>(foundation::dispatch::concurrentWidth()));
-  auto bound = [&](qsizetype part) { return count * part / parts; };
   // Each part reads its records' keys and sorts its positions, while the records are fresh in
   // its thread's memory.
-  foundation::dispatch::concurrentPerform(static_cast<size_t>(parts), [&](size_t p) {
-    const qsizetype part = static_cast<qsizetype>(p), first = bound(part), last = bound(part + 1);
-    keysOf(first, last, keys.data());
-    for (qsizetype i = first; i < last; ++i) order[static_cast<size_t>(i)] = i;
-    std::stable_sort(order.begin() + first, order.begin() + last, precedes);
-  });
+  const auto parts = static_cast<qsizetype>(
+      foundation::dispatch::concurrentRanges(count, 1024, [&](size_t, qsizetype first, qsizetype last) {
+        keysOf(first, last, keys.data());
+        for (qsizetype i = first; i < last; ++i) order[static_cast<size_t>(i)] = i;
+        std::stable_sort(order.begin() + first, order.begin() + last, precedes);
+      }));
+  auto bound = [&](qsizetype part) { return count * part / parts; };
   if (parts == 1) return order;
   // The sorted parts merged at once; of equal heads the earlier part's goes first, which keeps
   // the order stable.

@@ -35,20 +35,17 @@ constexpr qsizetype kItemsPerPart = 256;  // below this, one thread is quicker
 template <typename Record, typename Item, typename Build>
 QList<std::shared_ptr<Record>> buildRecords(const QList<Item>& items, const std::optional<QString>& root,
                                             const Build& build) {
-  const qsizetype parts = std::clamp<qsizetype>(
-      items.size() / kItemsPerPart, 1, static_cast<qsizetype>(foundation::dispatch::concurrentWidth()));
-  std::vector<QList<std::shared_ptr<Record>>> built(static_cast<size_t>(parts));
-  foundation::dispatch::concurrentPerform(static_cast<size_t>(parts), [&](size_t part) {
-    const qsizetype first = items.size() * qsizetype(part) / parts,
-                    last = items.size() * qsizetype(part + 1) / parts;
-    QList<std::shared_ptr<Record>> out;  // here, not in `built`: neighbours there share cache lines
-    out.reserve(last - first);
-    const FileManager::ListingScope attachmentFolders(root);
-    for (qsizetype i = first; i < last; ++i) build(items[i], out);
-    built[part] = std::move(out);
-  });
+  std::vector<QList<std::shared_ptr<Record>>> built(foundation::dispatch::concurrentWidth());
+  const size_t parts = foundation::dispatch::concurrentRanges(
+      items.size(), kItemsPerPart, [&](size_t part, qsizetype first, qsizetype last) {
+        QList<std::shared_ptr<Record>> out;  // here, not in `built`: neighbours there share cache lines
+        out.reserve(last - first);
+        const FileManager::ListingScope attachmentFolders(root);
+        for (qsizetype i = first; i < last; ++i) build(items[i], out);
+        built[part] = std::move(out);
+      });
   QList<std::shared_ptr<Record>> records = std::move(built[0]);
-  for (size_t part = 1; part < built.size(); ++part) records.append(std::move(built[part]));
+  for (size_t part = 1; part < parts; ++part) records.append(std::move(built[part]));
   return records;
 }
 

@@ -52,14 +52,12 @@ const QTimeZone& EventMaking::zone(const ZonePtr& zone) {
   for (const auto& [key, own] : ownZones.zones) {
     if (key == zone) return own;
   }
-  const QByteArray id = zone->qtZone().id();
-  QTimeZone own(QByteArray(id.constData(), id.size()));
-  ownZones.zones.emplace_back(zone, own.isValid() && own == zone->qtZone() ? own : zone->qtZone());
+  ownZones.zones.emplace_back(zone, foundation::unsharedCopy(zone->qtZone()));
   return ownZones.zones.back().second;
 }
 
 const QTimeZone& EventMaking::utc() {
-  if (!ownZones.utc) ownZones.utc = QTimeZone(QByteArray("UTC"));
+  if (!ownZones.utc) ownZones.utc = foundation::unsharedCopy(QTimeZone::utc());
   return *ownZones.utc;
 }
 

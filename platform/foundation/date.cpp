@@ -55,19 +55,19 @@ class CurrentValue {
   qint64 readAt_ = 0;
 };
 
-QTimeZone ownZone(const QTimeZone& zone) {
-  if (!zone.isValid()) return zone;
-  const QByteArray id = zone.id();
-  QTimeZone own(QByteArray(id.constData(), id.size()));  // not even the id's text is shared
-  return own.isValid() ? own : zone;
-}
-
 QLocale ownLocale(const QLocale& locale) {
   QLocale own(locale.language(), locale.script(), locale.territory());
   return own == locale ? own : locale;
 }
 
 }  // namespace
+
+QTimeZone unsharedCopy(const QTimeZone& zone) {
+  if (!zone.isValid()) return zone;
+  const QByteArray id = zone.id();
+  QTimeZone own(QByteArray(id.constData(), id.size()));  // not even the id's text is shared
+  return own.isValid() ? own : zone;
+}
 
 Date now() {
   if (nowFixed.load(std::memory_order_acquire)) {
@@ -87,7 +87,7 @@ void setNowForTesting(std::optional<Date> fixed) {
 
 const QTimeZone& currentTimeZoneOfThread() {
   thread_local CurrentValue<QTimeZone> current;
-  return current.get(&QTimeZone::systemTimeZone, &Overrides::zone, &ownZone);
+  return current.get(&QTimeZone::systemTimeZone, &Overrides::zone, &unsharedCopy);
 }
 
 QTimeZone currentTimeZone() { return currentTimeZoneOfThread(); }

@@ -20,6 +20,10 @@ void setTimeZoneForTesting(std::optional<QTimeZone> zone);
 QLocale currentLocale();
 void setLocaleForTesting(std::optional<QLocale> locale);
 
+// A copy of the zone that shares nothing with it (not even a reference count), made from its
+// id; the zone itself when it has none. Threads that each keep one never contend over it.
+QTimeZone unsharedCopy(const QTimeZone& zone);
+
 // The calling thread's own copies of the two, without a copy's reference count; the
 // values may change at the thread's next call of any of these.
 const QTimeZone& currentTimeZoneOfThread();

@@ -228,6 +228,18 @@ void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>
   concurrentPool().perform(count, work);
 }
 
+std::size_t concurrentRanges(std::ptrdiff_t count, std::ptrdiff_t least,
+                             const std::function<void(std::size_t, std::ptrdiff_t, std::ptrdiff_t)>& work) {
+  const auto parts = static_cast<std::ptrdiff_t>(
+      std::clamp<std::ptrdiff_t>(count / std::max<std::ptrdiff_t>(least, 1), 1,
+                                 static_cast<std::ptrdiff_t>(concurrentWidth())));
+  concurrentPerform(static_cast<std::size_t>(parts), [&](std::size_t part) {
+    const auto p = static_cast<std::ptrdiff_t>(part);
+    work(part, count * p / parts, count * (p + 1) / parts);
+  });
+  return static_cast<std::size_t>(parts);
+}
+
 void prepareConcurrentWork() { concurrentPool().wake(); }
 
 std::size_t concurrentWidth() {

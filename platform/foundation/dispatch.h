@@ -18,6 +18,12 @@ bool isMainThread();
 // queue never waits on the pool that task runs in. Parts may run one after another: they
 // must not wait for each other. Several threads may call it at once.
 void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& work);
+// Splits [0, count) into consecutive ranges of at least `least` items, at most one per
+// thread, runs work(part, first, last) for each with concurrentPerform and returns how
+// many parts there were (range `part` is [count * part / parts, count * (part + 1) / parts)).
+std::size_t concurrentRanges(std::ptrdiff_t count, std::ptrdiff_t least,
+                             const std::function<void(std::size_t part, std::ptrdiff_t first, std::ptrdiff_t last)>& work);
+
 // Tells concurrentPerform's threads that work is coming: a thread that sleeps takes a while
 // to wake, which a caller that knows ahead spends on its own preparations.
 void prepareConcurrentWork();

@@ -28,6 +28,8 @@ class DateFormatter {
   explicit DateFormatter(Calendar calendar = Calendar::current());
 
   const Calendar& calendar() const { return calendar_; }
+  // What its formats depend on: the locale, the zone and the week rule.
+  const QString& cacheKey() const { return formatKey_; }
 
   // The locale's own date and time forms; both None gives an empty text.
   QString format(Date date, FormatStyle dateStyle, FormatStyle timeStyle) const;
