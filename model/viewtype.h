@@ -1,7 +1,11 @@
 #pragma once
 
-// The popover's layouts, by their stored raw values: eight portrait layouts (0–7), the same
-// eight in landscape (8–15), then three values that name no layout of their own.
+#include <QtGlobal>
+#include <optional>
+
+// The layout of the popover. The raw values are stored in the settings ("startView",
+// "viewMode", "viewModeLandscape") and never change. The two orientations of one layout
+// differ by exactly 8.
 enum class ViewType : int {
   portrait_Month = 0,
   portrait_MonthList = 1,
@@ -24,4 +28,18 @@ enum class ViewType : int {
   userDefaults = 18,  // the layout last stored for the current orientation
 };
 
-inline int rawValue(ViewType type) { return static_cast<int>(type); }
+// The case of a raw value 0–18; nothing for every other value, negatives included.
+constexpr std::optional<ViewType> viewTypeFromRawValue(qint64 raw) {
+  if (raw < 0 || raw > 18) return std::nullopt;
+  return static_cast<ViewType>(raw);
+}
+constexpr int rawValue(ViewType type) { return static_cast<int>(type); }
+
+// Both orientations alike: the landscape twin (raw value with 8 added below 8); the three
+// cases that name no layout are returned unchanged.
+constexpr ViewType layoutKind(ViewType type) {
+  const int raw = rawValue(type);
+  return raw < 8 ? static_cast<ViewType>(raw | 8) : type;
+}
+// One of the sixteen layouts a container shows (0–15).
+constexpr bool isShownLayout(ViewType type) { return rawValue(type) >= 0 && rawValue(type) <= 15; }
