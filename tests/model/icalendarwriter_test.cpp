@@ -30,7 +30,7 @@ using testsupport::dateIn;
 
 namespace {
 
-const QString kGolden = QStringLiteral(QUENBY_MODEL_TESTS_DIR "/golden/");
+const QString kGolden = QStringLiteral(QUENBY_SOURCE_DIR "/tests/model/golden/");
 
 RecurrenceRule rrule(const char* value) { return *RecurrenceRule::fromRRule(value); }
 
