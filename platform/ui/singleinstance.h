@@ -32,6 +32,8 @@ class SingleInstance : public QObject {
 
   // Only links of this scheme are passed on; others are dropped with a warning.
   void setAcceptedScheme(const QString& scheme) { scheme_ = scheme; }
+  // How long a connection may stay open (a few seconds unless a test shortens it).
+  void setIdleTimeoutForTesting(int milliseconds) { idleMs_ = milliseconds; }
 
  Q_SIGNALS:
   void linksReceived(const QList<QUrl>& links);
@@ -41,6 +43,7 @@ class SingleInstance : public QObject {
 
   QString name_;
   QString scheme_ = QStringLiteral("qnby");
+  int idleMs_;
   QLocalServer server_;
 };
 
