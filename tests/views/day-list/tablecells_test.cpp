@@ -6,7 +6,7 @@
 #include "model/colorhelpers.h"
 #include "model/eventstoremanager.h"
 #include "resources/resourcefiles.h"
-#include "tests/agenda/daylistfixture.h"
+#include "tests/views/day-list/daylistfixture.h"
 
 namespace daylisttest {
 namespace {

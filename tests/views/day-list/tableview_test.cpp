@@ -6,7 +6,7 @@
 
 #include "controls/coloredviews.h"
 #include "resources/interfaceregistry.h"
-#include "tests/agenda/daylistfixture.h"
+#include "tests/views/day-list/daylistfixture.h"
 
 namespace daylisttest {
 namespace {

@@ -2,8 +2,8 @@
 // mark or checkbox, and icons. Cells are reused, so everything is set afresh.
 #include <QApplication>
 
-#include "agenda/daylistlook.h"
-#include "agenda/tableview.h"
+#include "views/day-list/daylistlook.h"
+#include "views/day-list/tableview.h"
 #include "controls/coloredviews.h"
 #include "controls/platformcolors.h"
 #include "controls/tinting.h"

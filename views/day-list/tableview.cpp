@@ -1,4 +1,4 @@
-#include "agenda/tableview.h"
+#include "views/day-list/tableview.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "agenda/daylistlook.h"
+#include "views/day-list/daylistlook.h"
 #include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/dispatch.h"
