@@ -105,10 +105,7 @@ void AgendaView::endHold() {
 }
 
 void AgendaView::setMoveRects(Date start, Date end, bool allDay) {
-  QFont font = QApplication::font();
-  font.setPixelSize(20);
-  font.setWeight(QFont::Normal);
-  AttributedText title{agendaMoveTitleText(start, end, allDay), font};
+  const QString title = agendaMoveTitleText(start, end, allDay);
   if (shownTitle_ == title) return;
   shownTitle_ = title;
   if (delegate_) delegate_->updateNavigationTitle(title);

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-#include "agenda/weakinterface.h"
 #include "model/vmappointment.h"
 #include "platform/foundation/date.h"
+#include "platform/foundation/weakinterface.h"
 #include "views/agenda/agendageometry.h"
 #include "views/agenda/agendahold.h"
 #include "views/agenda/agendaviewdelegate.h"
@@ -123,8 +123,8 @@ class AgendaView : public QWidget {
   std::unique_ptr<AgendaLayout> layout_;
   std::unique_ptr<AgendaLook> look_;
   bool layoutDirty_ = true;
-  std::array<bool, 4> settings_{};            // the four switches the last layout read
-  std::optional<AttributedText> shownTitle_;  // the held item's title this page last sent
+  std::array<bool, 4> settings_{};     // the four switches the last layout read
+  std::optional<QString> shownTitle_;  // the held item's title this page last sent
   QPointer<QMenu> shownMenu_;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <optional>
 
-#include "controls/attributedtext.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "platform/foundation/date.h"
@@ -13,8 +13,9 @@ class AgendaViewDelegate {
  public:
   virtual ~AgendaViewDelegate() = default;
 
-  // A title to show in place of the period's; none restores the period's title.
-  virtual void updateNavigationTitle(const std::optional<AttributedText>& title) = 0;
+  // The held item's dates as the navigation title (shown at 20 px, regular weight); none
+  // restores the title of the visible period.
+  virtual void updateNavigationTitle(const std::optional<QString>& title) = 0;
   // Makes the day the popover's selected date and reloads.
   virtual void selectDay(foundation::Date day) = 0;
   // Opens the item's editor unless an editor page is shown already.
