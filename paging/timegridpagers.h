@@ -123,12 +123,12 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
                                    : ViewType::portrait_WeekWeek;
     if (auto start = outerStrip->startDate())
       middle->allDayScrollView->update(outerStrip->appointments(), *start, stripType);
-    GridScroll* scroller = middle->gridScrollView;
+    auto* scroller = middle->gridScrollView;
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->verticalScrollBar()->setValue(outer->gridScrollView->verticalScrollBar()->value());
     if (auto shown = outer->gridScrollView->shownDate()) scroller->setDate(*shown);
     scroller->setAppointments(outer->gridScrollView->gridView->appointments(), true);
-    if (period == GridPeriod::Week)
+    if constexpr (period == GridPeriod::Week)
       this->reportStep([](auto* d) { d->nextWeek(true); }, [](auto* d) { d->previousWeek(true); });
     else
       this->reportStep([](auto* d) { d->nextDay(); }, [](auto* d) { d->previousDay(); });

@@ -8,6 +8,7 @@
 #include "paging/periodpagers.h"
 #include "platform/foundation/dispatch.h"
 #include "tests/paging/fakepages.h"
+#include "tests/paging/render.h"
 #include "tests/support/environment.h"
 
 namespace {
@@ -203,6 +204,24 @@ TEST_F(Pagers, everyGestureEndsInExactlyOneStepOrNone) {
       EXPECT_EQ(pages[2]->day(), "2026-09-01");
     }
   }
+}
+
+TEST_F(Pagers, renderOfASwipeHalfWay) {
+  MonthPager pager;
+  pager.awakeFromNib();
+  pager.setDate(day("2026-09-10T00:00"));
+  show(pager);
+  QWindow* window = pager.windowHandle();
+  QTest::mousePress(window, Qt::LeftButton, {}, QPoint(280, 120));
+  QTest::mouseMove(window, QPoint(200, 120), 20);
+  QTest::mouseMove(window, QPoint(130, 120), 20);
+  EXPECT_DOUBLE_EQ(pager.position(), 1.5);
+  EXPECT_TRUE(pager.monthViews()[1]->isVisible());
+  EXPECT_TRUE(pager.monthViews()[2]->isVisible());
+  EXPECT_FALSE(pager.monthViews()[0]->isVisible());
+  pagingtest::renderAndSave(pager, "swipe-half-way");
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(130, 120), 20);
+  settle(pager);
 }
 
 TEST_F(Pagers, aMonthNextToTheCurrentOneIsGivenTodayExceptOnTheCalendarWeekTwin) {
