@@ -23,17 +23,6 @@ QColor todayColor() { return lightTheme() ? QColor(221, 31, 41) : QColor(226, 69
 QColor otherHeaderColor() { return lightTheme() ? darkBackgroundColor() : QColor(230, 231, 234); }
 QColor pastColor() { return platformcolors::gray(); }
 
-// The platform's ticked box, drawn in the colours of the list's theme.
-QPalette checkboxPalette() {
-  QPalette palette = QApplication::palette();
-  if (lightTheme()) return palette;
-  palette.setColor(QPalette::Base, QColor(58, 63, 71));
-  palette.setColor(QPalette::Window, darkBackgroundColor());
-  palette.setColor(QPalette::Text, Qt::white);
-  palette.setColor(QPalette::WindowText, Qt::white);
-  return palette;
-}
-
 // Icons are tinted once per name and colour; the cells of a list share few of both.
 QPixmap iconImage(const QString& name, const QColor& tint) {
   static QHash<QString, QPixmap> cache;
@@ -157,13 +146,11 @@ void TableView::configureReminder(const TableEvents& row, TableCellViewReminder&
   bool checked = reminder && reminder->isCompleted;
   cell.isChanging = false;
   if (auto it = pendingTicks_.find(daylist::reminderIdentity(*record)); it != pendingTicks_.end()) {
-    // A reload during the delay keeps the user's tick, and the delay hands on the newest record.
+    // A reload during the delay keeps the user's tick; the delay hands on the newest record.
     checked = it->checked;
-    it->record = record;
     cell.isChanging = true;
   }
   cell.checkBox->setChecked(checked);
-  cell.checkBox->setPalette(checkboxPalette());
   cell.checkBox->update();
 
   setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);
