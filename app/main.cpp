@@ -6,6 +6,7 @@
 
 #include "app/appdelegate.h"
 #include "platform/ui/singleinstance.h"
+#include "popover/popoverviewcontroller.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  PopoverViewController::registerInterfaces();
   AppDelegate delegate;
   QObject::connect(&instance, &ui::SingleInstance::linksReceived, &delegate, &AppDelegate::openURLs);
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
