@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   ui::SingleInstance instance;
   if (!instance.listen()) {
     if (ui::SingleInstance::sendToRunning(links)) return 0;
-    qCritical("Quenby seems to run already but does not answer on %s", qPrintable(ui::SingleInstance::socketPath()));
+    qCritical("Quenby seems to run already but does not answer on %s",
+              qPrintable(ui::SingleInstance::socketPath()));
     return 1;
   }
 

@@ -22,7 +22,8 @@ struct EventWindow {
   foundation::Date from = 0;
   foundation::Date to = 0;
 };
-std::optional<EventWindow> eventWindow(ViewType layout, foundation::Date selected, foundation::Date agendaEnd);
+std::optional<EventWindow> eventWindow(ViewType layout, foundation::Date selected,
+                                       foundation::Date agendaEnd);
 
 // "qnby:///show?id=…&type=event&date=…" for an event occurrence (looked at first), or
 // "…&type=reminder"; nothing without an external identifier. The identifier is

@@ -30,8 +30,9 @@ NavigationTitle plain(const QString& text, const QFont& font, Theme theme) {
 QString weekRange(Date first) {
   const DateFormatter formatter;
   const Date last = dates::addingDays(dates::adding(first, 1, foundation::Calendar::Unit::Week), -1);
-  return fillFormat(foundation::tr("%@ - %@"), {formatter.format(first, FormatStyle::Medium, FormatStyle::None),
-                                                  formatter.format(last, FormatStyle::Medium, FormatStyle::None)});
+  return fillFormat(foundation::tr("%@ - %@"),
+                    {formatter.format(first, FormatStyle::Medium, FormatStyle::None),
+                     formatter.format(last, FormatStyle::Medium, FormatStyle::None)});
 }
 
 }  // namespace
@@ -71,10 +72,10 @@ std::optional<NavigationTitle> periodTitle(ViewType layout, Date selected, Theme
       // Long dates do not fit beside the step buttons in portrait.
       if (text.size() >= 27) {
         const int weekday = formatter.calendar().components(selected).weekday - 1;
-        const QString wide = formatter.weekdaySymbols(foundation::NameWidth::Wide,
-                                                      foundation::NameContext::Format)[weekday];
-        const QString narrow = formatter.weekdaySymbols(foundation::NameWidth::Short,
-                                                        foundation::NameContext::Format)[weekday];
+        const QString wide =
+            formatter.weekdaySymbols(foundation::NameWidth::Wide, foundation::NameContext::Format)[weekday];
+        const QString narrow =
+            formatter.weekdaySymbols(foundation::NameWidth::Short, foundation::NameContext::Format)[weekday];
         text.replace(wide, narrow);
       }
       return plain(text, regular, theme);

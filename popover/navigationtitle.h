@@ -23,9 +23,7 @@ struct NavigationTitle {
   QList<Run> runs;
   QColor color;
 
-  bool operator==(const NavigationTitle& other) const {
-    return text == other.text && color == other.color;
-  }
+  bool operator==(const NavigationTitle& other) const { return text == other.text && color == other.color; }
 };
 
 // The period title of a layout for the selected date; nothing for the three cases that

@@ -84,7 +84,8 @@ void NavigationTitleButton::paintEvent(QPaintEvent*) {
     painter.setFont(piece.font);
     const qreal advance = metrics.horizontalAdvance(piece.text);
     if (x + advance > available + 2) {
-      painter.drawText(QPointF(x, baseline), metrics.elidedText(piece.text, Qt::ElideRight, available + 2 - x));
+      painter.drawText(QPointF(x, baseline),
+                       metrics.elidedText(piece.text, Qt::ElideRight, available + 2 - x));
       break;
     }
     painter.drawText(QPointF(x, baseline), piece.text);

@@ -32,7 +32,7 @@ using foundation::Date;
 using foundation::tr;
 
 // Bounds that leave out reminders without a due date but no dated one.
-constexpr Date kDistantPast = -62135596800.0;  // 0001-01-01
+constexpr Date kDistantPast = -62135596800.0;   // 0001-01-01
 constexpr Date kDistantFuture = 64092211200.0;  // 4001-01-01
 
 foundation::UserDefaults& settings() { return PlistManager::shared().defaults(); }
@@ -52,10 +52,10 @@ bool isKind(ViewType type, ViewType landscapeKind) { return layoutKind(type) == 
 
 // Layout tags of the buttons and the menu, 0 to 7.
 ViewType layoutForTag(int tag, bool portrait) {
-  static constexpr ViewType kPortrait[] = {ViewType::portrait_Year,       ViewType::portrait_Month,
-                                           ViewType::portrait_MonthList,  ViewType::portrait_WeekAgenda,
-                                           ViewType::portrait_WeekWeek,   ViewType::portrait_WeekList,
-                                           ViewType::portrait_WeekDay,    ViewType::portrait_List};
+  static constexpr ViewType kPortrait[] = {ViewType::portrait_Year,      ViewType::portrait_Month,
+                                           ViewType::portrait_MonthList, ViewType::portrait_WeekAgenda,
+                                           ViewType::portrait_WeekWeek,  ViewType::portrait_WeekList,
+                                           ViewType::portrait_WeekDay,   ViewType::portrait_List};
   const ViewType type = kPortrait[tag];
   return portrait ? type : static_cast<ViewType>(rawValue(type) | 8);
 }
@@ -107,8 +107,8 @@ QImage calendarSetImage(const QColor& color) {
 
 // Construction ------------------------------------------------------------------------------
 
-PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> layouts, EventStoreManager& manager,
-                                             QWidget* parent)
+PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> layouts,
+                                             EventStoreManager& manager, QWidget* parent)
     : QWidget(parent), dataHelper(manager), manager_(manager), layouts_(std::move(layouts)) {
   setObjectName("PopoverViewController");
   manager_.setDelegate(this);
@@ -137,9 +137,8 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
   connect(toolbar_->toolbarCompletedReminders, &QAbstractButton::clicked, this,
           [this] { OnRemindersCompleted(); });
   connect(toolbar_->toolbarCalendarSets, &QAbstractButton::clicked, this, [this] { OnCalendarSet(); });
-  connect(toolbar_->toolbarAdd, &QAbstractButton::clicked, this, [this] {
-    OnAdd(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
-  });
+  connect(toolbar_->toolbarAdd, &QAbstractButton::clicked, this,
+          [this] { OnAdd(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)); });
   buildMoreMenu();
   updateAddButton();
   setFocusPolicy(Qt::StrongFocus);
@@ -161,8 +160,8 @@ void PopoverViewController::registerInterfaces() {
 
 void PopoverViewController::buildMoreMenu() {
   QMenu* menu = toolbar_->moreMenu;
-  static const char* const kTitles[] = {"Year", "Month", "Month and List", "Week Agenda",
-                                        "Week",  "Week and List", "Day", "List"};
+  static const char* const kTitles[] = {
+      "Year", "Month", "Month and List", "Week Agenda", "Week", "Week and List", "Day", "List"};
   for (int tag = 0; tag < 8; ++tag) {
     QAction* action = menu->addAction(tr(kTitles[tag]));
     action->setData(tag);
@@ -208,7 +207,8 @@ void PopoverViewController::viewWillAppear() {
     setViewType(ViewType::userDefaults, false, true, false);
   if (!showsDayList(currentLayout())) remindersActive = false;
 
-  if (isKind(currentLayout(), ViewType::landscape_WeekWeek) || isKind(currentLayout(), ViewType::landscape_WeekDay))
+  if (isKind(currentLayout(), ViewType::landscape_WeekWeek) ||
+      isKind(currentLayout(), ViewType::landscape_WeekDay))
     layouts_->setGridTimersActive(true, true);
 
   dataHelper.clearPastEvents();
@@ -427,7 +427,8 @@ void PopoverViewController::showPreferences() {
   AppDelegate* delegate = AppDelegate::shared();
   if (delegate) delegate->setLastApp(std::nullopt);
   if (auto* window = popoverWindow()) window->closePopover();
-  QWidget* preferences = resources::InterfaceRegistry::shared().instantiate<QWidget>("Preferences", "PreferencesWindow");
+  QWidget* preferences =
+      resources::InterfaceRegistry::shared().instantiate<QWidget>("Preferences", "PreferencesWindow");
   if (!preferences) {
     qDebug("\"The preferences window is not available\"");
     return;
@@ -529,8 +530,9 @@ std::unique_ptr<QMenu> PopoverViewController::calendarSetMenu() const {
   for (int index = 0; index < sets.count(); ++index) {
     const CalendarSetPtr set = sets.set(index);
     if (!set) continue;
-    QAction* action = menu->addAction(QIcon(QPixmap::fromImage(calendarSetImage(set->color().value_or(Qt::gray)))),
-                                      set->name().value_or(QString()));
+    QAction* action =
+        menu->addAction(QIcon(QPixmap::fromImage(calendarSetImage(set->color().value_or(Qt::gray)))),
+                        set->name().value_or(QString()));
     action->setData(index);
     action->setCheckable(true);
     action->setChecked(active && *active == index);
@@ -709,9 +711,11 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
     return;
   }
   if (isKind(layout, ViewType::landscape_List)) {
-    currentAppointments = asAppointments(dataHelper.filterEvents(searchFilter, false).value_or(QList<VMEventPtr>()));
-    std::stable_sort(currentAppointments.begin(), currentAppointments.end(),
-                     [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
+    currentAppointments =
+        asAppointments(dataHelper.filterEvents(searchFilter, false).value_or(QList<VMEventPtr>()));
+    std::stable_sort(
+        currentAppointments.begin(), currentAppointments.end(),
+        [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
     setAppointments(currentAppointments);
     return distributeAppointments();
   }
@@ -721,8 +725,9 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
     return distributeAppointments();
   }
   currentAppointments = asAppointments(*events);
-  std::stable_sort(currentAppointments.begin(), currentAppointments.end(),
-                   [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
+  std::stable_sort(
+      currentAppointments.begin(), currentAppointments.end(),
+      [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
   setAppointments(currentAppointments);
   distributeAppointments();
 }
@@ -750,7 +755,8 @@ void PopoverViewController::remindersLoaded() {
   const auto byDisplayOrder = [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) {
     return appointmentPrecedes(a, b);
   };
-  const QList<VMReminderPtr> reminders = dataHelper.filterReminders(searchFilter).value_or(QList<VMReminderPtr>());
+  const QList<VMReminderPtr> reminders =
+      dataHelper.filterReminders(searchFilter).value_or(QList<VMReminderPtr>());
   if (remindersActive) {
     currentAppointments.clear();
     if (reminders.isEmpty()) {
@@ -872,7 +878,7 @@ void PopoverViewController::distributeAppointments() {
         const QList<TableEventsPtr> upcoming = rowsOf(currentAppointments, selected, true, false);
         const QList<TableEventsPtr> pastRows =
             rowsOf(asAppointments(*past), settings().doubleForKey("searchStart"), true, false);
-        const bool pastEmpty = pastRows.size() == 1 && pastRows.first()->type == TableType::Date;
+        const bool pastEmpty = pastRows.size() == 1 && pastRows.first()->tableType == TableType::Date;
         list->currentTableEvents = pastEmpty ? upcoming : pastRows + upcoming;
         list->selectedDate = selected;
         list->reloadData();
@@ -882,18 +888,26 @@ void PopoverViewController::distributeAppointments() {
           list->scrollRowToVisible(int(pastRows.size() + past->size()));
           if (!past->isEmpty()) list->scrollRowToVisible(int(pastRows.size()) + 1);
         }
+      } else if (message) {
+        list->currentTableEvents = {
+            std::make_shared<TableEvents>(*currentAppointments.first()->error, true, nullptr)};
+        list->scrollToPoint({0, 0});
+        list->reloadData();
       } else {
-        list->currentTableEvents = remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
+        list->currentTableEvents =
+            remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
         list->selectedDate = selected;
         if (scrollTableToTop) list->scrollToPoint({0, 0});
         list->reloadData();
       }
     } else if (message) {
-      list->currentTableEvents = {std::make_shared<TableEvents>(selected, true, *currentAppointments.first()->error)};
+      list->currentTableEvents = {
+          std::make_shared<TableEvents>(*currentAppointments.first()->error, true, nullptr)};
       list->scrollToPoint({0, 0});
       list->reloadData();
     } else {
-      list->currentTableEvents = remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
+      list->currentTableEvents =
+          remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
       list->selectedDate = selected;
       if (scrollTableToTop) list->scrollToPoint({0, 0});
       list->reloadData();
@@ -919,7 +933,8 @@ void PopoverViewController::previousYear() {
   if (!selectedDate) return;
   const Date date = dates::adding(dates::startOfMonth(*selectedDate), -1, Calendar::Unit::Year);
   const Calendar calendar = VMCalendar::shared().calendar();
-  selectedDate = calendar.components(date).year == calendar.components(dates::today()).year ? dates::today() : date;
+  selectedDate =
+      calendar.components(date).year == calendar.components(dates::today()).year ? dates::today() : date;
   refresh(true, true);
 }
 
@@ -927,7 +942,8 @@ void PopoverViewController::nextYear() {
   if (!selectedDate) return;
   const Date date = dates::adding(dates::startOfMonth(*selectedDate), 1, Calendar::Unit::Year);
   const Calendar calendar = VMCalendar::shared().calendar();
-  selectedDate = calendar.components(date).year == calendar.components(dates::today()).year ? dates::today() : date;
+  selectedDate =
+      calendar.components(date).year == calendar.components(dates::today()).year ? dates::today() : date;
   refresh(true, true);
 }
 
@@ -1065,8 +1081,7 @@ void PopoverViewController::showAppointment(const VMEventPtr& event, const VMRem
   // The editor pages register themselves when they are built.
   const char* page = event ? "EventViewController" : "ReminderViewController";
   if (!event && !reminder) return;
-  if (!resources::InterfaceRegistry::shared().contains("Main", page))
-    qDebug("\"%s is not available\"", page);
+  if (!resources::InterfaceRegistry::shared().contains("Main", page)) qDebug("\"%s is not available\"", page);
 }
 
 void PopoverViewController::newEventAt(std::optional<Date>, const VMEventPtr&) {
@@ -1082,7 +1097,8 @@ void PopoverViewController::newReminderAt(std::optional<Date>, const VMReminderP
 void PopoverViewController::duplicate(const TableEventsPtr& row) {
   if (!row) return;
   if (row->event)
-    newEventAt(row->event->event ? std::optional<Date>(row->event->event->startDate) : std::nullopt, row->event);
+    newEventAt(row->event->event ? std::optional<Date>(row->event->event->startDate) : std::nullopt,
+               row->event);
   else if (row->reminder)
     newReminderAt(row->reminder->startDate, row->reminder);
 }
@@ -1104,7 +1120,9 @@ ui::PopoverWindow* PopoverViewController::popoverWindow() const {
   return qobject_cast<ui::PopoverWindow*>(window());
 }
 
-QSizeF PopoverViewController::layoutAreaSize() const { return body_ ? QSizeF(body_->size()) : QSizeF(size()); }
+QSizeF PopoverViewController::layoutAreaSize() const {
+  return body_ ? QSizeF(body_->size()) : QSizeF(size());
+}
 
 bool PopoverViewController::isPortrait() const {
   const QSizeF area = layoutAreaSize();
