@@ -808,8 +808,7 @@ std::vector<Store::MadeSlice> Store::madeEvents(
       candidates.size() < kParallelFrom
           ? 1
           // A repeating candidate makes many occurrences: a part's share of them is already worth a thread.
-          : std::min(
-                {candidates.size() / (kParallelFrom / 8), foundation::dispatch::concurrentWidth(), maxParts});
+          : std::min({candidates.size() / (kParallelFrom / 8), foundation::dispatch::concurrentWidth(), maxParts});
   std::vector<std::vector<Found>> results(parts);
   // Interleaved, since the repeating items that make most occurrences sit together in the list;
   // each part sorts its own finds, and the sorted parts are merged below.

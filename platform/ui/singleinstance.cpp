@@ -1,10 +1,9 @@
 #include "platform/ui/singleinstance.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace {
 
@@ -63,7 +62,8 @@ bool SingleInstance::sendToRunning(const QList<QUrl>& links, const QString& name
 bool SingleInstance::listen() {
   const QString path = socketPath(name_);
   const QString dir = QFileInfo(path).absolutePath();
-  if (QDir().mkpath(dir)) QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (QDir().mkpath(dir))
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   if (server_.listen(path)) return true;
   if (isRunning(name_, 500)) return false;
   // Nobody answers: the socket file is left from an instance that died.

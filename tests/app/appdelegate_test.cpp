@@ -1,13 +1,12 @@
 #include "app/appdelegate.h"
 
-#include <gtest/gtest.h>
-
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 #include "model/eventstoremanager.h"
 #include "model/locationmanager.h"
@@ -39,8 +38,8 @@ class AppDelegateTest : public ::testing::Test {
   void SetUp() override {
     if (!session_.isRunning() || !system_.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
     UserDefaults::resetForTesting();
-    resources::InterfaceRegistry::shared().registerWidget("Main", "PopoverViewController",
-                                                          [](QWidget*) { return new TestPopoverController; });
+    resources::InterfaceRegistry::shared().registerWidget(
+        "Main", "PopoverViewController", [](QWidget*) { return new TestPopoverController; });
     tray_ = session_.connect("tray");
     watcher_ = std::make_unique<Watcher>(tray_);
   }
@@ -65,9 +64,7 @@ class AppDelegateTest : public ::testing::Test {
     services.systemBus = system_.connect("program-system");
     services.eventStoreManager = &store;
     services.locationManager = &location;
-    services.requestContactsAccess = [contactsGranted](std::function<void(bool)> answer) {
-      answer(contactsGranted);
-    };
+    services.requestContactsAccess = [contactsGranted](std::function<void(bool)> answer) { answer(contactsGranted); };
     services.trace = [this, &location](const QString& step) {
       trace_.append(step);
       if (step == "location started") locationWasUpdating_ = location.locationManager().isUpdating();
@@ -78,9 +75,9 @@ class AppDelegateTest : public ::testing::Test {
   }
 
   bool activate(int x, int y) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(delegate_->statusItem()->serviceName(), ui::StatusItem::kItemPath,
-                                       "org.kde.StatusNotifierItem", "Activate");
+    QDBusMessage call = QDBusMessage::createMethodCall(delegate_->statusItem()->serviceName(),
+                                                       ui::StatusItem::kItemPath, "org.kde.StatusNotifierItem",
+                                                       "Activate");
     call << x << y;
     QDBusPendingCall pending = tray_.asyncCall(call);
     return testsupport::waitFor(pending) && !pending.isError();
@@ -122,13 +119,8 @@ TEST_F(AppDelegateTest, StartUpRunsInOrderAndTheAccessChainGoesOnAfterEveryRefus
   EXPECT_EQ(trace_, kStartup) << "start-up does not wait for the access answers";
   ASSERT_TRUE(waitUntil([&] { return trace_.contains("location started"); }));
   QStringList expected = kStartup;
-  expected << "events refused"
-           << "access reminders"
-           << "reminders refused"
-           << "access contacts"
-           << "contacts refused"
-           << "location"
-           << "location started";
+  expected << "events refused" << "access reminders" << "reminders refused" << "access contacts"
+           << "contacts refused" << "location" << "location started";
   EXPECT_EQ(trace_, expected);
   EXPECT_FALSE(locationWasUpdating_) << "denied location starts no updates";
   EXPECT_EQ(location.locationManager().delegate(), &location);
@@ -243,8 +235,7 @@ TEST_F(AppDelegateTest, OnlyTheFirstLinkOfABatchCounts) {
   delegate.openURLs({});
   delegate.openURLs({QUrl("qnby:///show?id=a&type=reminder"), QUrl("qnby:///add?type=event")});
   ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened.first().first().value<QList<QUrl>>(),
-            QList<QUrl>{QUrl("qnby:///show?id=a&type=reminder")});
+  EXPECT_EQ(opened.first().first().value<QList<QUrl>>(), QList<QUrl>{QUrl("qnby:///show?id=a&type=reminder")});
 }
 
 TEST_F(AppDelegateTest, TheStatusItemFollowsItsSettingsAndBlinks) {
@@ -314,8 +305,7 @@ TEST_F(AppDelegateTest, TheSyncedAttachmentFolderIsMadeAndWatchedOnlyWhenSyncIsO
     QFile file(folder + "/item-1/note.txt");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_TRUE(waitUntil([&] { return popover.refreshes > afterFolder; }))
-        << "files inside item folders count";
+    EXPECT_TRUE(waitUntil([&] { return popover.refreshes > afterFolder; })) << "files inside item folders count";
 
     delegate.applicationWillTerminate();
     EXPECT_EQ(delegate.metaDataQuery(), nullptr);
@@ -325,6 +315,7 @@ TEST_F(AppDelegateTest, TheSyncedAttachmentFolderIsMadeAndWatchedOnlyWhenSyncIsO
 }
 
 }  // namespace
+
 
 // Start-up keeps the desktop's dark preference current for the theme switch: with no
 // settings portal on the bus, the light palette of the headless platform clears a

@@ -2,6 +2,8 @@
 // mark or checkbox, and icons. Cells are reused, so everything is set afresh.
 #include <QApplication>
 
+#include "views/day-list/daylistlook.h"
+#include "views/day-list/tableview.h"
 #include "controls/coloredviews.h"
 #include "controls/platformcolors.h"
 #include "controls/tinting.h"
@@ -11,8 +13,6 @@
 #include "model/vmcalendar.h"
 #include "platform/foundation/date.h"
 #include "resources/resourcefiles.h"
-#include "views/day-list/daylistlook.h"
-#include "views/day-list/tableview.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ void TableView::configureHeader(const TableEvents& row, TableGroupRow& view) {
     colour = row.reminder->color;
   else if (row.today)
     colour = todayColor();
-  setLine(view.date, listFont(12 + n, QFont::Medium),
-          foundation::currentLocale().toUpper(row.date.value_or(QString())), colour);
+  setLine(view.date, listFont(12 + n, QFont::Medium), foundation::currentLocale().toUpper(row.date.value_or(QString())),
+          colour);
   view.layoutHeader();
   view.backgroundView->update();
 }
@@ -107,8 +107,7 @@ void TableView::configureEvent(const TableEvents& row, TableCellViewEvent& cell)
   cell.lampView->setAllDay((event && event->isAllDay) || row.middleAllDay);
   cell.lampView->setColor(record->color);
 
-  setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()),
-          text);
+  setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);
   cell.title->setStrikeOut(event && event->status == calendarstore::EventStatus::Canceled);
 
   cell.icon1->hide();
@@ -167,8 +166,7 @@ void TableView::configureReminder(const TableEvents& row, TableCellViewReminder&
   cell.checkBox->setPalette(checkboxPalette());
   cell.checkBox->update();
 
-  setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()),
-          text);
+  setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);
   cell.title->setStrikeOut(false);
 
   cell.icon1->hide();
@@ -191,8 +189,7 @@ void TableView::configureReminder(const TableEvents& row, TableCellViewReminder&
     // Cleared when the row has no time, so a reused cell never shows its last row's.
     setLine(cell.date, small, row.startEndDate.value_or(QString()), text);
     if (record->dueDate) {
-      const foundation::Date end =
-          record->allDay ? dates::startOfDay(*record->dueDate) + 86399 : *record->dueDate;
+      const foundation::Date end = record->allDay ? dates::startOfDay(*record->dueDate) + 86399 : *record->dueDate;
       if (foundation::now() > end) cell.date->setTextColor(todayColor());
     }
   }

@@ -1,19 +1,19 @@
 #include "views/day-list/tableview.h"
 
+#include <cmath>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <cmath>
 
+#include "views/day-list/daylistlook.h"
 #include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "resources/interfaceregistry.h"
-#include "views/day-list/daylistlook.h"
 
 namespace {
 
@@ -104,8 +104,9 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent), selectedDat
   table_ = new ListTable(viewport());
   table_->setDataSource(this);
   for (const auto& [identifier, nib] : cellNibs())
-    table_->registerFactory(
-        identifier, [nib] { return resources::InterfaceRegistry::shared().instantiate<QWidget>("", nib); });
+    table_->registerFactory(identifier, [nib] {
+      return resources::InterfaceRegistry::shared().instantiate<QWidget>("", nib);
+    });
   connect(table_, &ListTable::contentHeightChanged, this, [this] {
     swipe_ = {};  // the row views were handed back with their swipe undone
     updateGeometryOfTable();
@@ -211,8 +212,8 @@ void TableView::highlight(int row, bool on) {
   if (!cell || !rowView) return;
   const TableEvents& data = *currentTableEvents[row];
   const VMAppointmentPtr record = data.event ? VMAppointmentPtr(data.event) : VMAppointmentPtr(data.reminder);
-  const CalendarItem* item =
-      data.event ? static_cast<const CalendarItem*>(data.event->event.get()) : data.reminder->reminder.get();
+  const CalendarItem* item = data.event ? static_cast<const CalendarItem*>(data.event->event.get())
+                                        : data.reminder->reminder.get();
   if (MonthGridView* grid = monthView(); grid && item) {
     for (DayCellView* day : grid->dayLabels().value_or(QList<DayCellView*>{})) {
       for (const VMAppointmentPtr& shown : day->appointments()) {
@@ -314,8 +315,7 @@ void TableView::mouseReleaseEvent(QMouseEvent* event) {
     closeSwipe();
     return;
   }
-  if (table_->rowAtPoint(table_->mapFrom(viewport(), event->position())) == pressed)
-    table_->selectRow(pressed);
+  if (table_->rowAtPoint(table_->mapFrom(viewport(), event->position())) == pressed) table_->selectRow(pressed);
 }
 
 void TableView::wheelEvent(QWheelEvent* event) {
@@ -365,8 +365,7 @@ void TableView::moveSwipe(int row, qreal offset) {
   for (const TableRowAction& action : swipe_.actions) {
     const qreal natural = std::max(kMinimumActionWidth, metrics.horizontalAdvance(action.title) + 24);
     const qreal width = full > 0 ? shown * natural / full : 0;
-    const QColor colour =
-        action.style == TableRowAction::Style::Destructive ? QColor(255, 59, 48) : action.background;
+    const QColor colour = action.style == TableRowAction::Style::Destructive ? QColor(255, 59, 48) : action.background;
     revealed.append({action.title, colour, QRectF(x, 0, width, rowView->height())});
     x += width;
   }
@@ -383,8 +382,7 @@ void TableView::settleSwipe() {
 void TableView::closeSwipe() {
   swipeSettle_.stop();
   if (swipe_.row != -1)
-    if (TableRowView* rowView = table_->rowViewAtRow(swipe_.row, false))
-      rowView->setSwipe(0, {}, Qt::transparent);
+    if (TableRowView* rowView = table_->rowViewAtRow(swipe_.row, false)) rowView->setSwipe(0, {}, Qt::transparent);
   swipe_ = {};
 }
 
@@ -411,10 +409,9 @@ QList<TableRowAction> TableView::rowActions(int row, TableRowAction::Edge edge) 
   actions.append({foundation::tr("Copy Link"), TableRowAction::Style::Regular, QColor(226, 69, 76),
                   call(&TableViewDelegate::copyLink)});
   if (offers.canDuplicate)
-    actions.append(
-        {foundation::tr("Duplicate"), TableRowAction::Style::Regular, QColor(99, 218, 56), [self, target] {
-           if (self && self->customdelegate()) self->customdelegate()->duplicate(target);
-         }});
+    actions.append({foundation::tr("Duplicate"), TableRowAction::Style::Regular, QColor(99, 218, 56), [self, target] {
+                      if (self && self->customdelegate()) self->customdelegate()->duplicate(target);
+                    }});
   if (offers.hasLocation)
     actions.append({foundation::tr("Maps"), TableRowAction::Style::Regular, QColor(255, 149, 0),
                     call(&TableViewDelegate::openInMaps)});
@@ -437,15 +434,11 @@ std::unique_ptr<QMenu> TableView::menuForEvent() {
       if (self && self->customdelegate()) command(*self->customdelegate());
     });
   };
-  auto mail = [&] {
-    add("Mail", [target](TableViewDelegate& d) { d.shareByMail(target->event, target->reminder); });
-  };
+  auto mail = [&] { add("Mail", [target](TableViewDelegate& d) { d.shareByMail(target->event, target->reminder); }); };
   auto copyLink = [&] {
     add("Copy Link", [target](TableViewDelegate& d) { d.copyLink(target->event, target->reminder); });
   };
-  auto maps = [&] {
-    add("Maps", [target](TableViewDelegate& d) { d.openInMaps(target->event, target->reminder); });
-  };
+  auto maps = [&] { add("Maps", [target](TableViewDelegate& d) { d.openInMaps(target->event, target->reminder); }); };
   auto remove = [&] {
     add("Delete", [target](TableViewDelegate& d) { d.deleteAppointment(target->event, target->reminder); });
   };
@@ -532,8 +525,7 @@ void TableView::handOn(const VMReminderPtr& record, bool completed) {
       calendarstore::EntityType::Reminder, [self, record, completed](bool granted) {
         // The answer comes on the store's thread; the list and its owner live on the main one.
         foundation::dispatch::mainAsync([self, record, granted, completed] {
-          if (self && self->customdelegate())
-            self->customdelegate()->toggleCompleted(granted, record, completed);
+          if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record, completed);
         });
       });
 }
@@ -580,9 +572,7 @@ void TableView::applyTheme() {
   const QString knob = lightTheme() ? "rgba(0,0,0,90)" : "rgba(255,255,255,90)";
   overlayScroller_->setStyleSheet(
       "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
-      "QScrollBar::handle:vertical { background: " +
-      knob +
-      "; border-radius: 3px; min-height: 24px; }"
+      "QScrollBar::handle:vertical { background: " + knob + "; border-radius: 3px; min-height: 24px; }"
       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
   QPalette palette = viewport()->palette();

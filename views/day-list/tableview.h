@@ -9,13 +9,13 @@
 #include <functional>
 #include <memory>
 
-#include "agenda/tableevents.h"
-#include "model/vmevent.h"
-#include "model/vmreminder.h"
-#include "platform/foundation/weakinterface.h"
 #include "views/day-list/listtable.h"
 #include "views/day-list/monthgrid.h"
 #include "views/day-list/tablecells.h"
+#include "agenda/tableevents.h"
+#include "platform/foundation/weakinterface.h"
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
 
 class QMenu;
 class QScrollBar;
@@ -51,7 +51,9 @@ struct TableRowAction {
 // row. It opens clicked items, tints the hovered row and the matching days of
 // the month grid above it, and offers a context menu and swipe actions whose
 // commands go to its owner. It never writes to the calendar store.
-class TableView : public QAbstractScrollArea, public ListTableDataSource, public TableCellReminderDelegate {
+class TableView : public QAbstractScrollArea,
+                  public ListTableDataSource,
+                  public TableCellReminderDelegate {
   Q_OBJECT
  public:
   // The cell identifiers and the layouts ("nibs") that make their cells.
@@ -141,7 +143,7 @@ class TableView : public QAbstractScrollArea, public ListTableDataSource, public
 
   ListTable* table_ = nullptr;
   QScrollBar* overlayScroller_ = nullptr;  // thin, over the rows, as overlay scrollers are
-  QTimer scrollerFade_;                    // and shown only while the list scrolls or is entered
+  QTimer scrollerFade_;                     // and shown only while the list scrolls or is entered
   WeakInterface<TableViewDelegate> customdelegate_;
   WeakInterface<MonthGridView> monthView_;
   QHash<QString, PendingTick> pendingTicks_;  // by the reminder's item identifier

@@ -680,9 +680,8 @@ TEST(StoreWrites, AnEventInAZoneOnlyItsFileDefinesKeepsItsMoments) {
   const QString path = temp.put(
       "own.ics", ics("BEGIN:VTIMEZONE\nTZID:Custom Plus Three\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
                      "TZOFFSETFROM:+0300\nTZOFFSETTO:+0300\nEND:STANDARD\nEND:VTIMEZONE\n" +
-                     event("own",
-                           "SUMMARY:Call\nDTSTART;TZID=Custom Plus Three:20260110T090000\n"
-                           "DTEND;TZID=Custom Plus Three:20260110T100000")));
+                     event("own", "SUMMARY:Call\nDTSTART;TZID=Custom Plus Three:20260110T090000\n"
+                                  "DTEND;TZID=Custom Plus Three:20260110T100000")));
   Store store(temp.root());
   EventPtr e = only(store.events(at("2026-01-10T00:00"), at("2026-01-11T00:00")));
   ASSERT_TRUE(e);

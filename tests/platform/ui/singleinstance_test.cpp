@@ -1,11 +1,10 @@
 #include "platform/ui/singleinstance.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
 
@@ -42,8 +41,7 @@ TEST(SingleInstance, ASecondStartHandsItsLinksToTheFirst) {
 
   QSignalSpy received(&first, &ui::SingleInstance::linksReceived);
   const QList<QUrl> links{QUrl("qnby:///show?id=abc&type=event&date=1700000000"),
-                          QUrl("https://example.org/not-ours"),
-                          QUrl("qnby:///add?type=reminder&query=milk%20at%205")};
+                          QUrl("https://example.org/not-ours"), QUrl("qnby:///add?type=reminder&query=milk%20at%205")};
   ASSERT_TRUE(handOver(links, "quenby-test"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return !received.isEmpty(); }));
   const auto got = received.first().first().value<QList<QUrl>>();
