@@ -127,7 +127,9 @@ TEST_F(PopoverController, openingLoadsTheSelectedPeriodAndListsIt) {
 
 TEST_F(PopoverController, requestsDuringAReloadAreCoalescedIntoOneMore) {
   PopoverViewController& popover = make();
-  popover.viewWillAppear();  // the first reload is queued or running
+  popover.viewWillAppear();
+  ASSERT_TRUE(modeltest::waitUntil([&] { return manager->refreshing && !manager->refreshingWait; }));
+  // The first reload runs: these three make exactly one more.
   popover.refresh(true, false);
   popover.refresh(false, false);
   popover.refresh(true, true);
