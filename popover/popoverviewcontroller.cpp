@@ -297,43 +297,27 @@ void PopoverViewController::OnNavigationString() {
   refresh(true, true);
 }
 
-void PopoverViewController::OnDecrement() {
-  switch (layoutKind(currentLayout())) {
-    case ViewType::landscape_Month:
-    case ViewType::landscape_MonthList:
-      return previousMonth();
-    case ViewType::landscape_WeekList:
-    case ViewType::landscape_WeekWeek:
-      return previousWeek(true);
-    case ViewType::landscape_WeekAgenda:
-      return previousWeek(false);
-    case ViewType::landscape_WeekDay:
-      return previousDay();
-    case ViewType::landscape_Year:
-      return previousYear();
-    case ViewType::landscape_List:
-      return stepListSpan(-1);
-    default:
-      return;
-  }
-}
+void PopoverViewController::OnDecrement() { stepPeriod(-1); }
 
-void PopoverViewController::OnIncrement() {
+void PopoverViewController::OnIncrement() { stepPeriod(1); }
+
+void PopoverViewController::stepPeriod(int direction) {
+  const bool back = direction < 0;
   switch (layoutKind(currentLayout())) {
     case ViewType::landscape_Month:
     case ViewType::landscape_MonthList:
-      return nextMonth();
+      return back ? previousMonth() : nextMonth();
     case ViewType::landscape_WeekList:
     case ViewType::landscape_WeekWeek:
-      return nextWeek(true);
+      return back ? previousWeek(true) : nextWeek(true);
     case ViewType::landscape_WeekAgenda:
-      return nextWeek(false);
+      return back ? previousWeek(false) : nextWeek(false);
     case ViewType::landscape_WeekDay:
-      return nextDay();
+      return back ? previousDay() : nextDay();
     case ViewType::landscape_Year:
-      return nextYear();
+      return back ? previousYear() : nextYear();
     case ViewType::landscape_List:
-      return stepListSpan(1);
+      return stepListSpan(direction);
     default:
       return;
   }
@@ -929,70 +913,34 @@ bool PopoverViewController::inWeekOf(Date date, Date other) const {
          calendar.yearForWeekOfYear(date) == calendar.yearForWeekOfYear(other);
 }
 
-void PopoverViewController::previousYear() {
+void PopoverViewController::stepYear(int direction) {
   if (!selectedDate) return;
-  const Date date = dates::adding(dates::startOfMonth(*selectedDate), -1, Calendar::Unit::Year);
+  const Date date = dates::adding(dates::startOfMonth(*selectedDate), direction, Calendar::Unit::Year);
   const Calendar calendar = VMCalendar::shared().calendar();
   selectedDate =
       calendar.components(date).year == calendar.components(dates::today()).year ? dates::today() : date;
   refresh(true, true);
 }
 
-void PopoverViewController::nextYear() {
+void PopoverViewController::stepMonth(int direction) {
   if (!selectedDate) return;
-  const Date date = dates::adding(dates::startOfMonth(*selectedDate), 1, Calendar::Unit::Year);
-  const Calendar calendar = VMCalendar::shared().calendar();
-  selectedDate =
-      calendar.components(date).year == calendar.components(dates::today()).year ? dates::today() : date;
-  refresh(true, true);
-}
-
-void PopoverViewController::previousMonth() {
-  if (!selectedDate) return;
-  const Date date = dates::adding(dates::startOfMonth(*selectedDate), -1, Calendar::Unit::Month);
+  const Date date = dates::adding(dates::startOfMonth(*selectedDate), direction, Calendar::Unit::Month);
   selectedDate = dates::startOfMonth(date) == dates::startOfMonth(dates::today()) ? dates::today() : date;
   refresh(true, true);
 }
 
-void PopoverViewController::nextMonth() {
-  if (!selectedDate) return;
-  const Date date = dates::adding(dates::startOfMonth(*selectedDate), 1, Calendar::Unit::Month);
-  selectedDate = dates::startOfMonth(date) == dates::startOfMonth(dates::today()) ? dates::today() : date;
-  refresh(true, true);
-}
-
-void PopoverViewController::previousWeek(bool fromWeekStart) {
+void PopoverViewController::stepWeek(int direction, bool fromWeekStart) {
   if (!selectedDate) return;
   const Date base = fromWeekStart ? dates::startOfWeek(*selectedDate) : *selectedDate;
-  const Date date = dates::adding(base, -1, Calendar::Unit::Week);
+  const Date date = dates::adding(base, direction, Calendar::Unit::Week);
   selectedDate = inWeekOf(date, dates::today()) ? dates::today() : date;
   refresh(true, true);
 }
 
-void PopoverViewController::nextWeek(bool fromWeekStart) {
-  if (!selectedDate) return;
-  const Date base = fromWeekStart ? dates::startOfWeek(*selectedDate) : *selectedDate;
-  const Date date = dates::adding(base, 1, Calendar::Unit::Week);
-  selectedDate = inWeekOf(date, dates::today()) ? dates::today() : date;
-  refresh(true, true);
-}
-
-void PopoverViewController::previousDay() {
+void PopoverViewController::stepDay(int direction) {
   if (!selectedDate) return;
   const Date old = *selectedDate;
-  selectedDate = dates::addingDays(old, -1);
-  if (inWeekOf(old, *selectedDate)) {
-    updateGridRange();
-    redistribute();
-  } else {
-    refresh(true, true);
-  }
-}
-
-void PopoverViewController::nextDay() {
-  if (!selectedDate) return;
-  const Date old = *selectedDate;
-  selectedDate = dates::addingDays(old, 1);
+  selectedDate = dates::addingDays(old, direction);
   if (inWeekOf(old, *selectedDate)) {
     updateGridRange();
     redistribute();

@@ -123,14 +123,17 @@ class PopoverViewController : public QWidget,
   void distributeAppointments();
 
   // Period steps.
-  void previousYear();
-  void nextYear();
-  void previousMonth();
-  void nextMonth();
-  void previousWeek(bool fromWeekStart);
-  void nextWeek(bool fromWeekStart);
-  void previousDay();
-  void nextDay();
+  // A year or a month from the first day of the selected month, a week from the selected date
+  // or its week's start, landing on today within the present period; a day step within one
+  // week only redistributes.
+  void previousYear() { stepYear(-1); }
+  void nextYear() { stepYear(1); }
+  void previousMonth() { stepMonth(-1); }
+  void nextMonth() { stepMonth(1); }
+  void previousWeek(bool fromWeekStart) { stepWeek(-1, fromWeekStart); }
+  void nextWeek(bool fromWeekStart) { stepWeek(1, fromWeekStart); }
+  void previousDay() { stepDay(-1); }
+  void nextDay() { stepDay(1); }
 
   // Answers to the calendar views.
   void yearDayClicked(foundation::Date day);
@@ -169,6 +172,11 @@ class PopoverViewController : public QWidget,
   void buildMoreMenu();
   void applyToolbarImages();
   void setTextSizeOffset(int change, bool reset);
+  void stepPeriod(int direction);
+  void stepYear(int direction);
+  void stepMonth(int direction);
+  void stepWeek(int direction, bool fromWeekStart);
+  void stepDay(int direction);
   // The List layout's step by the span of "showEvents", back (-1) or forward (1).
   void stepListSpan(int direction);
   void redistribute();
