@@ -12,13 +12,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "views/day-list/tableview.h"
+#include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "platform/foundation/dispatch.h"
 #include "tests/support/environment.h"
+#include "views/day-list/tableview.h"
 
 namespace daylisttest {
 
@@ -30,7 +31,9 @@ inline Date at(const char* isoLocal) { return testsupport::dateIn(isoLocal, "Eur
 // Every call of the list's owner, as "command:title".
 class Owner : public TableViewDelegate {
  public:
-  void openRow(const VMEventPtr& event, const VMReminderPtr& reminder) override { note("open", event, reminder); }
+  void openRow(const VMEventPtr& event, const VMReminderPtr& reminder) override {
+    note("open", event, reminder);
+  }
   void duplicate(const TableEventsPtr& row) override { note("duplicate", row->event, row->reminder); }
   void openInMaps(const VMEventPtr& e, const VMReminderPtr& r) override { note("maps", e, r); }
   void shareByMail(const VMEventPtr& e, const VMReminderPtr& r) override { note("mail", e, r); }
@@ -41,6 +44,11 @@ class Owner : public TableViewDelegate {
   }
   void deleteAppointment(const VMEventPtr& e, const VMReminderPtr& r) override { note("delete", e, r); }
   void copyLink(const VMEventPtr& e, const VMReminderPtr& r) override { note("link", e, r); }
+  // As the popover does: the store answers, on its own thread.
+  void requestReminderAccess(std::function<void(bool)> answer) override {
+    EventStoreManager::shared().eventStore().requestAccess(calendarstore::EntityType::Reminder,
+                                                           std::move(answer));
+  }
 
   QStringList calls;
   QList<VMReminderPtr> toggled;
@@ -68,7 +76,9 @@ class DayList : public ::testing::Test {
     ThemeManager::shared().update();
   }
 
-  static void set(const char* key, const QVariant& value) { PlistManager::shared().defaults().set(value, key); }
+  static void set(const char* key, const QVariant& value) {
+    PlistManager::shared().defaults().set(value, key);
+  }
   static void setTheme(int theme) {
     set("theme", theme);
     ThemeManager::shared().update();
@@ -101,8 +111,8 @@ class DayList : public ::testing::Test {
     if (allDay) e->endDate -= 1;
     return std::make_shared<VMEvent>(e, attachments.path());
   }
-  VMReminderPtr reminder(const QString& title, std::optional<QDateTime> due = std::nullopt, bool allDay = false,
-                         CalendarPtr in = nullptr) {
+  VMReminderPtr reminder(const QString& title, std::optional<QDateTime> due = std::nullopt,
+                         bool allDay = false, CalendarPtr in = nullptr) {
     auto r = std::make_shared<calendarstore::Reminder>();
     r->calendarItemIdentifier = title;
     r->title = title;
