@@ -33,13 +33,14 @@ bool allowsChanges(const CalendarItem* item) {
   return item && item->calendar && item->calendar->allowsContentModifications;
 }
 
-// The menu's and the swipes' rules are one: an item that may not be changed
-// (a read-only list, someone else's invitation) is never offered "Delete".
+// Nothing of a read-only calendar or list is offered "Delete". Someone else's
+// invitation is left out of the menu only: the swipe is the list's one way to
+// remove it from a writable calendar.
 Offers offersFor(const TableEvents& row, bool forSwipe) {
   Offers offers;
   if (row.event) {
     const calendarstore::Event* event = row.event->event.get();
-    offers.canDelete = allowsChanges(event) && !row.event->invitationStatus;
+    offers.canDelete = allowsChanges(event) && (forSwipe || !row.event->invitationStatus);
     offers.canDuplicate = forSwipe ? allowsChanges(event) : true;
     offers.hasLocation = event && event->structuredLocation && event->structuredLocation->geoLocation;
   } else if (row.reminder) {
@@ -176,9 +177,8 @@ QWidget* TableView::viewForRow(int row) {
     cell->delegate = this;
     cell->isChanging = false;
     if (auto it = pendingTicks_.find(daylist::reminderIdentity(*data.reminder)); it != pendingTicks_.end()) {
-      // A reload during the delay keeps the user's tick, and the delay hands on the newest record.
+      // A reload during the delay keeps the user's tick; the delay hands on the newest record.
       checked = it->checked;
-      it->record = data.reminder;
       cell->isChanging = true;
     }
     daylist::configureReminder(data, *cell, look_, checked);
@@ -501,7 +501,7 @@ void TableView::reminderCellTicked(TableCellViewReminder* cell, bool checked) {
   const qint64 delay = PlistManager::shared().defaults().integerForKey("reminderCompleting");
   if (delay < 1) return handOn(record, checked);
   const quint64 serial = ++tickSerial_;
-  pendingTicks_.insert(key, {checked, checked, record, serial});
+  pendingTicks_.insert(key, {checked, checked, serial});
   cell->isChanging = true;
   QPointer<TableView> self(this);
   foundation::dispatch::after(double(delay), [self, key, serial] {
@@ -517,7 +517,14 @@ void TableView::finishTick(const QString& key, quint64 serial) {
   for (int row = 0; row < table_->numberOfRows(); ++row)
     if (auto* cell = qobject_cast<TableCellViewReminder*>(table_->viewAtRow(row, false)))
       if (cell->reminder && daylist::reminderIdentity(*cell->reminder) == key) cell->isChanging = false;
-  if (tick.checked == tick.clickedChecked) handOn(tick.record, tick.checked);
+  if (tick.checked != tick.clickedChecked) return;
+  // A reload may have taken the reminder out of the list (deleted or moved elsewhere
+  // meanwhile): saving it would fail, so the tick is dropped. Where it is still
+  // listed, its row's record is the newest, also while its cell is out of view.
+  for (const TableEventsPtr& row : currentTableEvents)
+    if (row->reminder && row->tableType != TableType::Calendar &&
+        daylist::reminderIdentity(*row->reminder) == key)
+      return handOn(row->reminder, tick.checked);
 }
 
 void TableView::handOn(const VMReminderPtr& record, bool completed) {

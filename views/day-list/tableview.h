@@ -111,7 +111,6 @@ class TableView : public QAbstractScrollArea, public ListTableDataSource, public
   struct PendingTick {
     bool checked = false;         // what the box shows now
     bool clickedChecked = false;  // what the click that started the delay made it show
-    VMReminderPtr record;
     quint64 serial = 0;
   };
   struct Swipe {

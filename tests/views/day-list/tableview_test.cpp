@@ -214,6 +214,10 @@ TEST_F(ListView, menuActsOnItsItemAfterAReload) {
 TEST_F(ListView, swipeActionsOfferDeleteOnlyWhereTheItemMayChange) {
   VMEventPtr invitation = event("Review", "2026-03-25T15:00", "2026-03-25T16:00");
   invitation->invitationStatus = calendarstore::ParticipantStatus::Accepted;
+  VMEventPtr pending = event("Offsite", "2026-03-25T15:00", "2026-03-25T16:00");
+  pending->invitationStatus = calendarstore::ParticipantStatus::Pending;
+  VMEventPtr closedInvitation = event("Board", "2026-03-25T15:00", "2026-03-25T16:00", readOnly);
+  closedInvitation->invitationStatus = calendarstore::ParticipantStatus::Pending;
   struct Case {
     TableEventsPtr row;
     QStringList leading;
@@ -223,7 +227,9 @@ TEST_F(ListView, swipeActionsOfferDeleteOnlyWhereTheItemMayChange) {
       {row(event("Plain", "2026-03-25T15:00", "2026-03-25T16:00"), "x"),
        {"Mail", "Copy Link", "Duplicate"},
        {"Delete"}},
-      {row(invitation, "x"), {"Mail", "Copy Link", "Duplicate"}, {}},
+      {row(invitation, "x"), {"Mail", "Copy Link", "Duplicate"}, {"Delete"}},
+      {row(pending, "x"), {"Mail", "Copy Link", "Duplicate"}, {"Delete"}},
+      {row(closedInvitation, "x"), {"Mail", "Copy Link"}, {}},
       {row(event("Closed", "2026-03-25T15:00", "2026-03-25T16:00", readOnly), "x"),
        {"Mail", "Copy Link"},
        {}},
