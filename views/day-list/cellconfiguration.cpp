@@ -115,7 +115,6 @@ void configureReminder(const TableEvents& row, TableCellViewReminder& cell, cons
   cell.setTextSizeOffset(look->textSizeOffset);
   cell.checkBox->setColor(record->color);
   cell.checkBox->setChecked(checked);
-  cell.checkBox->setPalette(look->checkbox);
   cell.checkBox->update();
 
   setLine(cell.title, look->titleFont, record->fullTitleNoAttachment.value_or(QString()), text);

@@ -18,16 +18,6 @@ int settingTextSizeOffset() {
 
 bool highlightsAllDay() { return PlistManager::shared().defaults().boolForKey("highlightAllDay"); }
 
-QPalette checkboxPalette(bool light) {
-  QPalette palette = QApplication::palette();
-  if (light) return palette;
-  palette.setColor(QPalette::Base, QColor(58, 63, 71));
-  palette.setColor(QPalette::Window, darkBackgroundColor());
-  palette.setColor(QPalette::Text, Qt::white);
-  palette.setColor(QPalette::WindowText, Qt::white);
-  return palette;
-}
-
 }  // namespace
 
 DayListLook DayListLook::current() {
@@ -45,7 +35,6 @@ DayListLook DayListLook::current() {
   look.today = look.light ? QColor(221, 31, 41) : QColor(226, 69, 76);
   look.otherHeader = look.light ? darkBackgroundColor() : QColor(230, 231, 234);
   look.past = platformcolors::gray();
-  look.checkbox = checkboxPalette(look.light);
   return look;
 }
 

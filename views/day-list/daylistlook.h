@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPalette>
 #include <QString>
 #include <memory>
 
@@ -20,7 +19,6 @@ struct DayListLook {
   QFont headerFont, titleFont, detailFont;
   QFont actionFont;  // of the swipe actions, which keep their size
   QColor background, itemText, today, otherHeader, past;
-  QPalette checkbox;  // the platform's ticked box in the list's colours
 
   // From the theme in force and the settings now.
   static DayListLook current();
