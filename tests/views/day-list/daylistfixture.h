@@ -19,6 +19,8 @@
 #include "model/vmreminder.h"
 #include "platform/foundation/dispatch.h"
 #include "tests/support/environment.h"
+#include "tests/support/records.h"
+#include "tests/support/render.h"
 #include "views/day-list/tableview.h"
 
 namespace daylisttest {
@@ -52,8 +54,7 @@ class Owner : public TableViewDelegate {
   void copyLink(const VMEventPtr& e, const VMReminderPtr& r) override { note("link", e, r); }
   // As the popover does: the store answers, on its own thread.
   void requestReminderAccess(std::function<void(bool)> answer) override {
-    EventStoreManager::shared().eventStore().requestAccess(calendarstore::EntityType::Reminder,
-                                                           std::move(answer));
+    EventStoreManager::shared().eventStore().requestAccess(calendarstore::EntityType::Reminder, std::move(answer));
   }
 
   QStringList calls;
@@ -92,49 +93,17 @@ class DayList : public ::testing::Test {
 
   static CalendarPtr calendar(const QString& title, QColor color, bool writable = true,
                               calendarstore::SourceType sourceType = calendarstore::SourceType::Local) {
-    auto source = std::make_shared<calendarstore::Source>();
-    source->title = "Home";
-    source->sourceType = sourceType;
-    auto calendar = std::make_shared<calendarstore::Calendar>();
-    calendar->calendarIdentifier = title;
-    calendar->title = title;
-    calendar->color = color;
-    calendar->source = source;
-    calendar->allowsContentModifications = writable;
-    return calendar;
+    return testsupport::calendarIn(title, color, writable, sourceType);
   }
 
   VMEventPtr event(const QString& title, const char* start, const char* end, CalendarPtr in = nullptr,
                    bool allDay = false) {
-    auto e = std::make_shared<calendarstore::Event>();
-    e->calendarItemIdentifier = title;
-    e->eventIdentifier = title;
-    e->title = title;
-    e->calendar = in ? in : personal;
-    e->startDate = at(start);
-    e->endDate = at(end);
-    e->isAllDay = allDay;
-    if (allDay) e->endDate -= 1;
+    auto e = testsupport::storeEvent(title, at(start), at(end), in ? in : personal, allDay);
     return std::make_shared<VMEvent>(e, attachments.path());
   }
   VMReminderPtr reminder(const QString& title, std::optional<QDateTime> due = std::nullopt,
                          bool allDay = false, CalendarPtr in = nullptr) {
-    auto r = std::make_shared<calendarstore::Reminder>();
-    r->calendarItemIdentifier = title;
-    r->title = title;
-    r->calendar = in ? in : tasks;
-    if (due) {
-      calendarstore::DateComponents components;
-      components.year = due->date().year();
-      components.month = due->date().month();
-      components.day = due->date().day();
-      if (!allDay) {
-        components.hour = due->time().hour();
-        components.minute = due->time().minute();
-      }
-      r->startDateComponents = components;
-      r->dueDateComponents = components;
-    }
+    auto r = testsupport::storeReminder(title, due, allDay, in ? in : tasks);
     return std::make_shared<VMReminder>(r, attachments.path());
   }
   static QDateTime wall(const char* isoLocal) { return QDateTime::fromString(isoLocal, Qt::ISODate); }
@@ -184,18 +153,9 @@ class DayList : public ::testing::Test {
 
   // The list drawn at twice its size, saved as renders/<name>.png beside the test program.
   QImage render(const QString& name) {
-    QImage image(list.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::transparent);
-    list.render(&image);
-    const QString folder = QCoreApplication::applicationDirPath() + "/renders";
-    QDir().mkpath(folder);
-    image.save(folder + "/" + name + ".png");
-    return image;
+    return testsupport::renderAndSave(list, QCoreApplication::applicationDirPath() + "/renders", name);
   }
-  static QColor pixel(const QImage& image, qreal x, qreal y) {
-    return image.pixelColor(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio()));
-  }
+  static QColor pixel(const QImage& image, qreal x, qreal y) { return testsupport::pixelAt(image, x, y); }
 
   testsupport::ScopedXdg xdg;
   testsupport::ScopedTimeZone zone{"Europe/Berlin"};
