@@ -78,6 +78,8 @@ class TableView : public QAbstractScrollArea, public ListTableDataSource, public
   // Reloads the rows (the owner's reloadData) and lays them out again.
   void reloadData();
   void scrollToPoint(QPointF point);
+  // Scrolls as little as needed to show the whole row.
+  void scrollRowToVisible(int row);
 
   // The context menu of the hovered row, or none.
   std::unique_ptr<QMenu> menuForEvent();
