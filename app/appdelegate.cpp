@@ -25,6 +25,7 @@
 #include "platform/foundation/localization.h"
 #include "platform/hotkey/globalhotkey.h"
 #include "platform/notifications/usernotificationcenter.h"
+#include "platform/ui/singleinstance.h"
 #include "platform/ui/sleepwatcher.h"
 #include "platform/ui/statusitem.h"
 #include "platform/updates/updater.h"
@@ -164,8 +165,8 @@ void AppDelegate::requestAccessChain() {
               };
               if (self->services_.requestContactsAccess)
                 self->services_.requestContactsAccess(contactsAnswered);
-              else
-                foundation::dispatch::globalAsync([contactsAnswered] { contactsAnswered(true); });
+              else  // no contacts layer yet: denied, so nothing acts on contacts that are not there
+                foundation::dispatch::globalAsync([contactsAnswered] { contactsAnswered(false); });
             });
           });
     });
@@ -199,10 +200,15 @@ void AppDelegate::applicationWillTerminate() {
   }
 }
 
-void AppDelegate::openURLs(const QList<QUrl>& urls) {
-  if (urls.isEmpty()) return;
-  qCInfo(lcLinks) << "Link:" << urls.first().toString();
-  Q_EMIT linksOpened({urls.first()});
+void AppDelegate::openURLs(const QStringList& links) {
+  if (links.isEmpty()) return;
+  const QString& link = links.first();
+  if (!ui::isLinkOfScheme(link, QStringLiteral("qnby"))) {
+    qCInfo(lcLinks) << "Ignored a link of another scheme:" << link;
+    return;
+  }
+  qCInfo(lcLinks) << "Link:" << link;
+  Q_EMIT linksOpened(link);
 }
 
 // Status item ------------------------------------------------------------------------

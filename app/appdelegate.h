@@ -48,8 +48,8 @@ class AppDelegate : public QObject {
     QDBusConnection systemBus = QDBusConnection::systemBus();
     EventStoreManager* eventStoreManager = nullptr;  // nullptr: the shared one
     LocationManager* locationManager = nullptr;      // nullptr: the shared one
-    // Contacts access (answers on any thread). The contacts store comes with a
-    // later layer; until then the access counts as granted.
+    // Contacts access (answers on any thread). Without it the answer is "denied":
+    // there is no contacts layer yet, and nothing may act on contacts that are not there.
     std::function<void(std::function<void(bool)>)> requestContactsAccess;
     // Every step of start-up and of the access chain, for tests that check the order.
     std::function<void(const QString& step)> trace;
@@ -64,8 +64,9 @@ class AppDelegate : public QObject {
   void applicationDidFinishLaunching();
   void applicationWillTerminate();
 
-  // Links from a second start or the desktop; only the first of a batch counts.
-  void openURLs(const QList<QUrl>& urls);
+  // Links from a second start or the desktop, as written; only the first of a
+  // batch counts, and only when its scheme is "qnby" exactly.
+  void openURLs(const QStringList& links);
 
   // Status item.
   void updateStatusItem();
@@ -96,8 +97,8 @@ class AppDelegate : public QObject {
   QFileSystemWatcher* metaDataQuery() const { return metaDataQuery_.get(); }
 
  Q_SIGNALS:
-  // Links that reached the program, for the part that opens them.
-  void linksOpened(const QList<QUrl>& urls);
+  // The link that reached the program, its text unchanged, for the part that opens it.
+  void linksOpened(const QString& link);
 
  private:
   void step(const QString& name);

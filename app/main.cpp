@@ -2,7 +2,6 @@
 // are links ("qnby:…") handed over by the desktop.
 #include <QApplication>
 #include <QTimer>
-#include <QUrl>
 
 #include "app/appdelegate.h"
 #include "platform/ui/singleinstance.h"
@@ -14,11 +13,9 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName("quenby");
   QApplication::setQuitOnLastWindowClosed(false);
 
-  QList<QUrl> links;
-  for (const QString& argument : app.arguments().mid(1)) {
-    const QUrl link(argument, QUrl::StrictMode);
-    if (link.isValid() && link.scheme() == QLatin1String("qnby")) links.append(link);
-  }
+  QStringList links;
+  for (const QString& argument : app.arguments().mid(1))
+    if (ui::isLinkOfScheme(argument, QStringLiteral("qnby"))) links.append(argument);
 
   ui::SingleInstance instance;
   if (!instance.listen()) {

@@ -1,2 +1,2 @@
 quenby_bench(daylist_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/daylist_bench.cpp
-  LINKS quenby_agenda Qt6::Widgets)
+  LINKS quenby_views_day_list Qt6::Widgets)

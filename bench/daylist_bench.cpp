@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "agenda/tableview.h"
+#include "views/day-list/tableview.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 

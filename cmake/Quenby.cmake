@@ -31,6 +31,8 @@ function(quenby_tests target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${QUENBY_WARNINGS})
+  # Fixtures are found from the source tree, not from __FILE__, whose form depends on the compiler's command line.
+  target_compile_definitions(${target} PRIVATE QUENBY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE quenby_test_support ${ARG_LINKS} PkgConfig::JEMALLOC)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

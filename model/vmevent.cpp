@@ -46,6 +46,19 @@ void VMEvent::refresh(const std::optional<QString>& attachmentRoot) {
   fullTitleNoAttachment = events::titleWithOrganizer(e);
   applyAttachmentMark(FileManager::attachments(&e, nullptr, attachmentRoot).value_or(QStringList()));
 
+  applyDates();
+  invitationStatus = events::currentUserStatus(e);
+  applyRecordColor(e.notes, e.calendar.get());
+}
+
+void VMEvent::setDates(Date start, Date end) {
+  event->startDate = start;
+  event->endDate = end;
+  applyDates();
+}
+
+void VMEvent::applyDates() {
+  const Event& e = *event;
   const DayStarts days(e);
   startDateInterval = e.startDate;
   endDateInterval = e.endDate;
@@ -63,10 +76,8 @@ void VMEvent::refresh(const std::optional<QString>& attachmentRoot) {
 
   oneDay = days.isOneDay(e);
   allDay = days.isEffectivelyAllDay(e);
-  invitationStatus = events::currentUserStatus(e);
   sortStartDate = e.startDate;
   sortStartDateInterval = e.startDate;
-  applyRecordColor(e.notes, e.calendar.get());
 }
 
 void VMEvent::prepareTexts(bool force) {

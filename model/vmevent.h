@@ -30,8 +30,14 @@ class VMEvent : public VMAppointment {
   virtual void refresh(const std::optional<QString>& attachmentRoot);
   // Builds the missing texts, or all of them with `force`.
   virtual void prepareTexts(bool force);
+  // A drag moves the event in memory: its dates, and the record's dates and order with them,
+  // so the page draws it in its new place before the store has it. Texts follow on the next
+  // prepareTexts(true).
+  void setDates(foundation::Date start, foundation::Date end);
 
  private:
+  void applyDates();
+
   // The end as the midnight rule gives it, before it is kept from lying before the start:
   // the texts show one time when it equals the start (midnight to midnight, or no length).
   std::optional<double> textEndInterval_;

@@ -35,8 +35,18 @@ QByteArray geoLine(const QByteArray& name, const StructuredLocation& loc, const 
   return line;
 }
 
+// A single-valued property with a new value; the parameters it had stay (LANGUAGE=de and all).
+void setValue(IcsComponent& c, const QByteArray& name, const QByteArray& value) {
+  if (value.isEmpty()) {
+    c.remove(name);
+    return;
+  }
+  const ContentLine* had = c.first(name);
+  c.set(name, QList<ContentLine>{had ? had->withValue(value) : ContentLine(name + ":" + value)});
+}
+
 void setText(IcsComponent& c, const QByteArray& name, const QString& value) {
-  c.set(name, value.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{name + ":" + escapeText(value)});
+  setValue(c, name, escapeText(value));
 }
 
 QByteArray partstat(ParticipantStatus s) {
@@ -242,8 +252,7 @@ void writeEventFields(IcsComponent& c, const Event& before, const Event& after, 
   }
   if (before.notes != after.notes) setText(c, "DESCRIPTION", after.notes);
   if (before.url != after.url) {
-    c.set("URL",
-          after.url.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{"URL:" + after.url.toEncoded()});
+    setValue(c, "URL", after.url.toEncoded());
   }
   if (before.startDate != after.startDate || before.endDate != after.endDate ||
       before.isAllDay != after.isAllDay || before.timeZone != after.timeZone) {
@@ -323,8 +332,7 @@ void writeReminderFields(IcsComponent& c, const Reminder& before, const Reminder
   if (before.location != after.location) setText(c, "LOCATION", after.location);
   if (before.notes != after.notes) setText(c, "DESCRIPTION", after.notes);
   if (before.url != after.url) {
-    c.set("URL",
-          after.url.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{"URL:" + after.url.toEncoded()});
+    setValue(c, "URL", after.url.toEncoded());
   }
   if (before.priority != after.priority) {
     c.set("PRIORITY", after.priority > 0 ? QList<QByteArray>{"PRIORITY:" + QByteArray::number(after.priority)}

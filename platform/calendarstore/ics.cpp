@@ -82,6 +82,11 @@ ContentLine ContentLine::withParameter(const QByteArray& wanted, const QByteArra
   return ContentLine(out + ':' + value());
 }
 
+ContentLine ContentLine::withValue(const QByteArray& newValue) const {
+  const qsizetype colon = valueColon(text);
+  return ContentLine((colon < 0 ? text : text.left(colon)) + ':' + newValue);
+}
+
 std::shared_ptr<IcsComponent> IcsComponent::clone() const {
   auto copy = std::make_shared<IcsComponent>(kind);
   copy->begin = begin;

@@ -25,6 +25,8 @@ struct ContentLine {
   std::optional<QByteArray> parameter(const QByteArray& name) const;
   // The same line with one parameter set (empty value: removed); other parameters stay.
   ContentLine withParameter(const QByteArray& name, const QByteArray& value) const;
+  // The same name and parameters with another value.
+  ContentLine withValue(const QByteArray& value) const;
 };
 
 class IcsComponent {

@@ -164,6 +164,7 @@ struct FileStamp {
   qint64 mtimeNs = 0;
   qint64 size = 0;
   quint64 inode = 0;
+  qint64 ctimeNs = 0;  // changes with every write, also one that restores the old mtime
   bool operator==(const FileStamp&) const = default;
 };
 

@@ -266,7 +266,7 @@ struct ParseJob {
 
 FileStamp stampOf(const QString& path, const struct stat& st) {
   return {path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<qint64>(st.st_size),
-          static_cast<quint64>(st.st_ino)};
+          static_cast<quint64>(st.st_ino), st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
 }
 
 struct Snapshot {
@@ -938,6 +938,7 @@ EventPtr Store::event(const QString& eventIdentifier) const {
 }
 
 void Store::setDebounceForTesting(int milliseconds) { impl_->debounce_.setInterval(milliseconds); }
+void Store::setFileSystemForTesting(FileSystem* fs) { writer_->setFileSystem(fs); }
 
 EventPtr Store::newEvent() const {
   auto e = std::make_shared<Event>();

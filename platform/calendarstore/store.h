@@ -12,6 +12,7 @@
 
 namespace calendarstore {
 
+class FileSystem;
 namespace detail {
 class Writer;
 }
@@ -119,6 +120,8 @@ class Store {
 
   // Watcher timing: changes are gathered for this long before one rescan.
   void setDebounceForTesting(int milliseconds);
+  // The system calls commits make, so a test can make one fail (not owned; nullptr: the real ones).
+  void setFileSystemForTesting(FileSystem* fs);
 
   class Impl;
 

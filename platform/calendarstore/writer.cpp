@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/calendarstore/commit.h"
 #include "platform/calendarstore/edit.h"
 #include "platform/calendarstore/ics.h"
 #include "platform/calendarstore/internal.h"
@@ -27,22 +28,7 @@ namespace {
 
 constexpr qint64 kFar = std::numeric_limits<qint64>::max() / 8;
 
-Error error(const char* english, const QString& arg = {}) {
-  QString text = foundation::tr(english);
-  if (!arg.isNull()) text = text.arg(arg);
-  return Error{text};
-}
-
-Error systemError(const char* english, int err) {
-  return error(english, QString::fromLocal8Bit(strerror(err)));
-}
-
-std::optional<FileStamp> stampAt(const QString& path) {
-  struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-  return FileStamp{path, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
-                   static_cast<qint64>(st.st_size), static_cast<quint64>(st.st_ino)};
-}
+Error error(const char* english, const QString& arg = {}) { return storeError(english, arg); }
 
 QString newUid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
@@ -68,47 +54,6 @@ QString folderNameFor(const QString& title) {
 
 QByteArray colorText(const QColor& c) {
   return QColor(c.red(), c.green(), c.blue()).name(QColor::HexRgb).toUpper().toLatin1();
-}
-
-// Writes a file fully and durably under a hidden temporary name in its folder.
-std::expected<QString, Error> writeTemporary(const QString& path, const QByteArray& data) {
-  const QFileInfo info(path);
-  const QString temp = info.path() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') +
-                       QUuid::createUuid().toString(QUuid::Id128).left(8) + QLatin1String(".tmp");
-  mode_t mode = 0644;
-  struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0) mode = st.st_mode & 07777;
-  const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return std::unexpected(systemError("The calendar could not be written: %1", errno));
-  qsizetype done = 0;
-  int err = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += n;
-  }
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (err) {
-    ::unlink(QFile::encodeName(temp).constData());
-    return std::unexpected(systemError("The calendar could not be written: %1", err));
-  }
-  return temp;
-}
-
-Result replaceFile(const QString& path, const QByteArray& data) {
-  auto temp = writeTemporary(path, data);
-  if (!temp) return std::unexpected(temp.error());
-  if (::rename(QFile::encodeName(*temp).constData(), QFile::encodeName(path).constData()) != 0) {
-    const int err = errno;
-    ::unlink(QFile::encodeName(*temp).constData());
-    return std::unexpected(systemError("The calendar could not be written: %1", err));
-  }
-  return {};
 }
 
 qint64 wallIn(const TimeValue& form, qint64 utc) {
@@ -298,6 +243,8 @@ struct Writer::Located {
 };
 
 Writer::Writer(const Store& store, TakeIn takeIn) : store_(store), takeIn_(std::move(takeIn)) {}
+
+void Writer::setFileSystem(FileSystem* fs) { fs_ = fs ? fs : &FileSystem::system(); }
 
 std::expected<Writer::Located, Error> Writer::locate(const Event& e) const {
   auto loaded = load(e);
@@ -818,12 +765,12 @@ Result Writer::saveCalendar(const std::shared_ptr<Calendar>& calendar, bool comm
                                                                                     : "events";
       const QByteArray title = calendar->title.toUtf8();
       const QByteArray color = colorText(calendar->color.isValid() ? calendar->color : QColor(27, 173, 248));
-      folderOps_.emplace_back(folder, [folder, title, color, entities]() -> Result {
-        if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0)
+      folderOps_.emplace_back(folder, [fs = fs_, folder, title, color, entities]() -> Result {
+        if (fs->mkdir(QFile::encodeName(folder), 0755) != 0)
           return std::unexpected(systemError("The calendar could not be made: %1", errno));
         for (const auto& [name, text] : {std::pair{"displayname", title}, std::pair{"color", color},
                                          std::pair{".quenby-calendar", "entities=" + entities + "\n"}}) {
-          if (auto ok = replaceFile(folder + QLatin1Char('/') + QLatin1String(name), text); !ok) {
+          if (auto ok = replaceFile(*fs, folder + QLatin1Char('/') + QLatin1String(name), text); !ok) {
             QDir(folder).removeRecursively();
             return ok;
           }
@@ -843,11 +790,11 @@ Result Writer::saveCalendar(const std::shared_ptr<Calendar>& calendar, bool comm
     const QByteArray color = colorText(calendar->color);
     const bool titleChanged = calendar->title != stored->title,
                colorChanged = calendar->color != stored->color;
-    folderOps_.emplace_back(folder, [=]() -> Result {
+    folderOps_.emplace_back(folder, [=, fs = fs_]() -> Result {
       if (titleChanged) {
-        if (auto ok = replaceFile(folder + QLatin1String("/displayname"), title); !ok) return ok;
+        if (auto ok = replaceFile(*fs, folder + QLatin1String("/displayname"), title); !ok) return ok;
       }
-      if (colorChanged) return replaceFile(folder + QLatin1String("/color"), color);
+      if (colorChanged) return replaceFile(*fs, folder + QLatin1String("/color"), color);
       return {};
     });
     return {};
@@ -868,16 +815,7 @@ Result Writer::removeCalendar(const CalendarPtr& calendar, bool commit) {
     return std::unexpected(error("The calendar “%1” cannot be removed.", stored->title));
   }
   const QString folder = stored->folder;
-  folderOps_.emplace_back(folder, [folder]() -> Result {
-    // Out of sight in one step, then emptied.
-    const QFileInfo info(folder);
-    const QString hidden = info.path() + QLatin1String("/.removed-") + info.fileName() + QLatin1Char('-') +
-                           QUuid::createUuid().toString(QUuid::Id128).left(8);
-    if (::rename(QFile::encodeName(folder).constData(), QFile::encodeName(hidden).constData()) != 0)
-      return std::unexpected(systemError("The calendar could not be removed: %1", errno));
-    QDir(hidden).removeRecursively();
-    return {};
-  });
+  folderOps_.emplace_back(folder, [fs = fs_, folder]() { return removeCalendarFolder(*fs, folder); });
   for (auto it = files_.begin(); it != files_.end();) {
     it = QFileInfo(it.key()).path() == folder ? files_.erase(it) : std::next(it);
   }
@@ -886,62 +824,28 @@ Result Writer::removeCalendar(const CalendarPtr& calendar, bool commit) {
 
 Result Writer::commit() {
   QHash<QString, QSet<QString>> touched;
-  auto cleanup = [&] {
+  auto finishWith = [&](Result result) {
     files_.clear();
     folderOps_.clear();
     moved_.clear();
+    if (result || !touched.isEmpty()) takeIn_(touched);
+    if (result)
+      foundation::NotificationCenter::shared().post(QString::fromLatin1(Store::changedNotification));
+    return result;
   };
   for (const auto& [folder, op] : folderOps_) {
-    if (auto ok = op(); !ok) {
-      // What ran before stays; the index learns of it.
-      if (!touched.isEmpty()) takeIn_(touched);
-      cleanup();
-      return ok;
-    }
+    // What ran before stays; the index learns of it.
+    if (auto ok = op(); !ok) return finishWith(ok);
     touched[folder].insert(QString());
   }
   folderOps_.clear();
-  // Nothing is written unless every file is still as it was read.
-  for (auto it = files_.cbegin(); it != files_.cend(); ++it) {
-    if (it->isNew ? QFileInfo::exists(it.key()) : stampAt(it.key()) != it->expected) {
-      const Error e = error("“%1” was changed by another program. Reopen it and try again.",
-                            QFileInfo(it.key()).fileName());
-      cleanup();
-      if (!touched.isEmpty()) takeIn_(touched);
-      return std::unexpected(e);
-    }
-  }
-  std::vector<std::pair<QString, QString>> temps;  // temporary, final
-  QHash<QString, QByteArray> originals;
-  for (auto it = files_.cbegin(); it != files_.cend(); ++it) {
-    if (!it->content) continue;
-    if (!it->isNew) {
-      QFile f(it.key());
-      if (f.open(QIODevice::ReadOnly)) originals.insert(it.key(), f.readAll());
-    }
-    auto temp = writeTemporary(it.key(), *it->content);
-    if (!temp) {
-      for (const auto& t : temps) ::unlink(QFile::encodeName(t.first).constData());
-      cleanup();
-      if (!touched.isEmpty()) takeIn_(touched);
-      return std::unexpected(temp.error());
-    }
-    temps.emplace_back(*temp, it.key());
-  }
-  std::optional<Error> failed;
-  for (const auto& [temp, path] : temps) {
-    const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(path);
-    const bool isNew = files_.value(path).isNew;
-    // A new item is linked in, so an existing file of that name is never replaced.
-    const int rc =
-        isNew ? ::link(from.constData(), to.constData()) : ::rename(from.constData(), to.constData());
-    if (rc != 0 && !failed) failed = systemError("The calendar could not be written: %1", errno);
-    if (isNew || rc != 0) ::unlink(from.constData());
-  }
+  std::vector<FileChange> changes;
+  for (auto it = files_.cbegin(); it != files_.cend(); ++it)
+    changes.push_back({it.key(), it->content, it->expected, it->isNew});
+  auto originals = applyChanges(*fs_, changes);
+  if (!originals) return finishWith(std::unexpected(originals.error()));
   if (own_.size() > 256) own_.clear();  // an old read is rare; the memory stays small
   for (auto it = files_.cbegin(); it != files_.cend(); ++it) {
-    if (!it->content && ::unlink(QFile::encodeName(it.key()).constData()) != 0 && errno != ENOENT && !failed)
-      failed = systemError("The item could not be removed: %1", errno);
     const QFileInfo info(it.key());
     touched[info.path()].insert(info.fileName());
     const auto written = it->content ? stampAt(it.key()) : std::nullopt;
@@ -951,8 +855,8 @@ Result Writer::commit() {
     }
     OwnWrite& own = own_[it.key()];
     if (own.written != it->expected) own.earlier.clear();  // someone else wrote in between
-    if (originals.contains(it.key()) && it->expected)
-      own.earlier.append({*it->expected, originals.value(it.key())});
+    if (originals->contains(it.key()) && it->expected)
+      own.earlier.append({*it->expected, originals->value(it.key())});
     while (own.earlier.size() > 4) own.earlier.removeFirst();
     own.written = *written;
   }
@@ -961,11 +865,7 @@ Result Writer::commit() {
       if (auto stamp = stampAt(path)) item->file = *stamp;
     }
   }
-  cleanup();
-  takeIn_(touched);
-  if (failed) return std::unexpected(*failed);
-  foundation::NotificationCenter::shared().post(QString::fromLatin1(Store::changedNotification));
-  return {};
+  return finishWith({});
 }
 
 void Writer::reset() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/calendarstore/filesystem.h"
 #include "platform/calendarstore/store.h"
 
 namespace calendarstore::detail {
@@ -31,6 +32,8 @@ class Writer {
   Result removeCalendar(const CalendarPtr& calendar, bool commit);
   Result commit();
   void reset();
+  // The system calls commits make (tests make them fail); nullptr: the real ones.
+  void setFileSystem(FileSystem* fs);
   bool hasPendingChanges() const { return !files_.isEmpty() || !folderOps_.empty(); }
 
  private:
@@ -62,6 +65,7 @@ class Writer {
 
   const Store& store_;
   TakeIn takeIn_;
+  FileSystem* fs_ = &FileSystem::system();
   QMap<QString, Planned> files_;                                        // by path
   std::vector<std::pair<QString, std::function<Result()>>> folderOps_;  // calendar folder, operation
   std::vector<std::pair<std::weak_ptr<CalendarItem>, QString>> moved_;  // item, its path after commit

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -16,6 +18,15 @@ const QByteArray kPing = "\n";
 }  // namespace
 
 namespace ui {
+
+bool isLinkOfScheme(const QString& text, const QString& scheme) {
+  if (!text.startsWith(scheme + u':')) return false;
+  // One line of the hand-over each: no line breaks or other control characters.
+  if (std::any_of(text.begin(), text.end(),
+                  [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+    return false;
+  return QUrl(text, QUrl::StrictMode).isValid();
+}
 
 QString SingleInstance::socketPath(const QString& name) {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -45,12 +56,12 @@ bool SingleInstance::isRunning(const QString& name, int timeoutMs) {
   return true;
 }
 
-bool SingleInstance::sendToRunning(const QList<QUrl>& links, const QString& name, int timeoutMs) {
+bool SingleInstance::sendToRunning(const QStringList& links, const QString& name, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(socketPath(name));
   if (!socket.waitForConnected(timeoutMs)) return false;
   QByteArray message;
-  for (const QUrl& link : links) message += link.toEncoded() + '\n';
+  for (const QString& link : links) message += link.toUtf8() + '\n';
   if (message.isEmpty()) message = kPing;
   socket.write(message);
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
@@ -78,14 +89,14 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
     socket->abort();
     return;
   }
-  QList<QUrl> links;
+  QStringList links;
   qsizetype end;
   while ((end = buffer.indexOf('\n')) >= 0) {
     const QByteArray line = buffer.left(end).trimmed();
     buffer.remove(0, end + 1);
     if (line.isEmpty()) continue;
-    const QUrl link = QUrl::fromEncoded(line, QUrl::StrictMode);
-    if (!link.isValid() || link.scheme() != scheme_) {
+    const QString link = QString::fromUtf8(line);
+    if (!isLinkOfScheme(link, scheme_)) {
       qWarning("Single instance: skipped a link that is not a %s: link", qPrintable(scheme_));
       continue;
     }

@@ -4,9 +4,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 namespace ui {
+
+// Whether `text` is a well-formed link of `scheme`, the scheme compared as written
+// (case included): the parsed form would lower-case it.
+bool isLinkOfScheme(const QString& text, const QString& scheme);
 
 // One program per user. The first instance listens on a socket in
 // $XDG_RUNTIME_DIR; a later start hands its links to it there and quits.
@@ -21,8 +24,9 @@ class SingleInstance : public QObject {
 
   // Whether an instance answers on the socket.
   static bool isRunning(const QString& name = QStringLiteral("quenby"), int timeoutMs = 1000);
-  // Hands the links to the running instance; false when none answered.
-  static bool sendToRunning(const QList<QUrl>& links, const QString& name = QStringLiteral("quenby"),
+  // Hands the links to the running instance, each as its exact text; false when
+  // none answered.
+  static bool sendToRunning(const QStringList& links, const QString& name = QStringLiteral("quenby"),
                             int timeoutMs = 2000);
 
   // Becomes the listening instance; false when another instance holds the socket.
@@ -30,11 +34,12 @@ class SingleInstance : public QObject {
   bool listen();
   bool isListening() const { return server_.isListening(); }
 
-  // Only links of this scheme are passed on; others are dropped with a warning.
+  // Only links of this scheme (as written) are passed on; others are dropped with a warning.
   void setAcceptedScheme(const QString& scheme) { scheme_ = scheme; }
 
  Q_SIGNALS:
-  void linksReceived(const QList<QUrl>& links);
+  // The links as their senders wrote them.
+  void linksReceived(const QStringList& links);
 
  private:
   void readFrom(class QLocalSocket* socket);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "model/eventstoremanager.h"
 #include "model/locationmanager.h"
@@ -58,13 +59,18 @@ class AppDelegateTest : public ::testing::Test {
     return std::make_unique<EventStoreManager>(blocker.fileName() + "/calendars");
   }
 
-  AppDelegate& start(EventStoreManager& store, LocationManager& location, bool contactsGranted = true) {
+  // With no contacts answer the program's own one is used.
+  AppDelegate& start(EventStoreManager& store, LocationManager& location,
+                     std::optional<bool> contactsGranted = true) {
     AppDelegate::Services services;
     services.sessionBus = session_.connect("program");
     services.systemBus = system_.connect("program-system");
     services.eventStoreManager = &store;
     services.locationManager = &location;
-    services.requestContactsAccess = [contactsGranted](std::function<void(bool)> answer) { answer(contactsGranted); };
+    if (contactsGranted)
+      services.requestContactsAccess = [granted = *contactsGranted](std::function<void(bool)> answer) {
+        answer(granted);
+      };
     services.trace = [this, &location](const QString& step) {
       trace_.append(step);
       if (step == "location started") locationWasUpdating_ = location.locationManager().isUpdating();
@@ -233,9 +239,24 @@ TEST_F(AppDelegateTest, OnlyTheFirstLinkOfABatchCounts) {
   AppDelegate& delegate = start(store, location);
   QSignalSpy opened(&delegate, &AppDelegate::linksOpened);
   delegate.openURLs({});
-  delegate.openURLs({QUrl("qnby:///show?id=a&type=reminder"), QUrl("qnby:///add?type=event")});
+  delegate.openURLs({"qnby:///show?id=a%7e&type=reminder", "qnby:///add?type=event"});
   ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened.first().first().value<QList<QUrl>>(), QList<QUrl>{QUrl("qnby:///show?id=a&type=reminder")});
+  EXPECT_EQ(opened.first().first().toString(), "qnby:///show?id=a%7e&type=reminder") << "the text as written";
+
+  // The scheme is compared as written: these are no links of ours, nor is what follows them.
+  delegate.openURLs({"QNBY:///show?id=a&type=reminder", "qnby:///add?type=event"});
+  delegate.openURLs({"Qnby:///add?type=event"});
+  delegate.openURLs({"https://example.org/"});
+  EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(AppDelegateTest, ContactsAccessIsDeniedWithoutAContactsLayer) {
+  EventStoreManager store(xdg_.dataHome() + "/calendars");
+  LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
+  start(store, location, std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return trace_.contains("location started"); }));
+  EXPECT_TRUE(trace_.contains("contacts refused"));
+  EXPECT_FALSE(trace_.contains("contacts granted"));
 }
 
 TEST_F(AppDelegateTest, TheStatusItemFollowsItsSettingsAndBlinks) {

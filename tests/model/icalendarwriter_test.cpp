@@ -30,7 +30,7 @@ using testsupport::dateIn;
 
 namespace {
 
-const QString kGolden = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/golden/";
+const QString kGolden = QStringLiteral(QUENBY_SOURCE_DIR "/tests/model/golden/");
 
 RecurrenceRule rrule(const char* value) { return *RecurrenceRule::fromRRule(value); }
 

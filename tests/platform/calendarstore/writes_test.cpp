@@ -98,7 +98,7 @@ BEGIN:VEVENT
 UID:rich-1
 DTSTAMP:20260101T000000Z
 SEQUENCE:3
-SUMMARY:Planning
+SUMMARY;LANGUAGE=de:Planning
 LOCATION:Room 4
 CATEGORIES:WORK,PLANNING
 ATTACH;FMTTYPE=application/pdf:https://example.org/agenda.pdf
@@ -249,6 +249,8 @@ TEST(StoreWrites, AnEditKeepsEverythingTheProgramDoesNotChange) {
   EXPECT_EQ(changedLines(original, once), QStringList({"+DTSTAMP", "+LAST-MODIFIED", "+SEQUENCE", "+SUMMARY",
                                                        "-DTSTAMP", "-SEQUENCE", "-SUMMARY"}));
   EXPECT_TRUE(once.contains("SEQUENCE:4"));
+  // The new text keeps the parameters of the line it replaces.
+  EXPECT_TRUE(once.contains("\r\nSUMMARY;LANGUAGE=de:Planning\\, revised\r\n")) << once.constData();
   // Untouched lines are the same bytes, folding included.
   for (const QByteArray& kept :
        {QByteArray("X-APPLE-TRAVEL-START;ROUTING=TRANSIT;"), QByteArray("ATTACH;FMTTYPE"),
@@ -680,8 +682,9 @@ TEST(StoreWrites, AnEventInAZoneOnlyItsFileDefinesKeepsItsMoments) {
   const QString path = temp.put(
       "own.ics", ics("BEGIN:VTIMEZONE\nTZID:Custom Plus Three\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
                      "TZOFFSETFROM:+0300\nTZOFFSETTO:+0300\nEND:STANDARD\nEND:VTIMEZONE\n" +
-                     event("own", "SUMMARY:Call\nDTSTART;TZID=Custom Plus Three:20260110T090000\n"
-                                  "DTEND;TZID=Custom Plus Three:20260110T100000")));
+                     event("own",
+                           "SUMMARY:Call\nDTSTART;TZID=Custom Plus Three:20260110T090000\n"
+                           "DTEND;TZID=Custom Plus Three:20260110T100000")));
   Store store(temp.root());
   EventPtr e = only(store.events(at("2026-01-10T00:00"), at("2026-01-11T00:00")));
   ASSERT_TRUE(e);

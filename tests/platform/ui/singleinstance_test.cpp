@@ -14,7 +14,7 @@
 namespace {
 
 // The second start runs the blocking hand-over while the first serves its event loop.
-bool handOver(const QList<QUrl>& links, const QString& name) {
+bool handOver(const QStringList& links, const QString& name) {
   std::atomic<bool> done{false};
   bool sent = false;
   std::thread second([&] {
@@ -40,20 +40,33 @@ TEST(SingleInstance, ASecondStartHandsItsLinksToTheFirst) {
   EXPECT_FALSE(second.listen()) << "only one instance listens";
 
   QSignalSpy received(&first, &ui::SingleInstance::linksReceived);
-  const QList<QUrl> links{QUrl("qnby:///show?id=abc&type=event&date=1700000000"),
-                          QUrl("https://example.org/not-ours"), QUrl("qnby:///add?type=reminder&query=milk%20at%205")};
+  // The parsed form would lower-case "QNBY" and turn "%7e" into "~": links travel as written.
+  const QStringList links{"qnby:///show?id=abc&type=event&date=1700000000.5", "https://example.org/not-ours",
+                          "QNBY:///show?id=abc&type=event", "Qnby:///add?type=event",
+                          "qnby://Host/add?type=reminder&query=milk%20at%205%7e"};
   ASSERT_TRUE(handOver(links, "quenby-test"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return !received.isEmpty(); }));
-  const auto got = received.first().first().value<QList<QUrl>>();
-  ASSERT_EQ(got.size(), 2) << "a link of another scheme is dropped";
-  EXPECT_EQ(got.at(0), links.at(0));
-  EXPECT_EQ(got.at(1).query(QUrl::FullyDecoded), "type=reminder&query=milk at 5");
+  const auto got = received.first().first().toStringList();
+  EXPECT_EQ(got, (QStringList{links.at(0), links.at(4)})) << "only links of the scheme as written pass";
+}
+
+TEST(SingleInstance, ALinkIsOfTheSchemeOnlyAsWrittenAndWellFormed) {
+  struct Case {
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {{"qnby:///show?id=a", true},       {"qnby:", true},
+                        {"QNBY:///show?id=a", false},      {"qnbyx:///show", false},
+                        {"qnby", false},                   {" qnby:///show", false},
+                        {"qnby:///a\nqnby:///b", false}, {"qnby:///show?id=%zz", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ui::isLinkOfScheme(QString::fromUtf8(c.text), "qnby"), c.accepted) << c.text;
 }
 
 TEST(SingleInstance, NobodyListeningMeansNotRunningAndAStaleSocketIsTakenOver) {
   testsupport::ScopedXdg xdg;
   EXPECT_FALSE(ui::SingleInstance::isRunning("quenby-test", 200));
-  EXPECT_FALSE(ui::SingleInstance::sendToRunning({QUrl("qnby:///add?type=event")}, "quenby-test", 200));
+  EXPECT_FALSE(ui::SingleInstance::sendToRunning({"qnby:///add?type=event"}, "quenby-test", 200));
 
   // What a crashed instance leaves behind.
   QFile stale(ui::SingleInstance::socketPath("quenby-test"));

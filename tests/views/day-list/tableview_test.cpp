@@ -6,7 +6,7 @@
 
 #include "controls/coloredviews.h"
 #include "resources/interfaceregistry.h"
-#include "tests/agenda/daylistfixture.h"
+#include "tests/views/day-list/daylistfixture.h"
 
 namespace daylisttest {
 namespace {
@@ -210,17 +210,29 @@ TEST_F(ListView, menuActsOnItsItemAfterAReload) {
 TEST_F(ListView, swipeActionsOfferDeleteOnlyWhereTheItemMayChange) {
   VMEventPtr invitation = event("Review", "2026-03-25T15:00", "2026-03-25T16:00");
   invitation->invitationStatus = calendarstore::ParticipantStatus::Accepted;
+  VMEventPtr pending = event("Offsite", "2026-03-25T15:00", "2026-03-25T16:00");
+  pending->invitationStatus = calendarstore::ParticipantStatus::Pending;
+  VMEventPtr closedInvitation = event("Board", "2026-03-25T15:00", "2026-03-25T16:00", readOnly);
+  closedInvitation->invitationStatus = calendarstore::ParticipantStatus::Pending;
   struct Case {
     TableEventsPtr row;
     QStringList leading;
     QStringList trailing;
   };
   const QList<Case> cases = {
-      {row(event("Plain", "2026-03-25T15:00", "2026-03-25T16:00"), "x"), {"Mail", "Copy Link", "Duplicate"}, {"Delete"}},
-      {row(invitation, "x"), {"Mail", "Copy Link", "Duplicate"}, {}},
-      {row(event("Closed", "2026-03-25T15:00", "2026-03-25T16:00", readOnly), "x"), {"Mail", "Copy Link"}, {}},
+      {row(event("Plain", "2026-03-25T15:00", "2026-03-25T16:00"), "x"),
+       {"Mail", "Copy Link", "Duplicate"},
+       {"Delete"}},
+      {row(invitation, "x"), {"Mail", "Copy Link", "Duplicate"}, {"Delete"}},
+      {row(pending, "x"), {"Mail", "Copy Link", "Duplicate"}, {"Delete"}},
+      {row(closedInvitation, "x"), {"Mail", "Copy Link"}, {}},
+      {row(event("Closed", "2026-03-25T15:00", "2026-03-25T16:00", readOnly), "x"),
+       {"Mail", "Copy Link"},
+       {}},
       {row(reminder("Undated")), {"Mail", "Copy Link"}, {"Delete"}},
-      {row(reminder("Dated", wall("2026-03-25T18:00"), false, readOnly)), {"Mail", "Copy Link", "Duplicate"}, {}},
+      {row(reminder("Dated", wall("2026-03-25T18:00"), false, readOnly)),
+       {"Mail", "Copy Link", "Duplicate"},
+       {}},
   };
   for (const Case& c : cases) {
     show({header("Wednesday"), c.row});

@@ -1,4 +1,4 @@
-#include "agenda/tableview.h"
+#include "views/day-list/tableview.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "agenda/daylistlook.h"
+#include "views/day-list/daylistlook.h"
 #include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/dispatch.h"
@@ -35,13 +35,14 @@ bool allowsChanges(const CalendarItem* item) {
   return item && item->calendar && item->calendar->allowsContentModifications;
 }
 
-// The menu's and the swipes' rules are one: an item that may not be changed
-// (a read-only list, someone else's invitation) is never offered "Delete".
+// Nothing of a read-only calendar or list is offered "Delete". Someone else's
+// invitation is left out of the menu only: the swipe is the list's one way to
+// remove it from a writable calendar.
 Offers offersFor(const TableEvents& row, bool forSwipe) {
   Offers offers;
   if (row.event) {
     const calendarstore::Event* event = row.event->event.get();
-    offers.canDelete = allowsChanges(event) && !row.event->invitationStatus;
+    offers.canDelete = allowsChanges(event) && (forSwipe || !row.event->invitationStatus);
     offers.canDuplicate = forSwipe ? allowsChanges(event) : true;
     offers.hasLocation = event && event->structuredLocation && event->structuredLocation->geoLocation;
   } else if (row.reminder) {
@@ -487,7 +488,7 @@ void TableView::reminderCellTicked(TableCellViewReminder* cell, bool checked) {
   const qint64 delay = PlistManager::shared().defaults().integerForKey("reminderCompleting");
   if (delay < 1) return handOn(record, checked);
   const quint64 serial = ++tickSerial_;
-  pendingTicks_.insert(key, {checked, checked, record, serial});
+  pendingTicks_.insert(key, {checked, checked, serial});
   cell->isChanging = true;
   QPointer<TableView> self(this);
   foundation::dispatch::after(double(delay), [self, key, serial] {
@@ -503,7 +504,14 @@ void TableView::finishTick(const QString& key, quint64 serial) {
   for (int row = 0; row < table_->numberOfRows(); ++row)
     if (auto* cell = qobject_cast<TableCellViewReminder*>(table_->viewAtRow(row, false)))
       if (cell->reminder && daylist::reminderIdentity(*cell->reminder) == key) cell->isChanging = false;
-  if (tick.checked == tick.clickedChecked) handOn(tick.record, tick.checked);
+  if (tick.checked != tick.clickedChecked) return;
+  // A reload may have taken the reminder out of the list (deleted or moved elsewhere
+  // meanwhile): saving it would fail, so the tick is dropped. Where it is still
+  // listed, its row's record is the newest, also while its cell is out of view.
+  for (const TableEventsPtr& row : currentTableEvents)
+    if (row->reminder && row->tableType != TableType::Calendar &&
+        daylist::reminderIdentity(*row->reminder) == key)
+      return handOn(row->reminder, tick.checked);
 }
 
 void TableView::handOn(const VMReminderPtr& record, bool completed) {

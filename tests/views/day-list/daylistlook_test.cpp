@@ -5,7 +5,7 @@
 #include "agenda/datahelper.h"
 #include "controls/coloredviews.h"
 #include "model/colorhelpers.h"
-#include "tests/agenda/daylistfixture.h"
+#include "tests/views/day-list/daylistfixture.h"
 
 namespace daylisttest {
 namespace {

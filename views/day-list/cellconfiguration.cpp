@@ -2,8 +2,8 @@
 // mark or checkbox, and icons. Cells are reused, so everything is set afresh.
 #include <QApplication>
 
-#include "agenda/daylistlook.h"
-#include "agenda/tableview.h"
+#include "views/day-list/daylistlook.h"
+#include "views/day-list/tableview.h"
 #include "controls/coloredviews.h"
 #include "controls/platformcolors.h"
 #include "controls/tinting.h"
@@ -157,9 +157,8 @@ void TableView::configureReminder(const TableEvents& row, TableCellViewReminder&
   bool checked = reminder && reminder->isCompleted;
   cell.isChanging = false;
   if (auto it = pendingTicks_.find(daylist::reminderIdentity(*record)); it != pendingTicks_.end()) {
-    // A reload during the delay keeps the user's tick, and the delay hands on the newest record.
+    // A reload during the delay keeps the user's tick; the delay hands on the newest record.
     checked = it->checked;
-    it->record = record;
     cell.isChanging = true;
   }
   cell.checkBox->setChecked(checked);

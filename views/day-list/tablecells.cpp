@@ -1,11 +1,11 @@
-#include "agenda/tablecells.h"
+#include "views/day-list/tablecells.h"
 
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
-#include "agenda/daylistlook.h"
+#include "views/day-list/daylistlook.h"
 #include "controls/coloredviews.h"
 #include "controls/platformcolors.h"
 #include "model/colorhelpers.h"

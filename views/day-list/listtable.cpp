@@ -1,4 +1,4 @@
-#include "agenda/listtable.h"
+#include "views/day-list/listtable.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "model/colorhelpers.h"
 #include "model/eventstoremanager.h"
 #include "resources/resourcefiles.h"
-#include "tests/agenda/daylistfixture.h"
+#include "tests/views/day-list/daylistfixture.h"
 
 namespace daylisttest {
 namespace {
@@ -366,6 +366,33 @@ TEST_F(Ticks, aReloadDuringTheDelayKeepsTheTick) {
   ASSERT_TRUE(waitForToggle(1, 3000));
   EXPECT_EQ(owner.toggled.first(), rebuilt) << "handed on with the newest record";
   EXPECT_FALSE(cell->isChanging);
+}
+
+TEST_F(Ticks, aTickWhoseReminderLeftTheListIsDropped) {
+  set("reminderCompleting", 1);
+  show({row(reminder("Other")), row(dated)});
+  tick(1);
+  // Deleted or moved to another list meanwhile: the reload no longer lists it, and a
+  // row of another list with the same title is not it.
+  VMReminderPtr moved = reminder("Pay rent", wall("2026-03-25T18:00"));
+  moved->reminder->calendarItemIdentifier = "Errands-Pay rent";
+  show({row(reminder("Other")), row(moved)});
+  EXPECT_FALSE(waitForToggle(1, 2000)) << "nothing is saved, nothing fails";
+  EXPECT_FALSE(cell<TableCellViewReminder>(1)->isChanging);
+}
+
+TEST_F(Ticks, aTickHandsOnTheNewestRecordAlsoWhileItsRowIsOutOfView) {
+  set("reminderCompleting", 1);
+  show({row(dated)});
+  tick();
+  QList<TableEventsPtr> rows;
+  for (int i = 0; i < 40; ++i) rows.append(row(reminder(QString("Filler %1").arg(i))));
+  const VMReminderPtr rebuilt = reminder("Pay rent", wall("2026-03-25T18:00"));
+  rows.append(row(rebuilt));
+  show(rows);
+  ASSERT_EQ(cell<TableCellViewReminder>(40), nullptr) << "below the visible rows";
+  ASSERT_TRUE(waitForToggle(1, 3000));
+  EXPECT_EQ(owner.toggled.first(), rebuilt);
 }
 
 TEST_F(Ticks, uncheckingACompletedReminderHandsItOnAfterTheDelay) {

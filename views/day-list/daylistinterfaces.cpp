@@ -1,6 +1,6 @@
 #include <mutex>
 
-#include "agenda/tableview.h"
+#include "views/day-list/tableview.h"
 #include "resources/interfaceregistry.h"
 
 namespace {

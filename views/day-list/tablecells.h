@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "agenda/listtable.h"
+#include "views/day-list/listtable.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "agenda/tableview.h"
+#include "views/day-list/tableview.h"
 #include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmevent.h"

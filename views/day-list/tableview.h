@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "agenda/listtable.h"
-#include "agenda/monthgrid.h"
-#include "agenda/tablecells.h"
+#include "views/day-list/listtable.h"
+#include "views/day-list/monthgrid.h"
+#include "views/day-list/tablecells.h"
 #include "agenda/tableevents.h"
-#include "agenda/weakinterface.h"
+#include "platform/foundation/weakinterface.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 
@@ -109,7 +109,6 @@ class TableView : public QAbstractScrollArea,
   struct PendingTick {
     bool checked = false;         // what the box shows now
     bool clickedChecked = false;  // what the click that started the delay made it show
-    VMReminderPtr record;
     quint64 serial = 0;
   };
   struct Swipe {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <array>
+
+#include "model/theme.h"
+
+// The text styles of a page's item rows and "..." marks.
+enum class AgendaTextStyle {
+  OtherMonthMark,
+  MonthMark,
+  TodayMark,
+  RowTitle,
+  PastTitle,
+  CancelledTitle,
+  RowTime,
+  OverdueTime,
+  PastTime,
+  CancelledTime,
+};
+constexpr int kAgendaTextStyleCount = 10;
+
+struct AgendaTextLook {
+  QFont font;  // strikethrough is the font's
+  QColor color;
+  QFontMetricsF metrics{QFont()};
+};
+
+// Colours and fonts of a page for one theme and text size, built once per change of either.
+struct AgendaLook {
+  Theme theme = Theme::Light;
+  qreal fontSize = 0;
+  bool light = true;
+  bool darkest = false;
+
+  QColor separator;  // also the drop-target fill
+  QColor monthBand;
+  QColor todayBand;
+  QColor weekend;
+  QColor monthTitleColor;
+  QColor otherTitleColor;
+  QFont dayTitleFont;    // medium
+  QFont todayTitleFont;  // bold, drawn white
+  QFont moveFont;        // the held item's title, medium, drawn white
+  std::array<AgendaTextLook, kAgendaTextStyleCount> styles;
+
+  static AgendaLook make(Theme theme, qreal fontSize, qreal dayFontSize);
+  const AgendaTextLook& style(AgendaTextStyle s) const { return styles[static_cast<int>(s)]; }
+};

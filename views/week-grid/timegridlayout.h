@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <span>
+#include <vector>
+
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
+#include "views/week-grid/timescale.h"
+
+// Placing the timed items of a time grid, as values: which items show, the rectangles of
+// their pieces after the overlap rule, and the text each piece shows. Painting reads these
+// and nothing else; hit tests, menus and the out-of-view markers read the rectangles.
+
+// One painted rectangle of an item.
+struct GridPiece {
+  enum class Kind {
+    box,    // an item within one day
+    start,  // the first day of a multi-day item
+    end,    // its last day
+    whole,  // a multi-day item over all shown hours of its first or last day (day grid)
+  };
+  Kind kind = Kind::box;
+  QRectF rect;
+  VMAppointment* item = nullptr;  // owned by the grid's appointments
+  VMEvent* event = nullptr;       // the item as what it is: one of the two
+  VMReminder* reminder = nullptr;
+  double band = 0;     // travel band height above the box
+  double travel = 0;   // travel time in seconds
+  bool moved = false;  // the overlap rule pushed it right of an earlier piece
+  QString text;
+  int titleLength = 0;  // UTF-16 length of the title at the start of `text`
+};
+
+// What the week and the day grid do differently with the same rules.
+struct GridMetrics {
+  double indent = 0.2;             // of a column per overlap level
+  double minHeight = 12;           // of any piece
+  double itemInset = 2;            // a box is this much narrower than its column
+  bool endPieceFullColumn = true;  // the end piece spans its whole column
+  bool wholeDayPieces = false;     // draw a multi-day item over the shown hours it covers
+};
+
+// The shown days, side by side: one column per day, each with its own scale.
+struct GridColumns {
+  QList<TimeScale> days;
+  double x0 = 40;  // left edge of the first column
+  double dayWidth = 0;
+  double height = 0;
+  double top = 8;
+
+  int columnOf(foundation::Date date) const;  // clamped to the shown columns
+  QPointF startPoint(foundation::Date date) const;
+  QPointF endPoint(foundation::Date end, foundation::Date start) const;
+  // What the grid selects items by: the week's midnights, or the day's shown hours.
+  foundation::Date rangeStart = 0;
+  foundation::Date rangeEnd = 0;
+};
+
+// Core Graphics' test: standardized rectangles that share more than an edge.
+bool rectsIntersect(const QRectF& a, const QRectF& b);
+
+// The overlap rule: shifts `rect` right of the last earlier piece it meets (or touches from
+// above by one point), then raises it to the minimum height. True when it met one.
+bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, double quarterHeight,
+             const GridMetrics& metrics);
+
+// Every timed item of `items` in array order (later pieces lie on top).
+std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, const GridColumns& columns,
+                                        const GridMetrics& metrics, bool showReminders, bool showTime);
+
+// The UTF-16 length of `title` where `text` begins with it, else of the text's first line:
+// a range that never runs past the text.
+int titleLengthIn(const QString& text, const std::optional<QString>& title);

@@ -1,0 +1,281 @@
+#include "views/week-grid/timegridpainter.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLine>
+
+#include "controls/coloredviews.h"
+#include "model/colorhelpers.h"
+#include "model/durationtexts.h"
+#include "model/theme.h"
+#include "platform/foundation/localization.h"
+#include "resources/resourcefiles.h"
+
+using Kind = GridPiece::Kind;
+
+namespace {
+
+QImage icon(const char* name, double dpr) {
+  QImage image = resources::image(QString::fromLatin1(name) + "_16");
+  if (image.isNull()) image = resources::image(QString::fromLatin1(name));
+  if (image.isNull()) return image;
+  image = image.scaled(QSize(16, 16) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  image.setDevicePixelRatio(dpr);
+  return image;
+}
+
+// A template image drawn in a colour: its alpha, filled.
+void drawTemplate(QPainter& p, const QRectF& rect, const QImage& image, const QColor& color) {
+  if (image.isNull()) return;
+  QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter t(&tinted);
+  t.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  t.fillRect(tinted.rect(), color);
+  t.end();
+  p.drawImage(rect, tinted);
+}
+
+void gradient(QPainter& p, const QRectF& g, const QColor& color, bool isLight, bool fadeIn) {
+  QColor c = color.toRgb();
+  c.setAlphaF(0.3f);
+  const QColor other = isLight ? QColor(255, 255, 255, 255) : QColor(0, 0, 0, 0);
+  QLinearGradient lg(QPointF(g.center().x(), g.top()), QPointF(g.center().x(), g.bottom()));
+  lg.setColorAt(0, fadeIn ? other : c);
+  lg.setColorAt(1, fadeIn ? c : other);
+  p.fillRect(g, lg);
+}
+
+void checkbox(QPainter& p, const QRectF& r, double cx, const QColor& color) {
+  p.setPen(QPen(color, 0.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(r.x() + cx, r.y() + 9, 9, 9), 2, 2);
+}
+
+struct Insets {
+  double left, top, bottom;
+};
+
+Insets textInsets(const GridLook& look, const GridPiece& piece) {
+  if (look.grid == GridLook::Grid::week) return {4, 2, 2};
+  if (piece.reminder)
+    return piece.kind == Kind::box || piece.kind == Kind::whole ? Insets{19, 4, 4} : Insets{15, 4, 4};
+  if (piece.kind == Kind::start) return {6, 0, 4};
+  return {6, 4, 4};
+}
+
+void travelLine(QPainter& p, const GridLook& look, const GridPiece& piece, const QRectF& text,
+                const QColor& color, PieceTextCache& texts) {
+  const bool week = look.grid == GridLook::Grid::week;
+  QString line = durationText(piece.travel, week);
+  if (!week) line += foundation::tr(" travel time");
+  const std::optional<QString> routing = events::travelRouting(*piece.event->event);
+  QRectF rect(text.x(), text.y(), text.width(), piece.band);
+  if (routing && (!week || look.wideSuperview)) {
+    const QImage& image = *routing == "WALKING" ? look.walk : *routing == "TRANSIT" ? look.transit : look.car;
+    drawTemplate(p, QRectF(text.x(), text.y() + look.fontOffset * 0.5, 16, 16), image, color);
+    rect.adjust(20, 0, 0, 0);
+  }
+  const QTextLayout& layout = texts.layout(line, 0, rect.width(), look.regularFont, look.regularFont);
+  p.setPen(color);
+  p.save();
+  p.setClipRect(rect, Qt::IntersectClip);
+  layout.draw(&p, rect.topLeft());
+  p.restore();
+}
+
+void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
+  const VMAppointment& item = *piece.item;
+  const QRectF& r = piece.rect;
+  const Insets in = textInsets(look, piece);
+  QRectF rect(r.x() + in.left, r.y() + in.top, r.width() - in.left, r.height() - in.bottom);
+  const QColor color = itemTextColor(item, look.isLight);
+  const bool week = look.grid == GridLook::Grid::week;
+  if (piece.band > 0 && piece.kind != Kind::end) {
+    if (piece.band > look.fontOffset + (week ? 12 : 17)) travelLine(p, look, piece, rect, color, texts);
+    rect.adjust(0, piece.band, 0, 0);
+  }
+  if (!week && piece.event && piece.kind == Kind::box && item.hasAttachment) rect.adjust(0, 0, -20, 0);
+  if (rect.width() <= 0 || rect.height() <= 0 || piece.text.isEmpty()) return;
+  const bool canceled = piece.event && piece.event->event->status == calendarstore::EventStatus::Canceled;
+  const QFont& rest = piece.reminder && week ? look.reminderRegularFont : look.regularFont;
+  const QTextLayout& layout = texts.layout(piece.text, piece.titleLength, rect.width(),
+                                           canceled ? look.canceledFont : look.itemFont, rest);
+  p.setPen(color);
+  p.save();
+  p.setClipRect(rect, Qt::IntersectClip);
+  layout.draw(&p, rect.topLeft());
+  p.restore();
+}
+
+void paintBox(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
+  const VMAppointment& item = *piece.item;
+  const QRectF& r = piece.rect;
+  bool box = true;
+  if (piece.event && piece.event->invitationStatus) {
+    using calendarstore::ParticipantStatus;
+    const ParticipantStatus s = *piece.event->invitationStatus;
+    if (s == ParticipantStatus::Declined ||
+        piece.event->event->status == calendarstore::EventStatus::Canceled) {
+      p.fillRect(r, look.isLight ? QColor(0, 0, 0, 13) : QColor(255, 255, 255, 26));
+      box = false;
+    } else if (s != ParticipantStatus::Accepted) {
+      const QColor c = s == ParticipantStatus::Tentative ? item.color : look.isLight ? Qt::black : Qt::white;
+      hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, r.height()), withAlpha(c, 0.1));
+      box = false;
+    }
+  }
+  if (box) {
+    if (piece.band > 0)
+      hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, piece.band), withAlpha(item.color, 0.1));
+    p.setPen(Qt::NoPen);
+    p.setBrush(look.isLight ? item.lighterColor : item.darkerColor);
+    p.drawRoundedRect(QRectF(r.x(), r.y() + piece.band, r.width(), r.height() - piece.band), 2, 2);
+    if (piece.moved) {
+      p.setPen(QPen(look.background, 0.5));
+      p.drawLine(QPointF(r.x() + 2, r.y() + 0.5), QPointF(r.right() - 1, r.y() + 0.5));
+      p.drawLine(QPointF(r.x() + 2, r.bottom()), QPointF(r.right() - 1, r.bottom()));
+    }
+  }
+  p.fillRect(QRectF(r.x(), r.y(), 2, r.height()), item.color);
+  if (look.grid == GridLook::Grid::day && piece.reminder) checkbox(p, r, 6, item.color);
+  textBlock(p, look, piece, texts);
+  if (look.grid == GridLook::Grid::day && piece.event && piece.kind == Kind::box && item.hasAttachment)
+    drawTemplate(p, QRectF(r.right() - 20, r.y() + piece.band + 4, 16, 16), look.attachment,
+                 look.isLight ? item.darkerColor : QColor(Qt::white));
+}
+
+void paintStart(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
+  const VMAppointment& item = *piece.item;
+  const QRectF& r = piece.rect;
+  if (piece.band > 0)
+    hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, piece.band), withAlpha(item.color, 0.1));
+  const QRectF g = piece.event ? r.translated(0, piece.band) : r;
+  gradient(p, g, item.color, look.isLight, false);
+  p.fillRect(QRectF(r.x(), r.y(), 2, r.height() + (piece.event ? piece.band : 0)), item.color);
+  if (look.grid == GridLook::Grid::day && piece.reminder) checkbox(p, r, 4, item.color);
+  textBlock(p, look, piece, texts);
+}
+
+void paintEnd(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
+  const VMAppointment& item = *piece.item;
+  const QRectF& r = piece.rect;
+  gradient(p, r, item.color, look.isLight, true);
+  const bool rightBar = look.grid == GridLook::Grid::week && piece.event;
+  p.fillRect(QRectF(rightBar ? r.right() - 2 : r.x(), r.y(), 2, r.height()), item.color);
+  if (look.grid == GridLook::Grid::day && piece.reminder) checkbox(p, r, 4, item.color);
+  textBlock(p, look, piece, texts);
+}
+
+}  // namespace
+
+GridLook GridLook::make(Grid grid, int fontOffset, double dpr) {
+  GridLook look;
+  look.grid = grid;
+  look.isLight = ThemeManager::shared().isLight();
+  look.background = look.isLight ? QColor(Qt::white) : darkBackgroundColor();
+  look.fontOffset = fontOffset;
+  look.fontSize = fontOffset + (grid == Grid::week ? 10 : 12);
+  QFont base;
+  base.setPixelSize(std::max(1, int(look.fontSize)));
+  look.itemFont = base;
+  look.itemFont.setWeight(QFont::Medium);
+  look.canceledFont = look.itemFont;
+  look.canceledFont.setStrikeOut(true);
+  look.regularFont = base;
+  look.regularFont.setWeight(QFont::Normal);
+  look.reminderRegularFont = look.regularFont;
+  if (grid == Grid::week) look.reminderRegularFont.setPixelSize(std::max(1, int(look.fontSize) - 1));
+  look.car = icon("car", dpr);
+  look.walk = icon("walk", dpr);
+  look.transit = icon("transit", dpr);
+  if (grid == Grid::day) look.attachment = icon("attachment", dpr);
+  return look;
+}
+
+const QTextLayout& PieceTextCache::layout(const QString& text, int titleLength, double width,
+                                          const QFont& title, const QFont& rest) {
+  Entry& entry = entries_[{text, int(width * 4)}];
+  if (!entry.layout || entry.width != width || entry.titleLength != titleLength ||
+      entry.layout->font() != title) {
+    entry.layout = std::make_shared<QTextLayout>(text, title);
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WordWrap);
+    entry.layout->setTextOption(option);
+    if (titleLength < text.size()) {
+      QTextLayout::FormatRange range;
+      range.start = titleLength;
+      range.length = int(text.size()) - titleLength;
+      range.format.setFont(rest);
+      entry.layout->setFormats({range});
+    }
+    entry.layout->beginLayout();
+    double y = 0;
+    for (QTextLine line = entry.layout->createLine(); line.isValid(); line = entry.layout->createLine()) {
+      line.setLineWidth(width);
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+    }
+    entry.layout->endLayout();
+    entry.width = width;
+    entry.titleLength = titleLength;
+  }
+  if (entry.generation != generation_ + 1) ++used_;
+  entry.generation = generation_ + 1;
+  return *entry.layout;
+}
+
+void PieceTextCache::endPaint() {
+  ++generation_;
+  // Keep what recent paints used; drop the rest once the cache holds twice as much.
+  if (entries_.size() > 2 * std::max<qsizetype>(used_, 64)) {
+    for (auto it = entries_.begin(); it != entries_.end();)
+      it = it->generation + 4 < generation_ ? entries_.erase(it) : std::next(it);
+  }
+  used_ = 0;
+}
+
+void paintPieces(QPainter& p, const std::vector<GridPiece>& pieces, const GridLook& look,
+                 PieceTextCache& texts) {
+  p.save();
+  for (const GridPiece& piece : pieces) {
+    if (piece.moved) {
+      p.setCompositionMode(currentCompositingOperation(&p));
+      p.fillRect(piece.rect, look.background);
+    }
+    switch (piece.kind) {
+      case Kind::box:
+      case Kind::whole:
+        paintBox(p, look, piece, texts);
+        break;
+      case Kind::start:
+        paintStart(p, look, piece, texts);
+        break;
+      case Kind::end:
+        paintEnd(p, look, piece, texts);
+        break;
+    }
+  }
+  p.restore();
+  texts.endPaint();
+}
+
+void hatch(QPainter& p, const QRectF& rect, const QColor& color) {
+  p.save();
+  p.setPen(QPen(color, 8));
+  p.setClipRect(rect, Qt::IntersectClip);
+  const double m = std::max(rect.width(), rect.height());
+  const double h = rect.height();
+  for (double s = rect.x() - m; s <= rect.right(); s += 9)
+    p.drawLine(QPointF(s - 4, rect.y() + h + 4), QPointF(s + 4 + h, rect.y() - 4));
+  p.restore();
+}
+
+QColor withAlpha(QColor color, double alpha) {
+  color.setAlphaF(float(alpha));
+  return color;
+}
+
+QColor itemTextColor(const VMAppointment& item, bool isLight) {
+  return isLight && !item.colorIsDark ? item.darkerColor : QColor(Qt::white);
+}

@@ -1,0 +1,158 @@
+#include "views/week-grid/timegridscrollview.h"
+
+#include <QNativeGestureEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "model/plistmanager.h"
+#include "model/vmcalendar.h"
+#include "views/week-grid/gridinvisibleview.h"
+#include "views/week-grid/timegridview.h"
+
+TimeGridScrollView::TimeGridScrollView(const char* zoomKey, QWidget* parent)
+    : QScrollArea(parent), zoomKey_(zoomKey) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The scroller stays out of sight; wheel, trackpad and drags scroll.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(false);
+}
+
+void TimeGridScrollView::setGrid(TimeGridView* grid, WeekGridInvisibleView* top,
+                                 WeekGridInvisibleView* bottom) {
+  grid_ = grid;
+  top_ = top;
+  bottom_ = bottom;
+  top_->isTop = true;
+  setWidget(grid_);
+  top_->setParent(this);
+  bottom_->setParent(this);
+  top_->raise();
+  bottom_->raise();
+  setGridHeight(gridHeight());
+}
+
+double TimeGridScrollView::gridHeight() const {
+  const double v = viewport()->height();
+  const auto& defaults = PlistManager::shared().defaults();
+  if (!defaults.hasKey(zoomKey_)) return 2 * v;
+  // A ratio outside what zooming can reach is a damaged setting, not a wish.
+  const double ratio = defaults.doubleForKey(zoomKey_);
+  return v * (std::isfinite(ratio) ? std::clamp(ratio, 1.0, 3.0) : 2.0);
+}
+
+void TimeGridScrollView::setGridHeight(double height) {
+  if (!grid_) return;
+  grid_->resize(viewport()->width(), int(std::lround(height)));
+  placeStrips();
+}
+
+void TimeGridScrollView::placeStrips() {
+  if (!top_) return;
+  const QRect v = viewport()->geometry();
+  top_->setGeometry(v.x() + 40, v.y(), std::max(0, v.width() - 40), 8);
+  bottom_->setGeometry(v.x() + 40, v.bottom() - 7, std::max(0, v.width() - 40), 8);
+}
+
+void TimeGridScrollView::zoomIn(bool scroll) {
+  const double v = viewport()->height();
+  setGridHeight(std::min(grid_->height() + 10.0, 3 * v));
+  if (scroll) scrollToFirstItem();
+  if (v > 0) PlistManager::shared().defaults().set(QVariant(float(grid_->height() / v)), zoomKey_);
+}
+
+void TimeGridScrollView::zoomOut(bool scroll) {
+  const double v = viewport()->height();
+  setGridHeight(std::max(grid_->height() - 10.0, v));
+  if (scroll) scrollToFirstItem();
+  if (v > 0) PlistManager::shared().defaults().set(QVariant(float(grid_->height() / v)), zoomKey_);
+}
+
+void TimeGridScrollView::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  setGridHeight(gridHeight());
+}
+
+bool TimeGridScrollView::event(QEvent* event) {
+  if (event->type() == QEvent::NativeGesture) {
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+      const double m = gesture->value();
+      if (m > 0)
+        zoomIn(false);
+      else if (m < 0)
+        zoomOut(false);
+      else
+        scrollToFirstItem();
+      return true;
+    }
+  }
+  return QScrollArea::event(event);
+}
+
+void TimeGridScrollView::wheelEvent(QWheelEvent* event) {
+  QScrollArea::wheelEvent(event);
+  updateInvisibleItems();
+  // The page and its pager see the wheel too (a sideways swipe turns the page).
+  event->ignore();
+}
+
+void TimeGridScrollView::fillStrip(WeekGridInvisibleView* strip, const QRectF& area) const {
+  double last = 0;
+  for (const GridPiece& piece : grid_->pieces()) {
+    const QRectF r = piece.rect.normalized();
+    if (!area.contains(r)) continue;
+    if (skipsRepeatedX() && r.x() == last) continue;
+    strip->items.append(piece.item->color);
+    strip->itemsOffsetX.append(r.x());
+    last = r.x();
+  }
+}
+
+void TimeGridScrollView::updateInvisibleItems() {
+  if (!grid_) return;
+  for (WeekGridInvisibleView* strip : {top_, bottom_}) {
+    strip->items.clear();
+    strip->itemsOffsetX.clear();
+  }
+  const double y = verticalScrollBar()->value();
+  const double w = width(), h = viewport()->height();
+  if (y > 0) fillStrip(top_, QRectF(0, 0, w, y));
+  top_->update();
+  if (grid_->height() > y + h) fillStrip(bottom_, QRectF(0, y + h, w, grid_->height()));
+  bottom_->update();
+}
+
+void TimeGridScrollView::setAppointments(const QList<VMAppointmentPtr>& appointments, bool scroll) {
+  grid_->setAppointments(appointments);
+  if (scroll) scrollToFirstItem();
+  QTimer::singleShot(500, this, &TimeGridScrollView::updateInvisibleItems);
+}
+
+std::optional<double> TimeGridScrollView::firstItemTarget() const {
+  if (!grid_ || !hasPeriod() || grid_->holdsItem()) return std::nullopt;
+  const TimeScale& scale = grid_->columns().days.first();
+  std::optional<int> hour;
+  if (showsToday())
+    hour = VMCalendar::shared().calendar().components(foundation::now()).hour;
+  else
+    hour = firstHour();
+  // The hour's line comes to rest 28 pt below the top; no item: the top of the grid.
+  if (!hour) return 0.0;
+  return scale.y(scale.atClockHour(*hour)) - 28;
+}
+
+void TimeGridScrollView::scrollToFirstItem() {
+  const std::optional<double> target = firstItemTarget();
+  if (!target) return;
+  if (animation_) animation_->stop();
+  auto* animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
+  animation->setDuration(500);
+  animation->setEndValue(int(std::lround(std::clamp(*target, 0.0, double(verticalScrollBar()->maximum())))));
+  connect(animation, &QPropertyAnimation::finished, this, &TimeGridScrollView::updateInvisibleItems);
+  animation_ = animation;
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QScrollArea>
+#include <optional>
+
+#include "model/vmappointment.h"
+
+class QPropertyAnimation;
+class TimeGridView;
+class WeekGridInvisibleView;
+
+// The vertical scroll view around a time grid: zoom kept as a ratio of the visible height in
+// a setting, scrolling to the current hour or the first item, the out-of-view markers, and
+// the hand-over of the page's items. The week and the day page each have their own.
+class TimeGridScrollView : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  // 10 pt taller or shorter, between one and three times the visible height; the ratio is
+  // stored. With `scroll`, scrolls to the first item afterwards.
+  void zoomIn(bool scroll);
+  void zoomOut(bool scroll);
+  // The grid's height: the stored ratio of the visible height, twice it when none is stored.
+  double gridHeight() const;
+  // Refills both marker strips from the grid's pieces.
+  void updateInvisibleItems();
+  // Hands the items to the grid, scrolls when asked, and refreshes the markers 0.5 s later.
+  void setAppointments(const QList<VMAppointmentPtr>& appointments, bool scroll);
+  // An animated scroll to the current hour on today's page, else to the first timed item.
+  void scrollToFirstItem();
+  // Where scrollToFirstItem goes; nothing while there is no period or an item is dragged.
+  std::optional<double> firstItemTarget() const;
+
+  WeekGridInvisibleView* invisibleItemsViewTop() const { return top_; }
+  WeekGridInvisibleView* invisibleItemsViewBottom() const { return bottom_; }
+
+ protected:
+  TimeGridScrollView(const char* zoomKey, QWidget* parent);
+  // The grid and its two strips; called once by the subclass's constructor.
+  void setGrid(TimeGridView* grid, WeekGridInvisibleView* top, WeekGridInvisibleView* bottom);
+  TimeGridView* grid() const { return grid_; }
+
+  virtual bool hasPeriod() const = 0;
+  virtual bool showsToday() const = 0;
+  // The hour of the first timed item, or nothing.
+  virtual std::optional<int> firstHour() const = 0;
+  // Week strips mark one triangle per item x; the day strips one per item.
+  virtual bool skipsRepeatedX() const = 0;
+
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void setGridHeight(double height);
+  void placeStrips();
+  void fillStrip(WeekGridInvisibleView* strip, const QRectF& area) const;
+
+  const char* zoomKey_;
+  TimeGridView* grid_ = nullptr;
+  WeekGridInvisibleView* top_ = nullptr;
+  WeekGridInvisibleView* bottom_ = nullptr;
+  QPointer<QPropertyAnimation> animation_;
+};

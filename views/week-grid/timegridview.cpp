@@ -1,0 +1,512 @@
+#include "views/week-grid/timegridview.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "agenda/appointmentorder.h"
+#include "model/plistmanager.h"
+#include "model/theme.h"
+#include "platform/foundation/formatting.h"
+#include "platform/foundation/localization.h"
+#include "views/week-grid/itemmenu.h"
+
+using foundation::Date;
+using foundation::FormatStyle;
+
+namespace {
+
+QFont gridFont(QFont::Weight weight) {
+  QFont font;
+  font.setPixelSize(10);
+  font.setWeight(weight);
+  font.setStyleHint(QFont::Monospace);
+  return font;
+}
+
+QScrollArea* enclosingScrollArea(const QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p)) return area;
+  return nullptr;
+}
+
+}  // namespace
+
+QColor gridLineColor() {
+  return ThemeManager::shared().isLight() ? QColor(249, 250, 250) : QColor(30, 30, 30);
+}
+
+bool rectContains(const QRectF& rect, QPointF p) {
+  const QRectF r = rect.normalized();
+  return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
+}
+
+std::vector<QString> makeHourLabels() {
+  const foundation::DateFormatter f;
+  const Date day = f.calendar().startOfDay(f.calendar().startOfYear(foundation::now()));
+  std::vector<QString> labels;
+  for (int h = 0; h < 24; ++h) {
+    // The formatter's own text: spaces are plain, so "12:00 PM" compares as written.
+    QString text = f.format(f.calendar().addingHours(day, h), FormatStyle::None, FormatStyle::Short);
+    if (text == QStringLiteral("12:00 PM")) {
+      text = foundation::tr("Noon");
+    } else if (text.contains("AM") || text.contains("PM") || text.contains(u"上午") ||
+               text.contains(u"下午")) {
+      text.remove(QStringLiteral(":00"));
+    }
+    labels.push_back(text);
+  }
+  return labels;
+}
+
+QString nowTagText(Date now) {
+  QString text = foundation::DateFormatter().format(now, FormatStyle::None, FormatStyle::Short);
+  for (const QString& marker :
+       {QStringLiteral(" AM"), QStringLiteral(" PM"), QStringLiteral("上午"), QStringLiteral("下午")})
+    text.remove(marker);
+  return text.trimmed();
+}
+
+TimeGridView::TimeGridView(GridLook::Grid grid, QWidget* parent) : QWidget(parent), grid_(grid) {
+  setMouseTracking(false);
+  setFocusPolicy(Qt::ClickFocus);
+  redrawAnimated();
+}
+
+TimeGridView::~TimeGridView() = default;
+
+void TimeGridView::setAppointments(const QList<VMAppointmentPtr>& appointments) {
+  if (task_) {
+    pending_ = appointments;
+    return;
+  }
+  appointments_ = appointments;
+  invalidateLayout();
+}
+
+void TimeGridView::setTimersActive(bool active) {
+  if (!active) {
+    delete timeTimer_;
+    delete scrollTimer_;
+    timeTimer_ = scrollTimer_ = nullptr;
+    return;
+  }
+  if (timeTimer_ || scrollTimer_) return;
+  timeTimer_ = new QTimer(this);
+  timeTimer_->setInterval(10000);
+  connect(timeTimer_, &QTimer::timeout, this, &TimeGridView::timeTimer);
+  timeTimer_->start();
+  // The scroll timer only runs while a drag asks for scrolling: an idle grid wakes for its
+  // clock alone.
+  scrollTimer_ = new QTimer(this);
+  scrollTimer_->setInterval(50);
+  connect(scrollTimer_, &QTimer::timeout, this, &TimeGridView::scrollTimer);
+}
+
+void TimeGridView::timeTimer() { redrawAnimated(); }
+
+void TimeGridView::scrollTimer() {
+  QScrollArea* area = enclosingScrollArea(this);
+  if (!area || scrollRequest_ == 0) return;
+  QScrollBar* bar = area->verticalScrollBar();
+  const double origin = bar->value();
+  const std::optional<double> next = autoScrollStep(scrollRequest_, origin, bar->maximum());
+  if (!next) return;
+  bar->setValue(int(std::lround(*next)));
+  if (*next > 0 && *next < bar->maximum()) afterAutoScroll(scrollRequest_, bar->value());
+}
+
+const std::vector<GridPiece>& TimeGridView::pieces() const {
+  ensureLayout();
+  return pieces_;
+}
+
+const GridColumns& TimeGridView::columns() const {
+  ensureLayout();
+  return columns_;
+}
+
+double TimeGridView::hourHeight() const { return (height() - 8) / range_.hours(); }
+
+void TimeGridView::invalidateLayout() {
+  layoutDirty_ = true;
+  update();
+}
+
+void TimeGridView::redrawAnimated() {
+  const auto& defaults = PlistManager::shared().defaults();
+  const HourRange range = HourRange::current();
+  const int fontOffset = int(defaults.integerForKey(grid_ == GridLook::Grid::week ? "fontWeek" : "fontDay"));
+  const bool showTime = defaults.boolForKey("dayWeekTime");
+  const bool showReminders = defaults.boolForKey("showOnADayRemindersWithEvents");
+  const bool light = ThemeManager::shared().isLight();
+  if (!lookValid_ || fontOffset != fontOffset_ || light != look_.isLight) {
+    look_ = GridLook::make(grid_, fontOffset, devicePixelRatioF());
+    lookValid_ = true;
+    texts_.clear();
+    layoutDirty_ = true;
+  }
+  if (range != range_ || fontOffset != fontOffset_ || showTime != showTime_ ||
+      showReminders != showReminders_)
+    layoutDirty_ = true;
+  range_ = range;
+  fontOffset_ = fontOffset;
+  showTime_ = showTime;
+  showReminders_ = showReminders;
+  look_.wideSuperview = !parentWidget() || parentWidget()->width() >= parentWidget()->height();
+  update();
+}
+
+void TimeGridView::ensureLayout() const {
+  if (!layoutDirty_) return;
+  layoutDirty_ = false;
+  pieces_.clear();
+  if (!hasPeriod()) return;
+  columns_ = makeColumns(range_, size());
+  if (!appointments_.isEmpty())
+    pieces_ = layoutTimedItems(appointments_, columns_, metrics(), showReminders_, showTime_);
+}
+
+const std::vector<QString>& TimeGridView::hourLabels() const {
+  // Made once per locale, not per paint.
+  static QString key;
+  static std::vector<QString> labels;
+  const QString now = foundation::DateFormatter().cacheKey();
+  if (now != key || labels.empty()) {
+    labels = makeHourLabels();
+    key = now;
+  }
+  return labels;
+}
+
+void TimeGridView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutDirty_ = true;
+  if (task_) updateMoveShape();
+}
+
+void TimeGridView::paintEvent(QPaintEvent*) {
+  if (!hasPeriod()) return;
+  ensureLayout();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  drawGridLines(p);
+  const QList<TimeScale::Line> lines = columns_.days.first().hourLines();
+  const std::vector<QString>& labels = hourLabels();
+  p.setFont(gridFont(QFont::Normal));
+  p.setPen(QColor(170, 170, 170));
+  for (const TimeScale::Line& line : lines)
+    p.drawText(QRectF(0, line.y - 5, 34, 20), Qt::AlignRight | Qt::AlignTop, labels[size_t(line.hour)]);
+  paintPieces(p, pieces_, look_, texts_);
+  drawMovePreview(p);
+  drawTimeNow(p);
+}
+
+void TimeGridView::drawTimeNow(QPainter& p) const {
+  const Date now = foundation::now();
+  const int c = columns_.columnOf(now);
+  if (!isToday(c)) return;
+  // On the hour lines' own scale, so the line meets the items it passes.
+  const double y = columns_.days[c].y(now);
+  p.setPen(QPen(QColor(221, 31, 41), 1));
+  p.drawLine(QPointF(40, y), QPointF(width() - 5, y));
+  QPainterPath tag;
+  tag.addRoundedRect(QRectF(2, y - 8, 35, 16), 2, 2);
+  QPolygonF arrow({QPointF(37, y - 6), QPointF(39, y), QPointF(37, y + 6)});
+  tag.addPolygon(arrow);
+  tag.closeSubpath();
+  tag.setFillRule(Qt::WindingFill);
+  p.fillPath(tag, QColor(85, 85, 85));
+  const QFont font = gridFont(QFont::Medium);
+  const double lh = std::ceil(QFontMetricsF(font).height());
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(2, y - lh / 2, 35, lh), Qt::AlignHCenter | Qt::AlignTop, nowTagText(now));
+}
+
+void TimeGridView::drawMovePreview(QPainter& p) const {
+  if (!task_) return;
+  const VMAppointmentPtr item = task_->item();
+  QColor color = item->color;
+  color.setAlphaF(1);
+  // A soft shadow under the outline, as the raised item casts it.
+  p.save();
+  p.translate(0, 1);
+  p.setOpacity(0.25);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  fillMoveShape(p);
+  p.restore();
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  fillMoveShape(p);
+  p.setPen(QPen(color, 1));
+  p.setBrush(Qt::white);
+  if (auto h = startHandle()) p.drawEllipse(*h, 3, 3);
+  if (auto h = endHandle()) p.drawEllipse(*h, 3, 3);
+  if (item->fullTitle) {
+    QFont font = look_.itemFont;
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(moveTitleRect(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, *item->fullTitle);
+  }
+}
+
+VMAppointment* TimeGridView::itemAt(QPointF p) const {
+  const std::vector<GridPiece>& all = pieces();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (rectContains(it->rect, p)) return it->item;
+  return nullptr;
+}
+
+void TimeGridView::hold(const VMAppointment* item) {
+  for (const VMAppointmentPtr& ptr : appointments_) {
+    if (ptr.get() != item) continue;
+    task_ = MoveTask::holding(std::dynamic_pointer_cast<VMEvent>(ptr),
+                              std::dynamic_pointer_cast<VMReminder>(ptr));
+    break;
+  }
+  if (!task_) return;
+  updateMoveShape();
+  showTitle();
+}
+
+void TimeGridView::showTitle() {
+  if (task_ && gridDelegate())
+    gridDelegate()->updateNavigationTitle(moveTitle(task_->start, task_->end, task_->allDay));
+}
+
+void TimeGridView::release() {
+  task_.reset();
+  scrollRequest_ = 0;
+  if (scrollTimer_) scrollTimer_->stop();
+  if (gridDelegate()) gridDelegate()->updateNavigationTitle(std::nullopt);
+  if (pending_) {
+    appointments_ = *std::exchange(pending_, std::nullopt);
+    layoutDirty_ = true;
+  }
+  redrawAnimated();
+}
+
+void TimeGridView::cancelMove() {
+  if (task_) release();
+}
+
+void TimeGridView::mousePressEvent(QMouseEvent* event) {
+  QWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  const QPointF p = event->position();
+  dragged_ = false;
+  pressedReadOnly_.reset();
+  if (!task_) {
+    VMAppointment* hit = itemAt(p);
+    if (!hit) return redrawAnimated();
+    for (const VMAppointmentPtr& ptr : appointments_) {
+      if (ptr.get() != hit) continue;
+      // Items the calendar allows no changes to are not held; the click opens them.
+      if (!isWritable(std::dynamic_pointer_cast<VMEvent>(ptr), std::dynamic_pointer_cast<VMReminder>(ptr))) {
+        pressedReadOnly_ = ptr;
+        return redrawAnimated();
+      }
+    }
+    hold(hit);
+    if (!task_) return redrawAnimated();
+  }
+  if (!pressKeepsHold(p)) return release();
+  const MoveTask::Mode mode = pressMode(p);
+  const std::optional<MoveTask::Slot> slot = slotAt(p, SlotUse::press);
+  if (slot || mode != MoveTask::Mode::move)
+    task_ = task_->pressed(mode, slot.value_or(MoveTask::Slot{&columns_.days.first(), 0}),
+                           foundation::Calendar::current());
+  redrawAnimated();
+}
+
+void TimeGridView::mouseDoubleClickEvent(QMouseEvent* event) {
+  doubleClick_ = true;
+  mousePressEvent(event);
+}
+
+void TimeGridView::mouseMoveEvent(QMouseEvent* event) {
+  QWidget::mouseMoveEvent(event);
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  dragged_ = true;
+  if (task_) moveItem(event->position());
+}
+
+void TimeGridView::moveItem(QPointF p) {
+  if (!task_) return;
+  const std::optional<MoveTask::Slot> slot = slotAt(p, SlotUse::drag);
+  if (!slot) return;
+  task_ = task_->draggedTo(*slot, dayMoves(), foundation::Calendar::current());
+  task_->apply();
+  std::stable_sort(
+      appointments_.begin(), appointments_.end(),
+      [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
+  layoutDirty_ = true;
+  updateMoveShape();
+  showTitle();
+  if (QScrollArea* area = enclosingScrollArea(this)) {
+    const double origin = area->verticalScrollBar()->value();
+    scrollRequest_ = autoScrollRequest(p.y() - origin, area->viewport()->height());
+    if (scrollTimer_) {
+      if (scrollRequest_ != 0 && !scrollTimer_->isActive()) scrollTimer_->start();
+      if (scrollRequest_ == 0) scrollTimer_->stop();
+    }
+  }
+  update();
+}
+
+void TimeGridView::mouseReleaseEvent(QMouseEvent* event) {
+  QWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::RightButton) return showItemMenu(event->position());
+  if (event->button() != Qt::LeftButton) return;
+  scrollRequest_ = 0;
+  if (scrollTimer_) scrollTimer_->stop();
+  const bool isDouble = std::exchange(doubleClick_, false);
+  if (VMAppointmentPtr readOnly = std::exchange(pressedReadOnly_, nullptr)) {
+    // The first click opened it already when this ends a double click.
+    if (gridDelegate() && !dragged_ && !isDouble)
+      gridDelegate()->showAppointment(std::dynamic_pointer_cast<VMEvent>(readOnly),
+                                      std::dynamic_pointer_cast<VMReminder>(readOnly));
+    return;
+  }
+  if (task_ && dragged_) {
+    // A drag that ends where it began changes nothing and saves nothing.
+    if (task_->changed() && gridDelegate()) {
+      if (task_->event)
+        gridDelegate()->saveMovedEvent(task_->event);
+      else
+        gridDelegate()->saveMovedReminder(task_->reminder);
+    }
+    return release();
+  }
+  if (!isDouble) {
+    // A click without a drag lets go: a held item would stop the page taking new items.
+    if (task_)
+      release();
+    else
+      redrawAnimated();
+    return;
+  }
+  if (task_ && gridDelegate()) gridDelegate()->showAppointment(task_->event, task_->reminder);
+  if (!task_) showEmptyMenu(event->position());
+  release();
+}
+
+void TimeGridView::showItemMenu(QPointF p) {
+  if (VMAppointment* hit = itemAt(p)) {
+    task_.reset();
+    hold(hit);
+  }
+  if (!task_) return showEmptyMenu(p);
+  ItemMenuActions actions;
+  actions.complete = [this](bool completed) { menuComplete(completed); };
+  actions.mail = [this] { menuMail(); };
+  actions.copyLink = [this] { menuCopyLink(); };
+  actions.maps = [this] { menuMaps(); };
+  actions.copy = [this] { menuCopy(); };
+  actions.duplicate = [this] { menuDuplicate(); };
+  actions.remove = [this] { menuDelete(); };
+  QMenu* menu = makeItemMenu(this, task_->event, task_->reminder, actions);
+  releaseAfterClosing(menu, this, [this] { cancelMove(); });
+  menu_ = menu;
+  redrawAnimated();
+  menu->popup(mapToGlobal(p.toPoint()));
+}
+
+void TimeGridView::showEmptyMenu(QPointF p) {
+  if (!hasPeriod()) return;
+  ensureLayout();
+  const std::optional<MoveTask::Slot> slot = slotAt(p, SlotUse::menu);
+  if (!slot) return;
+  newDate_ = slot->scale->quarterStart(slot->quarter);
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  TimeGridViewDelegate2* clipboard = gridDelegate2();
+  if (clipboard && (clipboard->copiedEvent() || clipboard->copiedReminder())) {
+    connect(menu->addAction(foundation::tr("Paste")), &QAction::triggered, this, [this] { menuPaste(); });
+  } else {
+    menu->addAction(foundation::DateFormatter().format(*newDate_, FormatStyle::Medium, FormatStyle::Short))
+        ->setEnabled(false);
+  }
+  menu->addSeparator();
+  connect(menu->addAction(foundation::tr("New Event")), &QAction::triggered, this,
+          [this] { menuNewEvent(); });
+  connect(menu->addAction(foundation::tr("New Reminder")), &QAction::triggered, this,
+          [this] { menuNewReminder(); });
+  menu_ = menu;
+  menu->popup(mapToGlobal(p.toPoint()));
+}
+
+void TimeGridView::emptyClipboard() {
+  if (gridDelegate2()) gridDelegate2()->setCopied(nullptr, nullptr);
+}
+
+void TimeGridView::menuComplete(bool completed) {
+  if (gridDelegate() && moveReminder()) gridDelegate()->toggleCompleted(moveReminder(), completed);
+  cancelMove();
+}
+
+void TimeGridView::menuCopy() {
+  if (gridDelegate2()) gridDelegate2()->setCopied(moveEvent(), moveReminder());
+  cancelMove();
+}
+
+void TimeGridView::menuDuplicate() {
+  if (gridDelegate() && moveEvent())
+    gridDelegate()->newEvent(moveEvent()->event->startDate, moveEvent());
+  else if (gridDelegate() && moveReminder())
+    gridDelegate()->newReminder(moveReminder()->startDate, moveReminder());
+  emptyClipboard();
+  cancelMove();
+}
+
+void TimeGridView::menuMail() {
+  if (gridDelegate()) gridDelegate()->shareByMail(moveEvent(), moveReminder());
+  cancelMove();
+}
+
+void TimeGridView::menuCopyLink() {
+  if (gridDelegate()) gridDelegate()->copyLink(moveEvent(), moveReminder());
+  cancelMove();
+}
+
+void TimeGridView::menuMaps() {
+  if (gridDelegate()) gridDelegate()->openInMaps(moveEvent(), moveReminder());
+  cancelMove();
+}
+
+void TimeGridView::menuDelete() {
+  if (gridDelegate()) gridDelegate()->deleteAppointment(moveEvent(), moveReminder());
+  cancelMove();
+}
+
+void TimeGridView::menuPaste() {
+  TimeGridViewDelegate2* clipboard = gridDelegate2();
+  if (!clipboard) return;
+  if (VMEventPtr event = clipboard->copiedEvent()) {
+    if (gridDelegate()) gridDelegate()->newEvent(newDate_, event);
+  } else if (VMReminderPtr reminder = clipboard->copiedReminder()) {
+    if (gridDelegate()) gridDelegate()->newReminder(newDate_, reminder);
+  }
+  emptyClipboard();
+}
+
+void TimeGridView::menuNewEvent() {
+  if (!gridDelegate() || !gridDelegate2() || !newDate_) return;
+  gridDelegate()->newEvent(newDate_, nullptr);
+  emptyClipboard();
+  newDate_.reset();
+}
+
+void TimeGridView::menuNewReminder() {
+  if (!gridDelegate() || !gridDelegate2() || !newDate_) return;
+  gridDelegate()->newReminder(newDate_, nullptr);
+  emptyClipboard();
+  newDate_.reset();
+}

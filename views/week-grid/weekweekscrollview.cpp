@@ -1,0 +1,33 @@
+#include "views/week-grid/weekweekscrollview.h"
+
+#include "model/vmcalendar.h"
+#include "views/week-grid/gridinvisibleview.h"
+
+WeekWeekScrollView::WeekWeekScrollView(QWidget* parent)
+    : TimeGridScrollView("weekZoom", parent), grid_(new WeekWeekView) {
+  setGrid(grid_, new WeekGridInvisibleView, new WeekGridInvisibleView);
+}
+
+bool WeekWeekScrollView::hasPeriod() const { return grid_->startDate().has_value(); }
+
+bool WeekWeekScrollView::showsToday() const {
+  const foundation::Date today = dates::today();
+  return today >= *grid_->startDate() && today < *grid_->endDate();
+}
+
+std::optional<int> WeekWeekScrollView::firstHour() const {
+  const foundation::Calendar calendar = VMCalendar::shared().calendar();
+  const foundation::Date start = *grid_->startDate(), end = *grid_->endDate();
+  int first = 24;
+  for (const VMAppointmentPtr& item : grid_->appointments()) {
+    std::optional<foundation::Date> date;
+    if (auto* event = dynamic_cast<const VMEvent*>(item.get())) {
+      if (event->event && !event->event->isAllDay && event->startDateInterval) date = event->event->startDate;
+    } else if (auto* reminder = dynamic_cast<const VMReminder*>(item.get())) {
+      date = reminder->startDate;
+    }
+    if (date && *date >= start && *date < end) first = std::min(first, calendar.components(*date).hour);
+  }
+  if (first == 24) return std::nullopt;
+  return first;
+}
