@@ -23,17 +23,6 @@ QColor todayColor() { return lightTheme() ? QColor(221, 31, 41) : QColor(226, 69
 QColor otherHeaderColor() { return lightTheme() ? darkBackgroundColor() : QColor(230, 231, 234); }
 QColor pastColor() { return platformcolors::gray(); }
 
-// The platform's ticked box, drawn in the colours of the list's theme.
-QPalette checkboxPalette() {
-  QPalette palette = QApplication::palette();
-  if (lightTheme()) return palette;
-  palette.setColor(QPalette::Base, QColor(58, 63, 71));
-  palette.setColor(QPalette::Window, darkBackgroundColor());
-  palette.setColor(QPalette::Text, Qt::white);
-  palette.setColor(QPalette::WindowText, Qt::white);
-  return palette;
-}
-
 // Icons are tinted once per name and colour; the cells of a list share few of both.
 QPixmap iconImage(const QString& name, const QColor& tint) {
   static QHash<QString, QPixmap> cache;
@@ -162,7 +151,6 @@ void TableView::configureReminder(const TableEvents& row, TableCellViewReminder&
     cell.isChanging = true;
   }
   cell.checkBox->setChecked(checked);
-  cell.checkBox->setPalette(checkboxPalette());
   cell.checkBox->update();
 
   setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);

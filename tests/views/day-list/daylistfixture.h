@@ -27,6 +27,12 @@ using foundation::Date;
 
 inline Date at(const char* isoLocal) { return testsupport::dateIn(isoLocal, "Europe/Berlin"); }
 
+// Colours equal up to a little antialiasing.
+inline bool near(const QColor& a, const QColor& b, int tolerance = 3) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
 // Every call of the list's owner, as "command:title".
 class Owner : public TableViewDelegate {
  public:
