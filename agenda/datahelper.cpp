@@ -245,6 +245,16 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
   });
 }
 
+void DataHelper::clearEvents() {
+  QList<VMEventPtr> previous;
+  shared_->begin(shared_->eventGenerations, &shared_->events, previous);
+}
+
+void DataHelper::clearPastEvents() {
+  QList<VMEventPtr> previous;
+  shared_->begin(shared_->pastGenerations, &shared_->pastEvents, previous);
+}
+
 void DataHelper::loadReminders(std::optional<Date> from, std::optional<Date> to, bool completed) {
   std::shared_ptr<Shared> shared = shared_;
   const auto calendars = manager_.calendars(EntityType::Reminder, false);

@@ -58,6 +58,9 @@ class DataHelper {
   QList<std::shared_ptr<VMEvent>> events() const;
   QList<std::shared_ptr<VMReminder>> reminders() const;
 
+  // Empty the loaded lists at once; a load of the kind still running no longer installs.
+  void clearEvents();
+  void clearPastEvents();
   // The events overlapping [from, to), queried two years at a time; an event
   // that crosses from one window into the next is listed once.
   void loadPastEvents(foundation::Date from, foundation::Date to);

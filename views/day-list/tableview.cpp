@@ -1,5 +1,6 @@
 #include "views/day-list/tableview.h"
 
+#include <cmath>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -125,6 +126,17 @@ void TableView::reloadData() {
 }
 
 void TableView::scrollToPoint(QPointF point) { verticalScrollBar()->setValue(int(point.y())); }
+
+void TableView::scrollRowToVisible(int row) {
+  if (!validRow(row)) return;
+  const QRectF rect = table_->rectOfRow(row);
+  QScrollBar* bar = verticalScrollBar();
+  const int height = viewport()->height();
+  if (rect.top() < bar->value())
+    bar->setValue(int(rect.top()));
+  else if (rect.bottom() > bar->value() + height)
+    bar->setValue(int(std::ceil(rect.bottom())) - height);
+}
 
 qreal TableView::heightOfRow(int row) const {
   if (!validRow(row) || !currentTableEvents[row]->tableType) return 0.5;

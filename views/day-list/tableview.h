@@ -76,6 +76,8 @@ class TableView : public QAbstractScrollArea,
   // Reloads the rows (the owner's reloadData) and lays them out again.
   void reloadData();
   void scrollToPoint(QPointF point);
+  // Scrolls as little as needed to show the whole row.
+  void scrollRowToVisible(int row);
 
   // The context menu of the hovered row, or none.
   std::unique_ptr<QMenu> menuForEvent();
