@@ -1062,6 +1062,10 @@ void PopoverViewController::copyLink(const VMEventPtr& event, const VMReminderPt
   QGuiApplication::clipboard()->setText(*link);
 }
 
+void PopoverViewController::requestReminderAccess(std::function<void(bool granted)> answer) {
+  manager_.eventStore().requestAccess(calendarstore::EntityType::Reminder, std::move(answer));
+}
+
 // Resizing -------------------------------------------------------------------------------------
 
 ui::PopoverWindow* PopoverViewController::popoverWindow() const {

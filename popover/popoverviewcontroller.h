@@ -155,6 +155,7 @@ class PopoverViewController : public QWidget,
   void toggleCompleted(bool granted, const VMReminderPtr& reminder, bool completed) override;
   void deleteAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override;
   void copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  void requestReminderAccess(std::function<void(bool granted)> answer) override;
 
   // PopoverViewMouseDelegate: resizing by the edges.
   bool mouseDown(QMouseEvent* event) override;  // true when a resize starts

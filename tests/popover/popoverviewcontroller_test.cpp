@@ -7,6 +7,7 @@
 #include "platform/foundation/calendar.h"
 #include "popover/popovertoolbar.h"
 #include "tests/agenda/agendafixture.h"
+#include "views/day-list/daylistinterfaces.h"
 
 namespace {
 
