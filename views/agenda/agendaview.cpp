@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 
 #include "agenda/appointmentorder.h"
 #include "model/plistmanager.h"
@@ -158,7 +159,6 @@ void AgendaView::paintEvent(QPaintEvent* event) {
   if (!selectedDate_) return;
   ensureLayout();
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   paintAgendaPage(painter, *layout_, *look_, hold_, event->rect());
 }
 
@@ -169,8 +169,17 @@ void AgendaView::resizeEvent(QResizeEvent* event) {
 
 void AgendaView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  ensureLayout();
   const QPointF point = event->position();
+  // The second press of a double click does nothing: the first click opened the item already.
+  // Qt delivers it as a plain press before the double-click event, so it is told by its time
+  // and place, as the platform counts clicks.
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  const bool repeated =
+      lastPress_ && event->timestamp() - lastPress_->first <= quint64(hints->mouseDoubleClickInterval()) &&
+      (point - lastPress_->second).manhattanLength() <= hints->startDragDistance();
+  lastPress_ = std::pair(event->timestamp(), point);
+  if (repeated) return;
+  ensureLayout();
   hold_.dragged = false;
   // A press starts over: whatever an earlier press or a closed menu still held is let go,
   // so at most one item is ever held and a click elsewhere never opens it.
@@ -191,9 +200,7 @@ void AgendaView::mousePressEvent(QMouseEvent* event) {
   redrawAnimated();
 }
 
-void AgendaView::mouseDoubleClickEvent(QMouseEvent*) {
-  // The second press of a double click does nothing: the first one's release opened the item.
-}
+void AgendaView::mouseDoubleClickEvent(QMouseEvent*) {}
 
 void AgendaView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) return;

@@ -66,6 +66,9 @@ class AgendaView : public QWidget {
   const QList<QRectF>& moreRects() const;
   const QList<QRectF>& moveRects() const;
 
+  // Everything the last layout worked out (titles, looks, texts), or none before the first.
+  const AgendaLayout* pageLayout() const { return layout_.get(); }
+
   // What the pointer or an open item menu holds.
   const VMEventPtr& moveEvent() const { return hold_.event; }
   const VMReminderPtr& moveReminder() const { return hold_.reminder; }
@@ -126,6 +129,7 @@ class AgendaView : public QWidget {
   std::array<bool, 4> settings_{};     // the four switches the last layout read
   std::optional<QString> shownTitle_;  // the held item's title this page last sent
   QPointer<QMenu> shownMenu_;
+  std::optional<std::pair<quint64, QPointF>> lastPress_;  // time and place, to tell double clicks
 };
 
 namespace agendaview {
