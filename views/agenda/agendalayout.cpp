@@ -312,8 +312,8 @@ class RowPass {
       out_.moveTitle = AgendaMoveTitle{item.event->event->startDate, item.event->event->endDate,
                                        item.event->event->isAllDay};
     else
-      out_.moveTitle = AgendaMoveTitle{*item.reminder->startDate, *item.reminder->dueDate,
-                                       in_.hold->reminder ? in_.hold->reminder->allDay : item.allDay};
+      out_.moveTitle =
+          AgendaMoveTitle{*item.reminder->startDate, *item.reminder->dueDate, in_.hold->task.allDay};
   }
 
   const AgendaLayoutInput& in_;
@@ -340,24 +340,4 @@ AgendaLayout layOutAgendaPage(const AgendaLayoutInput& in) {
   for (const VMAppointmentPtr& record : *in.appointments)
     if (record) pass.place(record);
   return out;
-}
-
-QString agendaMoveTitleText(Date start, Date end, bool allDay) {
-  const DateFormatter formatter;
-  const Calendar& calendar = formatter.calendar();
-  const bool sameDay = calendar.startOfDay(start) == calendar.startOfDay(end);
-  auto text = [&](Date d, FormatStyle date, FormatStyle time) { return formatter.format(d, date, time); };
-  const QString range = QStringLiteral("%1 - %2");
-  if (allDay)
-    return sameDay ? text(start, FormatStyle::Long, FormatStyle::None)
-                   : range.arg(text(start, FormatStyle::Short, FormatStyle::None),
-                               text(end, FormatStyle::Short, FormatStyle::None));
-  if (!sameDay)
-    return range.arg(text(start, FormatStyle::Short, FormatStyle::Short),
-                     text(end, FormatStyle::Short, FormatStyle::Short));
-  if (start == end) return text(start, FormatStyle::Short, FormatStyle::Short);
-  return QStringLiteral("%1, %2 - %3")
-      .arg(text(start, FormatStyle::Short, FormatStyle::None),
-           text(start, FormatStyle::None, FormatStyle::Short),
-           text(end, FormatStyle::None, FormatStyle::Short));
 }

@@ -92,6 +92,3 @@ struct AgendaLayout {
 };
 
 AgendaLayout layOutAgendaPage(const AgendaLayoutInput& input);
-
-// The held item's dates as the popover shows them while it is held.
-QString agendaMoveTitleText(foundation::Date start, foundation::Date end, bool allDay);

@@ -116,7 +116,7 @@ void paintRow(QPainter& p, const AgendaRow& row, const AgendaLook& look) {
 void paintHeld(QPainter& p, const AgendaLayout& layout, const AgendaLook& look, const AgendaHold& hold) {
   const VMAppointment* record = hold.record();
   if (!record || layout.moveRects.isEmpty()) return;
-  const QString title = hold.event ? hold.event->event->title : hold.reminder->reminder->title;
+  const QString title = hold.event() ? hold.event()->event->title : hold.reminder()->reminder->title;
   const QFontMetricsF metrics(look.moveFont);
   for (const QRectF& rect : layout.moveRects) {
     // A soft shadow one point below, as a blur of five points would leave it.

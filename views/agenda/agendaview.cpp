@@ -14,6 +14,7 @@
 #include "views/agenda/agendalayout.h"
 #include "views/agenda/agendalook.h"
 #include "views/agenda/agendapainter.h"
+#include "views/week-grid/movetask.h"
 
 using foundation::Date;
 
@@ -106,7 +107,7 @@ void AgendaView::endHold() {
 }
 
 void AgendaView::setMoveRects(Date start, Date end, bool allDay) {
-  const QString title = agendaMoveTitleText(start, end, allDay);
+  const QString title = moveTitle(start, end, allDay);
   if (shownTitle_ == title) return;
   shownTitle_ = title;
   if (delegate_) delegate_->updateNavigationTitle(title);
@@ -180,18 +181,16 @@ void AgendaView::mousePressEvent(QMouseEvent* event) {
   lastPress_ = std::pair(event->timestamp(), point);
   if (repeated) return;
   ensureLayout();
-  hold_.dragged = false;
   // A press starts over: whatever an earlier press or a closed menu still held is let go,
   // so at most one item is ever held and a click elsewhere never opens it.
   if (hold_.isHeld()) {
     hold_.release();
     shownTitle_.reset();
   }
+  hold_.task.dragged = false;
   if (const qsizetype hit = lastRectContaining(appointmentRects(), point); hit >= 0) {
-    if (hold_.take(appointmentRectAppointments()[hit])) {
-      const auto dates = hold_.dates();
-      setMoveRects(dates->first, dates->second, hold_.isAllDay());
-    }
+    if (hold_.take(appointmentRectAppointments()[hit]))
+      setMoveRects(hold_.task.start, hold_.task.end, hold_.task.allDay);
   } else if (lastRectContaining(moreRects(), point) >= 0) {
     if (const std::optional<Date> day = dayAt(point); day && delegate_) delegate_->showDay(*day);
   } else if (const qsizetype date = lastRectContaining(dateRects(), point); date >= 0) {
@@ -204,7 +203,7 @@ void AgendaView::mouseDoubleClickEvent(QMouseEvent*) {}
 
 void AgendaView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) return;
-  hold_.dragged = true;
+  hold_.task.dragged = true;
   if (!hold_.isHeld() || !hold_.isModifiable()) return;
   const std::optional<Date> day = dayAt(event->position());
   if (!day) return;
@@ -220,13 +219,13 @@ void AgendaView::mouseMoveEvent(QMouseEvent* event) {
 void AgendaView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return rightMouseUp(event->position());
   if (event->button() != Qt::LeftButton) return;
-  if (hold_.dragged) {
+  if (hold_.task.dragged) {
     // A read-only item did not move, and an item dropped where it was taken has nothing new:
     // neither is handed on to be saved.
-    if (hold_.isHeld() && hold_.isModifiable() && !hold_.isWhereTaken() && delegate_)
-      delegate_->saveMoved(hold_.event, hold_.reminder);
+    if (hold_.isHeld() && hold_.isModifiable() && hold_.task.changed() && delegate_)
+      delegate_->saveMoved(hold_.event(), hold_.reminder());
   } else if (hold_.isHeld() && delegate_) {
-    delegate_->openAppointment(hold_.event, hold_.reminder);
+    delegate_->openAppointment(hold_.event(), hold_.reminder());
   }
   endHold();
 }

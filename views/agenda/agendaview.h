@@ -70,10 +70,10 @@ class AgendaView : public QWidget {
   const AgendaLayout* pageLayout() const { return layout_.get(); }
 
   // What the pointer or an open item menu holds.
-  const VMEventPtr& moveEvent() const { return hold_.event; }
-  const VMReminderPtr& moveReminder() const { return hold_.reminder; }
+  const VMEventPtr& moveEvent() const { return hold_.event(); }
+  const VMReminderPtr& moveReminder() const { return hold_.reminder(); }
   std::optional<foundation::Date> moveDay() const { return hold_.moveDay; }
-  bool moveDragged() const { return hold_.dragged; }
+  bool moveDragged() const { return hold_.task.dragged; }
   // The moment the empty-space menu acts on.
   std::optional<foundation::Date> newDate() const { return newDate_; }
 
@@ -113,7 +113,6 @@ class AgendaView : public QWidget {
   void rightMouseUp(QPointF point);
   void showEmptyMenu(QPointF point);
   void popUp(QMenu* menu, QPointF point);
-  void menuDidClose();
 
   WeakInterface<AgendaViewDelegate> delegate_;
   WeakInterface<AgendaViewDelegate2> delegate2_;

@@ -118,8 +118,7 @@ TEST_F(AgendaPage, aDismissedItemMenuLetsGoHalfASecondLater) {
   menu->close();
   EXPECT_EQ(page.moveEvent(), meeting) << "still held just after the menu closed";
   EXPECT_FALSE(page.moveRects().isEmpty());
-  ASSERT_TRUE(foundation::dispatch::runMainUntilIdle());
-  EXPECT_FALSE(page.moveEvent());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !page.moveEvent(); }, 5000));
   EXPECT_TRUE(page.moveRects().isEmpty());
   EXPECT_EQ(recorder.titles.last(), "<period>");
 }

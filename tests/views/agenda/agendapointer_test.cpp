@@ -147,8 +147,8 @@ TEST_F(AgendaPage, aPressOnASecondItemLetsGoOfTheFirst) {
   press(inside(rowsOf(second)[0]));
   EXPECT_FALSE(page.moveEvent());
   EXPECT_EQ(page.moveReminder(), second);
-  // The first menu's late release leaves the new hold alone.
-  foundation::dispatch::runMainUntilIdle();
+  // The first menu's late release (half a second after it closed) leaves the new hold alone.
+  QTest::qWait(700);
   EXPECT_EQ(page.moveReminder(), second);
   release(inside(rowsOf(second)[0]));
   EXPECT_EQ(recorder.calls, QStringList({"open:Second"}));
