@@ -277,6 +277,51 @@ TEST(StoreWrites, AnEditKeepsEverythingTheProgramDoesNotChange) {
   EXPECT_EQ(after->attendees[0].participantStatus, ParticipantStatus::Accepted);
 }
 
+// The store's own attachments are the file's: every save keeps their lines as they are,
+// inline ones included, whatever the item in memory says of them.
+TEST(StoreWrites, SavesKeepTheItemsOwnAttachments) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  testsupport::ScopedNow now(at("2026-03-05T12:00"));
+  TempStore temp;
+  const QByteArray attachLines =
+      "ATTACH;FMTTYPE=application/pdf:https://dav.example.org/a/agenda.pdf\n"
+      "ATTACH;ENCODING=BASE64;VALUE=BINARY;FMTTYPE=text/plain:SGVsbG8=\n"
+      "ATTACH:file:///home/ann/notes.txt\n";
+  const QString eventPath = temp.put(
+      "event.ics", ics(event("att-1", "SUMMARY:Review\nDTSTART:20260310T090000Z\nDTEND:20260310T100000Z\n" +
+                                          attachLines)));
+  const QString todoPath = temp.put(
+      "todo.ics", ics("BEGIN:VTODO\nUID:att-2\nSUMMARY:Read\n" + attachLines + "END:VTODO"), "acct", "list");
+  const auto kept = [&](const QString& path) {
+    const QByteArray text = readFile(path);
+    return text.contains("\r\nATTACH;FMTTYPE=application/pdf:https://dav.example.org/a/agenda.pdf\r\n") &&
+           text.contains("\r\nATTACH;ENCODING=BASE64;VALUE=BINARY;FMTTYPE=text/plain:SGVsbG8=\r\n") &&
+           text.contains("\r\nATTACH:file:///home/ann/notes.txt\r\n") && text.count("ATTACH") == 3;
+  };
+  Store store(temp.root());
+
+  EventPtr e = only(store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00")));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->attachments.size(), 2);
+  e->title = "Review, moved";
+  e->startDate += 3600;
+  e->endDate += 3600;
+  e->attachments.clear();
+  ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
+  EXPECT_TRUE(kept(eventPath)) << readFile(eventPath).constData();
+  e = only(store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00")));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->title, "Review, moved");
+  EXPECT_EQ(e->attachments.size(), 2) << "read again after the write";
+
+  ReminderPtr r = store.reminders(ReminderPredicate::all()).value(0);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->attachments.size(), 2);
+  r->isCompleted = true;
+  ASSERT_TRUE(store.saveReminder(r));
+  EXPECT_TRUE(kept(todoPath)) << readFile(todoPath).constData();
+}
+
 TEST(StoreWrites, SpansOnARepeatingEvent) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
@@ -372,7 +417,8 @@ TEST(StoreWrites, DraggingAWeeklySeriesMovesItsWeekday) {
   TempStore temp;
   temp.put("m.ics", ics(event("m",
                               "SUMMARY:Mondays\nDTSTART;TZID=Europe/Berlin:20260302T100000\n"
-                              "DTEND;TZID=Europe/Berlin:20260302T110000\nRRULE:FREQ=WEEKLY;BYDAY=MO")));
+                              "DTEND;TZID=Europe/Berlin:20260302T110000\n"
+                              "RRULE:FREQ=WEEKLY;BYDAY=MO;BYHOUR=10;WKST=SU")));
   Store store(temp.root());
   auto drag = [&](const char* day, int days) {
     EventPtr e = only(store.events(at(day), at(day) + 86400));
@@ -382,6 +428,9 @@ TEST(StoreWrites, DraggingAWeeklySeriesMovesItsWeekday) {
     ASSERT_TRUE(store.saveEvent(e, Span::FutureEvents));  // as after a drag
   };
   drag("2026-03-02T00:00", 1);  // the whole series, to Tuesdays
+  // Only the weekday part changes; what the rule says besides stays as written.
+  EXPECT_TRUE(
+      readFile(temp.calendarFolder() + "/m.ics").contains("RRULE:FREQ=WEEKLY;BYDAY=TU;BYHOUR=10;WKST=SU"));
   EXPECT_EQ(
       occurrences(store, "2026-03-01T00:00", "2026-03-18T00:00"),
       QStringList({"2026-03-03T10:00 Mondays", "2026-03-10T10:00 Mondays", "2026-03-17T10:00 Mondays"}));
@@ -395,14 +444,16 @@ TEST(StoreWrites, SplittingACountedSeriesSharesTheCount) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QString path = temp.put(
-      "c.ics", ics(event("c", "SUMMARY:Ten\nDTSTART;VALUE=DATE:20260301\nRRULE:FREQ=DAILY;COUNT=10")));
+      "c.ics",
+      ics(event("c", "SUMMARY:Ten\nDTSTART;VALUE=DATE:20260301\nRRULE:FREQ=DAILY;COUNT=10;WKST=SU")));
   Store store(temp.root());
   EventPtr e = only(store.events(at("2026-03-04T00:00"), at("2026-03-04T12:00")));
   ASSERT_TRUE(e);
   e->title = "Last seven";
   ASSERT_TRUE(store.saveEvent(e, Span::FutureEvents));
-  EXPECT_TRUE(readFile(path).contains("COUNT=3"));
-  EXPECT_TRUE(readFile(e->file.path).contains("COUNT=7"));
+  // The count part alone changes.
+  EXPECT_TRUE(readFile(path).contains("RRULE:FREQ=DAILY;COUNT=3;WKST=SU"));
+  EXPECT_TRUE(readFile(e->file.path).contains("RRULE:FREQ=DAILY;COUNT=7;WKST=SU"));
   const auto all = store.events(at("2026-02-01T00:00"), at("2026-04-01T00:00"));
   ASSERT_EQ(all.size(), 10);
   EXPECT_EQ(all[2]->title, "Ten");
@@ -416,10 +467,11 @@ TEST(StoreWrites, RemindersCompleteAndMoveOn) {
   TempStore temp;
   const QString once =
       temp.put("once.ics", ics("BEGIN:VTODO\nUID:once\nSUMMARY:Once\nX-KEEP:1\nEND:VTODO"), "acct", "list");
-  temp.put("weekly.ics",
-           ics("BEGIN:VTODO\nUID:weekly\nSUMMARY:Bins\nDTSTART;TZID=Europe/Berlin:20260302T080000\n"
-               "DUE;TZID=Europe/Berlin:20260302T090000\nRRULE:FREQ=WEEKLY;COUNT=5\nEND:VTODO"),
-           "acct", "list");
+  const QString weekly =
+      temp.put("weekly.ics",
+               ics("BEGIN:VTODO\nUID:weekly\nSUMMARY:Bins\nDTSTART;TZID=Europe/Berlin:20260302T080000\n"
+                   "DUE;TZID=Europe/Berlin:20260302T090000\nRRULE:FREQ=WEEKLY;COUNT=5;WKST=SU\nEND:VTODO"),
+               "acct", "list");
   Store store(temp.root());
   auto find = [&](const QString& title) {
     for (const auto& r : store.reminders(ReminderPredicate::all()))
@@ -458,6 +510,7 @@ TEST(StoreWrites, RemindersCompleteAndMoveOn) {
   EXPECT_EQ(series->dueDateComponents->day, 9);
   EXPECT_EQ(series->dueDateComponents->hour, 9);
   EXPECT_EQ(series->recurrenceRules[0].recurrenceEnd->occurrenceCount, 4);
+  EXPECT_TRUE(readFile(weekly).contains("RRULE:FREQ=WEEKLY;COUNT=4;WKST=SU"));
 
   // New reminders and removal.
   ReminderPtr fresh = store.newReminder();

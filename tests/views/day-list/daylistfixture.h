@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmevent.h"
@@ -51,6 +52,10 @@ class Owner : public TableViewDelegate {
   }
   void deleteAppointment(const VMEventPtr& e, const VMReminderPtr& r) override { note("delete", e, r); }
   void copyLink(const VMEventPtr& e, const VMReminderPtr& r) override { note("link", e, r); }
+  // As the popover does: the store answers, on its own thread.
+  void requestReminderAccess(std::function<void(bool)> answer) override {
+    EventStoreManager::shared().eventStore().requestAccess(calendarstore::EntityType::Reminder, std::move(answer));
+  }
 
   QStringList calls;
   QList<VMReminderPtr> toggled;
