@@ -89,10 +89,13 @@ void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceT
   const QRectF& r = piece.rect;
   const Insets in = textInsets(look, piece);
   QRectF rect(r.x() + in.left, r.y() + in.top, r.width() - in.left, r.height() - in.bottom);
-  const QColor color = itemTextColor(item, look.isLight);
+  // The fading first and last days end in white in the light themes: white text would vanish.
+  const bool fades = piece.kind == Kind::start || piece.kind == Kind::end;
+  const QColor color = fades && look.isLight ? item.darkerColor : itemTextColor(item, look.isLight);
   const bool week = look.grid == GridLook::Grid::week;
   if (piece.band > 0 && piece.kind != Kind::end) {
-    if (piece.band > look.fontOffset + (week ? 12 : 17)) travelLine(p, look, piece, rect, color, texts);
+    if (piece.band > look.fontOffset + (week ? 12 : 17))
+      travelLine(p, look, piece, rect, look.isLight ? item.darkerColor : QColor(Qt::white), texts);
     rect.adjust(0, piece.band, 0, 0);
   }
   if (!week && piece.event && piece.kind == Kind::box && item.hasAttachment) rect.adjust(0, 0, -20, 0);
@@ -198,7 +201,10 @@ const QTextLayout& PieceTextCache::layout(const QString& text, int titleLength, 
   Entry& entry = entries_[{text, int(width * 4)}];
   if (!entry.layout || entry.width != width || entry.titleLength != titleLength ||
       entry.layout->font() != title) {
-    entry.layout = std::make_shared<QTextLayout>(text, title);
+    // QTextLayout breaks lines only at line separators; the texts use line feeds.
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    entry.layout = std::make_shared<QTextLayout>(shown, title);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WordWrap);
     entry.layout->setTextOption(option);

@@ -134,10 +134,15 @@ double TimeGridView::hourHeight() const { return (height() - 8) / range_.hours()
 
 void TimeGridView::invalidateLayout() {
   layoutDirty_ = true;
-  update();
+  redrawAnimated();
 }
 
 void TimeGridView::redrawAnimated() {
+  refreshSettings();
+  update();
+}
+
+void TimeGridView::refreshSettings() {
   const auto& defaults = PlistManager::shared().defaults();
   const HourRange range = HourRange::current();
   const int fontOffset = int(defaults.integerForKey(grid_ == GridLook::Grid::week ? "fontWeek" : "fontDay"));
@@ -158,7 +163,6 @@ void TimeGridView::redrawAnimated() {
   showTime_ = showTime;
   showReminders_ = showReminders;
   look_.wideSuperview = !parentWidget() || parentWidget()->width() >= parentWidget()->height();
-  update();
 }
 
 void TimeGridView::ensureLayout() const {

@@ -119,6 +119,7 @@ class TimeGridView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void refreshSettings();
   void ensureLayout() const;
   void hold(const VMAppointment* item);
   void release();
