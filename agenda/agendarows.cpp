@@ -1,4 +1,5 @@
-// The rows of the agenda day list (DataHelper::tableEvents).
+#include "agenda/agendarows.h"
+
 #include <QHash>
 #include <algorithm>
 #include <array>
@@ -7,7 +8,6 @@
 #include <map>
 #include <mutex>
 
-#include "agenda/datahelper.h"
 #include "model/durationtexts.h"
 #include "model/plistmanager.h"
 #include "model/vmcalendar.h"
@@ -84,7 +84,8 @@ class TimesOfDay {
   const QString& at(int minute, Date date) const {
     std::atomic<const QString*>& slot = texts_[static_cast<size_t>(minute)];
     if (const QString* text = slot.load(std::memory_order_acquire)) return *text;
-    auto made = std::make_unique<const QString>(formatter_.format(date, FormatStyle::None, FormatStyle::Short));
+    auto made =
+        std::make_unique<const QString>(formatter_.format(date, FormatStyle::None, FormatStyle::Short));
     const QString* expected = nullptr;
     if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return *made.release();
     return *expected;
@@ -113,7 +114,8 @@ class RowTexts {
     // A day of a clock change, or a time outside its row's day.
     const qint64 key = static_cast<qint64>(std::floor(date / 60));
     auto kept = others_.constFind(key);
-    if (kept == others_.constEnd()) kept = others_.insert(key, format(date, FormatStyle::None, FormatStyle::Short));
+    if (kept == others_.constEnd())
+      kept = others_.insert(key, format(date, FormatStyle::None, FormatStyle::Short));
     return scratch = *kept;
   }
   QString format(Date date, FormatStyle dateStyle, FormatStyle timeStyle) const {
@@ -131,12 +133,12 @@ class RowTexts {
 struct Placement {
   enum What : unsigned char { None, Event, Reminder };
   What what = None;
-  bool overdue = false;        // a reminder of the overdue section
-  bool storeAllDay = false;    // the store event's own flag
-  double day = 0;              // the start of the day it is listed on
-  Date dayDate = 0;            // the moment its header names
+  bool overdue = false;      // a reminder of the overdue section
+  bool storeAllDay = false;  // the store event's own flag
+  double day = 0;            // the start of the day it is listed on
+  Date dayDate = 0;          // the moment its header names
   double normalizedStart = 0, normalizedEnd = 0;
-  Date start = 0, end = 0;     // the store event's
+  Date start = 0, end = 0;  // the store event's
 };
 
 Placement placementOf(const VMAppointment* x, double first, double today) {
@@ -222,10 +224,11 @@ bool isDateHeader(const TableEventsPtr& row) { return row->tableType == TableTyp
 
 }  // namespace
 
-QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppointment>>& appointments,
-                                              Date from, bool toDistantFuture, bool showOverdue) const {
+namespace agenda {
+
+QList<TableEventsPtr> tableEvents(const QList<std::shared_ptr<VMAppointment>>& appointments, Date from,
+                                  Date windowEnd, bool showOverdue, const QString& todayString) {
   bool hide = PlistManager::shared().defaults().boolForKey("hidePastTodayEvents");
-  const double windowEnd = toDistantFuture ? std::numeric_limits<double>::infinity() : endDate(from);
   QList<TableEventsPtr> overdue{
       std::make_shared<TableEvents>(foundation::tr("Overdue reminders"), true, nullptr)};
   QList<TableEventsPtr> rows;
@@ -241,22 +244,23 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
     // display order it always is; the walk below remakes any other.
     std::vector<Placement> placements(static_cast<size_t>(appointments.size()));
     std::vector<TableEventsPtr> made(static_cast<size_t>(appointments.size()));
-    foundation::dispatch::concurrentRanges(appointments.size(), 512, [&](size_t, qsizetype begin, qsizetype end) {
-      RowTexts texts(calendar);
-      Day day;
-      for (qsizetype i = begin; i < end; ++i) {
-        Placement& p = placements[static_cast<size_t>(i)];
-        p = placementOf(appointments[i].get(), first, today);
-        if (p.what == Placement::Reminder) {
-          made[static_cast<size_t>(i)] =
-              std::make_shared<TableEvents>(std::static_pointer_cast<VMReminder>(appointments[i]), false, false);
-        } else if (p.what == Placement::Event && p.day >= first) {
-          if (day.start != p.day) day = listedDay(calendar, p.day);
-          made[static_cast<size_t>(i)] = eventRow(std::static_pointer_cast<VMEvent>(appointments[i]),
-                                                  eventRowKind(p, p.day), day, today, texts);
-        }
-      }
-    });
+    foundation::dispatch::concurrentRanges(
+        appointments.size(), 512, [&](size_t, qsizetype begin, qsizetype end) {
+          RowTexts texts(calendar);
+          Day day;
+          for (qsizetype i = begin; i < end; ++i) {
+            Placement& p = placements[static_cast<size_t>(i)];
+            p = placementOf(appointments[i].get(), first, today);
+            if (p.what == Placement::Reminder) {
+              made[static_cast<size_t>(i)] = std::make_shared<TableEvents>(
+                  std::static_pointer_cast<VMReminder>(appointments[i]), false, false);
+            } else if (p.what == Placement::Event && p.day >= first) {
+              if (day.start != p.day) day = listedDay(calendar, p.day);
+              made[static_cast<size_t>(i)] = eventRow(std::static_pointer_cast<VMEvent>(appointments[i]),
+                                                      eventRowKind(p, p.day), day, today, texts);
+            }
+          }
+        });
 
     std::optional<RowTexts> texts;  // for rows remade here
     rows.reserve(appointments.size() + 64);
@@ -283,7 +287,8 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
       if (current != lastHeader) {
         const QString text =
             current == today
-                ? QString("%1, %2").arg(todayString_, headers.format(headerDate, FormatStyle::Long, FormatStyle::None))
+                ? QString("%1, %2").arg(todayString,
+                                        headers.format(headerDate, FormatStyle::Long, FormatStyle::None))
                 : headers.format(headerDate, FormatStyle::Full, FormatStyle::None);
         auto header = std::make_shared<TableEvents>(text, current == today, nullptr);
         header->normalizedDate = calendar.startOfDay(headerDate);
@@ -321,3 +326,5 @@ QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppo
   if (showOverdue && overdue.size() > 1) rows = overdue + rows;
   return rows;
 }
+
+}  // namespace agenda

@@ -2,12 +2,14 @@
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPointer>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
+#include "agenda/agendarows.h"
 #include "agenda/appointmentorder.h"
 #include "agenda/loadwindows.h"
+#include "agenda/searchfilters.h"
 #include "model/attachmentstore.h"
 #include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
@@ -16,6 +18,7 @@
 #include "model/vmreminder.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
+#include "platform/foundation/weakinterface.h"
 
 using calendarstore::EntityType;
 using calendarstore::EventPtr;
@@ -110,9 +113,7 @@ struct DataHelper::Shared {
   QList<VMReminderPtr> reminders;
   agenda::LoadGenerations pastGenerations, eventGenerations, reminderGenerations;
 
-  DataHelperDelegate* delegate = nullptr;
-  QPointer<QObject> delegateObject;
-  bool delegateIsObject = false;
+  WeakInterface<DataHelperDelegate> delegate;  // read and set on the main thread only
 
   // Hands out a new load's ticket and empties its list, in one step. The old records
   // go to `previous`: releasing thousands of records takes milliseconds, which the
@@ -133,11 +134,6 @@ struct DataHelper::Shared {
     list.swap(built);
     return true;
   }
-  DataHelperDelegate* currentDelegate() const {
-    QMutexLocker lock(&mutex);
-    if (delegateIsObject && !delegateObject) return nullptr;
-    return delegate;
-  }
   // On the main queue, unless a newer load of the kind has been asked for by then (its
   // own report follows). Holds this state, so the helper may be gone by then.
   static void reportOnMain(std::shared_ptr<Shared> self, agenda::LoadGenerations Shared::*generations,
@@ -146,7 +142,7 @@ struct DataHelper::Shared {
     foundation::dispatch::mainAsync(
         [self = std::move(self), generations, ticket, callback = std::move(callback)] {
           if (!((*self).*generations).isLatest(ticket)) return;
-          if (DataHelperDelegate* d = self->currentDelegate()) callback(*d);
+          if (DataHelperDelegate* d = self->delegate.get()) callback(*d);
         });
   }
 };
@@ -158,13 +154,14 @@ DataHelper::DataHelper() : DataHelper(EventStoreManager::shared()) {}
 
 DataHelper::~DataHelper() { setDelegate(nullptr); }
 
-DataHelperDelegate* DataHelper::delegate() const { return shared_->currentDelegate(); }
+DataHelperDelegate* DataHelper::delegate() const {
+  foundation::dispatch::assertMainThread(__func__);
+  return shared_->delegate.get();
+}
 
 void DataHelper::setDelegate(DataHelperDelegate* delegate) {
-  QMutexLocker lock(&shared_->mutex);
+  foundation::dispatch::assertMainThread(__func__);
   shared_->delegate = delegate;
-  shared_->delegateObject = dynamic_cast<QObject*>(delegate);
-  shared_->delegateIsObject = shared_->delegateObject != nullptr;
 }
 
 QList<VMEventPtr> DataHelper::pastEvents() const {
@@ -207,7 +204,8 @@ void DataHelper::loadPastEvents(Date from, Date to) {
                        [](const VMEventPtr& a, const VMEventPtr& b) { return pastEventPrecedes(a, b); });
     }
     if (shared->install(shared->pastGenerations, ticket, shared->pastEvents, built)) {
-      if (DataHelperDelegate* d = shared->currentDelegate()) d->pastEventsLoaded();
+      Shared::reportOnMain(shared, &Shared::pastGenerations, ticket,
+                           [](DataHelperDelegate& d) { d.pastEventsLoaded(); });
     }
     releaseAfterReport(std::move(previous));
   });
@@ -245,6 +243,16 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
   });
 }
 
+void DataHelper::clearEvents() {
+  QList<VMEventPtr> previous;
+  shared_->begin(shared_->eventGenerations, &shared_->events, previous);
+}
+
+void DataHelper::clearPastEvents() {
+  QList<VMEventPtr> previous;
+  shared_->begin(shared_->pastGenerations, &shared_->pastEvents, previous);
+}
+
 void DataHelper::loadReminders(std::optional<Date> from, std::optional<Date> to, bool completed) {
   std::shared_ptr<Shared> shared = shared_;
   const auto calendars = manager_.calendars(EntityType::Reminder, false);
@@ -278,4 +286,22 @@ void DataHelper::loadReminders(std::optional<Date> from, std::optional<Date> to,
 
 Date DataHelper::endDate(Date from) const {
   return agenda::agendaWindowEnd(from, PlistManager::shared().defaults().integerForKey("showEvents"));
+}
+
+QList<TableEventsPtr> DataHelper::tableEvents(const QList<std::shared_ptr<VMAppointment>>& appointments,
+                                              Date from, bool toDistantFuture, bool showOverdue) const {
+  const Date windowEnd = toDistantFuture ? std::numeric_limits<double>::infinity() : endDate(from);
+  return agenda::tableEvents(appointments, from, windowEnd, showOverdue, todayString_);
+}
+
+std::optional<QList<VMReminderPtr>> DataHelper::filterReminders(const QString& text) const {
+  return agenda::filterReminders(reminders(), text);
+}
+
+std::optional<QList<VMEventPtr>> DataHelper::filterEvents(const QString& text, bool past) const {
+  return agenda::filterEvents(past ? pastEvents() : events(), text);
+}
+
+QList<TableEventsPtr> DataHelper::reminderTableEvents(const QList<VMReminderPtr>& reminders) const {
+  return agenda::reminderTableEvents(reminders);
 }

@@ -17,13 +17,11 @@ class VMReminder;
 class DataHelperDelegate {
  public:
   virtual ~DataHelperDelegate() = default;
-  // On the loader's background queue: the receiver moves to the main queue
-  // itself before it touches the interface (or starts an events load right there).
+  // Every call comes on the main queue, and only while the delegate lives.
   virtual void pastEventsLoaded() = 0;
-  // On the main queue; `fetched` is true from the loader, false when the
-  // receiver redistributes without a fetch.
+  // `fetched` is true from the loader, false when the receiver redistributes
+  // without a fetch.
   virtual void eventsLoaded(bool fetched) = 0;
-  // On the main queue.
   virtual void remindersLoaded() = 0;
 };
 
@@ -34,9 +32,8 @@ class DataHelperDelegate {
 // Of overlapping loads of one kind only the latest asked for installs and
 // reports, so an older one that finishes last never replaces a newer result.
 //
-// The operations are called on the main thread (an events load also from
-// DataHelperDelegate::pastEventsLoaded). The store manager must outlive every
-// load; the helper itself may go while loads run.
+// The operations are called on the main thread. The store manager must outlive
+// every load; the helper itself may go while loads run.
 class DataHelper {
  public:
   explicit DataHelper(EventStoreManager& manager);
@@ -58,6 +55,9 @@ class DataHelper {
   QList<std::shared_ptr<VMEvent>> events() const;
   QList<std::shared_ptr<VMReminder>> reminders() const;
 
+  // Empty the loaded lists at once; a load of the kind still running no longer installs.
+  void clearEvents();
+  void clearPastEvents();
   // The events overlapping [from, to), queried two years at a time; an event
   // that crosses from one window into the next is listed once.
   void loadPastEvents(foundation::Date from, foundation::Date to);
@@ -73,22 +73,15 @@ class DataHelper {
   // The end of the agenda window that starts at `from`, by "showEvents".
   foundation::Date endDate(foundation::Date from) const;
 
-  // The rows of the agenda day list for records in display order: one header
-  // per day from `from`'s day on, the items under their days, optionally the
-  // overdue reminders on top, or the one message row "No upcoming events".
+  // agenda::tableEvents up to the end of the agenda window, or with no end.
   QList<TableEventsPtr> tableEvents(const QList<std::shared_ptr<VMAppointment>>& appointments,
                                     foundation::Date from, bool toDistantFuture, bool showOverdue) const;
 
-  // The records of `reminders` (of `pastEvents` or `events`) whose title,
-  // location or notes contain the text, by the "search…" switches; the whole
-  // list for an empty text; none when the list is empty or no field is searched.
-  // A search lists a multi-day event once, not once per per-day copy.
+  // agenda::filterReminders and filterEvents over the loaded lists.
   std::optional<QList<std::shared_ptr<VMReminder>>> filterReminders(const QString& text) const;
   std::optional<QList<std::shared_ptr<VMEvent>>> filterEvents(const QString& text, bool past) const;
 
-  // The rows of reminders mode: one header per reminder list ("list (account)"),
-  // each followed by its dated reminders in date order, then the undated ones
-  // by title.
+  // agenda::reminderTableEvents.
   QList<TableEventsPtr> reminderTableEvents(const QList<std::shared_ptr<VMReminder>>& reminders) const;
 
   struct Shared;

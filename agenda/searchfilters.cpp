@@ -1,8 +1,8 @@
-// The search filters over the loaded lists and the rows of reminders mode.
+#include "agenda/searchfilters.h"
+
 #include <QMap>
 #include <algorithm>
 
-#include "agenda/datahelper.h"
 #include "model/plistmanager.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
@@ -64,15 +64,18 @@ bool datePrecedes(const VMReminderPtr& a, const VMReminderPtr& b) {
 
 }  // namespace
 
-std::optional<QList<VMReminderPtr>> DataHelper::filterReminders(const QString& text) const {
-  return filter(reminders(), text, [](const VMReminder& r) { return r.reminder.get(); });
+namespace agenda {
+
+std::optional<QList<VMReminderPtr>> filterReminders(const QList<VMReminderPtr>& reminders,
+                                                    const QString& text) {
+  return filter(reminders, text, [](const VMReminder& r) { return r.reminder.get(); });
 }
 
-std::optional<QList<VMEventPtr>> DataHelper::filterEvents(const QString& text, bool past) const {
-  return filter(past ? pastEvents() : events(), text, [](const VMEvent& e) { return e.event.get(); });
+std::optional<QList<VMEventPtr>> filterEvents(const QList<VMEventPtr>& events, const QString& text) {
+  return filter(events, text, [](const VMEvent& e) { return e.event.get(); });
 }
 
-QList<TableEventsPtr> DataHelper::reminderTableEvents(const QList<VMReminderPtr>& reminders) const {
+QList<TableEventsPtr> reminderTableEvents(const QList<VMReminderPtr>& reminders) {
   QList<TableEventsPtr> headers;
   QHash<QString, QList<TableEventsPtr>> rowsOfGroup;
   QList<VMReminderPtr> dated, undated;
@@ -102,3 +105,5 @@ QList<TableEventsPtr> DataHelper::reminderTableEvents(const QList<VMReminderPtr>
   }
   return rows;
 }
+
+}  // namespace agenda

@@ -93,6 +93,9 @@ class AppDelegate : public QObject {
   int lastDay() const { return lastDay_; }
   std::optional<ui::FrontmostWindow::WindowId> lastApp() const { return lastApp_; }
   void setLastApp(std::optional<ui::FrontmostWindow::WindowId> app) { lastApp_ = app; }
+  // Gives the focus back to the window that had it before the popover opened, unless the
+  // user has gone to another one meanwhile.
+  void restoreLastApp();
   hotkey::GlobalHotkey* hotkey() const { return hotkey_.get(); }
   QFileSystemWatcher* metaDataQuery() const { return metaDataQuery_.get(); }
 
@@ -104,7 +107,6 @@ class AppDelegate : public QObject {
   void step(const QString& name);
   void requestAccessChain();
   void loadPopoverContent();
-  void restoreLastApp();
   EventStoreManager& eventStoreManager() const;
   LocationManager& locationManager() const;
 

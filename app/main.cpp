@@ -5,6 +5,7 @@
 
 #include "app/appdelegate.h"
 #include "platform/ui/singleinstance.h"
+#include "popover/popoverviewcontroller.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -20,10 +21,12 @@ int main(int argc, char** argv) {
   ui::SingleInstance instance;
   if (!instance.listen()) {
     if (ui::SingleInstance::sendToRunning(links)) return 0;
-    qCritical("Quenby seems to run already but does not answer on %s", qPrintable(ui::SingleInstance::socketPath()));
+    qCritical("Quenby seems to run already but does not answer on %s",
+              qPrintable(ui::SingleInstance::socketPath()));
     return 1;
   }
 
+  PopoverViewController::registerInterfaces();
   AppDelegate delegate;
   QObject::connect(&instance, &ui::SingleInstance::linksReceived, &delegate, &AppDelegate::openURLs);
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QStyleOptionButton>
+#include <algorithm>
 
 namespace {
 
@@ -61,20 +62,30 @@ void LampButton::paintEvent(QPaintEvent* event) {
 
 ColoredCheckbox::ColoredCheckbox(QWidget* parent) : QCheckBox(parent) {}
 
-void ColoredCheckbox::paintEvent(QPaintEvent* event) {
-  if (checkState() == Qt::Checked) {
-    QCheckBox::paintEvent(event);
-    return;
-  }
+void ColoredCheckbox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const qreal side = height() - 6.0;
+  const QRectF box(3, 3, side, side);
   QPainterPath square;
-  square.addRoundedRect(QRectF(3, 3, side, side), 2, 2);
+  square.addRoundedRect(box, 2, 2);
   painter.strokePath(square, QPen(color_, 0.5));
+  const bool checked = checkState() == Qt::Checked;
   QColor fill = color_;
-  if (!filled_) fill.setAlphaF(0.1f);
+  if (!filled_ && !checked) fill.setAlphaF(0.1f);
   painter.fillPath(square, fill);
+  if (!checked) return;
+  // Ticked: the same square, full in its colour, with a tick that stands out on it
+  // whatever the theme behind the row (the platform's box matched neither).
+  const QColor rgb = deviceRgb(color_);
+  const qreal luminance = 0.299 * rgb.redF() + 0.587 * rgb.greenF() + 0.114 * rgb.blueF();
+  const QColor tick = luminance > 0.8 ? QColor(57, 57, 57) : QColor(Qt::white);
+  QPainterPath mark;
+  mark.moveTo(box.left() + side * 0.24, box.top() + side * 0.52);
+  mark.lineTo(box.left() + side * 0.42, box.top() + side * 0.70);
+  mark.lineTo(box.left() + side * 0.77, box.top() + side * 0.30);
+  painter.strokePath(mark,
+                     QPen(tick, std::max(1.5, side * 0.13), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
 ColoredView::ColoredView(QWidget* parent) : QWidget(parent) {}

@@ -48,8 +48,8 @@ class LampButton : public QPushButton {
   QColor color_ = Qt::transparent;
 };
 
-// The completion box of reminder rows: a rounded square in the row's colour
-// while not checked, the platform's checked box once checked.
+// The completion box of reminder rows: a rounded square in the row's colour,
+// faint while not checked, full with a tick once checked.
 class ColoredCheckbox : public QCheckBox {
   Q_OBJECT
  public:

@@ -1,5 +1,6 @@
 #include "controls/ogswitch.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -190,10 +191,12 @@ void OGSwitch::paintEvent(QPaintEvent*) {
       }
       painter.setOpacity(1);
     }
-    if (hasFocus()) {
-      painter.setPen(QPen(palette().highlight().color(), 1));
+    if (showsFocusRing()) {
+      // The ring hugs the rounded track, over the knob's edge, so it reads on either side.
+      const qreal ringRadius = height() / 2.0 - 1;
+      painter.setPen(QPen(palette().highlight().color(), 2));
       painter.setBrush(Qt::NoBrush);
-      painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+      painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), ringRadius, ringRadius);
     }
   });
 }
@@ -209,6 +212,10 @@ void OGSwitch::changeEvent(QEvent* event) {
 }
 
 void OGSwitch::mousePressEvent(QMouseEvent* event) {
+  if (keyboardFocus_) {
+    keyboardFocus_ = false;  // back on the pointer: the ring goes
+    update();
+  }
   if (event->button() != Qt::LeftButton || interactionBlocked()) return;
   isActive_ = true;
   reloadLayerAnimated(true);
@@ -238,7 +245,33 @@ void OGSwitch::mouseReleaseEvent(QMouseEvent* event) {
   reloadLayerAnimated(true);
 }
 
+void OGSwitch::focusInEvent(QFocusEvent* event) {
+  QAbstractButton::focusInEvent(event);
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+      keyboardFocus_ = true;
+      break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+      break;  // focus coming back to the window keeps the way it first came
+    default:
+      keyboardFocus_ = false;
+  }
+  update();
+}
+
+void OGSwitch::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  update();
+}
+
 void OGSwitch::keyPressEvent(QKeyEvent* event) {
+  if (!keyboardFocus_) {
+    keyboardFocus_ = true;  // the keyboard is in use: show where it acts
+    update();
+  }
   if (event->key() != Qt::Key_Space) {
     QAbstractButton::keyPressEvent(event);
     return;

@@ -75,6 +75,8 @@ class OGSwitch : public QAbstractButton {
     return animation_.state() == QAbstractAnimation::Running || iconAnimation_.state() == QAbstractAnimation::Running;
   }
   bool isPressed() const { return isActive_; }
+  // Whether the focus ring shows: focused, and the focus came from the keyboard.
+  bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
 
   QSize sizeHint() const override { return QSize(42, 24); }
 
@@ -87,6 +89,8 @@ class OGSwitch : public QAbstractButton {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   struct Look {
@@ -116,6 +120,7 @@ class OGSwitch : public QAbstractButton {
   bool isActive_ = false;
   bool hasDragged_ = false;
   bool isDraggingTowardsOn_ = false;
+  bool keyboardFocus_ = false;  // the focus came by Tab or shortcut, or a key was used since
 
   bool built_ = false;
   Look from_;

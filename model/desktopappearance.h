@@ -1,46 +1,28 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusVariant>
 #include <QObject>
-#include <optional>
+
+#include "platform/ui/desktopcolorscheme.h"
 
 // Keeps "AppleInterfaceStyle" of the standard user defaults in step with the
 // desktop's dark preference: "Dark" while the desktop is dark, no key otherwise,
 // which is what the theme switch and the status item read.
-//
-// The preference comes from the XDG settings portal (org.freedesktop.appearance
-// color-scheme: 1 dark, 2 light, 0 no preference) and follows its changes. Where
-// there is no portal, or it states no preference, the lightness of the
-// application palette's window colour decides, and palette changes are followed.
 class DesktopAppearance : public QObject {
   Q_OBJECT
 
  public:
   explicit DesktopAppearance(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
 
-  // Asks the portal once (the answer arrives later on the event loop) and
-  // follows the desktop from then on. Until the answer, the stored key of the
+  // Follows the desktop from its first answer on; until then the stored key of the
   // last run stands.
-  void start();
-  bool isDark() const { return dark_.value_or(false); }
+  void start() { scheme_.start(); }
+  bool isDark() const { return scheme_.isDark(); }
 
  Q_SIGNALS:
   // After the first answer and after every change of the stored state.
   void changed(bool dark);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private Q_SLOTS:
-  void settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
-
  private:
-  void portalAnswered(std::optional<uint> colorScheme);
-  void decide();
-
-  QDBusConnection bus_;
-  bool answered_ = false;
-  std::optional<uint> colorScheme_;
-  std::optional<bool> dark_;
+  ui::DesktopColorScheme scheme_;
 };

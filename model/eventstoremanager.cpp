@@ -1,6 +1,5 @@
 #include "model/eventstoremanager.h"
 
-#include <QThread>
 #include <algorithm>
 
 #include "model/calendarsets.h"
@@ -10,8 +9,6 @@ namespace {
 
 using calendarstore::CalendarPtr;
 using calendarstore::EntityType;
-
-constexpr unsigned long kPollMilliseconds = 100;
 
 // Sets `flag` when it is clear; true when this call set it.
 bool claim(std::atomic<bool>& flag) {
@@ -57,14 +54,13 @@ EventStoreManager::EventStoreManager(const QString& root, std::chrono::milliseco
 EventStoreManager::~EventStoreManager() { observeStoreChanges(false); }
 
 EventStoreManagerDelegate* EventStoreManager::delegate() const {
-  if (delegateIsObject_ && !delegateObject_) return nullptr;
-  return delegate_;
+  foundation::dispatch::assertMainThread(__func__);
+  return delegate_.get();
 }
 
 void EventStoreManager::setDelegate(EventStoreManagerDelegate* delegate) {
+  foundation::dispatch::assertMainThread(__func__);
   delegate_ = delegate;
-  delegateObject_ = dynamic_cast<QObject*>(delegate);
-  delegateIsObject_ = delegateObject_ != nullptr;
 }
 
 void EventStoreManager::observeStoreChanges(bool observe) {
@@ -84,6 +80,7 @@ void EventStoreManager::observeStoreChanges(bool observe) {
 }
 
 void EventStoreManager::storeChanged() {
+  foundation::dispatch::assertMainThread(__func__);
   if (consumeIgnoreChange()) return;
   if (EventStoreManagerDelegate* d = delegate()) d->eventStoreDidChange();
 }
@@ -161,29 +158,67 @@ CalendarPtr EventStoreManager::defaultCalendar(EntityType type, const CalendarSe
 
 bool EventStoreManager::requestRefresh(std::function<void()> refresh) {
   if (!claim(refreshingWait)) return false;
-  foundation::dispatch::globalAsync([this, refresh = std::move(refresh)]() mutable {
-    // Claiming `refreshing` before releasing the wait leaves no moment in which a
-    // rebuild waiter sees neither flag.
-    while (!claim(refreshing)) QThread::msleep(kPollMilliseconds);
-    refreshingWait = false;
-    foundation::dispatch::mainAsync(std::move(refresh));
-  });
+  {
+    const std::lock_guard lock(waitsMutex_);
+    queuedRefresh_ = std::move(refresh);
+  }
+  scheduleAdvance();
   return true;
+}
+
+void EventStoreManager::finishRefresh() {
+  refreshing = false;
+  scheduleAdvance();
 }
 
 bool EventStoreManager::requestRebuild(std::function<void()> rebuild) {
   if (!claim(indexingWait)) return false;
-  foundation::dispatch::globalAsync([this, rebuild = std::move(rebuild)]() mutable {
-    while (refreshingWait || refreshing || !claim(indexing)) QThread::msleep(kPollMilliseconds);
-    indexingWait = false;
-    foundation::dispatch::mainAsync(std::move(rebuild));
-  });
+  {
+    const std::lock_guard lock(waitsMutex_);
+    queuedRebuild_ = std::move(rebuild);
+  }
+  scheduleAdvance();
   return true;
 }
 
+void EventStoreManager::finishRebuild() {
+  indexing = false;
+  scheduleAdvance();
+}
+
 void EventStoreManager::afterRefresh(std::function<void()> work) {
-  foundation::dispatch::globalAsync([this, work = std::move(work)]() mutable {
-    while (refreshing) QThread::msleep(kPollMilliseconds);
-    foundation::dispatch::mainAsync(std::move(work));
-  });
+  {
+    const std::lock_guard lock(waitsMutex_);
+    afterRefresh_.push_back(std::move(work));
+  }
+  scheduleAdvance();
+}
+
+void EventStoreManager::scheduleAdvance() {
+  QMetaObject::invokeMethod(
+      &mainQueue_, [this] { advanceWaits(); }, Qt::QueuedConnection);
+}
+
+void EventStoreManager::advanceWaits() {
+  std::vector<std::function<void()>> after;
+  std::function<void()> refresh, rebuild;
+  {
+    const std::lock_guard lock(waitsMutex_);
+    if (!refreshing) after.swap(afterRefresh_);
+    // Claiming `refreshing` before releasing the wait leaves no moment in which the rebuild
+    // sees neither flag.
+    if (refreshingWait && queuedRefresh_ && claim(refreshing)) {
+      refresh = std::move(queuedRefresh_);
+      queuedRefresh_ = nullptr;
+      refreshingWait = false;
+    }
+    if (indexingWait && queuedRebuild_ && !refreshingWait && !refreshing && claim(indexing)) {
+      rebuild = std::move(queuedRebuild_);
+      queuedRebuild_ = nullptr;
+      indexingWait = false;
+    }
+  }
+  for (auto& work : after) work();
+  if (refresh) refresh();
+  if (rebuild) rebuild();
 }

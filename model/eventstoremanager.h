@@ -2,17 +2,19 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/calendarstore/store.h"
 #include "platform/foundation/notificationcenter.h"
+#include "platform/foundation/weakinterface.h"
 
 class CalendarSet;
 
@@ -39,7 +41,7 @@ class EventStoreManager {
   // Over the user's store; created on first use on the main thread.
   static EventStoreManager& shared();
   // Over the store at `root` (empty: the user's), refreshing its sources at the given interval.
-  // The waiters of requestRefresh and requestRebuild hold the manager, so it must outlive them.
+  // Requests still waiting when the manager goes are dropped.
   explicit EventStoreManager(const QString& root = {},
                              std::chrono::milliseconds sourceRefreshInterval = kSourceRefreshInterval);
   ~EventStoreManager();
@@ -75,8 +77,8 @@ class EventStoreManager {
   calendarstore::CalendarPtr defaultCalendar(calendarstore::EntityType type,
                                              const CalendarSet* calendarSet = nullptr) const;
 
-  // Flags shared by the main thread, the waiters and the agenda loader. Every
-  // check-then-set below is one atomic step.
+  // Flags shared by the main thread and the agenda loader. Every check-then-set
+  // below is one atomic step.
   std::atomic<bool> refreshing{false};
   std::atomic<bool> refreshingWait{false};
   std::atomic<bool> indexing{false};
@@ -88,13 +90,14 @@ class EventStoreManager {
   // is queued is absorbed by it. `refresh` runs with `refreshing` set and clears
   // it (finishRefresh) when its items are out. False when absorbed.
   bool requestRefresh(std::function<void()> refresh);
-  void finishRefresh() { refreshing = false; }
+  void finishRefresh();
   // Queues `rebuild` of the alarm notifications and search items once no rebuild
   // and no refresh is queued or running; absorbed like a refresh.
   bool requestRebuild(std::function<void()> rebuild);
-  void finishRebuild() { indexing = false; }
+  void finishRebuild();
   // Runs `work` on the main queue once no refresh runs.
   void afterRefresh(std::function<void()> work);
+  // Any thread may request and finish; the waits are advanced on the main queue.
 
   // An own write that must not cause a reload: raises ignoreChange for its one
   // notification, and lowers it again when the write fails (no notification comes).
@@ -111,13 +114,18 @@ class EventStoreManager {
  private:
   // Lowers ignoreChange when it is above zero; true when it did.
   bool consumeIgnoreChange();
+  // Starts what waits and may go now: the work after a refresh, the queued refresh, then
+  // the queued rebuild. On the main queue, after every request and finish.
+  void advanceWaits();
+  void scheduleAdvance();
 
   std::unique_ptr<calendarstore::Store> eventStore_;
   QTimer sourceRefresh_;
   std::optional<foundation::NotificationCenter::Token> observer_;
-  EventStoreManagerDelegate* delegate_ = nullptr;
-  QPointer<QObject> delegateObject_;
-  bool delegateIsObject_ = false;
+  WeakInterface<EventStoreManagerDelegate> delegate_;
+  std::mutex waitsMutex_;  // guards the waiting work below
+  std::function<void()> queuedRefresh_, queuedRebuild_;
+  std::vector<std::function<void()>> afterRefresh_;
   // Receives the moves to the main queue; destroyed first, so none runs on a half-gone manager.
   QObject mainQueue_;
 };

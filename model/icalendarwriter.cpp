@@ -7,7 +7,7 @@
 
 #include "model/recurrencetexts.h"
 #include "model/vmcalendar.h"
-#include "model/vtimezone.h"
+#include "platform/calendarstore/icalendartext.h"
 #include "platform/foundation/calendar.h"
 
 using calendarstore::Alarm;
@@ -18,71 +18,23 @@ using foundation::Date;
 
 namespace {
 
-// Content lines, each folded at 75 octets (never inside a UTF-8 sequence) and ended in CR LF.
+// Content lines, folded and ended as every iCalendar writer of the program does.
 class ContentLines {
  public:
-  void add(const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    qsizetype from = 0;
-    qsizetype room = 75;
-    while (bytes.size() - from > room) {
-      qsizetype cut = from + room;
-      while (cut > from && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-      if (cut == from) cut = from + room;  // no character start at all: not UTF-8, cut anyway
-      out_ += bytes.mid(from, cut - from) + "\r\n ";
-      from = cut;
-      room = 74;  // the leading space counts
-    }
-    out_ += bytes.mid(from) + "\r\n";
-  }
+  void add(const QString& line) { out_ += calendarstore::foldLine(line.toUtf8()); }
   void add(const QStringList& lines) {
     for (const QString& line : lines) add(line);
   }
+  void addFolded(const QByteArray& lines) { out_ += lines; }
   QString text() const { return QString::fromUtf8(out_); }
 
  private:
   QByteArray out_;
 };
 
-bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
-
-// TEXT values: backslash, semicolon and comma escaped; every line break as \n; other control
-// characters, which TEXT may not hold, left out (tabs stay).
-QString escapedText(const QString& text) {
-  QString out;
-  out.reserve(text.size() + 8);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    switch (c.unicode()) {
-      case '\\':
-        out += QLatin1String("\\\\");
-        break;
-      case ';':
-        out += QLatin1String("\\;");
-        break;
-      case ',':
-        out += QLatin1String("\\,");
-        break;
-      case '\r':
-        if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        out += QLatin1String("\\n");
-        break;
-      case '\n':
-        out += QLatin1String("\\n");
-        break;
-      default:
-        if (c == u'\t' || !isControl(c)) out += c;
-    }
-  }
-  return out;
-}
-
-// Parameter values hold no quote and no control character; with ":", ";" or "," they are quoted.
+QString escapedText(const QString& text) { return QString::fromUtf8(calendarstore::escapeText(text)); }
 QString parameterValue(const QString& value) {
-  QString out;
-  for (QChar c : value) out += c == u'"' ? QChar(u'\'') : isControl(c) ? QChar(u' ') : c;
-  if (out.contains(u':') || out.contains(u';') || out.contains(u',')) return u'"' + out + u'"';
-  return out;
+  return QString::fromUtf8(calendarstore::quoteParameter(value));
 }
 
 // An address as a mailto URI: anything that could end the value or the line is percent-encoded.
@@ -218,7 +170,7 @@ QString iCalendarText(const Event& e) {
       {QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
        QStringLiteral("PRODID:-//Morvane/Quenby v") + applicationVersionText() + QStringLiteral("//EN")});
   if (!e.isAllDay && e.timeZone.isValid() && !isUtc(e.timeZone))
-    lines.add(vtimezoneLines(e.timeZone, e.startDate));
+    lines.addFolded(calendarstore::vtimezone(e.timeZone, e.startDate));
   lines.add(QStringLiteral("BEGIN:VEVENT"));
 
   Date end = e.endDate;

@@ -386,7 +386,7 @@ void markEdited(IcsComponent& c, EditContext& ctx) {
   c.set("DTSTAMP", {"DTSTAMP:" + utcStamp(ctx.now)});
 }
 
-void addMissingZones(IcsComponent& calendar, const EditContext& ctx, int year) {
+void addMissingZones(IcsComponent& calendar, const EditContext& ctx, Date at) {
   QSet<QByteArray> have;
   for (const auto& z : calendar.children("VTIMEZONE")) {
     if (const ContentLine* id = z->first("TZID")) have.insert(id->value().trimmed());
@@ -395,7 +395,7 @@ void addMissingZones(IcsComponent& calendar, const EditContext& ctx, int year) {
     if (have.contains(id)) continue;
     const QTimeZone zone(id);
     if (!zone.isValid()) continue;
-    auto doc = parseIcs("BEGIN:VCALENDAR\r\n" + vtimezone(zone, year) + "END:VCALENDAR\r\n");
+    auto doc = parseIcs("BEGIN:VCALENDAR\r\n" + vtimezone(zone, at) + "END:VCALENDAR\r\n");
     if (!doc) continue;
     // Zones go before the items, where readers look for them first.
     auto child = doc->children().front();

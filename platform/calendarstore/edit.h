@@ -29,7 +29,8 @@ void writeEventFields(IcsComponent& c, const Event& before, const Event& after, 
 void writeReminderFields(IcsComponent& c, const Reminder& before, const Reminder& after, EditContext& ctx);
 // SEQUENCE one up, LAST-MODIFIED and DTSTAMP now.
 void markEdited(IcsComponent& c, EditContext& ctx);
-// Adds a VTIMEZONE for each zone the lines name that the calendar object lacks.
-void addMissingZones(IcsComponent& calendar, const EditContext& ctx, int year);
+// Adds a VTIMEZONE for each zone the lines name that the calendar object lacks, with the rules
+// in force at `at`.
+void addMissingZones(IcsComponent& calendar, const EditContext& ctx, Date at);
 
 }  // namespace calendarstore::detail

@@ -8,8 +8,6 @@ namespace calendarstore::detail {
 
 namespace {
 
-constexpr int kFoldAt = 75;  // octets per line, line end excluded
-
 // Where the value starts: the first colon outside a quoted parameter value.
 qsizetype valueColon(const QByteArray& text) {
   bool quoted = false;
@@ -232,54 +230,6 @@ std::shared_ptr<IcsComponent> parseIcs(const QByteArray& data) {
   return root;
 }
 
-QByteArray escapeText(const QString& text) {
-  QByteArray out;
-  for (const char c : text.toUtf8()) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case ';':
-        out += "\\;";
-        break;
-      case ',':
-        out += "\\,";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-QByteArray quoteParameter(const QString& value) {
-  QByteArray v = value.toUtf8();
-  v.replace('"', '\'').replace('\n', ' ').replace('\r', ' ');
-  if (v.contains(':') || v.contains(';') || v.contains(',')) return '"' + v + '"';
-  return v;
-}
-
-QByteArray foldLine(const QByteArray& text) {
-  QByteArray out;
-  qsizetype width = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    // Never inside a UTF-8 sequence: fold before a lead byte only.
-    if (width >= kFoldAt - 1 && (c & 0xC0) != 0x80) {
-      out += "\r\n ";
-      width = 1;
-    }
-    out += text[i];
-    ++width;
-  }
-  return out + "\r\n";
-}
-
 QByteArray utcStamp(foundation::Date utc) {
   return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(utc), QTimeZone::utc())
       .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
@@ -289,39 +239,6 @@ QByteArray utcStamp(foundation::Date utc) {
 QByteArray wallStamp(qint64 wall, bool isDate) {
   const QDateTime t = QDateTime::fromSecsSinceEpoch(wall, QTimeZone::utc());
   return t.toString(isDate ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyyyMMdd'T'HHmmss")).toLatin1();
-}
-
-QByteArray vtimezone(const QTimeZone& zone, int year) {
-  static const char* const days[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
-  auto offsetText = [](int seconds) {
-    const int a = std::abs(seconds);
-    return QByteArray(seconds < 0 ? "-" : "+") + QByteArray::number(a / 3600).rightJustified(2, '0') +
-           QByteArray::number((a % 3600) / 60).rightJustified(2, '0');
-  };
-  QByteArray out = "BEGIN:VTIMEZONE\r\nTZID:" + zone.id() + "\r\n";
-  const QDateTime from(QDate(year, 1, 1), QTime(0, 0), QTimeZone::utc());
-  const QDateTime to(QDate(year + 1, 1, 1), QTime(0, 0), QTimeZone::utc());
-  const auto transitions = zone.transitions(from, to);
-  if (transitions.isEmpty()) {
-    const int offset = zone.offsetFromUtc(from);
-    out += "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" + offsetText(offset) +
-           "\r\nTZOFFSETTO:" + offsetText(offset) + "\r\nTZNAME:" + zone.abbreviation(from).toUtf8() +
-           "\r\nEND:STANDARD\r\n";
-  }
-  for (const auto& t : transitions) {
-    const int before = zone.offsetFromUtc(t.atUtc.addSecs(-1));
-    const QDateTime local = t.atUtc.addSecs(before).toTimeZone(QTimeZone::utc());
-    const QDate d = local.date();
-    const int week = d.day() + 7 > d.daysInMonth() ? -1 : (d.day() - 1) / 7 + 1;
-    const QByteArray kind = t.daylightTimeOffset != 0 ? "DAYLIGHT" : "STANDARD";
-    const qint64 wall = local.toSecsSinceEpoch();
-    out += "BEGIN:" + kind + "\r\nDTSTART:" + wallStamp(wall, false) +
-           "\r\nRRULE:FREQ=YEARLY;BYMONTH=" + QByteArray::number(d.month()) +
-           ";BYDAY=" + QByteArray::number(week) + days[d.dayOfWeek() % 7] +
-           "\r\nTZOFFSETFROM:" + offsetText(before) + "\r\nTZOFFSETTO:" + offsetText(t.offsetFromUtc) +
-           "\r\nTZNAME:" + t.abbreviation.toUtf8() + "\r\nEND:" + kind + "\r\n";
-  }
-  return out + "END:VTIMEZONE\r\n";
 }
 
 }  // namespace calendarstore::detail

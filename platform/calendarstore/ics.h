@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/calendarstore/icalendartext.h"
 #include "platform/foundation/date.h"
 
 namespace calendarstore::detail {
@@ -60,14 +61,9 @@ class IcsComponent {
 // nullptr when the text is not one well-nested calendar object.
 std::shared_ptr<IcsComponent> parseIcs(const QByteArray& data);
 
-// Value formatting.
-QByteArray escapeText(const QString& text);
-QByteArray quoteParameter(const QString& value);
-QByteArray foldLine(const QByteArray& text);
+// Value formatting (escapeText, quoteParameter, foldLine and vtimezone in icalendartext.h).
 // DATE-TIME forms: "…Z" for UTC, with ";TZID=…" for a zone, floating otherwise.
 QByteArray utcStamp(foundation::Date utc);
 QByteArray wallStamp(qint64 wall, bool isDate);
-// A VTIMEZONE of the system's data for a zone, with the rules in force around `year`.
-QByteArray vtimezone(const QTimeZone& zone, int year);
 
 }  // namespace calendarstore::detail

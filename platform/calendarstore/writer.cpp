@@ -177,10 +177,6 @@ std::vector<std::shared_ptr<IcsComponent>> itemsOf(const IcsComponent& root) {
   return out;
 }
 
-int yearOf(Date d) {
-  return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(d), QTimeZone::utc()).date().year();
-}
-
 QByteArray newCalendarText() {
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Morvane//Quenby//EN\r\nEND:VCALENDAR\r\n";
 }
@@ -364,14 +360,14 @@ Result Writer::planNewItem(const std::shared_ptr<CalendarItem>& item) {
   comp->set("UID", {"UID:" + escapeText(uid)});
   comp->set("DTSTAMP", {"DTSTAMP:" + utcStamp(ctx.now)});
   comp->set("CREATED", {"CREATED:" + utcStamp(ctx.now)});
-  int year = yearOf(ctx.now);
+  Date zonesAt = ctx.now;
   if (isEvent) {
     const auto& e = static_cast<const Event&>(*item);
     Event blank;
     blank.startDate = std::numeric_limits<Date>::quiet_NaN();  // so the times are always written
     writeEventFields(*comp, blank, e, ctx);
     comp->set("RRULE", ruleLines(e.recurrenceRules, TimeForm::of(e)));
-    year = yearOf(e.startDate);
+    zonesAt = e.startDate;
   } else {
     const auto& r = static_cast<const Reminder&>(*item);
     writeReminderFields(*comp, Reminder{}, r, ctx);
@@ -380,7 +376,7 @@ Result Writer::planNewItem(const std::shared_ptr<CalendarItem>& item) {
     comp->set("RRULE", anchor ? ruleLines(r.recurrenceRules, TimeForm::of(*anchor)) : QList<QByteArray>{});
   }
   doc->addChild(comp);
-  addMissingZones(*doc, ctx, year);
+  addMissingZones(*doc, ctx, zonesAt);
   plan(path, doc->serialize(), std::nullopt, true);
   item->calendarItemExternalIdentifier = uid;
   item->calendarItemIdentifier = itemIdentifierFor(item->calendar->calendarIdentifier, uid);
@@ -425,7 +421,7 @@ Result Writer::planEvent(const EventPtr& e, Span span) {
     markEdited(lines, ctx);
   };
   auto finishFile = [&](IcsComponent& doc) {
-    addMissingZones(doc, ctx, yearOf(e->startDate));
+    addMissingZones(doc, ctx, e->startDate);
     return doc.serialize();
   };
 
@@ -638,7 +634,7 @@ Result Writer::planReminder(const ReminderPtr& m) {
     auto doneDoc = l.doc->clone();
     for (const auto& c : itemsOf(*doneDoc)) doneDoc->removeChild(c.get());
     doneDoc->addChild(done);
-    addMissingZones(*doneDoc, ctx, yearOf(ctx.now));
+    addMissingZones(*doneDoc, ctx, ctx.now);
     plan(resultPath, doneDoc->serialize(), std::nullopt, true);
 
     const qint64 shift = *nextWall - anchor.wall;
@@ -671,7 +667,7 @@ Result Writer::planReminder(const ReminderPtr& m) {
     }
     markEdited(*lines, ctx);
   }
-  addMissingZones(*l.doc, ctx, yearOf(ctx.now));
+  addMissingZones(*l.doc, ctx, ctx.now);
   const bool moving = m->calendar->calendarIdentifier != l.calendar->calendarIdentifier;
   if (moving && !nextWall) {
     QString uid = r.uid;

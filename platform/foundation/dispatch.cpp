@@ -195,9 +195,7 @@ void mainAsync(std::function<void()> work) {
       Qt::QueuedConnection);
 }
 
-void globalAsync(std::function<void()> work) {
-  globalPool().start(std::move(work));
-}
+void globalAsync(std::function<void()> work) { globalPool().start(std::move(work)); }
 
 void after(double seconds, std::function<void()> work) {
   auto* app = QCoreApplication::instance();
@@ -211,9 +209,12 @@ void after(double seconds, std::function<void()> work) {
   if (QThread::currentThread() == app->thread()) {
     QTimer::singleShot(ms, app, std::move(run));
   } else {
-    QMetaObject::invokeMethod(app, [ms, run = std::move(run)]() mutable {
-      QTimer::singleShot(ms, QCoreApplication::instance(), std::move(run));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [ms, run = std::move(run)]() mutable {
+          QTimer::singleShot(ms, QCoreApplication::instance(), std::move(run));
+        },
+        Qt::QueuedConnection);
   }
 }
 
@@ -221,6 +222,12 @@ bool isMainThread() {
   auto* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
 }
+
+#ifndef NDEBUG
+void assertMainThread(const char* where) {
+  if (QCoreApplication::instance() && !isMainThread()) qFatal("%s runs off the main thread", where);
+}
+#endif
 
 void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& work) {
   if (count == 0) return;
@@ -230,9 +237,8 @@ void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>
 
 std::size_t concurrentRanges(std::ptrdiff_t count, std::ptrdiff_t least,
                              const std::function<void(std::size_t, std::ptrdiff_t, std::ptrdiff_t)>& work) {
-  const auto parts = static_cast<std::ptrdiff_t>(
-      std::clamp<std::ptrdiff_t>(count / std::max<std::ptrdiff_t>(least, 1), 1,
-                                 static_cast<std::ptrdiff_t>(concurrentWidth())));
+  const auto parts = static_cast<std::ptrdiff_t>(std::clamp<std::ptrdiff_t>(
+      count / std::max<std::ptrdiff_t>(least, 1), 1, static_cast<std::ptrdiff_t>(concurrentWidth())));
   concurrentPerform(static_cast<std::size_t>(parts), [&](std::size_t part) {
     const auto p = static_cast<std::ptrdiff_t>(part);
     work(part, count * p / parts, count * (p + 1) / parts);
@@ -242,9 +248,7 @@ std::size_t concurrentRanges(std::ptrdiff_t count, std::ptrdiff_t least,
 
 void prepareConcurrentWork() { concurrentPool().wake(); }
 
-std::size_t concurrentWidth() {
-  return static_cast<std::size_t>(concurrentPool().threads()) + 1;
-}
+std::size_t concurrentWidth() { return static_cast<std::size_t>(concurrentPool().threads()) + 1; }
 
 bool runMainUntilIdle(double timeoutSeconds) {
   QDeadlineTimer deadline(static_cast<qint64>(timeoutSeconds * 1000.0));

@@ -11,6 +11,13 @@ void globalAsync(std::function<void()> work);
 // Runs work on the main queue after the given number of seconds.
 void after(double seconds, std::function<void()> work);
 bool isMainThread();
+// Debug builds stop where code meant for the main thread runs on another (a program without
+// an application object has no main queue and passes).
+#ifdef NDEBUG
+inline void assertMainThread(const char*) {}
+#else
+void assertMainThread(const char* where);
+#endif
 
 // Runs work(0) … work(count - 1), each once, spread over a pool of threads of its own and
 // the caller, and returns when all are done. Parts go to whoever is free first (the caller
@@ -21,8 +28,9 @@ void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>
 // Splits [0, count) into consecutive ranges of at least `least` items, at most one per
 // thread, runs work(part, first, last) for each with concurrentPerform and returns how
 // many parts there were (range `part` is [count * part / parts, count * (part + 1) / parts)).
-std::size_t concurrentRanges(std::ptrdiff_t count, std::ptrdiff_t least,
-                             const std::function<void(std::size_t part, std::ptrdiff_t first, std::ptrdiff_t last)>& work);
+std::size_t concurrentRanges(
+    std::ptrdiff_t count, std::ptrdiff_t least,
+    const std::function<void(std::size_t part, std::ptrdiff_t first, std::ptrdiff_t last)>& work);
 
 // Tells concurrentPerform's threads that work is coming: a thread that sleeps takes a while
 // to wake, which a caller that knows ahead spends on its own preparations.

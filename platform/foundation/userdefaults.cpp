@@ -1,6 +1,6 @@
 #include "platform/foundation/userdefaults.h"
 
-#include "platform/foundation/propertylist.h"
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,13 +13,14 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
+
+#include "platform/foundation/propertylist.h"
+#include "platform/foundation/statefile.h"
 
 namespace foundation {
 namespace {
@@ -40,8 +41,8 @@ QString fileNameFor(const QString& name) {
   const QByteArray utf8 = name.toUtf8();
   for (qsizetype i = 0; i < utf8.size(); ++i) {
     const char c = utf8[i];
-    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '_' || (c == '.' && i > 0);
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_' || (c == '.' && i > 0);
     out += safe ? QString(QChar(c)) : QString::asprintf("%%%02X", static_cast<unsigned char>(c));
   }
   return out + ".json";
@@ -71,7 +72,8 @@ std::optional<Parsed> parseFile(const QByteArray& bytes, QString* why) {
     return std::nullopt;
   }
   const QJsonObject root = document.object();
-  if (!document.isObject() || root.value("format") != QJsonValue(kFormat) || !root.value("values").isObject()) {
+  if (!document.isObject() || root.value("format") != QJsonValue(kFormat) ||
+      !root.value("values").isObject()) {
     *why = "not a settings file";
     return std::nullopt;
   }
@@ -89,13 +91,6 @@ std::optional<Parsed> parseFile(const QByteArray& bytes, QString* why) {
     }
   }
   return parsed;
-}
-
-QString asideName(const QString& path) {
-  const QString base = path + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
-  QString candidate = base;
-  for (int n = 2; QFileInfo::exists(candidate); ++n) candidate = base + "-" + QString::number(n);
-  return candidate;
 }
 
 bool isNumber(const QVariant& v) {
@@ -231,8 +226,8 @@ bool UserDefaults::set(const QVariant& value, const QString& key) {
   }
   QVariant stored = normalized(value);
   if (!stored.isValid()) {
-    qWarning("UserDefaults %s: refused a value of type %s for \"%s\" (not a property list)", qPrintable(name_),
-             value.typeName(), qPrintable(key));
+    qWarning("UserDefaults %s: refused a value of type %s for \"%s\" (not a property list)",
+             qPrintable(name_), value.typeName(), qPrintable(key));
     return false;
   }
   {
@@ -297,20 +292,15 @@ void UserDefaults::ensureLoadedLocked() const {
   writeBlocked_ = false;
   values_.clear();
   path_ = directory() + "/" + fileNameFor(name_);
-  // Only a file that is certainly absent means a new suite: one we may not even
-  // look at (a folder without access) is as bad as a corrupt one.
-  struct stat info;
-  if (::stat(QFile::encodeName(path_).constData(), &info) != 0) {
-    if (errno != ENOENT) moveAsideLocked(QString("cannot be checked (%1)").arg(std::strerror(errno)));
+  // Only a file that is certainly absent means a new suite: one we may not even look at (a
+  // folder without access), or that is no regular file or absurdly large, is as bad as a corrupt one.
+  const StateFile file = readStateFile(path_);
+  if (file.status == StateFile::Status::Missing) return;
+  if (file.status == StateFile::Status::Refused) {
+    moveAsideLocked(file.problem);
     return;
   }
-  QFile file(path_);
-  if (!file.open(QIODevice::ReadOnly)) {
-    moveAsideLocked("it cannot be read (" + file.errorString() + ")");
-    return;
-  }
-  const QByteArray bytes = file.readAll();
-  file.close();
+  const QByteArray& bytes = file.data;
   QString why;
   auto parsed = parseFile(bytes, &why);
   if (!parsed) {
@@ -320,8 +310,8 @@ void UserDefaults::ensureLoadedLocked() const {
   values_ = std::move(parsed->values);
   if (parsed->skipped > 0) {
     // The good entries stay; the file as it was is kept, since the next save drops the bad ones.
-    const QString copy = asideName(path_);
-    const bool kept = QFile::copy(path_, copy);
+    const QString copy = copyAside(path_);
+    const bool kept = !copy.isEmpty();
     writeBlocked_ = !kept;
     qWarning("UserDefaults %s: skipped %d malformed value(s) in %s; %s", qPrintable(name_), parsed->skipped,
              qPrintable(path_), kept ? qPrintable("kept a copy as " + copy) : "could not keep a copy");
@@ -329,8 +319,8 @@ void UserDefaults::ensureLoadedLocked() const {
 }
 
 void UserDefaults::moveAsideLocked(const QString& why) const {
-  const QString aside = asideName(path_);
-  if (QFile::rename(path_, aside)) {
+  const QString aside = moveAside(path_);
+  if (!aside.isEmpty()) {
     qWarning("UserDefaults %s: %s %s; moved it to %s and started empty", qPrintable(name_), qPrintable(path_),
              qPrintable(why), qPrintable(aside));
   } else {

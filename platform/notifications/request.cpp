@@ -2,12 +2,17 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/propertylist.h"
 
 namespace notifications {
 namespace {
+
+// A century: a longer interval comes from a damaged file, and would not fit the timer.
+constexpr double kLongestInterval = 100.0 * 366 * 86400;
 
 QJsonObject toJson(const Content& content) {
   QJsonObject json{
@@ -90,7 +95,9 @@ std::optional<Request> requestFromJson(const QJsonObject& json) {
   request.content = *content;
   const QJsonObject trigger = json.value("trigger").toObject();
   if (trigger.contains("interval")) {
-    request.trigger = Trigger::timeInterval(trigger.value("interval").toDouble());
+    const double interval = trigger.value("interval").toDouble();
+    if (std::isnan(interval)) return std::nullopt;
+    request.trigger = Trigger::timeInterval(std::clamp(interval, 0.0, kLongestInterval));
     return request;
   }
   const QJsonArray f = trigger.value("date").toArray();

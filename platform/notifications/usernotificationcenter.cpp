@@ -15,13 +15,22 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
+#include "platform/foundation/statefile.h"
 #include "platform/notifications/wallclocktimer.h"
 
 namespace notifications {
 namespace {
+
+// A moment read from the state file, kept within the years a timer can wait for.
+foundation::Date clampedDate(double date) {
+  constexpr double kFar = 1e11;  // about the year 5000
+  return std::isfinite(date) ? std::clamp(date, -kFar, kFar) : 0.0;
+}
 
 constexpr auto kFormat = "quenby-notifications";
 constexpr int kVersion = 1;
@@ -371,18 +380,28 @@ std::optional<UserNotificationCenter::Shown> UserNotificationCenter::takeShown(c
 }
 
 void UserNotificationCenter::load() {
-  QFile file(stateFile_);
-  if (!file.exists()) return;
+  const foundation::StateFile file = foundation::readStateFile(stateFile_);
+  if (file.status == foundation::StateFile::Status::Missing) return;
   QJsonParseError error{};
-  const QJsonDocument document =
-      file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error) : QJsonDocument();
-  file.close();
-  const QJsonObject root = document.object();
+  const QJsonObject root = file.status == foundation::StateFile::Status::Read
+                               ? QJsonDocument::fromJson(file.data, &error).object()
+                               : QJsonObject();
   if (root.value("format").toString() != kFormat) {
-    const QString aside =
-        stateFile_ + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddTHHmmss");
-    qWarning() << "notifications: unreadable state file moved aside to" << aside << error.errorString();
-    QFile::rename(stateFile_, aside);
+    const QString aside = foundation::moveAside(stateFile_);
+    const QString why =
+        file.status == foundation::StateFile::Status::Refused ? file.problem : error.errorString();
+    if (aside.isEmpty()) {
+      saveBlocked_ = true;
+      qWarning() << "notifications: unreadable state file" << stateFile_ << why << "could not be moved aside";
+    } else {
+      qWarning() << "notifications: unreadable state file moved aside to" << aside << why;
+    }
+    return;
+  }
+  if (root.value("version").toInt(kVersion) > kVersion) {
+    // A later version of the program wrote it: left as it is, and never written over.
+    saveBlocked_ = true;
+    qWarning() << "notifications:" << stateFile_ << "is of a newer version; left alone";
     return;
   }
   int skipped = 0;
@@ -393,7 +412,7 @@ void UserNotificationCenter::load() {
   for (const QJsonValue& value : root.value("pending").toArray()) {
     const QJsonObject entry = value.toObject();
     if (auto request = requestFromJson(entry.value("request").toObject())) {
-      pending_.append({*request, entry.value("added").toDouble()});
+      pending_.append({*request, clampedDate(entry.value("added").toDouble())});
     } else {
       ++skipped;
     }
@@ -401,17 +420,25 @@ void UserNotificationCenter::load() {
   for (const QJsonValue& value : root.value("delivered").toArray()) {
     const QJsonObject entry = value.toObject();
     if (auto request = requestFromJson(entry.value("request").toObject())) {
-      shown_.append({{*request, entry.value("date").toDouble()},
+      shown_.append({{*request, clampedDate(entry.value("date").toDouble())},
                      uint(entry.value("serverId").toInteger()),
                      entry.value("server").toString()});
     } else {
       ++skipped;
     }
   }
-  if (skipped > 0) qWarning() << "notifications: skipped" << skipped << "unreadable entries of" << stateFile_;
+  if (skipped > 0) {
+    // The next save drops the bad entries: the file as it was is kept first.
+    const QString copy = foundation::copyAside(stateFile_);
+    saveBlocked_ = copy.isEmpty();
+    qWarning() << "notifications: skipped" << skipped << "unreadable entries of" << stateFile_
+               << (copy.isEmpty() ? QStringLiteral("and could not keep a copy; it will not be saved")
+                                  : QStringLiteral("kept a copy as ") + copy);
+  }
 }
 
 void UserNotificationCenter::save() {
+  if (saveBlocked_) return;
   QJsonArray categories, pending, delivered;
   {
     QMutexLocker lock(&mutex_);

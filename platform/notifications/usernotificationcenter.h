@@ -114,6 +114,7 @@ class UserNotificationCenter : public QObject {
   // anything is pending the moments are resolved again now and then.
   QTimer zoneCheck_;
   std::atomic<bool> commitQueued_{false};
+  bool saveBlocked_ = false;  // the state file on disk must not be written over
 
   mutable QMutex mutex_;  // guards everything below
   QList<Category> categories_;

@@ -31,7 +31,9 @@ void WallClockTimer::start(foundation::Date at) {
   if (fd_ < 0) return;
   timespec realNow{};
   clock_gettime(CLOCK_REALTIME, &realNow);
-  const double delay = std::max(at - foundation::now(), 0.0);
+  // Never negative, never beyond what the clock can count (a moment read from a damaged file).
+  double delay = at - foundation::now();
+  delay = delay > 0 ? std::min(delay, 1e10) : 0.0;
   const auto whole = static_cast<std::int64_t>(std::floor(delay));
   // Never zero: an all-zero value would disarm the timer instead of firing at once.
   std::int64_t nanos = realNow.tv_nsec + static_cast<std::int64_t>((delay - double(whole)) * 1e9) + 1;

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/statefile.h"
 
 namespace search {
 namespace {
@@ -193,16 +194,18 @@ void SearchableIndex::refreshLocked() const {
   stamp_ = onDisk;
   items_.clear();
   folded_.clear();
-  QFile file(file_);
-  if (!file.open(QIODevice::ReadOnly)) return;
+  const foundation::StateFile file = foundation::readStateFile(file_);
+  if (file.status == foundation::StateFile::Status::Missing) return;
   QJsonParseError error{};
-  const QJsonObject root = QJsonDocument::fromJson(file.readAll(), &error).object();
-  file.close();
+  const QJsonObject root = file.status == foundation::StateFile::Status::Read
+                               ? QJsonDocument::fromJson(file.data, &error).object()
+                               : QJsonObject();
   if (root.value("format").toString() != kFormat) {
     // The index is rebuilt from the calendar store, so nothing is lost; keep the bad file for a look.
-    const QString aside = file_ + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddTHHmmss");
-    qWarning() << "search: unreadable index moved aside to" << aside << error.errorString();
-    QFile::rename(file_, aside);
+    const QString aside = foundation::moveAside(file_);
+    qWarning() << "search: unreadable index moved aside to" << aside
+               << (file.status == foundation::StateFile::Status::Refused ? file.problem
+                                                                         : error.errorString());
     stamp_ = {};
     return;
   }

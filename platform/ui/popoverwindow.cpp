@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -104,9 +106,44 @@ void PopoverWindow::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void PopoverWindow::mousePressEvent(QMouseEvent* event) {
+  // Presses that no control of the content took: a drag from near the top tears it off.
+  detachPress_.reset();
+  if (event->button() == Qt::LeftButton && !detached_ && delegate_ &&
+      delegate_->popoverShouldDetach(event->globalPosition().toPoint()))
+    detachPress_ = event->globalPosition().toPoint();
+  QWidget::mousePressEvent(event);
+}
+
+void PopoverWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (detachPress_ && (event->globalPosition().toPoint() - *detachPress_).manhattanLength() >=
+                          QApplication::startDragDistance()) {
+    detachPress_.reset();
+    detached_ = true;
+    behavior_ = Behavior::ApplicationDefined;
+    if (delegate_) delegate_->popoverDidDetach();
+    // The window manager moves it from here on, as it moves any window.
+    if (QWindow* handle = windowHandle(); !handle || !handle->startSystemMove()) dragOrigin_ = pos() - event->globalPosition().toPoint();
+    return;
+  }
+  if (dragOrigin_ && event->buttons().testFlag(Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() + *dragOrigin_);
+    return;
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void PopoverWindow::mouseReleaseEvent(QMouseEvent* event) {
+  detachPress_.reset();
+  dragOrigin_.reset();
+  QWidget::mouseReleaseEvent(event);
+}
+
 void PopoverWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (event->spontaneous()) return;
+  detached_ = false;
+  behavior_ = Behavior::Transient;
   if (delegate_) delegate_->popoverDidClose();
   Q_EMIT closed();
 }

@@ -17,6 +17,13 @@ class PopoverDelegate {
   // A transient popover asks before closing on focus loss; false keeps it open.
   virtual bool popoverShouldClose() { return true; }
   virtual void popoverDidClose() {}
+  // A drag that starts at `pointer` (screen coordinates) may tear the popover off into a
+  // window of its own, which then stays open when it loses the focus.
+  virtual bool popoverShouldDetach(QPoint pointer) {
+    Q_UNUSED(pointer);
+    return false;
+  }
+  virtual void popoverDidDetach() {}
 };
 
 // A frameless window below the status item (or at the pointer when the tray
@@ -44,6 +51,8 @@ class PopoverWindow : public QWidget {
   // Shows the window below `anchor` (screen coordinates) or at the pointer.
   void showRelativeTo(std::optional<QRect> anchor);
   bool isShown() const { return isVisible(); }
+  // Torn off by a drag near its top: moved like a window, kept open on focus loss, until it closes.
+  bool isDetached() const { return detached_; }
   // Closes without asking the delegate.
   void closePopover();
 
@@ -63,6 +72,9 @@ class PopoverWindow : public QWidget {
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
@@ -74,6 +86,9 @@ class PopoverWindow : public QWidget {
   Behavior behavior_ = Behavior::Transient;
   bool animates_ = true;
   bool hiding_ = false;
+  bool detached_ = false;
+  std::optional<QPoint> detachPress_;  // where a drag that may tear the popover off began
+  std::optional<QPoint> dragOrigin_;   // moving by hand where the window manager cannot
   QElapsedTimer closedByFocusLoss_;
 };
 

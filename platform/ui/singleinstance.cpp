@@ -1,11 +1,15 @@
 #include "platform/ui/singleinstance.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -14,6 +18,20 @@ constexpr qint64 kMaxMessage = 64 * 1024;
 constexpr int kMaxLinks = 16;
 // Sent alone, so that a start without links can tell that an instance runs.
 const QByteArray kPing = "\n";
+// A hand-over is a few links: more at once, or a connection still open after a few seconds,
+// only holds descriptors and memory.
+constexpr int kMaxConnections = 16;
+constexpr int kIdleMs = 3000;
+
+// The folder of the socket must be this user's alone: a folder (no link), ours, mode 0700.
+// Otherwise another local user could listen there and receive every link.
+bool isPrivateFolder(const QString& folder) {
+  struct stat st;
+  return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
+}
+
+QString folderOf(const QString& socketPath) { return QFileInfo(socketPath).absolutePath(); }
 
 }  // namespace
 
@@ -29,24 +47,40 @@ bool isLinkOfScheme(const QString& text, const QString& scheme) {
 }
 
 QString SingleInstance::socketPath(const QString& name) {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/%1-%2").arg(name).arg(getuid());
+  QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (dir.isEmpty() || !isPrivateFolder(dir))
+    dir = QDir::tempPath() + QStringLiteral("/%1-%2").arg(name).arg(getuid());
   return dir + QStringLiteral("/%1.socket").arg(name);
 }
 
-SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent), name_(std::move(name)), idleMs_(kIdleMs) {
   // No socket options: with them Qt renames its socket over an existing one,
   // which would let a second instance steal the first one's socket. The runtime
   // folder is the user's alone.
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
+      const auto open = server_.findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly);
+      const auto live = std::count_if(open.begin(), open.end(), [socket](QLocalSocket* s) {
+        return s != socket && s->state() == QLocalSocket::ConnectedState;
+      });
+      if (live >= kMaxConnections) {
+        socket->abort();
+        socket->deleteLater();
+        continue;
+      }
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+      QTimer::singleShot(idleMs_, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+      });
     }
   });
 }
 
 bool SingleInstance::isRunning(const QString& name, int timeoutMs) {
+  if (!isPrivateFolder(folderOf(socketPath(name)))) return false;
   QLocalSocket socket;
   socket.connectToServer(socketPath(name));
   if (!socket.waitForConnected(timeoutMs)) return false;
@@ -57,6 +91,8 @@ bool SingleInstance::isRunning(const QString& name, int timeoutMs) {
 }
 
 bool SingleInstance::sendToRunning(const QStringList& links, const QString& name, int timeoutMs) {
+  // Links go only to a socket in a folder of ours, never to another user's listener.
+  if (!isPrivateFolder(folderOf(socketPath(name)))) return false;
   QLocalSocket socket;
   socket.connectToServer(socketPath(name));
   if (!socket.waitForConnected(timeoutMs)) return false;
@@ -72,9 +108,16 @@ bool SingleInstance::sendToRunning(const QStringList& links, const QString& name
 
 bool SingleInstance::listen() {
   const QString path = socketPath(name_);
-  const QString dir = QFileInfo(path).absolutePath();
-  if (QDir().mkpath(dir))
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString dir = folderOf(path);
+  // Made here with mode 0700 (the fallback under /tmp), or refused when it is not ours alone.
+  if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) {
+    qWarning("Single instance: cannot make %s: %s", qPrintable(dir), std::strerror(errno));
+    return false;
+  }
+  if (!isPrivateFolder(dir)) {
+    qWarning("Single instance: %s is not a private folder of this user; not listening", qPrintable(dir));
+    return false;
+  }
   if (server_.listen(path)) return true;
   if (isRunning(name_, 500)) return false;
   // Nobody answers: the socket file is left from an instance that died.

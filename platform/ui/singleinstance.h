@@ -36,6 +36,8 @@ class SingleInstance : public QObject {
 
   // Only links of this scheme (as written) are passed on; others are dropped with a warning.
   void setAcceptedScheme(const QString& scheme) { scheme_ = scheme; }
+  // How long a connection may stay open (a few seconds unless a test shortens it).
+  void setIdleTimeoutForTesting(int milliseconds) { idleMs_ = milliseconds; }
 
  Q_SIGNALS:
   // The links as their senders wrote them.
@@ -46,6 +48,7 @@ class SingleInstance : public QObject {
 
   QString name_;
   QString scheme_ = QStringLiteral("qnby");
+  int idleMs_;
   QLocalServer server_;
 };
 

@@ -44,7 +44,7 @@ class Recorder : public DataHelperDelegate {
   }
 
   std::atomic<int> past{0}, events{0}, reminders{0};
-  std::atomic<bool> pastOnMain{true}, eventsOnMain{false}, remindersOnMain{false}, eventsFetched{false};
+  std::atomic<bool> pastOnMain{false}, eventsOnMain{false}, remindersOnMain{false}, eventsFetched{false};
   std::function<void()> onPastEvents;
 };
 

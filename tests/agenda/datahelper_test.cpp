@@ -135,7 +135,7 @@ TEST_F(DataHelperLoad, listsPastEventsOnceWhereTheirWindowsMeet) {
       "SUMMARY:Later\nDTSTART;TZID=Europe/Berlin:20250101T000000\nDTEND;TZID=Europe/Berlin:20250101T010000");
   open();
   const QList<VMEventPtr> past = loadPastEvents(at("2020-01-01T00:00"), at("2025-01-01T00:00"));
-  EXPECT_FALSE(recorder.pastOnMain);
+  EXPECT_TRUE(recorder.pastOnMain);
   EXPECT_EQ(titles(past),
             (QStringList{"New Year", "Zoo day", "Short", "Apple", "banana", "Weekly", "Weekly"}));
   for (const VMEventPtr& r : past) EXPECT_FALSE(r->isMultidayCopy);

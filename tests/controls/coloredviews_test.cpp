@@ -79,9 +79,16 @@ TEST(ColoredCheckbox, drawsItsOwnSquareUnlessChecked) {
     EXPECT_TRUE(near(controlstest::at(image, 10, 10), c.inside, 3)) << c.state << c.filled;
     EXPECT_EQ(controlstest::at(image, 1, 1), QColor(Qt::white)) << "the square starts at 3, 3";
   }
+  // Ticked: the same square, full in its colour, with a tick that stands out on it.
   box.setCheckState(Qt::Checked);
+  box.setFilled(false);
   const QImage checked = controlstest::renderAndSave(box, "checkbox-checked");
-  EXPECT_FALSE(near(controlstest::at(checked, 10, 10), QColor(250, 230, 230), 3)) << "the platform's box";
+  EXPECT_TRUE(near(controlstest::at(checked, 5, 5), QColor(200, 0, 0), 3)) << "full, filled or not";
+  EXPECT_TRUE(near(controlstest::at(checked, 8.9, 12.7), QColor(Qt::white), 40)) << "the tick";
+  EXPECT_EQ(controlstest::at(checked, 1, 1), QColor(Qt::white)) << "nothing of the platform's box around it";
+  box.setColor(QColor(250, 240, 120));
+  const QImage pale = controlstest::renderAndSave(box, "checkbox-checked-pale");
+  EXPECT_LT(controlstest::at(pale, 8.9, 12.7).lightness(), 130) << "a dark tick on a pale colour";
 }
 
 TEST(ColoredView, translucentColourBlendsWithWhatLiesBelow) {

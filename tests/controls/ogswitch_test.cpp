@@ -107,6 +107,43 @@ TEST_F(SwitchTest, disabledOrLockedSwitchIgnoresMouseAndSpaceBar) {
   EXPECT_EQ(clicked.count(), 1);
 }
 
+TEST_F(SwitchTest, keyboardFocusIsARingAroundTheTrackAndMouseFocusShowsNone) {
+  toggle.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&toggle));
+  toggle.setOn(OGSwitch::On, false);
+  const QColor ring = toggle.palette().highlight().color();
+  auto close = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30;
+  };
+  struct Case {
+    Qt::FocusReason reason;
+    bool ring;
+  };
+  for (const Case& c : {Case{Qt::TabFocusReason, true}, Case{Qt::MouseFocusReason, false},
+                        Case{Qt::BacktabFocusReason, true}, Case{Qt::OtherFocusReason, false}}) {
+    toggle.clearFocus();
+    toggle.setFocus(c.reason);
+    ASSERT_TRUE(toggle.hasFocus()) << c.reason;
+    EXPECT_EQ(toggle.showsFocusRing(), c.ring) << c.reason;
+    const QImage image =
+        controlstest::renderAndSave(toggle, c.ring ? "switch-keyboard-focus" : "switch-mouse-focus");
+    EXPECT_EQ(close(controlstest::at(image, 21, 1), ring), c.ring)
+        << "on the track's top edge, over the knob";
+    EXPECT_EQ(close(controlstest::at(image, 8, 22.5), ring), c.ring) << "on its bottom edge";
+    EXPECT_EQ(controlstest::at(image, 0.5, 0.5), QColor(Qt::white)) << "no square frame in the corners";
+  }
+
+  // A click on a keyboard-focused switch puts the ring away; using a key brings it back.
+  toggle.setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(&toggle, Qt::LeftButton, {}, {10, 12});
+  EXPECT_TRUE(toggle.hasFocus());
+  EXPECT_FALSE(toggle.showsFocusRing());
+  QTest::keyClick(&toggle, Qt::Key_Space);
+  EXPECT_TRUE(toggle.showsFocusRing());
+  toggle.clearFocus();
+  EXPECT_FALSE(toggle.showsFocusRing());
+}
+
 TEST_F(SwitchTest, knobShapeAndSideFollowTheSettings) {
   toggle.ignoreRatio = true;
   EXPECT_EQ(toggle.knobFrame(), QRectF(1, 1, 22, 22)) << "a circle of the track height less 2";

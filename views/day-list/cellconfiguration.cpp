@@ -1,38 +1,13 @@
-// What every row of the day list shows: texts, fonts and colours, the colour
-// mark or checkbox, and icons. Cells are reused, so everything is set afresh.
-#include <QApplication>
+#include "views/day-list/cellconfiguration.h"
 
-#include "views/day-list/daylistlook.h"
-#include "views/day-list/tableview.h"
 #include "controls/coloredviews.h"
-#include "controls/platformcolors.h"
 #include "controls/tinting.h"
-#include "model/colorhelpers.h"
-#include "model/plistmanager.h"
-#include "model/theme.h"
 #include "model/vmcalendar.h"
-#include "platform/foundation/date.h"
+#include "platform/foundation/localization.h"
 #include "resources/resourcefiles.h"
+#include "views/day-list/tablecells.h"
 
 namespace {
-
-using daylist::lightTheme;
-
-QColor itemTextColor() { return lightTheme() ? QColor(57, 57, 57) : QColor(Qt::white); }
-QColor todayColor() { return lightTheme() ? QColor(221, 31, 41) : QColor(226, 69, 76); }
-QColor otherHeaderColor() { return lightTheme() ? darkBackgroundColor() : QColor(230, 231, 234); }
-QColor pastColor() { return platformcolors::gray(); }
-
-// The platform's ticked box, drawn in the colours of the list's theme.
-QPalette checkboxPalette() {
-  QPalette palette = QApplication::palette();
-  if (lightTheme()) return palette;
-  palette.setColor(QPalette::Base, QColor(58, 63, 71));
-  palette.setColor(QPalette::Window, darkBackgroundColor());
-  palette.setColor(QPalette::Text, Qt::white);
-  palette.setColor(QPalette::WindowText, Qt::white);
-  return palette;
-}
 
 // Icons are tinted once per name and colour; the cells of a list share few of both.
 QPixmap iconImage(const QString& name, const QColor& tint) {
@@ -61,53 +36,38 @@ void setLine(CellLabel* label, const QFont& font, const QString& text, const QCo
 
 namespace daylist {
 
-QColor withAlpha(QColor color, qreal alpha) {
-  color.setAlphaF(float(alpha));
-  return color;
-}
-
-bool lightTheme() { return ThemeManager::shared().isLight(); }
-QColor listBackground() { return lightTheme() ? QColor(Qt::white) : darkBackgroundColor(); }
-
-QString reminderIdentity(const VMReminder& record) {
-  if (record.reminder) return record.reminder->calendarItemIdentifier;
-  return QString::number(quintptr(&record));
-}
-
-}  // namespace daylist
-
-void TableView::configureHeader(const TableEvents& row, TableGroupRow& view) {
-  const int n = listTextSizeOffset();
+void configureHeader(const TableEvents& row, TableGroupRow& view, const DayListLookPtr& look) {
+  view.backgroundView->look = look;
   view.setBackgroundColor(Qt::transparent);
   view.date->setStrikeOut(false);
-  QColor colour = otherHeaderColor();
+  QColor colour = look->otherHeader;
   if (row.tableType == TableType::Calendar && row.reminder)
     colour = row.reminder->color;
   else if (row.today)
-    colour = todayColor();
-  setLine(view.date, listFont(12 + n, QFont::Medium), foundation::currentLocale().toUpper(row.date.value_or(QString())),
+    colour = look->today;
+  setLine(view.date, look->headerFont, foundation::currentLocale().toUpper(row.date.value_or(QString())),
           colour);
   view.layoutHeader();
   view.backgroundView->update();
 }
 
-void TableView::configureEvent(const TableEvents& row, TableCellViewEvent& cell) {
+void configureEvent(const TableEvents& row, TableCellViewEvent& cell, const DayListLookPtr& look,
+                    foundation::Date selectedDate) {
   const VMEventPtr& record = row.event;
   const calendarstore::Event* event = record->event.get();
-  const int n = listTextSizeOffset();
   const foundation::Date now = foundation::now();
   // Only a timed event that ended earlier today is greyed.
   const bool past = event && !event->isAllDay && now > event->endDate &&
                     dates::startOfDay(event->endDate) == dates::today();
-  const QColor text = past ? pastColor() : itemTextColor();
+  const QColor text = past ? look->past : look->itemText;
 
   cell.event = record;
-  cell.highlightAllDay = PlistManager::shared().defaults().boolForKey("highlightAllDay");
-  cell.setTextSizeOffset(n);
+  cell.look = look;
+  cell.setTextSizeOffset(look->textSizeOffset);
   cell.lampView->setAllDay((event && event->isAllDay) || row.middleAllDay);
   cell.lampView->setColor(record->color);
 
-  setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);
+  setLine(cell.title, look->titleFont, record->fullTitleNoAttachment.value_or(QString()), text);
   cell.title->setStrikeOut(event && event->status == calendarstore::EventStatus::Canceled);
 
   cell.icon1->hide();
@@ -117,7 +77,7 @@ void TableView::configureEvent(const TableEvents& row, TableCellViewEvent& cell)
   const bool otherDayCopy = record->isMultidayCopy && (!record->sortStartDateInterval ||
                                                        *record->sortStartDateInterval != selectedDate);
   if (!otherDayCopy && event) {
-    const QColor tint = past ? pastColor() : record->color;
+    const QColor tint = past ? look->past : record->color;
     const std::optional<QString> routing = events::travelRouting(*event);
     QString routingImage = "car";
     if (routing == "WALKING") routingImage = "walk";
@@ -138,34 +98,26 @@ void TableView::configureEvent(const TableEvents& row, TableCellViewEvent& cell)
     }
   }
 
-  const QFont small = listFont(12 + n, QFont::Normal);
+  const QFont& small = look->detailFont;
   if (cell.location) setLine(cell.location, small, row.location.value_or(QString()), text);
   if (cell.date) setLine(cell.date, small, row.startEndDate.value_or(QString()), text);
   cell.update();
 }
 
-void TableView::configureReminder(const TableEvents& row, TableCellViewReminder& cell) {
+void configureReminder(const TableEvents& row, TableCellViewReminder& cell, const DayListLookPtr& look,
+                       bool checked) {
   const VMReminderPtr& record = row.reminder;
   const calendarstore::Reminder* reminder = record->reminder.get();
-  const int n = listTextSizeOffset();
-  const QColor text = itemTextColor();
+  const QColor text = look->itemText;
 
   cell.reminder = record;
-  cell.delegate = this;
-  cell.setTextSizeOffset(n);
+  cell.look = look;
+  cell.setTextSizeOffset(look->textSizeOffset);
   cell.checkBox->setColor(record->color);
-  bool checked = reminder && reminder->isCompleted;
-  cell.isChanging = false;
-  if (auto it = pendingTicks_.find(daylist::reminderIdentity(*record)); it != pendingTicks_.end()) {
-    // A reload during the delay keeps the user's tick; the delay hands on the newest record.
-    checked = it->checked;
-    cell.isChanging = true;
-  }
   cell.checkBox->setChecked(checked);
-  cell.checkBox->setPalette(checkboxPalette());
   cell.checkBox->update();
 
-  setLine(cell.title, listFont(13 + n, QFont::Medium), record->fullTitleNoAttachment.value_or(QString()), text);
+  setLine(cell.title, look->titleFont, record->fullTitleNoAttachment.value_or(QString()), text);
   cell.title->setStrikeOut(false);
 
   cell.icon1->hide();
@@ -182,15 +134,18 @@ void TableView::configureReminder(const TableEvents& row, TableCellViewReminder&
     cell.narrowTitle(cell.icon1);
   }
 
-  const QFont small = listFont(12 + n, QFont::Normal);
+  const QFont& small = look->detailFont;
   if (cell.location) setLine(cell.location, small, row.location.value_or(QString()), text);
   if (cell.date) {
     // Cleared when the row has no time, so a reused cell never shows its last row's.
     setLine(cell.date, small, row.startEndDate.value_or(QString()), text);
     if (record->dueDate) {
-      const foundation::Date end = record->allDay ? dates::startOfDay(*record->dueDate) + 86399 : *record->dueDate;
-      if (foundation::now() > end) cell.date->setTextColor(todayColor());
+      const foundation::Date end =
+          record->allDay ? dates::startOfDay(*record->dueDate) + 86399 : *record->dueDate;
+      if (foundation::now() > end) cell.date->setTextColor(look->today);
     }
   }
   cell.update();
 }
+
+}  // namespace daylist

@@ -1,7 +1,9 @@
+#include "views/day-list/daylistinterfaces.h"
+
 #include <mutex>
 
-#include "views/day-list/tableview.h"
 #include "resources/interfaceregistry.h"
+#include "views/day-list/tableview.h"
 
 namespace {
 

@@ -1,17 +1,35 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
+#include <memory>
 
 class VMReminder;
 
-// What the list and its cell configuration share of the list's look.
 namespace daylist {
 
+// What the rows of the day list look like under the current theme and settings: built once
+// when either changes and handed to the cells, so a row coming on screen reads no setting
+// and builds no font.
+struct DayListLook {
+  bool light = true;
+  int textSizeOffset = 0;  // "fontLists", kept to −4 … +4
+  bool highlightAllDay = false;
+  QFont headerFont, titleFont, detailFont;
+  QFont actionFont;  // of the swipe actions, which keep their size
+  QColor background, itemText, today, otherHeader, past;
+
+  // From the theme in force and the settings now.
+  static DayListLook current();
+  // Whether a look built now would differ from this one.
+  bool isCurrent() const;
+};
+using DayListLookPtr = std::shared_ptr<const DayListLook>;
+
 QColor withAlpha(QColor color, qreal alpha);
-bool lightTheme();
-// Behind the rows: white, or the dark background under dark themes.
-QColor listBackground();
+// The system font at a pixel size and weight.
+QFont listFont(int pixelSize, QFont::Weight weight);
 // A reminder across reloads: its item identifier, which new records keep.
 QString reminderIdentity(const VMReminder& record);
 

@@ -1,15 +1,12 @@
 #include "views/day-list/tablecells.h"
 
-#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
-#include "views/day-list/daylistlook.h"
 #include "controls/coloredviews.h"
 #include "controls/platformcolors.h"
-#include "model/colorhelpers.h"
-#include "model/plistmanager.h"
+#include "views/day-list/daylistlook.h"
 
 namespace {
 
@@ -19,7 +16,7 @@ constexpr int kIconSize = 16;
 
 using daylist::withAlpha;
 
-bool darkTheme() { return !daylist::lightTheme(); }
+bool darkLook(const daylist::DayListLookPtr& look) { return look && !look->light; }
 
 template <typename T>
 T* passive(T* widget) {
@@ -29,18 +26,7 @@ T* passive(T* widget) {
 
 }  // namespace
 
-int listTextSizeOffset() {
-  return int(std::clamp<qint64>(PlistManager::shared().defaults().integerForKey("fontLists"), -4, 4));
-}
-
-QFont listFont(int pixelSize, QFont::Weight weight) {
-  QFont font = QApplication::font();
-  font.setPixelSize(pixelSize);
-  font.setWeight(weight);
-  return font;
-}
-
-CellLabel::CellLabel(QWidget* parent) : QWidget(parent), font_(listFont(13, QFont::Normal)) {
+CellLabel::CellLabel(QWidget* parent) : QWidget(parent), font_(daylist::listFont(13, QFont::Normal)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -162,20 +148,21 @@ void TableCellViewEvent::paintEvent(QPaintEvent*) {
   const QRectF bounds = rect();
   using Status = calendarstore::ParticipantStatus;
   if (!event->invitationStatus) {
-    if (highlightAllDay && event->allDay) painter.fillRect(bounds, withAlpha(event->color, 0.1));
+    if (look && look->highlightAllDay && event->allDay)
+      painter.fillRect(bounds, withAlpha(event->color, 0.1));
     return;
   }
   const Status status = *event->invitationStatus;
   const bool cancelled = event->event && event->event->status == calendarstore::EventStatus::Canceled;
   if (status == Status::Declined || cancelled) {
-    painter.fillRect(bounds, darkTheme() ? withAlpha(Qt::white, 0.1) : withAlpha(Qt::black, 0.05));
+    painter.fillRect(bounds, darkLook(look) ? withAlpha(Qt::white, 0.1) : withAlpha(Qt::black, 0.05));
     return;
   }
   if (status == Status::Accepted) return;
 
   // Stripes at 45 degrees, 9 points apart and 8 wide, so neighbours overlap and
   // the overlaps (twice the alpha) make the pattern; their ends lie outside the cell.
-  QColor stroke = darkTheme() ? withAlpha(Qt::white, 0.1) : withAlpha(Qt::black, 0.1);
+  QColor stroke = darkLook(look) ? withAlpha(Qt::white, 0.1) : withAlpha(Qt::black, 0.1);
   if (status == Status::Tentative) stroke = withAlpha(event->color, 0.05);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipRect(bounds);
@@ -209,8 +196,8 @@ GroupRowBackgroundView::GroupRowBackgroundView(QWidget* parent) : QWidget(parent
 
 void GroupRowBackgroundView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const bool dark = darkTheme();
-  painter.fillRect(rect(), dark ? darkBackgroundColor() : QColor(Qt::white));
+  const bool dark = darkLook(look);
+  painter.fillRect(rect(), look ? look->background : QColor(Qt::white));
   const QColor line = dark ? platformcolors::darkGray() : QColor(230, 231, 234);
   painter.fillRect(QRectF(geometry().left() + 15, height() - 8, width() - 30, 1), line);
 }

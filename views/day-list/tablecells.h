@@ -7,9 +7,10 @@
 #include <QWidget>
 #include <optional>
 
-#include "views/day-list/listtable.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
+#include "views/day-list/daylistlook.h"
+#include "views/day-list/listtable.h"
 
 class ColoredCheckbox;
 class LampView;
@@ -69,6 +70,8 @@ class TableItemCell : public QWidget {
   CellLabel* date = nullptr;      // null in layouts without a time
   CellImageView* icon1 = nullptr;
   CellImageView* icon2 = nullptr;
+  // The list's look, handed on with every configuration.
+  daylist::DayListLookPtr look;
 
   // The title's font size, from which all lines are placed.
   void setTextSizeOffset(int offset);
@@ -96,8 +99,6 @@ class TableCellViewEvent : public TableItemCell {
 
   VMEventPtr event;
   LampView* lampView = nullptr;
-  // Whether all-day rows get their colour's tint; set with every configuration.
-  bool highlightAllDay = false;
 
  protected:
   QWidget* leadingMark() const override;
@@ -138,6 +139,7 @@ class GroupRowBackgroundView : public QWidget {
  public:
   explicit GroupRowBackgroundView(QWidget* parent = nullptr);
   bool isFlipped() const { return true; }
+  daylist::DayListLookPtr look;  // none paints the light look
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -158,8 +160,3 @@ class TableGroupRow : public TableRowView {
  protected:
   void resizeEvent(QResizeEvent* event) override;
 };
-
-// The text size offset "fontLists", kept to −4 … +4.
-int listTextSizeOffset();
-// The system font at a pixel size and weight.
-QFont listFont(int pixelSize, QFont::Weight weight);

@@ -1,5 +1,6 @@
 #include "views/day-list/tableview.h"
 
+#include <cmath>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -7,18 +8,16 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "views/day-list/daylistlook.h"
-#include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "resources/interfaceregistry.h"
+#include "views/day-list/cellconfiguration.h"
+#include "views/day-list/daylistinterfaces.h"
 
 namespace {
 
 using calendarstore::CalendarItem;
-using daylist::lightTheme;
-using daylist::listBackground;
 using daylist::withAlpha;
 
 constexpr qreal kDragThreshold = 6;
@@ -104,9 +103,8 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent), selectedDat
   table_ = new ListTable(viewport());
   table_->setDataSource(this);
   for (const auto& [identifier, nib] : cellNibs())
-    table_->registerFactory(identifier, [nib] {
-      return resources::InterfaceRegistry::shared().instantiate<QWidget>("", nib);
-    });
+    table_->registerFactory(
+        identifier, [nib] { return resources::InterfaceRegistry::shared().instantiate<QWidget>("", nib); });
   connect(table_, &ListTable::contentHeightChanged, this, [this] {
     swipe_ = {};  // the row views were handed back with their swipe undone
     updateGeometryOfTable();
@@ -126,9 +124,20 @@ void TableView::reloadData() {
 
 void TableView::scrollToPoint(QPointF point) { verticalScrollBar()->setValue(int(point.y())); }
 
+void TableView::scrollRowToVisible(int row) {
+  if (!validRow(row)) return;
+  const QRectF rect = table_->rectOfRow(row);
+  QScrollBar* bar = verticalScrollBar();
+  const int height = viewport()->height();
+  if (rect.top() < bar->value())
+    bar->setValue(int(rect.top()));
+  else if (rect.bottom() > bar->value() + height)
+    bar->setValue(int(std::ceil(rect.bottom())) - height);
+}
+
 qreal TableView::heightOfRow(int row) const {
   if (!validRow(row) || !currentTableEvents[row]->tableType) return 0.5;
-  const int n = listTextSizeOffset();
+  const int n = look_->textSizeOffset;
   switch (*currentTableEvents[row]->tableType) {
     case TableType::Date:
     case TableType::Calendar:
@@ -158,7 +167,7 @@ bool TableView::isItemRow(int row) const {
 TableRowView* TableView::rowViewForRow(int row) {
   if (isGroupRow(row))
     if (auto* header = qobject_cast<TableGroupRow*>(table_->makeView("date"))) {
-      configureHeader(*currentTableEvents[row], *header);
+      daylist::configureHeader(*currentTableEvents[row], *header, look_);
       return header;
     }
   return table_->makePlainRowView();
@@ -172,11 +181,19 @@ QWidget* TableView::viewForRow(int row) {
   QWidget* view = table_->makeView(*data.tableIdentifier);
   if (data.event) {
     if (auto* cell = qobject_cast<TableCellViewEvent*>(view)) {
-      configureEvent(data, *cell);
+      daylist::configureEvent(data, *cell, look_, selectedDate);
       return cell;
     }
   } else if (auto* cell = qobject_cast<TableCellViewReminder*>(view)) {
-    configureReminder(data, *cell);
+    bool checked = data.reminder->reminder && data.reminder->reminder->isCompleted;
+    cell->delegate = this;
+    cell->isChanging = false;
+    if (auto it = pendingTicks_.find(daylist::reminderIdentity(*data.reminder)); it != pendingTicks_.end()) {
+      // A reload during the delay keeps the user's tick; the delay hands on the newest record.
+      checked = it->checked;
+      cell->isChanging = true;
+    }
+    daylist::configureReminder(data, *cell, look_, checked);
     return cell;
   }
   return view;
@@ -201,8 +218,8 @@ void TableView::highlight(int row, bool on) {
   if (!cell || !rowView) return;
   const TableEvents& data = *currentTableEvents[row];
   const VMAppointmentPtr record = data.event ? VMAppointmentPtr(data.event) : VMAppointmentPtr(data.reminder);
-  const CalendarItem* item = data.event ? static_cast<const CalendarItem*>(data.event->event.get())
-                                        : data.reminder->reminder.get();
+  const CalendarItem* item =
+      data.event ? static_cast<const CalendarItem*>(data.event->event.get()) : data.reminder->reminder.get();
   if (MonthGridView* grid = monthView(); grid && item) {
     for (DayCellView* day : grid->dayLabels().value_or(QList<DayCellView*>{})) {
       for (const VMAppointmentPtr& shown : day->appointments()) {
@@ -304,7 +321,8 @@ void TableView::mouseReleaseEvent(QMouseEvent* event) {
     closeSwipe();
     return;
   }
-  if (table_->rowAtPoint(table_->mapFrom(viewport(), event->position())) == pressed) table_->selectRow(pressed);
+  if (table_->rowAtPoint(table_->mapFrom(viewport(), event->position())) == pressed)
+    table_->selectRow(pressed);
 }
 
 void TableView::wheelEvent(QWheelEvent* event) {
@@ -324,7 +342,7 @@ void TableView::wheelEvent(QWheelEvent* event) {
 }
 
 qreal TableView::actionsWidth(const QList<TableRowAction>& actions) const {
-  const QFontMetricsF metrics(listFont(12, QFont::Medium));
+  const QFontMetricsF metrics(look_->actionFont);
   qreal width = 0;
   for (const TableRowAction& action : actions)
     width += std::max(kMinimumActionWidth, metrics.horizontalAdvance(action.title) + 24);
@@ -350,15 +368,16 @@ void TableView::moveSwipe(int row, qreal offset) {
   QList<TableRowView::RevealedAction> revealed;
   const qreal shown = std::abs(swipe_.offset);
   qreal x = edge == TableRowAction::Edge::Leading ? 0 : rowView->width() - shown;
-  const QFontMetricsF metrics(listFont(12, QFont::Medium));
+  const QFontMetricsF metrics(look_->actionFont);
   for (const TableRowAction& action : swipe_.actions) {
     const qreal natural = std::max(kMinimumActionWidth, metrics.horizontalAdvance(action.title) + 24);
     const qreal width = full > 0 ? shown * natural / full : 0;
-    const QColor colour = action.style == TableRowAction::Style::Destructive ? QColor(255, 59, 48) : action.background;
+    const QColor colour =
+        action.style == TableRowAction::Style::Destructive ? QColor(255, 59, 48) : action.background;
     revealed.append({action.title, colour, QRectF(x, 0, width, rowView->height())});
     x += width;
   }
-  rowView->setSwipe(swipe_.offset, revealed, listBackground());
+  rowView->setSwipe(swipe_.offset, revealed, look_->background);
 }
 
 void TableView::settleSwipe() {
@@ -371,7 +390,8 @@ void TableView::settleSwipe() {
 void TableView::closeSwipe() {
   swipeSettle_.stop();
   if (swipe_.row != -1)
-    if (TableRowView* rowView = table_->rowViewAtRow(swipe_.row, false)) rowView->setSwipe(0, {}, Qt::transparent);
+    if (TableRowView* rowView = table_->rowViewAtRow(swipe_.row, false))
+      rowView->setSwipe(0, {}, Qt::transparent);
   swipe_ = {};
 }
 
@@ -398,9 +418,10 @@ QList<TableRowAction> TableView::rowActions(int row, TableRowAction::Edge edge) 
   actions.append({foundation::tr("Copy Link"), TableRowAction::Style::Regular, QColor(226, 69, 76),
                   call(&TableViewDelegate::copyLink)});
   if (offers.canDuplicate)
-    actions.append({foundation::tr("Duplicate"), TableRowAction::Style::Regular, QColor(99, 218, 56), [self, target] {
-                      if (self && self->customdelegate()) self->customdelegate()->duplicate(target);
-                    }});
+    actions.append(
+        {foundation::tr("Duplicate"), TableRowAction::Style::Regular, QColor(99, 218, 56), [self, target] {
+           if (self && self->customdelegate()) self->customdelegate()->duplicate(target);
+         }});
   if (offers.hasLocation)
     actions.append({foundation::tr("Maps"), TableRowAction::Style::Regular, QColor(255, 149, 0),
                     call(&TableViewDelegate::openInMaps)});
@@ -423,11 +444,15 @@ std::unique_ptr<QMenu> TableView::menuForEvent() {
       if (self && self->customdelegate()) command(*self->customdelegate());
     });
   };
-  auto mail = [&] { add("Mail", [target](TableViewDelegate& d) { d.shareByMail(target->event, target->reminder); }); };
+  auto mail = [&] {
+    add("Mail", [target](TableViewDelegate& d) { d.shareByMail(target->event, target->reminder); });
+  };
   auto copyLink = [&] {
     add("Copy Link", [target](TableViewDelegate& d) { d.copyLink(target->event, target->reminder); });
   };
-  auto maps = [&] { add("Maps", [target](TableViewDelegate& d) { d.openInMaps(target->event, target->reminder); }); };
+  auto maps = [&] {
+    add("Maps", [target](TableViewDelegate& d) { d.openInMaps(target->event, target->reminder); });
+  };
   auto remove = [&] {
     add("Delete", [target](TableViewDelegate& d) { d.deleteAppointment(target->event, target->reminder); });
   };
@@ -517,13 +542,12 @@ void TableView::finishTick(const QString& key, quint64 serial) {
 void TableView::handOn(const VMReminderPtr& record, bool completed) {
   if (!record || !customdelegate()) return;
   QPointer<TableView> self(this);
-  EventStoreManager::shared().eventStore().requestAccess(
-      calendarstore::EntityType::Reminder, [self, record, completed](bool granted) {
-        // The answer comes on the store's thread; the list and its owner live on the main one.
-        foundation::dispatch::mainAsync([self, record, granted, completed] {
-          if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record, completed);
-        });
-      });
+  customdelegate()->requestReminderAccess([self, record, completed](bool granted) {
+    // The answer may come on the store's thread; the list and its owner live on the main one.
+    foundation::dispatch::mainAsync([self, record, granted, completed] {
+      if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record, completed);
+    });
+  });
 }
 
 // Geometry and theme -------------------------------------------------------------
@@ -564,15 +588,19 @@ void TableView::placeOverlayScroller() {
 }
 
 void TableView::applyTheme() {
-  table_->setBackgroundColor(listBackground());
-  const QString knob = lightTheme() ? "rgba(0,0,0,90)" : "rgba(255,255,255,90)";
+  if (look_ && look_->isCurrent()) return;
+  look_ = std::make_shared<const daylist::DayListLook>(daylist::DayListLook::current());
+  table_->setBackgroundColor(look_->background);
+  const QString knob = look_->light ? "rgba(0,0,0,90)" : "rgba(255,255,255,90)";
   overlayScroller_->setStyleSheet(
       "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
-      "QScrollBar::handle:vertical { background: " + knob + "; border-radius: 3px; min-height: 24px; }"
+      "QScrollBar::handle:vertical { background: " +
+      knob +
+      "; border-radius: 3px; min-height: 24px; }"
       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
   QPalette palette = viewport()->palette();
-  palette.setColor(QPalette::Window, listBackground());
+  palette.setColor(QPalette::Window, look_->background);
   viewport()->setPalette(palette);
 }
 

@@ -9,13 +9,14 @@
 #include <functional>
 #include <memory>
 
+#include "agenda/tableevents.h"
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
+#include "platform/foundation/weakinterface.h"
+#include "views/day-list/daylistlook.h"
 #include "views/day-list/listtable.h"
 #include "views/day-list/monthgrid.h"
 #include "views/day-list/tablecells.h"
-#include "agenda/tableevents.h"
-#include "platform/foundation/weakinterface.h"
-#include "model/vmevent.h"
-#include "model/vmreminder.h"
 
 class QMenu;
 class QScrollBar;
@@ -34,6 +35,9 @@ class TableViewDelegate {
   virtual void toggleCompleted(bool granted, const VMReminderPtr& reminder, bool completed) = 0;
   virtual void deleteAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) = 0;
   virtual void copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) = 0;
+  // Asks for access to the reminders before a tick is handed on; `answer` may come on any
+  // thread.
+  virtual void requestReminderAccess(std::function<void(bool granted)> answer) = 0;
 };
 
 // An action revealed by swiping a row sideways.
@@ -51,9 +55,7 @@ struct TableRowAction {
 // row. It opens clicked items, tints the hovered row and the matching days of
 // the month grid above it, and offers a context menu and swipe actions whose
 // commands go to its owner. It never writes to the calendar store.
-class TableView : public QAbstractScrollArea,
-                  public ListTableDataSource,
-                  public TableCellReminderDelegate {
+class TableView : public QAbstractScrollArea, public ListTableDataSource, public TableCellReminderDelegate {
   Q_OBJECT
  public:
   // The cell identifiers and the layouts ("nibs") that make their cells.
@@ -76,6 +78,8 @@ class TableView : public QAbstractScrollArea,
   // Reloads the rows (the owner's reloadData) and lays them out again.
   void reloadData();
   void scrollToPoint(QPointF point);
+  // Scrolls as little as needed to show the whole row.
+  void scrollRowToVisible(int row);
 
   // The context menu of the hovered row, or none.
   std::unique_ptr<QMenu> menuForEvent();
@@ -123,12 +127,10 @@ class TableView : public QAbstractScrollArea,
   bool validRow(int row) const;
   bool isItemRow(int row) const;
   void highlight(int row, bool on);
-  void configureHeader(const TableEvents& row, TableGroupRow& view);
-  void configureEvent(const TableEvents& row, TableCellViewEvent& cell);
-  void configureReminder(const TableEvents& row, TableCellViewReminder& cell);
   void handOn(const VMReminderPtr& record, bool completed);
   void finishTick(const QString& identifier, quint64 serial);
   void updateGeometryOfTable();
+  // Rebuilds the look when the theme or the settings changed, and applies it.
   void applyTheme();
   void placeOverlayScroller();
   void flashOverlayScroller();
@@ -138,9 +140,10 @@ class TableView : public QAbstractScrollArea,
   void settleSwipe();
   qreal actionsWidth(const QList<TableRowAction>& actions) const;
 
+  daylist::DayListLookPtr look_;
   ListTable* table_ = nullptr;
   QScrollBar* overlayScroller_ = nullptr;  // thin, over the rows, as overlay scrollers are
-  QTimer scrollerFade_;                     // and shown only while the list scrolls or is entered
+  QTimer scrollerFade_;                    // and shown only while the list scrolls or is entered
   WeakInterface<TableViewDelegate> customdelegate_;
   WeakInterface<MonthGridView> monthView_;
   QHash<QString, PendingTick> pendingTicks_;  // by the reminder's item identifier
@@ -161,9 +164,3 @@ class TableViewContainer : public QWidget {
   explicit TableViewContainer(QWidget* parent = nullptr);
   TableView* tableView = nullptr;
 };
-
-namespace daylist {
-// Registers the list's layouts ("TableView", "TableGroupView", the cell
-// layouts) with the interface registry; safe to call more than once.
-void registerInterfaces();
-}  // namespace daylist

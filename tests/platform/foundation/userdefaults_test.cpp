@@ -1,6 +1,9 @@
 #include "platform/foundation/userdefaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,9 +12,6 @@
 #include <QJsonDocument>
 #include <QPoint>
 #include <QTimer>
-#include <sys/fsuid.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -200,6 +200,36 @@ TEST_F(UserDefaultsTest, aCorruptFileIsMovedAsideUntouchedAndTheSuiteStartsEmpty
     ASSERT_TRUE(d.synchronize());
     UserDefaults::resetForTesting();
     EXPECT_EQ(UserDefaults::suite("group.corrupt").stringForKey("key"), QString("fresh"));
+  }
+}
+
+// A FIFO would block the read forever and hang the start; a huge file would fill the memory.
+TEST_F(UserDefaultsTest, aFileThatIsNoRegularFileOrIsHugeIsMovedAsideUnread) {
+  const QString folder = xdg_.configHome() + "/quenby";
+  QDir().mkpath(folder);
+  const QString path = folder + "/group.odd.json";
+  for (const char* kind : {"fifo", "huge"}) {
+    SCOPED_TRACE(kind);
+    UserDefaults::resetForTesting();
+    if (QByteArray(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+      QFile huge(path);
+      ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(huge.resize(17LL * 1024 * 1024));  // sparse: costs no disk
+    }
+    testsupport::ScopedMessageCapture messages;
+    auto& d = UserDefaults::suite("group.odd");
+    EXPECT_TRUE(d.keys().isEmpty());
+    EXPECT_TRUE(messages.contains("moved it to"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    const QStringList aside =
+        QDir(folder).entryList({"group.odd.json.corrupt-*"}, QDir::Files | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    d.set(QString("fresh"), "key");
+    EXPECT_TRUE(d.synchronize());
+    QFile::remove(path);
+    QFile::remove(folder + "/" + aside.first());
   }
 }
 

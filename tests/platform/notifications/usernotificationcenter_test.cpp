@@ -1,12 +1,16 @@
 #include "platform/notifications/usernotificationcenter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 #include <functional>
 
@@ -29,6 +33,16 @@ void settle(int milliseconds = 300) {
 }
 
 const QStringList kFullServer{"actions", "body", "body-markup", "sound"};
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+}
 
 Request eventRequest(const QString& identifier, foundation::Date at) {
   const QDateTime local = foundation::toDateTime(at);
@@ -299,6 +313,80 @@ TEST_F(NotificationCenterTest, anUnreadableStateFileIsMovedAsideNotFatal) {
   EXPECT_TRUE(center.pendingRequests().isEmpty());
   const QStringList aside = QDir(xdg_.dataHome() + "/quenby").entryList({"notifications.json.corrupt-*"});
   EXPECT_EQ(aside.size(), 1);
+}
+
+TEST_F(NotificationCenterTest, aStateFileThatIsNoRegularFileIsMovedAsideUnread) {
+  QDir().mkpath(xdg_.dataHome() + "/quenby");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(stateFile()).constData(), 0600), 0);
+  auto& center = startCenter();  // would block for ever opening the FIFO
+  EXPECT_TRUE(center.pendingRequests().isEmpty());
+  EXPECT_EQ(
+      QDir(xdg_.dataHome() + "/quenby").entryList({"notifications.json.corrupt-*"}, QDir::System).size(), 1);
+}
+
+TEST_F(NotificationCenterTest, aDamagedOrNewerStateIsKeptBeforeAnythingIsDropped) {
+  const foundation::Date at = foundation::now() + 3600;
+  {
+    auto& center = startCenter();
+    center.add(eventRequest("good", at));
+    Request later = eventRequest("later", at);
+    later.trigger = Trigger::timeInterval(900);
+    center.add(later);
+    foundation::dispatch::runMainUntilIdle();
+    center_.reset();
+  }
+  const QByteArray written = readAll(stateFile());
+  const QJsonObject root = QJsonDocument::fromJson(written).object();
+  ASSERT_EQ(root.value("pending").toArray().size(), 2);
+  const QString folder = xdg_.dataHome() + "/quenby";
+  auto asides = [&] { return QDir(folder).entryList({"notifications.json.corrupt-*"}); };
+
+  // One bad entry: the good one is read, and the file as it was is kept before the save drops it.
+  QJsonObject damaged = root;
+  QJsonArray pending = root.value("pending").toArray();
+  pending.append(QJsonObject{{"request", QJsonObject{{"identifier", 7}}}});
+  damaged.insert("pending", pending);
+  const QByteArray damagedText = QJsonDocument(damaged).toJson();
+  writeAll(stateFile(), damagedText);
+  startCenter();
+  EXPECT_EQ(center_->pendingRequests().size(), 2);
+  center_.reset();
+  ASSERT_EQ(asides().size(), 1);
+  EXPECT_EQ(readAll(folder + "/" + asides().first()), damagedText);
+  QFile::remove(folder + "/" + asides().first());
+
+  // A newer version is not read and never written over.
+  QJsonObject newer = root;
+  newer.insert("version", 2);
+  const QByteArray newerText = QJsonDocument(newer).toJson();
+  writeAll(stateFile(), newerText);
+  startCenter();
+  EXPECT_TRUE(center_->pendingRequests().isEmpty());
+  center_->add(eventRequest("mine", at));
+  foundation::dispatch::runMainUntilIdle();
+  center_.reset();
+  EXPECT_EQ(readAll(stateFile()), newerText);
+
+  // An absurd interval is clamped where it is read (a cast of 1e300 to an integer is undefined).
+  QJsonObject huge = root;
+  pending = root.value("pending").toArray();
+  for (qsizetype i = 0; i < pending.size(); ++i) {
+    QJsonObject entry = pending[i].toObject();
+    QJsonObject request = entry.value("request").toObject();
+    QJsonObject trigger = request.value("trigger").toObject();
+    if (!trigger.contains("interval")) continue;
+    trigger.insert("interval", 1e300);
+    request.insert("trigger", trigger);
+    entry.insert("request", request);
+    pending[i] = entry;
+  }
+  huge.insert("pending", pending);
+  writeAll(stateFile(), QJsonDocument(huge).toJson());
+  startCenter();
+  ASSERT_EQ(center_->pendingRequests().size(), 2);
+  const Request later = center_->pendingRequests()[1];
+  EXPECT_LE(later.trigger.interval, 101.0 * 366 * 86400);
+  EXPECT_GE(later.trigger.interval, 99.0 * 365 * 86400);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/search/searchableindex.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,17 @@ TEST_F(SearchableIndexTest, anUnreadableIndexIsMovedAsideAndStartsEmpty) {
   SearchableIndex index(file());
   EXPECT_TRUE(index.items().isEmpty());
   EXPECT_EQ(QDir(xdg_.dataHome() + "/quenby").entryList({"search-index.json.corrupt-*"}).size(), 1);
+  index.indexSearchableItems({reminder("1.a", "Again")});
+  EXPECT_EQ(ids(SearchableIndex(file()).items()), QStringList({"1.a"}));
+}
+
+TEST_F(SearchableIndexTest, anIndexThatIsNoRegularFileIsMovedAsideUnread) {
+  QDir().mkpath(xdg_.dataHome() + "/quenby");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+  SearchableIndex index(file());
+  EXPECT_TRUE(index.items().isEmpty());  // would block for ever opening the FIFO
+  EXPECT_EQ(QDir(xdg_.dataHome() + "/quenby").entryList({"search-index.json.corrupt-*"}, QDir::System).size(),
+            1);
   index.indexSearchableItems({reminder("1.a", "Again")});
   EXPECT_EQ(ids(SearchableIndex(file()).items()), QStringList({"1.a"}));
 }

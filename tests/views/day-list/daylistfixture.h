@@ -12,13 +12,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "views/day-list/tableview.h"
+#include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "platform/foundation/dispatch.h"
 #include "tests/support/environment.h"
+#include "tests/support/records.h"
+#include "tests/support/render.h"
+#include "views/day-list/tableview.h"
 
 namespace daylisttest {
 
@@ -27,10 +30,18 @@ using foundation::Date;
 
 inline Date at(const char* isoLocal) { return testsupport::dateIn(isoLocal, "Europe/Berlin"); }
 
+// Colours equal up to a little antialiasing.
+inline bool near(const QColor& a, const QColor& b, int tolerance = 3) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
 // Every call of the list's owner, as "command:title".
 class Owner : public TableViewDelegate {
  public:
-  void openRow(const VMEventPtr& event, const VMReminderPtr& reminder) override { note("open", event, reminder); }
+  void openRow(const VMEventPtr& event, const VMReminderPtr& reminder) override {
+    note("open", event, reminder);
+  }
   void duplicate(const TableEventsPtr& row) override { note("duplicate", row->event, row->reminder); }
   void openInMaps(const VMEventPtr& e, const VMReminderPtr& r) override { note("maps", e, r); }
   void shareByMail(const VMEventPtr& e, const VMReminderPtr& r) override { note("mail", e, r); }
@@ -41,6 +52,10 @@ class Owner : public TableViewDelegate {
   }
   void deleteAppointment(const VMEventPtr& e, const VMReminderPtr& r) override { note("delete", e, r); }
   void copyLink(const VMEventPtr& e, const VMReminderPtr& r) override { note("link", e, r); }
+  // As the popover does: the store answers, on its own thread.
+  void requestReminderAccess(std::function<void(bool)> answer) override {
+    EventStoreManager::shared().eventStore().requestAccess(calendarstore::EntityType::Reminder, std::move(answer));
+  }
 
   QStringList calls;
   QList<VMReminderPtr> toggled;
@@ -68,7 +83,9 @@ class DayList : public ::testing::Test {
     ThemeManager::shared().update();
   }
 
-  static void set(const char* key, const QVariant& value) { PlistManager::shared().defaults().set(value, key); }
+  static void set(const char* key, const QVariant& value) {
+    PlistManager::shared().defaults().set(value, key);
+  }
   static void setTheme(int theme) {
     set("theme", theme);
     ThemeManager::shared().update();
@@ -76,49 +93,17 @@ class DayList : public ::testing::Test {
 
   static CalendarPtr calendar(const QString& title, QColor color, bool writable = true,
                               calendarstore::SourceType sourceType = calendarstore::SourceType::Local) {
-    auto source = std::make_shared<calendarstore::Source>();
-    source->title = "Home";
-    source->sourceType = sourceType;
-    auto calendar = std::make_shared<calendarstore::Calendar>();
-    calendar->calendarIdentifier = title;
-    calendar->title = title;
-    calendar->color = color;
-    calendar->source = source;
-    calendar->allowsContentModifications = writable;
-    return calendar;
+    return testsupport::calendarIn(title, color, writable, sourceType);
   }
 
   VMEventPtr event(const QString& title, const char* start, const char* end, CalendarPtr in = nullptr,
                    bool allDay = false) {
-    auto e = std::make_shared<calendarstore::Event>();
-    e->calendarItemIdentifier = title;
-    e->eventIdentifier = title;
-    e->title = title;
-    e->calendar = in ? in : personal;
-    e->startDate = at(start);
-    e->endDate = at(end);
-    e->isAllDay = allDay;
-    if (allDay) e->endDate -= 1;
+    auto e = testsupport::storeEvent(title, at(start), at(end), in ? in : personal, allDay);
     return std::make_shared<VMEvent>(e, attachments.path());
   }
-  VMReminderPtr reminder(const QString& title, std::optional<QDateTime> due = std::nullopt, bool allDay = false,
-                         CalendarPtr in = nullptr) {
-    auto r = std::make_shared<calendarstore::Reminder>();
-    r->calendarItemIdentifier = title;
-    r->title = title;
-    r->calendar = in ? in : tasks;
-    if (due) {
-      calendarstore::DateComponents components;
-      components.year = due->date().year();
-      components.month = due->date().month();
-      components.day = due->date().day();
-      if (!allDay) {
-        components.hour = due->time().hour();
-        components.minute = due->time().minute();
-      }
-      r->startDateComponents = components;
-      r->dueDateComponents = components;
-    }
+  VMReminderPtr reminder(const QString& title, std::optional<QDateTime> due = std::nullopt,
+                         bool allDay = false, CalendarPtr in = nullptr) {
+    auto r = testsupport::storeReminder(title, due, allDay, in ? in : tasks);
     return std::make_shared<VMReminder>(r, attachments.path());
   }
   static QDateTime wall(const char* isoLocal) { return QDateTime::fromString(isoLocal, Qt::ISODate); }
@@ -168,18 +153,9 @@ class DayList : public ::testing::Test {
 
   // The list drawn at twice its size, saved as renders/<name>.png beside the test program.
   QImage render(const QString& name) {
-    QImage image(list.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::transparent);
-    list.render(&image);
-    const QString folder = QCoreApplication::applicationDirPath() + "/renders";
-    QDir().mkpath(folder);
-    image.save(folder + "/" + name + ".png");
-    return image;
+    return testsupport::renderAndSave(list, QCoreApplication::applicationDirPath() + "/renders", name);
   }
-  static QColor pixel(const QImage& image, qreal x, qreal y) {
-    return image.pixelColor(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio()));
-  }
+  static QColor pixel(const QImage& image, qreal x, qreal y) { return testsupport::pixelAt(image, x, y); }
 
   testsupport::ScopedXdg xdg;
   testsupport::ScopedTimeZone zone{"Europe/Berlin"};

@@ -114,6 +114,15 @@ TEST_F(DayListLook, aDayListInTheLightAndDarkThemes) {
     EXPECT_EQ(inkOf(image, rent->date, c.background), c.red);
     EXPECT_LT(inkOf(image, cell<TableCellViewReminder>(rowOf("Pack passport"))->date, c.background).hsvSaturation(), 30);
 
+    // The ticked box is the list's own rounded square, full in the list's colour with a
+    // white tick, in both themes; the platform's box would frame it in its own colours.
+    const QWidget* box = cell<TableCellViewReminder>(rowOf("Pack passport"))->checkBox;
+    const QPoint corner = box->mapTo(&list, QPoint(0, 0));
+    EXPECT_EQ(pixel(image, corner.x() + 5, corner.y() + 5), QColor(255, 149, 0));
+    EXPECT_EQ(pixel(image, corner.x() + 5, corner.y() + box->height() - 5), QColor(255, 149, 0));
+    EXPECT_TRUE(near(pixel(image, corner.x() + 8.9, corner.y() + 12.7), QColor(Qt::white), 40)) << "the tick";
+    EXPECT_EQ(pixel(image, corner.x() + 1.5, corner.y() + 1.5), c.background) << "no frame around the square";
+
     // The all-day row carries a faint tint of its calendar's colour.
     const QRect closed = rowRect(rowOf("Office closed"));
     const QColor tint = pixel(image, closed.right() - 20, closed.bottom() - 2);

@@ -16,11 +16,6 @@ using calendarstore::ParticipantStatus;
 QImage icon(const QString& name, const QColor& tint) { return tinted(resources::image(name), tint); }
 QImage shownImage(const CellImageView* view) { return view->isHidden() ? QImage() : view->image().toImage(); }
 
-bool near(const QColor& a, const QColor& b, int tolerance = 3) {
-  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-         std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
 using Cells = DayList;
 
 TEST_F(Cells, eventRowsGreyOnlyWhatEndedEarlierToday) {

@@ -1,12 +1,14 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "controls/coloredviews.h"
 #include "resources/interfaceregistry.h"
 #include "tests/views/day-list/daylistfixture.h"
+#include "views/day-list/daylistinterfaces.h"
 
 namespace daylisttest {
 namespace {
@@ -101,7 +103,8 @@ TEST_F(ListView, clicksOpenItemRowsOnceAndLeaveNoSelection) {
 TEST_F(ListView, hoverTintsTheRowAndLightsEveryDayOfTheItem) {
   FakeGrid grid;
   const VMEventPtr weekly = event("Yoga", "2026-03-25T18:00", "2026-03-25T19:00");
-  const VMEventPtr nextWeek = event("Yoga", "2026-04-01T18:00", "2026-04-01T19:00", work);  // same item, own colour
+  const VMEventPtr nextWeek =
+      event("Yoga", "2026-04-01T18:00", "2026-04-01T19:00", work);  // same item, own colour
   const VMEventPtr other = event("Dentist", "2026-03-25T16:00", "2026-03-25T17:00");
   grid.days[10].shown = {weekly, other};
   grid.days[17].shown = {nextWeek};
@@ -136,11 +139,12 @@ TEST_F(ListView, contextMenuOffersWhatTheItemAllows) {
   VMEventPtr invitation = event("Review", "2026-03-25T15:00", "2026-03-25T16:00");
   invitation->invitationStatus = calendarstore::ParticipantStatus::Pending;
   VMEventPtr placed = event("Lunch", "2026-03-25T12:00", "2026-03-25T13:00", readOnly);
-  placed->event->structuredLocation = calendarstore::StructuredLocation{"Café", calendarstore::Coordinate{52.5, 13.4}};
+  placed->event->structuredLocation =
+      calendarstore::StructuredLocation{"Café", calendarstore::Coordinate{52.5, 13.4}};
   VMReminderPtr placedTask = reminder("Buy milk", wall("2026-03-25T18:00"));
-  placedTask->reminder->alarms = {calendarstore::Alarm{0, std::nullopt,
-                                                       calendarstore::StructuredLocation{"Shop", calendarstore::Coordinate{1, 2}},
-                                                       calendarstore::AlarmProximity::Enter}};
+  placedTask->reminder->alarms = {calendarstore::Alarm{
+      0, std::nullopt, calendarstore::StructuredLocation{"Shop", calendarstore::Coordinate{1, 2}},
+      calendarstore::AlarmProximity::Enter}};
   struct Case {
     TableEventsPtr row;
     QStringList menu;
@@ -253,7 +257,8 @@ TEST_F(ListView, swipeHandlersHoldTheirRowAndItsColours) {
   EXPECT_EQ(trailing[0].style, TableRowAction::Style::Destructive);
   show({header("Thursday")});
   for (const TableRowAction& action : leading + trailing) action.handler();
-  EXPECT_EQ(owner.calls, QStringList({"mail:Call Ann", "link:Call Ann", "duplicate:Call Ann", "delete:Call Ann"}));
+  EXPECT_EQ(owner.calls,
+            QStringList({"mail:Call Ann", "link:Call Ann", "duplicate:Call Ann", "delete:Call Ann"}));
 }
 
 TEST_F(ListView, draggingARowSidewaysRevealsItsActions) {
@@ -301,8 +306,9 @@ TEST_F(ListView, aTwoFingerSwipeRevealsTheLeadingActions) {
 TEST_F(ListView, scrollingConfiguresOnlyTheRowsThatAppear) {
   QList<TableEventsPtr> rows;
   for (int i = 0; i < 400; ++i)
-    rows.append(i % 8 == 0 ? header(QString("Day %1").arg(i))
-                           : row(event(QString("Event %1").arg(i), "2026-03-25T15:00", "2026-03-25T16:00"), "x"));
+    rows.append(i % 8 == 0
+                    ? header(QString("Day %1").arg(i))
+                    : row(event(QString("Event %1").arg(i), "2026-03-25T15:00", "2026-03-25T16:00"), "x"));
   show(rows);
   const int first = list.tableView()->rowsConfigured();
   EXPECT_GT(first, 10);

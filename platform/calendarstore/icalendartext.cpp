@@ -1,18 +1,29 @@
-#include "model/vtimezone.h"
+#include "platform/calendarstore/icalendartext.h"
 
 #include <QDateTime>
+#include <QList>
 #include <optional>
+
+namespace calendarstore {
 
 namespace {
 
+constexpr qsizetype kFoldAt = 75;  // octets per line, line end excluded
+
+bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
 const char* const kDayCodes[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
-QString offsetText(int seconds) {
-  const QChar sign = seconds < 0 ? u'-' : u'+';
+QByteArray offsetText(int seconds) {
   const int a = std::abs(seconds);
-  QString out = sign + QString::asprintf("%02d%02d", a / 3600, (a % 3600) / 60);
-  if (a % 60) out += QString::asprintf("%02d", a % 60);
+  QByteArray out = (seconds < 0 ? "-" : "+") + QByteArray::number(a / 3600).rightJustified(2, '0') +
+                   QByteArray::number((a % 3600) / 60).rightJustified(2, '0');
+  if (a % 60) out += QByteArray::number(a % 60).rightJustified(2, '0');
   return out;
+}
+
+QByteArray wallText(const QDateTime& wall) {
+  return wall.toString(QStringLiteral("yyyyMMdd'T'HHmmss")).toLatin1();
 }
 
 struct Change {
@@ -53,10 +64,9 @@ QDate nthWeekday(int year, int month, int weekday, int n) {
 
 // The weekday rule that gives the change's wall-clock date, checked against the next year's
 // change of the same kind: "the last Sunday of March" rather than "the 5th".
-std::optional<int> weekdayRule(const Change& change, const std::optional<Change>& nextYear) {
-  if (!nextYear) return std::nullopt;
-  const QDate d = change.wallBefore().date(), next = nextYear->wallBefore().date();
-  if (change.wallBefore().time() != nextYear->wallBefore().time() || d.month() != next.month())
+std::optional<int> weekdayRule(const Change& change, const Change& nextYear) {
+  const QDate d = change.wallBefore().date(), next = nextYear.wallBefore().date();
+  if (change.wallBefore().time() != nextYear.wallBefore().time() || d.month() != next.month())
     return std::nullopt;
   // "Last" first where it fits: the 28th of March is the 4th Sunday in some years, the last in all.
   const int nth = (d.day() - 1) / 7 + 1;
@@ -69,28 +79,77 @@ std::optional<int> weekdayRule(const Change& change, const std::optional<Change>
   return std::nullopt;
 }
 
-QStringList observance(const Change& c, const QDateTime& start, const QString& rule) {
-  const QString kind = c.daylight ? QStringLiteral("DAYLIGHT") : QStringLiteral("STANDARD");
-  QStringList out{QStringLiteral("BEGIN:") + kind};
-  if (!c.name.isEmpty()) out.append(QStringLiteral("TZNAME:") + c.name);
-  out.append({QStringLiteral("TZOFFSETFROM:") + offsetText(c.offsetBefore),
-              QStringLiteral("TZOFFSETTO:") + offsetText(c.offsetAfter),
-              QStringLiteral("DTSTART:") + start.toString(QStringLiteral("yyyyMMdd'T'HHmmss"))});
-  if (!rule.isEmpty()) out.append(QStringLiteral("RRULE:") + rule);
-  out.append(QStringLiteral("END:") + kind);
-  return out;
+QByteArray observance(const Change& c, const QDateTime& start, const QByteArray& rule) {
+  const QByteArray kind = c.daylight ? "DAYLIGHT" : "STANDARD";
+  QByteArray out = foldLine("BEGIN:" + kind);
+  if (!c.name.isEmpty()) out += foldLine("TZNAME:" + escapeText(c.name));
+  out += foldLine("TZOFFSETFROM:" + offsetText(c.offsetBefore)) +
+         foldLine("TZOFFSETTO:" + offsetText(c.offsetAfter)) + foldLine("DTSTART:" + wallText(start));
+  if (!rule.isEmpty()) out += foldLine("RRULE:" + rule);
+  return out + foldLine("END:" + kind);
 }
 
 }  // namespace
 
-QStringList vtimezoneLines(const QTimeZone& zone, foundation::Date at) {
-  QStringList out{QStringLiteral("BEGIN:VTIMEZONE"), QStringLiteral("TZID:") + QString::fromUtf8(zone.id())};
+QByteArray escapeText(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 8);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    switch (c.unicode()) {
+      case '\\':
+        out += QLatin1String("\\\\");
+        break;
+      case ';':
+        out += QLatin1String("\\;");
+        break;
+      case ',':
+        out += QLatin1String("\\,");
+        break;
+      case '\r':
+        if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        out += QLatin1String("\\n");
+        break;
+      case '\n':
+        out += QLatin1String("\\n");
+        break;
+      default:
+        if (c == u'\t' || !isControl(c)) out += c;
+    }
+  }
+  return out.toUtf8();
+}
+
+QByteArray quoteParameter(const QString& value) {
+  QString out;
+  for (QChar c : value) out += c == u'"' ? QChar(u'\'') : isControl(c) ? QChar(u' ') : c;
+  if (out.contains(u':') || out.contains(u';') || out.contains(u',')) return '"' + out.toUtf8() + '"';
+  return out.toUtf8();
+}
+
+QByteArray foldLine(const QByteArray& line) {
+  QByteArray out;
+  qsizetype from = 0;
+  qsizetype room = kFoldAt;
+  while (line.size() - from > room) {
+    qsizetype cut = from + room;
+    while (cut > from && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    if (cut == from) cut = from + room;  // no character start at all: not UTF-8, cut anyway
+    out += line.mid(from, cut - from) + "\r\n ";
+    from = cut;
+    room = kFoldAt - 1;  // the leading space counts
+  }
+  return out + line.mid(from) + "\r\n";
+}
+
+QByteArray vtimezone(const QTimeZone& zone, foundation::Date at) {
+  QByteArray out = foldLine("BEGIN:VTIMEZONE") + foldLine("TZID:" + zone.id());
   const QDateTime atZone = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(at), zone);
   const int year = atZone.date().year();
   const QList<Change> changes = changesBetween(zone, yearStart(year), yearStart(year + 1));
   const QList<Change> following = changesBetween(zone, yearStart(year + 1), yearStart(year + 2));
 
-  QStringList observances;
+  QByteArray observances;
   bool regular = !changes.isEmpty() && changes.size() == following.size();
   for (qsizetype i = 0; regular && i < changes.size(); ++i) {
     const Change& c = changes[i];
@@ -102,10 +161,8 @@ QStringList vtimezoneLines(const QTimeZone& zone, foundation::Date at) {
     // Stated from 1970 on, so that every earlier moment of the year falls under an observance.
     const QDateTime wall = c.wallBefore();
     const QDate first = nthWeekday(1970, wall.date().month(), wall.date().dayOfWeek(), *n);
-    const QString rule = QStringLiteral("FREQ=YEARLY;BYMONTH=%1;BYDAY=%2%3")
-                             .arg(wall.date().month())
-                             .arg(*n)
-                             .arg(QLatin1String(kDayCodes[wall.date().dayOfWeek() % 7]));
+    const QByteArray rule = "FREQ=YEARLY;BYMONTH=" + QByteArray::number(wall.date().month()) +
+                            ";BYDAY=" + QByteArray::number(*n) + kDayCodes[wall.date().dayOfWeek() % 7];
     observances += observance(c, QDateTime(first, wall.time(), QTimeZone::utc()), rule);
   }
   if (!regular) {
@@ -121,7 +178,7 @@ QStringList vtimezoneLines(const QTimeZone& zone, foundation::Date at) {
       observances += observance(fixed, QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc()), {});
     }
   }
-  out += observances;
-  out.append(QStringLiteral("END:VTIMEZONE"));
-  return out;
+  return out + observances + foldLine("END:VTIMEZONE");
 }
+
+}  // namespace calendarstore

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDebug>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <typeinfo>
+
+#include "model/vmappointment.h"
+#include "model/vmcalendar.h"
+#include "paging/pagingview.h"
+#include "platform/foundation/weakinterface.h"
+#include "resources/interfaceregistry.h"
+
+namespace paging {
+
+using Appointments = std::optional<QList<VMAppointmentPtr>>;
+
+// What every pager shares: three pages of one class loaded from one layout, the
+// delegate that hears the steps, and the strip they slide in.
+template <class Page, class Delegate>
+class PagerBase : public PagingView {
+ public:
+  explicit PagerBase(QWidget* parent = nullptr) : PagingView(parent) {}
+
+  Delegate* delegate() const { return delegate_.get(); }
+  void setDelegate(Delegate* delegate) { delegate_ = delegate; }
+
+  // The pages in index order: 0 previous, 1 on screen, 2 next; empty until loaded.
+  const QList<Page*>& pages() const { return pages_; }
+
+ protected:
+  // The three pages from the layout `nib`, each an object of exactly class Page; `prepare`
+  // runs on each before it joins. A pager works with all three or none: a missing one
+  // leaves the strip empty (and says so) rather than shifting what the indices mean.
+  template <class Prepare>
+  void loadPages(const QString& nib, Prepare prepare) {
+    QList<Page*> pages;
+    for (int i = 0; i < 3; ++i) {
+      QObject* object = resources::InterfaceRegistry::shared().instantiate("", nib);
+      Page* page = dynamic_cast<Page*>(object);
+      if (!page || typeid(*object) != typeid(Page)) {
+        delete object;
+        continue;
+      }
+      page->setProperty("identifier", QString::number(i));
+      prepare(page);
+      pages.append(page);
+    }
+    if (pages.size() != 3) {
+      qWarning().noquote() << "The pager's layout" << nib << "gave" << pages.size() << "of its three pages";
+      qDeleteAll(pages);
+      return;
+    }
+    pages_ = pages;
+    setArrangedPages(QList<QWidget*>(pages.begin(), pages.end()));
+    setSelectedIndex(1);
+  }
+
+  bool loaded() const { return pages_.size() == 3; }
+  // A plain redraw; pages name their own update(…) operations, which hide QWidget's.
+  static void redraw(QWidget* page) { page->update(); }
+  // The page the strip rests on after a swipe to a neighbour, or none.
+  Page* swipedToPage() const {
+    const int index = selectedIndex();
+    return loaded() && (index == 0 || index == 2) ? pages_[index] : nullptr;
+  }
+  // Tells the delegate which way the swipe went, if it is still there.
+  template <class Next, class Previous>
+  void reportStep(Next next, Previous previous) {
+    if (Delegate* d = delegate()) selectedIndex() == 2 ? next(d) : previous(d);
+  }
+  // Back to the middle page, which already shows what the user swiped to.
+  void rest() {
+    completeTransition();
+    setSelectedIndex(1);
+  }
+
+  QList<Page*> pages_;
+  WeakInterface<Delegate> delegate_;
+};
+
+// Dates of the neighbouring periods, in the user's calendar.
+inline foundation::Date monthsFrom(foundation::Date date, int months) {
+  return dates::adding(dates::startOfMonth(date), months, foundation::Calendar::Unit::Month);
+}
+// The start of today when the date's month is the current month, else the date.
+inline foundation::Date todayIfCurrentMonth(foundation::Date date) {
+  const auto calendar = VMCalendar::shared().calendar();
+  const auto a = calendar.components(date);
+  const auto b = calendar.components(foundation::now());
+  return a.year == b.year && a.month == b.month ? dates::today() : date;
+}
+
+}  // namespace paging

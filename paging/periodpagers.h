@@ -1,0 +1,261 @@
+#pragma once
+
+#include "paging/pagerbase.h"
+#include "paging/pagerprotocols.h"
+
+// The pagers of the calendar pages that show one period each (a month, a week, seven
+// days, a year). Written over the page class, which is the views' own; each page offers
+// the operations its layout names (update(date, reset), setDate, setAppointments,
+// selectedDate(), appointments(), …).
+
+namespace paging {
+
+using foundation::Date;
+
+// The month grid's pager (MonthList layout). With `todayNeighbours` an outer page whose
+// month is the current one is given today rather than its first day, the day the
+// popover's month step selects; the calendar-week twin always gives the first day.
+template <class Page, class Delegate, bool todayNeighbours>
+class MonthPagerOf : public PagerBase<Page, Delegate> {
+  using Base = PagerBase<Page, Delegate>;
+
+ public:
+  explicit MonthPagerOf(QWidget* parent = nullptr) : Base(parent) {}
+
+  const QList<Page*>& monthViews() const { return this->pages_; }
+  bool swiped = false;
+
+  void awakeFromNib() {
+    this->loadPages(todayNeighbours ? "MonthView" : "MonthViewCW", [](Page*) {});
+    if (this->loaded()) this->pages_[1]->setVisibleMonth(true);
+  }
+
+  void setDate(Date date) {
+    if (!this->loaded()) return;
+    if (!swiped) this->pages_[1]->update(date, true);
+    this->pages_[0]->update(neighbour(date, -1), true);
+    this->pages_[2]->update(neighbour(date, 1), true);
+  }
+
+  void setAppointments(const Appointments& appointments) {
+    if (!this->loaded()) return;
+    if (!swiped) this->pages_[1]->setAppointments(appointments);
+    this->pages_[0]->setAppointments(appointments);
+    this->pages_[2]->setAppointments(appointments);
+    swiped = false;
+  }
+
+ protected:
+  void pageControllerDidEndLiveTransition() override {
+    if (Page* outer = this->swipedToPage()) {
+      swiped = true;
+      Page* middle = this->pages_[1];
+      if (auto date = outer->selectedDate()) middle->update(*date, true);
+      middle->setAppointments(outer->appointments());
+      this->reportStep([](Delegate* d) { d->nextMonth(); }, [](Delegate* d) { d->previousMonth(); });
+      this->rest();
+      return;
+    }
+    this->rest();
+    if (this->loaded()) this->redraw(this->pages_[1]);
+  }
+
+ private:
+  static Date neighbour(Date date, int months) {
+    const Date first = monthsFrom(date, months);
+    return todayNeighbours ? todayIfCurrentMonth(first) : first;
+  }
+};
+
+// The Month layout's pager. The pages share the pager's clipboard (`Delegate2`, the
+// page's second-delegate protocol).
+template <class Page, class Delegate2>
+class MiniMonthPagerOf : public PagerBase<Page, MiniMonthPageControllerDelegate>,
+                         public PagerClipboard<Delegate2> {
+  using Base = PagerBase<Page, MiniMonthPageControllerDelegate>;
+
+ public:
+  explicit MiniMonthPagerOf(QWidget* parent = nullptr) : Base(parent) {}
+
+  const QList<Page*>& miniMonthViews() const { return this->pages_; }
+  bool swiped = false;
+
+  void awakeFromNib() {
+    this->loadPages("MiniMonth", [this](Page* page) { page->setDelegate2(this); });
+  }
+
+  void setDate(Date date) {
+    if (!this->loaded()) return;
+    if (!swiped) this->pages_[1]->setDate(date);
+    this->pages_[0]->setDate(monthsFrom(date, -1));
+    this->pages_[2]->setDate(monthsFrom(date, 1));
+  }
+
+  void setAppointments(const Appointments& appointments) {
+    if (!this->loaded()) return;
+    if (!swiped) this->pages_[1]->setAppointments(appointments);
+    this->pages_[0]->setAppointments(appointments);
+    this->pages_[2]->setAppointments(appointments);
+    swiped = false;
+  }
+
+  // After a change of the text size: all three pages again.
+  void redisplay() {
+    for (int i : {1, 0, 2})
+      if (this->loaded()) this->redraw(this->pages_[i]);
+  }
+
+ protected:
+  void pageControllerDidEndLiveTransition() override {
+    if (Page* outer = this->swipedToPage()) {
+      swiped = true;
+      Page* middle = this->pages_[1];
+      if (auto date = outer->selectedDate()) middle->setDate(*date);
+      middle->setAppointments(outer->appointments());
+      this->reportStep([](auto* d) { d->nextMonth(); }, [](auto* d) { d->previousMonth(); });
+      this->rest();
+      return;
+    }
+    this->rest();
+    if (this->loaded()) this->redraw(this->pages_[1]);
+  }
+};
+
+// The week agenda's pager: seven days from any day, so the neighbours are exactly one
+// week away and the steps count from the selected day.
+template <class Page, class Delegate2>
+class AgendaPagerOf : public PagerBase<Page, AgendaPageControllerDelegate>, public PagerClipboard<Delegate2> {
+  using Base = PagerBase<Page, AgendaPageControllerDelegate>;
+
+ public:
+  explicit AgendaPagerOf(QWidget* parent = nullptr) : Base(parent) {}
+
+  const QList<Page*>& agendaViews() const { return this->pages_; }
+  bool swiped = false;
+
+  void awakeFromNib() {
+    this->loadPages("AgendaView", [this](Page* page) { page->setDelegate2(this); });
+  }
+
+  void setDate(Date date) {
+    if (!this->loaded()) return;
+    if (!swiped) this->pages_[1]->setDate(date);
+    this->pages_[0]->setDate(dates::adding(date, -1, foundation::Calendar::Unit::Week));
+    this->pages_[2]->setDate(dates::adding(date, 1, foundation::Calendar::Unit::Week));
+  }
+
+  void setAppointments(const Appointments& appointments) {
+    if (!this->loaded()) return;
+    if (!swiped) this->pages_[1]->setAppointments(appointments);
+    this->pages_[0]->setAppointments(appointments);
+    this->pages_[2]->setAppointments(appointments);
+    swiped = false;
+  }
+
+  void redisplay() {
+    for (int i : {1, 0, 2})
+      if (this->loaded()) this->redraw(this->pages_[i]);
+  }
+
+ protected:
+  void pageControllerDidEndLiveTransition() override {
+    if (Page* outer = this->swipedToPage()) {
+      swiped = true;
+      Page* middle = this->pages_[1];
+      if (auto date = outer->selectedDate()) middle->setDate(*date);
+      middle->setAppointments(outer->appointments());
+      this->reportStep([](auto* d) { d->nextWeek(false); }, [](auto* d) { d->previousWeek(false); });
+      this->rest();
+      return;
+    }
+    this->rest();
+    if (this->loaded()) this->redraw(this->pages_[1]);
+  }
+};
+
+// The one-week strip's pager (above the list and the time grids). The strip takes the
+// new week at once; its item marks follow with the next items.
+template <class Page, class Layout>
+class WeekStripPagerOf : public PagerBase<Page, WeekViewPageControllerDelegate> {
+  using Base = PagerBase<Page, WeekViewPageControllerDelegate>;
+
+ public:
+  explicit WeekStripPagerOf(QWidget* parent = nullptr) : Base(parent) {}
+
+  const QList<Page*>& weekViews() const { return this->pages_; }
+
+  void awakeFromNib() {
+    this->loadPages("WeekView", [](Page*) {});
+    if (this->loaded()) this->pages_[1]->setVisibleWeek(true);
+  }
+
+  void setDate(Date date, Layout layout) {
+    if (!this->loaded()) return;
+    const Date week = dates::startOfWeek(date);
+    this->pages_[1]->update(date, layout);
+    this->pages_[0]->update(dates::adding(week, -1, foundation::Calendar::Unit::Week), layout);
+    this->pages_[2]->update(dates::adding(week, 1, foundation::Calendar::Unit::Week), layout);
+  }
+
+  void setAppointments(const Appointments& appointments) {
+    if (!this->loaded()) return;
+    for (int i : {1, 0, 2}) this->pages_[i]->setAppointments(appointments);
+    this->setSelectedIndex(1);
+  }
+
+ protected:
+  void pageControllerDidEndLiveTransition() override {
+    if (Page* outer = this->swipedToPage()) {
+      if (auto date = outer->selectedDate()) this->pages_[1]->update(*date, outer->type());
+      this->reportStep([](auto* d) { d->nextWeek(true); }, [](auto* d) { d->previousWeek(true); });
+    }
+    this->rest();
+  }
+};
+
+// The Year layout's pager. Its pages never get items from it (the popover hands them
+// to the middle page), and after a swipe it stays on the outer page until the next date.
+// It answers the twelve months of each page (`MonthDelegate`, with the day cell type
+// `DayCell`) and passes day clicks on to the popover.
+template <class Page, class MonthDelegate>
+class YearPagerOf : public PagerBase<Page, YearPageControllerDelegate>, public MonthDelegate {
+  using Base = PagerBase<Page, YearPageControllerDelegate>;
+
+ public:
+  explicit YearPagerOf(QWidget* parent = nullptr) : Base(parent) {}
+
+  const QList<Page*>& yearViews() const { return this->pages_; }
+  // Set before the pages are loaded; read only then.
+  bool isPortrait = true;
+
+  void awakeFromNib() {
+    this->loadPages(isPortrait ? "YearView" : "YearViewLandscape",
+                    [this](Page* page) { page->setDelegate(static_cast<MonthDelegate*>(this)); });
+  }
+
+  void setDate(Date date) {
+    if (!this->loaded()) return;
+    const Date month = dates::startOfMonth(date);
+    this->pages_[1]->update(date);
+    this->pages_[0]->update(dates::addingYears(month, -1));
+    this->pages_[2]->update(dates::addingYears(month, 1));
+    this->setSelectedIndex(1);
+  }
+
+  // A month title: today when it is the current month, else its first day.
+  void yearMonthClicked(Date firstDay) {
+    if (auto* d = this->delegate()) d->yearDayClicked(todayIfCurrentMonth(firstDay));
+  }
+  void yearDayClicked(Date day) {
+    if (auto* d = this->delegate()) d->yearDayClicked(day);
+  }
+
+ protected:
+  void pageControllerDidEndLiveTransition() override {
+    if (this->swipedToPage())
+      this->reportStep([](auto* d) { d->nextYear(); }, [](auto* d) { d->previousYear(); });
+    this->completeTransition();
+  }
+};
+
+}  // namespace paging

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "model/colorhelpers.h"
+#include "model/theme.h"
+#include "model/viewtype.h"
+#include "paging/layercolors.h"
+#include "paging/pagerbase.h"
+#include "paging/pagerprotocols.h"
+
+// The pagers of the two time grids. A page is a container of the all-day strip above
+// the scrolling grid; both halves always show the same week (day). After a swipe the
+// middle page takes the neighbour's strip, items, date and scroll position at once, so
+// the jump back to it is invisible, and then scrolls to its usual starting place.
+
+namespace paging {
+
+using foundation::Date;
+
+// One page: the all-day strip's scroll view above the grid's scroll view.
+template <class AllDayScroll, class GridScroll>
+class TimeGridPage : public QWidget {
+ public:
+  explicit TimeGridPage(QWidget* parent = nullptr) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    allDayScrollView = new AllDayScroll(this);
+    gridScrollView = new GridScroll(this);
+    layout->addWidget(allDayScrollView);
+    layout->addWidget(gridScrollView, 1);
+  }
+  void layoutSubtreeIfNeeded() {
+    if (auto* l = layout()) l->activate();
+  }
+
+  AllDayScroll* allDayScrollView = nullptr;
+  GridScroll* gridScrollView = nullptr;
+};
+
+// `kind` tells the two apart: the week pager moves by weeks and leaves the middle
+// grid's week alone right after a swipe; the day pager moves by days and sets all three.
+enum class GridPeriod { Week, Day };
+
+template <class Page, class Delegate, class Delegate2, GridPeriod period>
+class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<Delegate2> {
+  using Base = PagerBase<Page, Delegate>;
+
+ public:
+  explicit TimeGridPagerOf(QWidget* parent = nullptr) : Base(parent) {}
+
+  const QList<Page*>& weekViews() const { return this->pages_; }
+  bool swiped = false;
+
+  // `nib` names the page layout; the pager is the second delegate of every grid.
+  void awakeFromNib(const QString& nib) {
+    this->loadPages(nib, [this](Page* page) { page->gridScrollView->gridView->setDelegate2(this); });
+  }
+
+  void updateColors() {
+    if (!this->loaded()) return;
+    const bool light = ThemeManager::shared().isLight();
+    for (Page* page : this->pages_)
+      setLayerBackground(page->allDayScrollView, light ? QColor(249, 250, 250) : QColor(30, 30, 30));
+    for (Page* page : this->pages_)
+      setLayerBackground(page->gridScrollView->gridView, light ? QColor(Qt::white) : darkBackgroundColor());
+  }
+
+  void setDate(Date date) {
+    if (!this->loaded()) return;
+    if (period == GridPeriod::Week) {
+      if (!swiped) this->pages_[1]->gridScrollView->setDate(date);
+    } else {
+      this->pages_[1]->gridScrollView->setDate(date);
+    }
+    this->pages_[0]->gridScrollView->setDate(neighbour(date, -1));
+    this->pages_[2]->gridScrollView->setDate(neighbour(date, 1));
+  }
+
+  void setAppointments(const QList<VMAppointmentPtr>& appointments, Date date, ViewType layout, bool scroll) {
+    if (!this->loaded()) return;
+    Page* middle = this->pages_[1];
+    if (!swiped) {
+      middle->allDayScrollView->update(appointments, date, layout);
+      middle->layoutSubtreeIfNeeded();
+    }
+    this->pages_[0]->allDayScrollView->update(appointments, neighbour(date, -1), layout);
+    this->pages_[2]->allDayScrollView->update(appointments, neighbour(date, 1), layout);
+    this->pages_[0]->layoutSubtreeIfNeeded();
+    this->pages_[2]->layoutSubtreeIfNeeded();
+    if (!swiped) middle->gridScrollView->setAppointments(appointments, scroll);
+    this->pages_[0]->gridScrollView->setAppointments(appointments, scroll);
+    this->pages_[2]->gridScrollView->setAppointments(appointments, scroll);
+    if (swiped) middle->gridScrollView->scrollToFirstItem();
+    swiped = false;
+  }
+
+  // After a change of the text size.
+  void redisplay() {
+    if (!this->loaded()) return;
+    for (int i : {1, 0, 2}) {
+      this->redraw(this->pages_[i]->allDayScrollView->allDayView);
+      this->redraw(this->pages_[i]->gridScrollView->gridView);
+    }
+  }
+
+ protected:
+  void pageControllerDidEndLiveTransition() override {
+    Page* outer = this->swipedToPage();
+    if (!outer) {
+      this->rest();
+      if (this->loaded()) this->redraw(this->pages_[1]->allDayScrollView->allDayView);
+      return;
+    }
+    swiped = true;
+    Page* middle = this->pages_[1];
+    const auto* outerStrip = outer->allDayScrollView->allDayView;
+    const ViewType stripType = middle->allDayScrollView->allDayView->isDayView()
+                                   ? ViewType::portrait_WeekDay
+                                   : ViewType::portrait_WeekWeek;
+    if (auto start = outerStrip->startDate())
+      middle->allDayScrollView->update(outerStrip->appointments(), *start, stripType);
+    auto* scroller = middle->gridScrollView;
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->verticalScrollBar()->setValue(outer->gridScrollView->verticalScrollBar()->value());
+    if (auto shown = outer->gridScrollView->shownDate()) scroller->setDate(*shown);
+    scroller->setAppointments(outer->gridScrollView->gridView->appointments(), true);
+    if constexpr (period == GridPeriod::Week)
+      this->reportStep([](auto* d) { d->nextWeek(true); }, [](auto* d) { d->previousWeek(true); });
+    else
+      this->reportStep([](auto* d) { d->nextDay(); }, [](auto* d) { d->previousDay(); });
+    this->rest();
+  }
+
+ private:
+  static Date neighbour(Date date, int count) {
+    if (period == GridPeriod::Day) return dates::addingDays(date, count);
+    return dates::adding(dates::startOfWeek(date), count, foundation::Calendar::Unit::Week);
+  }
+};
+
+}  // namespace paging

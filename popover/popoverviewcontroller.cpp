@@ -1,0 +1,1163 @@
+#include "popover/popoverviewcontroller.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "agenda/appointmentorder.h"
+#include "app/appdelegate.h"
+#include "app/notificationmanager.h"
+#include "model/calendarsets.h"
+#include "model/locationmanager.h"
+#include "model/plistmanager.h"
+#include "model/texthelpers.h"
+#include "model/theme.h"
+#include "model/vmcalendar.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/localization.h"
+#include "popover/loadspans.h"
+#include "popover/popovertoolbar.h"
+#include "resources/interfaceregistry.h"
+
+namespace {
+
+using foundation::Calendar;
+using foundation::Date;
+using foundation::tr;
+
+// Bounds that leave out reminders without a due date but no dated one.
+constexpr Date kDistantPast = -62135596800.0;   // 0001-01-01
+constexpr Date kDistantFuture = 64092211200.0;  // 4001-01-01
+
+foundation::UserDefaults& settings() { return PlistManager::shared().defaults(); }
+
+bool showsDayList(ViewType type) {
+  switch (layoutKind(type)) {
+    case ViewType::landscape_MonthList:
+    case ViewType::landscape_WeekList:
+    case ViewType::landscape_List:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isKind(ViewType type, ViewType landscapeKind) { return layoutKind(type) == landscapeKind; }
+
+// Layout tags of the buttons and the menu, 0 to 7.
+ViewType layoutForTag(int tag, bool portrait) {
+  static constexpr ViewType kPortrait[] = {ViewType::portrait_Year,      ViewType::portrait_Month,
+                                           ViewType::portrait_MonthList, ViewType::portrait_WeekAgenda,
+                                           ViewType::portrait_WeekWeek,  ViewType::portrait_WeekList,
+                                           ViewType::portrait_WeekDay,   ViewType::portrait_List};
+  const ViewType type = kPortrait[tag];
+  return portrait ? type : static_cast<ViewType>(rawValue(type) | 8);
+}
+
+int tagForLayout(ViewType type) {
+  switch (layoutKind(type)) {
+    case ViewType::landscape_Year:
+      return 0;
+    case ViewType::landscape_Month:
+      return 1;
+    case ViewType::landscape_MonthList:
+      return 2;
+    case ViewType::landscape_WeekAgenda:
+      return 3;
+    case ViewType::landscape_WeekWeek:
+      return 4;
+    case ViewType::landscape_WeekList:
+      return 5;
+    case ViewType::landscape_WeekDay:
+      return 6;
+    case ViewType::landscape_List:
+      return 7;
+    default:
+      return -1;
+  }
+}
+
+template <typename Record>
+QList<VMAppointmentPtr> asAppointments(const QList<std::shared_ptr<Record>>& records) {
+  QList<VMAppointmentPtr> list;
+  list.reserve(records.size());
+  for (const auto& record : records) list.append(record);
+  return list;
+}
+
+QImage calendarSetImage(const QColor& color) {
+  QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath circle;
+  circle.addRoundedRect(QRectF(0, 0, 10, 10), 5, 5);
+  painter.fillPath(circle, color);
+  return image;
+}
+
+}  // namespace
+
+// Construction ------------------------------------------------------------------------------
+
+PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> layouts,
+                                             EventStoreManager& manager, QWidget* parent)
+    : QWidget(parent), dataHelper(manager), manager_(manager), layouts_(std::move(layouts)) {
+  setObjectName("PopoverViewController");
+  manager_.setDelegate(this);
+  dataHelper.setDelegate(this);
+
+  popoverView_ = new PopoverView(this);
+  popoverView_->setMouseDelegate(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(popoverView_);
+
+  toolbar_ = new PopoverToolbar(popoverView_);
+  body_ = layouts_ ? layouts_->widget() : new QWidget;
+  body_->setParent(popoverView_);
+  auto* column = new QVBoxLayout(popoverView_);
+  column->setContentsMargins(PopoverView::kFrame, 0, PopoverView::kFrame, PopoverView::kFrame);
+  column->setSpacing(0);
+  column->addWidget(toolbar_);
+  column->addWidget(body_, 1);
+
+  connect(toolbar_->todayButton, &QAbstractButton::clicked, this, [this] { OnNavigationString(); });
+  connect(toolbar_->prevButton, &QAbstractButton::clicked, this, [this] { OnDecrement(); });
+  connect(toolbar_->nextButton, &QAbstractButton::clicked, this, [this] { OnIncrement(); });
+  connect(toolbar_->toolbarMore, &QAbstractButton::clicked, this, [this] { OnMenu(); });
+  connect(toolbar_->toolbarReminders, &QAbstractButton::clicked, this, [this] { OnReminders(); });
+  connect(toolbar_->toolbarCompletedReminders, &QAbstractButton::clicked, this,
+          [this] { OnRemindersCompleted(); });
+  connect(toolbar_->toolbarCalendarSets, &QAbstractButton::clicked, this, [this] { OnCalendarSet(); });
+  connect(toolbar_->toolbarAdd, &QAbstractButton::clicked, this,
+          [this] { OnAdd(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)); });
+  buildMoreMenu();
+  updateAddButton();
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+PopoverViewController::~PopoverViewController() {
+  if (manager_.delegate() == this) manager_.setDelegate(nullptr);
+}
+
+void PopoverViewController::registerInterfaces() {
+  resources::InterfaceRegistry::shared().registerWidget("Main", "PopoverViewController", [](QWidget* parent) {
+    // The layout switcher is added by the paging layer when it registers itself.
+    auto* layouts = resources::InterfaceRegistry::shared().instantiate("Main", "MainViewController");
+    std::unique_ptr<PopoverLayouts> switcher(dynamic_cast<PopoverLayouts*>(layouts));
+    if (layouts && !switcher) delete layouts;
+    return new PopoverViewController(std::move(switcher), EventStoreManager::shared(), parent);
+  });
+}
+
+void PopoverViewController::buildMoreMenu() {
+  QMenu* menu = toolbar_->moreMenu;
+  static const char* const kTitles[] = {
+      "Year", "Month", "Month and List", "Week Agenda", "Week", "Week and List", "Day", "List"};
+  for (int tag = 0; tag < 8; ++tag) {
+    QAction* action = menu->addAction(tr(kTitles[tag]));
+    action->setData(tag);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, tag] { OnMenuSelected(tag); });
+  }
+  menu->addSeparator();
+  QMenu* textSize = menu->addMenu(tr("Text Size"));
+  connect(textSize->addAction(tr("Bigger")), &QAction::triggered, this, [this] { OnIncreaseTextSize(); });
+  connect(textSize->addAction(tr("Smaller")), &QAction::triggered, this, [this] { OnDecreaseTextSize(); });
+  connect(textSize->addAction(tr("Actual Size")), &QAction::triggered, this, [this] { OnResetTextSize(); });
+  QMenu* zoom = menu->addMenu(tr("Zoom"));
+  connect(zoom->addAction(tr("Zoom In")), &QAction::triggered, this, [this] { OnZoomIn(); });
+  connect(zoom->addAction(tr("Zoom Out")), &QAction::triggered, this, [this] { OnZoomOut(); });
+  menu->addSeparator();
+  QAction* preferences = menu->addAction(tr("Preferences…"));
+  preferences->setData(8);
+  connect(preferences, &QAction::triggered, this, [this] { OnMenuSelected(8); });
+  QAction* quit = menu->addAction(tr("Quit"));
+  quit->setData(9);
+  connect(quit, &QAction::triggered, this, [this] { OnMenuSelected(9); });
+}
+
+// Lifecycle ---------------------------------------------------------------------------------
+
+void PopoverViewController::popoverWillShow() {
+  popoverView_->updateBackgroundView();
+  viewWillAppear();
+}
+
+void PopoverViewController::viewWillAppear() {
+  if (settings().boolForKey("requestLocation")) settings().set(false, "requestLocation");
+  LocationManager::shared().startUpdating();
+  if (!layouts_) return;
+  layouts_->setDelegates(this);
+
+  const qint64 startView = settings().integerForKey("startView");
+  const auto stored = startView == -1 ? std::nullopt : viewTypeFromRawValue(startView);
+  // A value outside -1 to 18 (written by hand) opens the last used layout.
+  if (stored)
+    setViewType(*stored, true, true, false);
+  else
+    setViewType(ViewType::userDefaults, false, true, false);
+  if (!showsDayList(currentLayout())) remindersActive = false;
+
+  if (isKind(currentLayout(), ViewType::landscape_WeekWeek) ||
+      isKind(currentLayout(), ViewType::landscape_WeekDay))
+    layouts_->setGridTimersActive(true, true);
+
+  dataHelper.clearPastEvents();
+  searchFilter.clear();
+
+  const Date today = dates::today();
+  if (!selectedDate || settings().boolForKey("forceReload")) {
+    settings().set(false, "forceReload");
+    selectedDate = today;
+    refresh(true, true);
+  } else {
+    const Date old = *selectedDate;
+    if (settings().boolForKey("jumpToToday")) selectedDate = today;
+    if (*selectedDate != old) {
+      refresh(true, true);
+    } else {
+      if (*selectedDate != today) scrollTableToTop = false;
+      updateGridRange();
+      redistribute();
+    }
+  }
+  shownOnce_ = true;
+
+  applyToolbarImages();
+  toolbar_->prevButton->setEnabled(true);
+  toolbar_->nextButton->setEnabled(true);
+  setFocus();
+  layoutToolbar();
+}
+
+void PopoverViewController::viewDidDisappear() {
+  if (layouts_) layouts_->setGridTimersActive(false, false);
+}
+
+bool PopoverViewController::popoverShouldClose() { return !alertOpen; }
+
+void PopoverViewController::popoverDidClose() {
+  viewDidDisappear();
+  detached_ = false;
+  if (AppDelegate* delegate = AppDelegate::shared()) delegate->restoreLastApp();
+}
+
+bool PopoverViewController::popoverShouldDetach(QPoint pointer) {
+  const QWidget* popover = window();
+  if (!popover) return false;
+  return pointer.y() < popover->frameGeometry().top() + 70;
+}
+
+void PopoverViewController::popoverDidDetach() {
+  detached_ = true;
+  popoverView_->fitBackgroundToView();
+}
+
+void PopoverViewController::applyToolbarImages() {
+  toolbar_->applyTheme(ThemeManager::shared().currentTheme(), remindersActive);
+}
+
+// Toolbar -----------------------------------------------------------------------------------
+
+void PopoverViewController::OnNavigationString() {
+  if (!layouts_ || !selectedDate) return;
+  const ViewType layout = currentLayout();
+  if (isKind(layout, ViewType::landscape_List)) return;
+  const Date today = dates::today();
+  const Calendar calendar = VMCalendar::shared().calendar();
+  const Date selected = *selectedDate;
+  const bool sameWeek = inWeekOf(selected, today);
+  const bool sameMonth = dates::month(selected) == dates::month(today) &&
+                         calendar.components(selected).year == calendar.components(today).year;
+  const bool sameYear = calendar.components(selected).year == calendar.components(today).year;
+  if (isKind(layout, ViewType::landscape_WeekDay) && sameWeek) {
+    selectedDate = today;
+    updateGridRange();
+    redistribute();
+    return;
+  }
+  if ((isKind(layout, ViewType::landscape_WeekList) && sameWeek) ||
+      (isKind(layout, ViewType::landscape_MonthList) && sameMonth) ||
+      (isKind(layout, ViewType::landscape_Year) && sameYear)) {
+    selectedDate = today;
+    updateGridRange();
+    redistribute();
+    return;
+  }
+  selectedDate = today;
+  refresh(true, true);
+}
+
+void PopoverViewController::OnDecrement() { stepPeriod(-1); }
+
+void PopoverViewController::OnIncrement() { stepPeriod(1); }
+
+void PopoverViewController::stepPeriod(int direction) {
+  const bool back = direction < 0;
+  switch (layoutKind(currentLayout())) {
+    case ViewType::landscape_Month:
+    case ViewType::landscape_MonthList:
+      return back ? previousMonth() : nextMonth();
+    case ViewType::landscape_WeekList:
+    case ViewType::landscape_WeekWeek:
+      return back ? previousWeek(true) : nextWeek(true);
+    case ViewType::landscape_WeekAgenda:
+      return back ? previousWeek(false) : nextWeek(false);
+    case ViewType::landscape_WeekDay:
+      return back ? previousDay() : nextDay();
+    case ViewType::landscape_Year:
+      return back ? previousYear() : nextYear();
+    case ViewType::landscape_List:
+      return stepListSpan(direction);
+    default:
+      return;
+  }
+}
+
+void PopoverViewController::stepListSpan(int direction) {
+  if (!selectedDate) return;
+  using Unit = Calendar::Unit;
+  const int sign = direction > 0 ? 1 : -1;
+  const qint64 showEvents = settings().integerForKey("showEvents");
+  const Date selected = *selectedDate;
+  const Date monthStart = dates::startOfMonth(selected);
+  switch (showEvents) {
+    case 0:
+    case 1:
+    case 2:
+      selectedDate = dates::adding(selected, sign * int(showEvents + 1), Unit::Day);
+      break;
+    case 3:
+    case 4:
+      selectedDate = dates::adding(selected, sign * int(showEvents - 2), Unit::Week);
+      break;
+    case 5:
+      selectedDate = dates::adding(monthStart, sign, Unit::Month);
+      break;
+    case 6:
+      selectedDate = dates::adding(monthStart, sign * 3, Unit::Month);
+      break;
+    case 7:
+      selectedDate = dates::adding(monthStart, sign * 6, Unit::Month);
+      break;
+    case 8:
+      selectedDate = dates::adding(monthStart, sign, Unit::Year);
+      break;
+    default:
+      break;
+  }
+  refresh(true, true);
+}
+
+void PopoverViewController::OnMenu() {
+  const int shown = tagForLayout(currentLayout());
+  for (QAction* action : toolbar_->moreMenu->actions()) {
+    if (!action->isCheckable()) continue;
+    // The List layout is not marked.
+    action->setChecked(shown >= 0 && shown < 7 && action->data().toInt() == shown);
+  }
+  toolbar_->moreMenu->popup(QCursor::pos() + QPoint(15, 15));
+}
+
+void PopoverViewController::OnChangeLayout(int tag) {
+  if (tag == 8)
+    showPreferences();
+  else
+    selectLayout(tag);
+}
+
+void PopoverViewController::OnMenuSelected(int tag) {
+  if (tag == 9) return OnQuit();
+  OnChangeLayout(tag);
+}
+
+void PopoverViewController::selectLayout(int tag) {
+  if (!layouts_) return;
+  toolbar_->prevButton->setEnabled(true);
+  toolbar_->nextButton->setEnabled(true);
+  const ViewType old = currentLayout();
+  if (tag >= 0 && tag <= 7) {
+    if (tag == 7) {
+      if (TableView* list = layouts_->dayList()) {
+        list->currentTableEvents.clear();
+        list->reloadData();
+      }
+      toolbar_->prevButton->setEnabled(false);
+      toolbar_->nextButton->setEnabled(false);
+      settings().set(true, "forceReload");
+    }
+    setViewType(layoutForTag(tag, isPortrait()), false, true, false);
+  }
+  if (remindersActive) return loadReminders();
+  if (popover::daysToLoad(old) >= popover::daysToLoad(currentLayout()) &&
+      !isKind(currentLayout(), ViewType::landscape_List)) {
+    updateGridRange();
+    redistribute();
+  } else {
+    refresh(true, true);
+  }
+}
+
+void PopoverViewController::showPreferences() {
+  AppDelegate* delegate = AppDelegate::shared();
+  if (delegate) delegate->setLastApp(std::nullopt);
+  if (auto* window = popoverWindow()) window->closePopover();
+  QWidget* preferences =
+      resources::InterfaceRegistry::shared().instantiate<QWidget>("Preferences", "PreferencesWindow");
+  if (!preferences) {
+    qDebug("\"The preferences window is not available\"");
+    return;
+  }
+  preferences->setAttribute(Qt::WA_DeleteOnClose);
+  preferences->show();
+  preferences->raise();
+  preferences->activateWindow();
+}
+
+void PopoverViewController::setTextSizeOffset(int change, bool reset) {
+  const char* key = nullptr;
+  switch (layoutKind(currentLayout())) {
+    case ViewType::landscape_Month:
+      key = "fontMonth";
+      break;
+    case ViewType::landscape_MonthList:
+    case ViewType::landscape_WeekList:
+    case ViewType::landscape_List:
+      key = "fontLists";
+      break;
+    case ViewType::landscape_WeekWeek:
+      key = "fontWeek";
+      break;
+    case ViewType::landscape_WeekAgenda:
+      key = "fontAgenda";
+      break;
+    case ViewType::landscape_WeekDay:
+      key = "fontDay";
+      break;
+    default:
+      return;
+  }
+  const qint64 stored = settings().integerForKey(key);
+  qint64 value = stored;
+  if (reset)
+    value = 0;
+  else if (change > 0 && stored <= 3)
+    value = stored + 1;
+  else if (change < 0 && stored >= -3)
+    value = stored - 1;
+  settings().set(value, key);
+  if (!layouts_) return;
+  if (TableView* list = layouts_->dayList())
+    list->reloadData();
+  else
+    layouts_->redisplay();
+}
+
+void PopoverViewController::OnIncreaseTextSize() { setTextSizeOffset(1, false); }
+void PopoverViewController::OnDecreaseTextSize() { setTextSizeOffset(-1, false); }
+void PopoverViewController::OnResetTextSize() { setTextSizeOffset(0, true); }
+
+void PopoverViewController::OnZoomIn() {
+  if (layouts_) layouts_->zoom(true);
+}
+
+void PopoverViewController::OnZoomOut() {
+  if (layouts_) layouts_->zoom(false);
+}
+
+void PopoverViewController::OnReminders() {
+  const Theme theme = ThemeManager::shared().currentTheme();
+  toolbar_->setRemindersImage(theme, !remindersActive);
+  remindersActive = !remindersActive;
+  toolbar_->toolbarCompletedReminders->setVisible(remindersActive);
+  remindersCompleted = false;
+  setCompletedButtonTitle(tr("Show Completed"));
+  if (layouts_) layouts_->setSearchReminders(remindersActive);
+  if (remindersActive) {
+    const ViewType layout = currentLayout();
+    if (layouts_ && !showsDayList(layout)) {
+      searchFilter.clear();
+      layouts_->setLayout(ViewType::portrait_List, false, false, false);
+    }
+    loadReminders();
+  } else {
+    setViewType(ViewType::userDefaults, false, true, false);
+    refresh(true, true);
+  }
+  updateAddButton();
+}
+
+void PopoverViewController::OnRemindersCompleted() {
+  if (remindersActive) {
+    remindersCompleted = !remindersCompleted;
+    setCompletedButtonTitle(remindersCompleted ? tr("Hide Completed") : tr("Show Completed"));
+    loadReminders();
+    return;
+  }
+  // Outside reminders mode the button lists the pending invitations.
+  if (openInvitations.isEmpty()) return;
+}
+
+std::unique_ptr<QMenu> PopoverViewController::calendarSetMenu() const {
+  auto menu = std::make_unique<QMenu>();
+  CalendarSets& sets = CalendarSets::shared();
+  const auto active = sets.activeId();
+  for (int index = 0; index < sets.count(); ++index) {
+    const CalendarSetPtr set = sets.set(index);
+    if (!set) continue;
+    QAction* action =
+        menu->addAction(QIcon(QPixmap::fromImage(calendarSetImage(set->color().value_or(Qt::gray)))),
+                        set->name().value_or(QString()));
+    action->setData(index);
+    action->setCheckable(true);
+    action->setChecked(active && *active == index);
+    auto* self = const_cast<PopoverViewController*>(this);
+    connect(action, &QAction::triggered, self, [self, index] { self->OnSelectCalendarSet(index); });
+    if (index == 0 && sets.count() > 1) menu->addSeparator();
+  }
+  return menu;
+}
+
+void PopoverViewController::OnCalendarSet() {
+  std::unique_ptr<QMenu> menu = calendarSetMenu();
+  menu->exec(toolbar_->toolbarCalendarSets->mapToGlobal(QPoint(0, toolbar_->toolbarCalendarSets->height())));
+}
+
+void PopoverViewController::OnSelectCalendarSet(int tag) {
+  CalendarSets::shared().setActive(tag);
+  refresh(true, true);
+}
+
+void PopoverViewController::OnAdd(bool shift) {
+  if (!remindersActive && !shift)
+    newEventAt(std::nullopt, nullptr);
+  else
+    newReminderAt(std::nullopt, nullptr);
+}
+
+void PopoverViewController::OnQuit() { QCoreApplication::quit(); }
+
+void PopoverViewController::setViewType(ViewType type, bool force, bool save, bool portrait) {
+  searchFilter.clear();
+  const bool keepsReminders = type == ViewType::portrait_MonthList || type == ViewType::portrait_List ||
+                              type == ViewType::landscape_MonthList || type == ViewType::landscape_List;
+  if (remindersActive && !keepsReminders) {
+    remindersActive = false;
+    toolbar_->setRemindersImage(ThemeManager::shared().currentTheme(), false);
+    toolbar_->toolbarCompletedReminders->hide();
+    setCompletedButtonTitle(tr("Show Completed"));
+    remindersCompleted = false;
+    if (layouts_) layouts_->setSearchReminders(false);
+  }
+  if (layouts_) layouts_->setLayout(type, force, save, portrait);
+}
+
+void PopoverViewController::layoutToolbar() {
+  CalendarSets& sets = CalendarSets::shared();
+  if (sets.count() < 2) {
+    toolbar_->setCalendarSetsButton(false, {});
+  } else {
+    const auto active = sets.activeId();
+    const CalendarSetPtr set = active ? sets.set(*active) : nullptr;
+    toolbar_->setCalendarSetsButton(true, set ? set->color().value_or(Qt::gray) : QColor(Qt::gray));
+  }
+  toolbar_->update();
+}
+
+void PopoverViewController::updateAddButton() {
+  const QString control = QStringLiteral("Ctrl");
+  toolbar_->toolbarReminders->setToolTip(
+      fillFormat(tr("%@ %@+R"), {remindersActive ? tr("Events") : tr("Reminders"), control}));
+  toolbar_->toolbarAdd->setToolTip(
+      fillFormat(tr("%@ %@+N"), {remindersActive ? tr("New Reminder") : tr("New Event"), control}));
+}
+
+void PopoverViewController::setCompletedButtonTitle(const QString& title) {
+  toolbar_->setCompletedButtonTitle(title, ThemeManager::shared().currentTheme());
+}
+
+// Coalesced refresh and loading --------------------------------------------------------------
+
+void PopoverViewController::eventStoreDidChange() { refresh(false, false); }
+
+void PopoverViewController::refresh(bool scrollToTop, bool focus) {
+  if (!layouts_ || !selectedDate) return;
+  QPointer<PopoverViewController> self(this);
+  manager_.requestRefresh([self, scrollToTop] {
+    if (self)
+      self->startRefresh(scrollToTop);
+    else
+      EventStoreManager::shared().finishRefresh();
+  });
+  EventStoreManager* manager = &manager_;
+  manager_.requestRebuild([manager] {
+    if (manager == &EventStoreManager::shared())
+      NotificationManager::shared().rebuild();
+    else
+      manager->finishRebuild();
+  });
+  if (focus && window()) setFocus();
+  layoutToolbar();
+}
+
+void PopoverViewController::startRefresh(bool scrollToTop) {
+  reloading_ = true;
+  scrollTableToTop = scrollToTop;
+  if (remindersActive) return loadReminders();
+  updateGridRange();
+  QPointer<PopoverViewController> self(this);
+  manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self](bool granted) {
+    foundation::dispatch::mainAsync([self, granted] {
+      if (!self) return;
+      if (granted)
+        self->loadAppointments();
+      else
+        self->showAccessDenied();
+    });
+  });
+}
+
+void PopoverViewController::showAccessDenied() {
+  currentAppointments = {std::make_shared<VMAppointment>(tr("Access denied"))};
+  setAppointments(std::nullopt);
+  distributeAppointments();
+}
+
+void PopoverViewController::loadAppointments() {
+  if (!layouts_ || !selectedDate) return endReload();
+  if (!manager_.calendars(calendarstore::EntityType::Event, false)) {
+    dataHelper.clearEvents();
+    currentAppointments.clear();
+    if (settings().boolForKey("showOnADayRemindersWithEvents")) {
+      loadReminders();
+    } else {
+      distributeAppointments();
+    }
+    setAppointments(std::nullopt);
+    return;
+  }
+  const ViewType layout = currentLayout();
+  const Date selected = *selectedDate;
+  if (isKind(layout, ViewType::landscape_List)) {
+    const Date start = settings().doubleForKey("searchStart");
+    const Date end = settings().doubleForKey("searchEnd");
+    if (selected > start) {
+      dataHelper.loadPastEvents(start, selected > end ? end : selected);
+    } else {
+      dataHelper.clearPastEvents();
+      pastEventsLoaded();
+    }
+    return;
+  }
+  const auto window = popover::eventWindow(layout, selected, dataHelper.endDate(selected));
+  if (!window) {
+    setAppointments(std::nullopt);
+    return endReload();
+  }
+  dataHelper.loadEvents(window->from, window->to, false);
+}
+
+void PopoverViewController::pastEventsLoaded() {
+  // The loader calls from its own thread; everything here reads the controller's state.
+  QPointer<PopoverViewController> self(this);
+  foundation::dispatch::mainAsync([self] {
+    if (!self || !self->selectedDate) return;
+    const Date start = settings().doubleForKey("searchStart");
+    const Date end = settings().doubleForKey("searchEnd");
+    const Date selected = *self->selectedDate;
+    if (end <= selected) {
+      self->dataHelper.clearEvents();
+      self->currentAppointments.clear();
+      self->distributeAppointments();
+      return;
+    }
+    self->dataHelper.loadEvents(start >= selected ? start : selected, end, true);
+  });
+}
+
+void PopoverViewController::eventsLoaded(bool reloadReminders) {
+  currentAppointments.clear();
+  const ViewType layout = currentLayout();
+  if (settings().boolForKey("showOnADayRemindersWithEvents") || remindersActive) {
+    if (reloadReminders)
+      loadReminders();
+    else
+      remindersLoaded();
+    return;
+  }
+  if (isKind(layout, ViewType::landscape_List)) {
+    currentAppointments =
+        asAppointments(dataHelper.filterEvents(searchFilter, false).value_or(QList<VMEventPtr>()));
+    std::stable_sort(
+        currentAppointments.begin(), currentAppointments.end(),
+        [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
+    setAppointments(currentAppointments);
+    return distributeAppointments();
+  }
+  const auto events = dataHelper.filterEvents(QString(), false);
+  if (!events || events->isEmpty()) {
+    setAppointments(std::nullopt);
+    return distributeAppointments();
+  }
+  currentAppointments = asAppointments(*events);
+  std::stable_sort(
+      currentAppointments.begin(), currentAppointments.end(),
+      [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
+  setAppointments(currentAppointments);
+  distributeAppointments();
+}
+
+void PopoverViewController::loadReminders() {
+  if (remindersActive) {
+    setAppointments(std::nullopt);
+    if (selectedDate) updateGridRange();
+  }
+  QPointer<PopoverViewController> self(this);
+  manager_.eventStore().requestAccess(calendarstore::EntityType::Reminder, [self](bool granted) {
+    foundation::dispatch::mainAsync([self, granted] {
+      if (!self) return;
+      if (!granted || !self->manager_.calendars(calendarstore::EntityType::Reminder, false))
+        return self->remindersLoaded();
+      if (self->remindersActive)
+        self->dataHelper.loadReminders(std::nullopt, std::nullopt, self->remindersCompleted);
+      else
+        self->dataHelper.loadReminders(kDistantPast, kDistantFuture, self->remindersCompleted);
+    });
+  });
+}
+
+void PopoverViewController::remindersLoaded() {
+  const auto byDisplayOrder = [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) {
+    return appointmentPrecedes(a, b);
+  };
+  const QList<VMReminderPtr> reminders =
+      dataHelper.filterReminders(searchFilter).value_or(QList<VMReminderPtr>());
+  if (remindersActive) {
+    currentAppointments.clear();
+    if (reminders.isEmpty()) {
+      currentAppointments = {std::make_shared<VMAppointment>(tr("No reminders"))};
+      setAppointments(std::nullopt);
+    } else {
+      currentAppointments = asAppointments(reminders);
+      if (!remindersCompleted) {
+        QList<VMAppointmentPtr> placed;
+        for (const VMReminderPtr& reminder : reminders)
+          if (reminder->startDate && reminder->dueDate) placed.append(reminder);
+        std::stable_sort(placed.begin(), placed.end(), byDisplayOrder);
+        setAppointments(placed);
+      }
+    }
+    return distributeAppointments();
+  }
+  const QList<VMEventPtr> events = dataHelper.filterEvents(searchFilter, false).value_or(QList<VMEventPtr>());
+  if (events.isEmpty() && reminders.isEmpty()) {
+    setAppointments(std::nullopt);
+    return distributeAppointments();
+  }
+  QList<VMAppointmentPtr> merged = asAppointments(events);
+  std::stable_sort(merged.begin(), merged.end(), byDisplayOrder);
+  merged.append(asAppointments(reminders));
+  std::stable_sort(merged.begin(), merged.end(), byDisplayOrder);
+  currentAppointments = merged;
+  setAppointments(currentAppointments);
+  distributeAppointments();
+}
+
+void PopoverViewController::search(const QString& text) {
+  searchFilter = text;
+  QPointer<PopoverViewController> self(this);
+  manager_.afterRefresh([self] {
+    if (!self) return;
+    self->redistribute();
+  });
+}
+
+// A new picture from what is loaded: it never ends a running reload.
+void PopoverViewController::redistribute() {
+  const bool wasRedistributing = redistributing_;
+  redistributing_ = true;
+  if (remindersActive)
+    remindersLoaded();
+  else
+    eventsLoaded(false);
+  redistributing_ = wasRedistributing;
+}
+
+void PopoverViewController::endReload() {
+  if (!reloading_) return;
+  reloading_ = false;
+  manager_.finishRefresh();
+}
+
+// Period, title and distribution --------------------------------------------------------------
+
+void PopoverViewController::updateGridRange() {
+  if (!selectedDate) return;
+  showDate(*selectedDate);
+  firstGridMonthDay = dates::startOfWeek(dates::startOfMonth(*selectedDate));
+  lastGridMonthDay = dates::addingDays(*firstGridMonthDay, 41);
+  updateNavigationTitle(std::nullopt);
+}
+
+void PopoverViewController::showDate(Date date) {
+  if (layouts_) layouts_->showDate(date);
+}
+
+void PopoverViewController::updateNavigationTitle(const std::optional<QString>& title) {
+  const Theme theme = ThemeManager::shared().currentTheme();
+  if (title) {
+    title_ = popover::hoverTitle(*title, theme);
+  } else {
+    if (!selectedDate) return;
+    const auto period = popover::periodTitle(currentLayout(), *selectedDate, theme);
+    if (!period) return;
+    title_ = *period;
+  }
+  toolbar_->todayButton->setNavigationTitle(title_);
+}
+
+const popover::NavigationTitle& PopoverViewController::navigationTitle() const { return title_; }
+
+void PopoverViewController::setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments) {
+  if (layouts_ && selectedDate) layouts_->setAppointments(appointments, *selectedDate, scrollTableToTop);
+}
+
+void PopoverViewController::distributeAppointments() {
+  const ViewType layout = currentLayout();
+  TableView* list = layouts_ && showsDayList(layout) ? layouts_->dayList() : nullptr;
+  if (list && selectedDate) {
+    const Date selected = *selectedDate;
+    const bool overdue = settings().boolForKey("showOverdueRemindersWithEvents");
+    const auto rowsOf = [&](const QList<VMAppointmentPtr>& records, Date from, bool toDistantFuture,
+                            bool showOverdue) {
+      return dataHelper.tableEvents(records, from, toDistantFuture, showOverdue);
+    };
+    const auto reminderRows = [&] {
+      QList<VMReminderPtr> reminders;
+      for (const VMAppointmentPtr& record : currentAppointments) {
+        auto reminder = std::dynamic_pointer_cast<VMReminder>(record);
+        if (!reminder) return dataHelper.reminderTableEvents({});
+        reminders.append(reminder);
+      }
+      return dataHelper.reminderTableEvents(reminders);
+    };
+    const bool message = !currentAppointments.isEmpty() && currentAppointments.first()->error;
+    if (isKind(layout, ViewType::landscape_List)) {
+      const auto past = remindersActive ? std::nullopt : dataHelper.filterEvents(searchFilter, true);
+      if (!remindersActive && searchFilter.isEmpty()) {
+        list->currentTableEvents.clear();
+        list->selectedDate = selected;
+        list->reloadData();
+        list->scrollToPoint({0, 0});
+      } else if (!remindersActive && past) {
+        const QList<TableEventsPtr> upcoming = rowsOf(currentAppointments, selected, true, false);
+        const QList<TableEventsPtr> pastRows =
+            rowsOf(asAppointments(*past), settings().doubleForKey("searchStart"), true, false);
+        const bool pastEmpty = pastRows.size() == 1 && pastRows.first()->tableType == TableType::Date;
+        list->currentTableEvents = pastEmpty ? upcoming : pastRows + upcoming;
+        list->selectedDate = selected;
+        list->reloadData();
+        if (selected > settings().doubleForKey("searchEnd")) {
+          list->scrollToPoint({0, 0});
+        } else {
+          list->scrollRowToVisible(int(pastRows.size() + past->size()));
+          if (!past->isEmpty()) list->scrollRowToVisible(int(pastRows.size()) + 1);
+        }
+      } else if (message) {
+        list->currentTableEvents = {
+            std::make_shared<TableEvents>(*currentAppointments.first()->error, true, nullptr)};
+        list->scrollToPoint({0, 0});
+        list->reloadData();
+      } else {
+        list->currentTableEvents =
+            remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
+        list->selectedDate = selected;
+        if (scrollTableToTop) list->scrollToPoint({0, 0});
+        list->reloadData();
+      }
+    } else if (message) {
+      list->currentTableEvents = {
+          std::make_shared<TableEvents>(*currentAppointments.first()->error, true, nullptr)};
+      list->scrollToPoint({0, 0});
+      list->reloadData();
+    } else {
+      list->currentTableEvents =
+          remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
+      list->selectedDate = selected;
+      if (scrollTableToTop) list->scrollToPoint({0, 0});
+      list->reloadData();
+      if (isKind(layout, ViewType::landscape_MonthList))
+        list->setMonthView(settings().boolForKey("highlightDay") ? layouts_->monthPage() : nullptr);
+    }
+  }
+  scrollTableToTop = true;
+  if (!redistributing_) endReload();
+  Q_EMIT distributed();
+}
+
+// Period steps --------------------------------------------------------------------------------
+
+bool PopoverViewController::inWeekOf(Date date, Date other) const {
+  // The week-of-year's own year: 29 December can lie in week 1 of the next year.
+  const Calendar calendar = VMCalendar::shared().calendar();
+  return calendar.weekOfYear(date) == calendar.weekOfYear(other) &&
+         calendar.yearForWeekOfYear(date) == calendar.yearForWeekOfYear(other);
+}
+
+void PopoverViewController::stepYear(int direction) {
+  if (!selectedDate) return;
+  const Date date = dates::adding(dates::startOfMonth(*selectedDate), direction, Calendar::Unit::Year);
+  const Calendar calendar = VMCalendar::shared().calendar();
+  selectedDate =
+      calendar.components(date).year == calendar.components(dates::today()).year ? dates::today() : date;
+  refresh(true, true);
+}
+
+void PopoverViewController::stepMonth(int direction) {
+  if (!selectedDate) return;
+  const Date date = dates::adding(dates::startOfMonth(*selectedDate), direction, Calendar::Unit::Month);
+  selectedDate = dates::startOfMonth(date) == dates::startOfMonth(dates::today()) ? dates::today() : date;
+  refresh(true, true);
+}
+
+void PopoverViewController::stepWeek(int direction, bool fromWeekStart) {
+  if (!selectedDate) return;
+  const Date base = fromWeekStart ? dates::startOfWeek(*selectedDate) : *selectedDate;
+  const Date date = dates::adding(base, direction, Calendar::Unit::Week);
+  selectedDate = inWeekOf(date, dates::today()) ? dates::today() : date;
+  refresh(true, true);
+}
+
+void PopoverViewController::stepDay(int direction) {
+  if (!selectedDate) return;
+  const Date old = *selectedDate;
+  selectedDate = dates::addingDays(old, direction);
+  if (inWeekOf(old, *selectedDate)) {
+    updateGridRange();
+    redistribute();
+  } else {
+    refresh(true, true);
+  }
+}
+
+// Answers to the calendar views -------------------------------------------------------------
+
+void PopoverViewController::yearDayClicked(Date day) {
+  selectedDate = day;
+  const bool portrait = currentLayout() == ViewType::portrait_Year;
+  static constexpr ViewType kTargets[] = {ViewType::portrait_Month,      ViewType::portrait_MonthList,
+                                          ViewType::portrait_WeekAgenda, ViewType::portrait_WeekWeek,
+                                          ViewType::portrait_WeekList,   ViewType::portrait_WeekDay};
+  const qint64 yearToView = settings().integerForKey("yearToView");
+  if (yearToView >= 0 && yearToView <= 5) {
+    const ViewType target = kTargets[yearToView];
+    setViewType(portrait ? target : static_cast<ViewType>(rawValue(target) | 8), false, true, false);
+  }
+  refresh(true, true);
+}
+
+void PopoverViewController::dateLabelClicked(Date day) {
+  if (!selectedDate) return;
+  const bool sameMonth = dates::month(day) == dates::month(*selectedDate);
+  selectedDate = day;
+  if (sameMonth) {
+    updateGridRange();
+    redistribute();
+  } else {
+    refresh(true, true);
+  }
+}
+
+void PopoverViewController::openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  showAppointment(event, reminder);
+}
+
+void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  showAppointment(event, reminder);
+}
+
+void PopoverViewController::newEvent(Date on, const VMEventPtr& copying) {
+  if (copying && copying->event) {
+    const Date start = copying->event->startDate;
+    newEventAt(dates::startOfDay(on) + (start - dates::startOfDay(start)), copying);
+    return;
+  }
+  const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
+                                                             : dates::nextFullHour(foundation::now());
+  newEventAt(start, nullptr);
+}
+
+void PopoverViewController::newReminder(Date on, const VMReminderPtr& copying) {
+  if (copying && copying->startDate) {
+    const Date start = *copying->startDate;
+    newReminderAt(dates::startOfDay(on) + (start - dates::startOfDay(start)), copying);
+    return;
+  }
+  const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
+                                                             : dates::nextFullHour(foundation::now());
+  newReminderAt(start, copying);
+}
+
+void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
+  if (currentLayout() == ViewType::portrait_WeekList && day) {
+    selectedDate = *day;
+  } else if (day) {
+    selectedDate = *day;
+    setViewType(ViewType::portrait_WeekDay, false, true, false);
+    updateNavigationTitle(std::nullopt);
+  } else {
+    const Date weekStart = dates::startOfDay(dates::startOfWeek(foundation::now()));
+    const Date weekEnd = dates::adding(weekStart, 1, Calendar::Unit::Week);
+    if (selectedDate && weekStart <= *selectedDate && *selectedDate < weekEnd) selectedDate = dates::today();
+    setViewType(ViewType::portrait_WeekWeek, false, true, false);
+    updateNavigationTitle(std::nullopt);
+  }
+  updateGridRange();
+  redistribute();
+}
+
+void PopoverViewController::showAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  // The editor pages register themselves when they are built.
+  const char* page = event ? "EventViewController" : "ReminderViewController";
+  if (!event && !reminder) return;
+  if (!resources::InterfaceRegistry::shared().contains("Main", page)) qDebug("\"%s is not available\"", page);
+}
+
+void PopoverViewController::newEventAt(std::optional<Date>, const VMEventPtr&) {
+  if (!resources::InterfaceRegistry::shared().contains("Main", "EventViewController"))
+    qDebug("\"EventViewController is not available\"");
+}
+
+void PopoverViewController::newReminderAt(std::optional<Date>, const VMReminderPtr&) {
+  if (!resources::InterfaceRegistry::shared().contains("Main", "ReminderViewController"))
+    qDebug("\"ReminderViewController is not available\"");
+}
+
+void PopoverViewController::duplicate(const TableEventsPtr& row) {
+  if (!row) return;
+  if (row->event)
+    newEventAt(row->event->event ? std::optional<Date>(row->event->event->startDate) : std::nullopt,
+               row->event);
+  else if (row->reminder)
+    newReminderAt(row->reminder->startDate, row->reminder);
+}
+
+void PopoverViewController::openInMaps(const VMEventPtr&, const VMReminderPtr&) {}
+void PopoverViewController::shareByMail(const VMEventPtr&, const VMReminderPtr&) {}
+void PopoverViewController::toggleCompleted(bool, const VMReminderPtr&, bool) {}
+void PopoverViewController::deleteAppointment(const VMEventPtr&, const VMReminderPtr&) {}
+
+void PopoverViewController::copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  const auto link = popover::itemLink(event.get(), reminder.get());
+  if (!link) return;
+  QGuiApplication::clipboard()->setText(*link);
+}
+
+void PopoverViewController::requestReminderAccess(std::function<void(bool granted)> answer) {
+  manager_.eventStore().requestAccess(calendarstore::EntityType::Reminder, std::move(answer));
+}
+
+// Resizing -------------------------------------------------------------------------------------
+
+ui::PopoverWindow* PopoverViewController::popoverWindow() const {
+  return qobject_cast<ui::PopoverWindow*>(window());
+}
+
+QSizeF PopoverViewController::layoutAreaSize() const {
+  return body_ ? QSizeF(body_->size()) : QSizeF(size());
+}
+
+bool PopoverViewController::isPortrait() const {
+  const QSizeF area = layoutAreaSize();
+  return area.height() >= area.width();
+}
+
+bool PopoverViewController::mouseDown(QMouseEvent* event) {
+  const QPointF point = mapFromGlobal(event->globalPosition());
+  const popover::ResizeGrip grip = popover::resizeGripAt(point, size());
+  resizeHorizontal = grip.horizontal;
+  resizeVertival = grip.vertical;
+  resizeFromLeft_ = grip.horizontal && point.x() < PopoverView::kFrame;
+  return grip.active() && !detached_;
+}
+
+void PopoverViewController::mouseUp(QMouseEvent*) {
+  resizeHorizontal = false;
+  resizeVertival = false;
+}
+
+void PopoverViewController::mouseDragged(QMouseEvent* event) {
+  ui::PopoverWindow* popover = popoverWindow();
+  if (detached_ || !popover || (!resizeHorizontal && !resizeVertival)) return;
+  const bool portraitBefore = isPortrait();
+  const QRect frame(mapToGlobal(QPoint(0, 0)), size());
+  const QScreen* screen = popover->screen();
+  const bool atRightEdge = screen && frame.x() + frame.width() + 13 >= screen->geometry().right() + 1;
+  const QPointF pointer = mapFromGlobal(event->globalPosition());
+  const QSizeF content = popover->contentSize();
+  QSizeF next = popover::resizedContent(content, {resizeHorizontal, resizeVertival}, pointer, size(),
+                                        portraitBefore, atRightEdge);
+  // The grabbed left edge moves with the pointer; the right and bottom edges grow away from the top left.
+  const auto apply = [&](QSizeF wanted) {
+    const QSize target = wanted.toSize();
+    QPoint origin = popover->pos();
+    if (resizeFromLeft_) origin.rx() -= target.width() - popover->width();
+    popover->setContentSize(target);
+    popover->setGeometry(QRect(origin, target));
+    if (layout()) layout()->activate();
+    if (popoverView_->layout()) popoverView_->layout()->activate();
+    settings().set(double(target.width()), "popoverWidth");
+    settings().set(double(target.height()), "popoverHeight");
+  };
+  apply(next);
+  const bool portraitAfter = isPortrait();
+  if (portraitAfter == portraitBefore) return;
+  setViewType(ViewType::userDefaults, false, true, false);
+  if (portraitAfter && next.height() < 535) next.setHeight(535), apply(next);
+  if (!portraitAfter && next.width() < 400) next.setWidth(400), apply(next);
+  refresh(true, true);
+}
+
+// Keys -----------------------------------------------------------------------------------------
+
+void PopoverViewController::keyPressEvent(QKeyEvent* event) {
+  const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+  switch (event->key()) {
+    case Qt::Key_Left:
+      return OnDecrement();
+    case Qt::Key_Right:
+      return OnIncrement();
+    case Qt::Key_R:
+      if (control) return OnReminders();
+      break;
+    case Qt::Key_N:
+      if (control) return OnAdd(shift);
+      break;
+    case Qt::Key_T:
+      if (control) return OnNavigationString();
+      break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      if (control) return OnIncreaseTextSize();
+      break;
+    case Qt::Key_Minus:
+      if (control) return OnDecreaseTextSize();
+      break;
+    case Qt::Key_0:
+      if (control) return OnResetTextSize();
+      break;
+    default:
+      break;
+  }
+  QWidget::keyPressEvent(event);
+}

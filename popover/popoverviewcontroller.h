@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "agenda/datahelper.h"
+#include "model/eventstoremanager.h"
+#include "model/viewtype.h"
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
+#include "platform/ui/popoverwindow.h"
+#include "popover/navigationtitle.h"
+#include "popover/popoverlayouts.h"
+#include "popover/popoverresize.h"
+#include "popover/popoverview.h"
+#include "views/day-list/tableview.h"
+
+class PopoverToolbar;
+class QMenu;
+
+// The popover's content controller: it owns the selected date, the toolbar, reminders mode
+// and the records on screen, keeps the display current through one coalesced refresh, and
+// answers the layouts, pagers and lists. Views never touch the store; every reload starts
+// here. Main thread only.
+class PopoverViewController : public QWidget,
+                              public ui::PopoverDelegate,
+                              public EventStoreManagerDelegate,
+                              public DataHelperDelegate,
+                              public TableViewDelegate,
+                              public PopoverViewMouseDelegate {
+  Q_OBJECT
+
+ public:
+  // The layout switcher comes from the paging layer; none gives an empty popover body,
+  // which tests of the toolbar and the refresh protocol use.
+  explicit PopoverViewController(std::unique_ptr<PopoverLayouts> layouts, EventStoreManager& manager,
+                                 QWidget* parent = nullptr);
+  ~PopoverViewController() override;
+
+  // Registers ("Main", "PopoverViewController") for the application delegate.
+  static void registerInterfaces();
+
+  DataHelper dataHelper;
+  std::optional<foundation::Date> selectedDate;
+  bool remindersActive = false;
+  bool remindersCompleted = false;
+  QList<VMAppointmentPtr> currentAppointments;
+  std::optional<foundation::Date> firstGridMonthDay;
+  std::optional<foundation::Date> lastGridMonthDay;
+  QString searchFilter;
+  bool alertOpen = false;
+  QList<VMEventPtr> openInvitations;
+  bool scrollTableToTop = true;
+  bool resizeVertival = false;
+  bool resizeHorizontal = false;
+
+  PopoverView* popoverView() const { return popoverView_; }
+  PopoverToolbar* toolbar() const { return toolbar_; }
+  PopoverLayouts* mainViewController() const { return layouts_.get(); }
+  ViewType currentLayout() const { return layouts_ ? layouts_->currentLayout() : ViewType::none; }
+  EventStoreManager& storeManager() const { return manager_; }
+
+  // Lifecycle.
+  void viewWillAppear();
+  void viewDidDisappear();
+  // ui::PopoverDelegate
+  void popoverWillShow() override;
+  bool popoverShouldClose() override;
+  void popoverDidClose() override;
+  bool popoverShouldDetach(QPoint pointer) override;
+  void popoverDidDetach() override;
+
+  // Toolbar.
+  void OnNavigationString();
+  void OnDecrement();
+  void OnIncrement();
+  void OnMenu();
+  void OnChangeLayout(int tag);
+  void OnMenuSelected(int tag);
+  void selectLayout(int tag);
+  void showPreferences();
+  void OnIncreaseTextSize();
+  void OnDecreaseTextSize();
+  void OnResetTextSize();
+  void OnZoomIn();
+  void OnZoomOut();
+  void OnReminders();
+  void OnRemindersCompleted();
+  void OnCalendarSet();
+  void OnSelectCalendarSet(int tag);
+  void OnAdd(bool shift);
+  void OnQuit();
+  // The calendar-set menu as OnCalendarSet builds it, for its tests.
+  std::unique_ptr<QMenu> calendarSetMenu() const;
+
+  void setViewType(ViewType type, bool force, bool save, bool portrait);
+  void layoutToolbar();
+  void updateAddButton();
+  void setCompletedButtonTitle(const QString& title);
+
+  // Coalesced refresh and loading.
+  void refresh(bool scrollToTop, bool focus);
+  void startRefresh(bool scrollToTop);
+  void loadAppointments();
+  void showAccessDenied();
+  void loadReminders();
+  void pastEventsLoaded() override;
+  void eventsLoaded(bool reloadReminders) override;
+  void remindersLoaded() override;
+  void search(const QString& text);
+  void eventStoreDidChange() override;
+
+  // Period, title and distribution.
+  void updateGridRange();
+  void showDate(foundation::Date date);
+  void updateNavigationTitle(const std::optional<QString>& title);
+  const popover::NavigationTitle& navigationTitle() const;
+  void setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments);
+  void distributeAppointments();
+
+  // Period steps.
+  // A year or a month from the first day of the selected month, a week from the selected date
+  // or its week's start, landing on today within the present period; a day step within one
+  // week only redistributes.
+  void previousYear() { stepYear(-1); }
+  void nextYear() { stepYear(1); }
+  void previousMonth() { stepMonth(-1); }
+  void nextMonth() { stepMonth(1); }
+  void previousWeek(bool fromWeekStart) { stepWeek(-1, fromWeekStart); }
+  void nextWeek(bool fromWeekStart) { stepWeek(1, fromWeekStart); }
+  void previousDay() { stepDay(-1); }
+  void nextDay() { stepDay(1); }
+
+  // Answers to the calendar views.
+  void yearDayClicked(foundation::Date day);
+  void dateLabelClicked(foundation::Date day);
+  void openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder);
+  void newEvent(foundation::Date on, const VMEventPtr& copying);
+  void newReminder(foundation::Date on, const VMReminderPtr& copying);
+  // A strip day, or none when the selected day was clicked again.
+  void weekStripDateClicked(std::optional<foundation::Date> day);
+  void showAppointment(const VMEventPtr& event, const VMReminderPtr& reminder);
+  void newEventAt(std::optional<foundation::Date> start, const VMEventPtr& templateEvent);
+  void newReminderAt(std::optional<foundation::Date> start, const VMReminderPtr& templateReminder);
+
+  // TableViewDelegate
+  void openRow(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  void duplicate(const TableEventsPtr& row) override;
+  void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  void toggleCompleted(bool granted, const VMReminderPtr& reminder, bool completed) override;
+  void deleteAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  void copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  void requestReminderAccess(std::function<void(bool granted)> answer) override;
+
+  // PopoverViewMouseDelegate: resizing by the edges.
+  bool mouseDown(QMouseEvent* event) override;  // true when a resize starts
+  void mouseDragged(QMouseEvent* event) override;
+  void mouseUp(QMouseEvent* event) override;
+
+ Q_SIGNALS:
+  // Every distribution, the end of a reload or of a redistribution.
+  void distributed();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void buildMoreMenu();
+  void applyToolbarImages();
+  void setTextSizeOffset(int change, bool reset);
+  void stepPeriod(int direction);
+  void stepYear(int direction);
+  void stepMonth(int direction);
+  void stepWeek(int direction, bool fromWeekStart);
+  void stepDay(int direction);
+  // The List layout's step by the span of "showEvents", back (-1) or forward (1).
+  void stepListSpan(int direction);
+  void redistribute();
+  void endReload();
+  bool inWeekOf(foundation::Date date, foundation::Date other) const;
+  bool isPortrait() const;
+  ui::PopoverWindow* popoverWindow() const;
+  QSizeF layoutAreaSize() const;
+
+  EventStoreManager& manager_;
+  std::unique_ptr<PopoverLayouts> layouts_;
+  PopoverView* popoverView_ = nullptr;
+  PopoverToolbar* toolbar_ = nullptr;
+  QWidget* body_ = nullptr;
+  popover::NavigationTitle title_;
+  bool shownOnce_ = false;
+  bool detached_ = false;
+  bool resizeFromLeft_ = false;
+  // From the hand-over of a reload until the distribution (or direct clear) that ends it.
+  bool reloading_ = false;
+  // A redistribution of what is loaded runs; it never ends a reload.
+  bool redistributing_ = false;
+};

@@ -1,0 +1,257 @@
+#include "paging/mainviewcontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "model/plistmanager.h"
+#include "tests/paging/fakepages.h"
+#include "tests/support/environment.h"
+
+using foundation::UserDefaults;
+
+namespace {
+
+// The List layout's panel as the switcher sees it.
+class FakeSearchPanel : public SearchPanel {
+ public:
+  explicit FakeSearchPanel(QWidget* parent) : SearchPanel(parent), field(new QLineEdit(this)) {
+    list = new TableViewContainer(this);
+  }
+  void setDelegate(SearchViewDelegate* d) override { delegate = d; }
+  TableViewContainer* listContainer() const override { return list; }
+  void updateView() override { ++updates; }
+  QWidget* searchField() const override { return field; }
+  void emptySearchField() override { field->clear(); }
+
+  QLineEdit* field;
+  TableViewContainer* list;
+  SearchViewDelegate* delegate = nullptr;
+  int updates = 0;
+};
+
+class Switcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserDefaults::resetForTesting();
+    resources::InterfaceRegistry::shared().registerWidget("", "Search",
+                                                          [](QWidget* p) { return new FakeSearchPanel(p); });
+    controller = std::make_unique<MainViewController>();
+  }
+  void TearDown() override {
+    controller.reset();
+    UserDefaults::resetForTesting();
+  }
+  void portrait() { controller->resize(350, 535); }
+  void landscape() { controller->resize(700, 420); }
+  foundation::UserDefaults& settings() { return PlistManager::shared().defaults(); }
+  std::optional<qint64> stored(const char* key) {
+    return settings().hasKey(key) ? std::optional(settings().integerForKey(key)) : std::nullopt;
+  }
+
+  testsupport::ScopedXdg xdg;
+  std::unique_ptr<MainViewController> controller;
+};
+
+TEST_F(Switcher, loadsEveryContainerOnceWithItsParts) {
+  auto& c = *controller;
+  for (QWidget* container : std::initializer_list<QWidget*>{
+           c.monthListView, c.monthListViewCW, c.monthListViewLandscape, c.monthListViewLandscapeCW,
+           c.miniMonthPageControllerView, c.agendaPageControllerView, c.yearPageControllerView,
+           c.yearPageControllerViewLandscape, c.weekView, c.weekListView, c.dayView, c.searchView})
+    ASSERT_NE(container, nullptr);
+  EXPECT_NE(c.monthListViewCW->monthView, nullptr);
+  EXPECT_NE(c.monthListView->tableView->tableView, nullptr);
+  EXPECT_NE(c.weekView->weekWeekView, nullptr);
+  EXPECT_NE(c.dayView->weekDayView, nullptr);
+  EXPECT_TRUE(c.yearPageControllerView->isPortrait);
+  EXPECT_FALSE(c.yearPageControllerViewLandscape->isPortrait);
+  EXPECT_EQ(c.agendaPageControllerView->agendaViews().size(), 3);
+  EXPECT_EQ(c.currentLayout, ViewType::none);
+  EXPECT_EQ(c.shownContainer(), nullptr);
+}
+
+struct Shown {
+  ViewType asked;
+  bool landscape;
+  ViewType current;
+  const char* container;
+  const char* key;  // where the raw value of `current` is stored, or none
+};
+
+// Every layout in both orientations: the container it shows, the type it becomes and the
+// one key it writes.
+TEST_F(Switcher, everyLayoutShowsItsContainerAndRemembersOnlyWhatItShowed) {
+  using V = ViewType;
+  const QList<Shown> cases = {
+      {V::portrait_Month, false, V::portrait_Month, "miniMonth", "viewMode"},
+      {V::portrait_MonthList, false, V::portrait_MonthList, "monthList", "viewMode"},
+      {V::portrait_WeekList, false, V::portrait_WeekList, "weekList", "viewMode"},
+      {V::portrait_WeekWeek, false, V::portrait_WeekWeek, "week", "viewMode"},
+      {V::portrait_WeekAgenda, false, V::portrait_WeekAgenda, "agenda", "viewMode"},
+      {V::portrait_List, false, V::portrait_List, "search", nullptr},
+      {V::portrait_WeekDay, false, V::portrait_WeekDay, "day", "viewMode"},
+      {V::portrait_Year, false, V::portrait_Year, "year", "viewMode"},
+      {V::landscape_Month, false, V::landscape_Month, "miniMonth", "viewMode"},
+      {V::landscape_MonthList, false, V::landscape_MonthList, "monthListLandscape", "viewMode"},
+      {V::landscape_WeekList, false, V::landscape_WeekList, "weekList", "viewMode"},
+      {V::landscape_WeekWeek, false, V::landscape_WeekWeek, "week", "viewMode"},
+      {V::landscape_WeekAgenda, false, V::landscape_WeekAgenda, "agenda", "viewMode"},
+      {V::landscape_List, false, V::landscape_List, "search", "viewMode"},
+      {V::landscape_WeekDay, false, V::landscape_WeekDay, "day", "viewMode"},
+      {V::landscape_Year, false, V::landscape_Year, "yearLandscape", "viewMode"},
+      {V::portrait_Month, true, V::portrait_Month, "miniMonth", "viewModeLandscape"},
+      {V::portrait_MonthList, true, V::landscape_MonthList, "monthListLandscape", "viewModeLandscape"},
+      {V::portrait_WeekList, true, V::portrait_WeekList, "weekList", "viewModeLandscape"},
+      {V::portrait_WeekWeek, true, V::portrait_WeekWeek, "week", "viewModeLandscape"},
+      {V::portrait_WeekAgenda, true, V::portrait_WeekAgenda, "agenda", "viewModeLandscape"},
+      {V::portrait_List, true, V::portrait_List, "search", "viewModeLandscape"},
+      {V::portrait_WeekDay, true, V::portrait_WeekDay, "day", "viewModeLandscape"},
+      {V::portrait_Year, true, V::landscape_Year, "yearLandscape", "viewModeLandscape"},
+      {V::landscape_Month, true, V::landscape_Month, "miniMonth", "viewModeLandscape"},
+      {V::landscape_MonthList, true, V::landscape_MonthList, "monthListLandscape", "viewModeLandscape"},
+      {V::landscape_WeekList, true, V::landscape_WeekList, "weekList", "viewModeLandscape"},
+      {V::landscape_WeekWeek, true, V::landscape_WeekWeek, "week", "viewModeLandscape"},
+      {V::landscape_WeekAgenda, true, V::landscape_WeekAgenda, "agenda", "viewModeLandscape"},
+      {V::landscape_List, true, V::landscape_List, "search", nullptr},
+      {V::landscape_WeekDay, true, V::landscape_WeekDay, "day", "viewModeLandscape"},
+      {V::landscape_Year, true, V::landscape_Year, "yearLandscape", "viewModeLandscape"},
+  };
+  auto& c = *controller;
+  const QHash<QString, QWidget*> containers = {{"miniMonth", c.miniMonthPageControllerView},
+                                               {"monthList", c.monthListView},
+                                               {"monthListLandscape", c.monthListViewLandscape},
+                                               {"weekList", c.weekListView},
+                                               {"week", c.weekView},
+                                               {"agenda", c.agendaPageControllerView},
+                                               {"search", c.searchView},
+                                               {"day", c.dayView},
+                                               {"year", c.yearPageControllerView},
+                                               {"yearLandscape", c.yearPageControllerViewLandscape}};
+  for (const Shown& shown : cases) {
+    SCOPED_TRACE(QStringLiteral("asked %1, %2")
+                     .arg(rawValue(shown.asked))
+                     .arg(shown.landscape ? "landscape" : "portrait")
+                     .toStdString());
+    settings().removeObject("viewMode");
+    settings().removeObject("viewModeLandscape");
+    shown.landscape ? landscape() : portrait();
+    c.setLayout(ViewType::none, true, false, false);
+
+    c.setLayout(shown.asked, false, true, false);
+
+    EXPECT_EQ(c.currentLayout, shown.current);
+    EXPECT_EQ(c.shownContainer(), containers[shown.container]);
+    EXPECT_EQ(c.shownContainer()->geometry(), c.rect());
+    for (const char* key : {"viewMode", "viewModeLandscape"})
+      EXPECT_EQ(stored(key), shown.key && QString(key) == shown.key
+                                 ? std::optional<qint64>(rawValue(shown.current))
+                                 : std::nullopt)
+          << key;
+  }
+}
+
+TEST_F(Switcher, theStoredLayoutIsShownAgainForItsOrientation) {
+  settings().set(qint64(2), "viewMode");
+  settings().set(qint64(12), "viewModeLandscape");
+  portrait();
+  controller->setLayout(ViewType::userDefaults, false, true, false);
+  EXPECT_EQ(controller->currentLayout, ViewType::portrait_WeekList);
+  landscape();
+  controller->setLayout(ViewType::userDefaults, false, true, false);
+  EXPECT_EQ(controller->currentLayout, ViewType::landscape_WeekAgenda);
+  EXPECT_EQ(controller->shownContainer(), controller->agendaPageControllerView);
+  // The portrait argument wins over the shape.
+  controller->setLayout(ViewType::userDefaults, false, true, true);
+  EXPECT_EQ(controller->currentLayout, ViewType::portrait_WeekList);
+}
+
+// A stored value the switcher cannot show (left by an older version or a hand edit) must not
+// leave the popover empty: the first-launch layout of that orientation is shown instead.
+TEST_F(Switcher, aStoredValueThatNamesNoShownLayoutFallsBackToTheFirstLayout) {
+  for (const std::optional<qint64> junk :
+       {std::optional<qint64>(-1), std::optional<qint64>(16), std::optional<qint64>(17),
+        std::optional<qint64>(18), std::optional<qint64>(99), std::optional<qint64>()}) {
+    SCOPED_TRACE(junk ? *junk : -1000);
+    for (const char* key : {"viewMode", "viewModeLandscape"})
+      junk ? void(settings().set(*junk, key)) : settings().removeObject(key);
+    portrait();
+    controller->setLayout(ViewType::userDefaults, false, true, false);
+    EXPECT_EQ(controller->currentLayout, ViewType::portrait_MonthList);
+    EXPECT_NE(controller->shownContainer(), nullptr);
+    EXPECT_EQ(stored("viewMode"), 1);
+    landscape();
+    controller->setLayout(ViewType::userDefaults, false, true, false);
+    EXPECT_EQ(controller->currentLayout, ViewType::landscape_WeekWeek);
+    EXPECT_EQ(controller->shownContainer(), controller->weekView);
+    EXPECT_EQ(stored("viewModeLandscape"), 11);
+  }
+}
+
+TEST_F(Switcher, theLayoutOnScreenAskedForAgainChangesNothingUnlessForced) {
+  portrait();
+  controller->setLayout(ViewType::portrait_Month, false, true, false);
+  settings().removeObject("viewMode");
+  controller->setLayout(ViewType::portrait_Month, false, true, false);
+  EXPECT_FALSE(settings().hasKey("viewMode"));
+  controller->setLayout(ViewType::portrait_Month, true, true, false);
+  EXPECT_EQ(stored("viewMode"), 0);
+}
+
+TEST_F(Switcher, remindersModeShowsTheListWithoutTouchingTheRememberedLayouts) {
+  settings().set(qint64(3), "viewMode");
+  settings().set(qint64(11), "viewModeLandscape");
+  for (bool wide : {false, true}) {
+    wide ? landscape() : portrait();
+    controller->setLayout(ViewType::portrait_List, false, false, false);
+    EXPECT_EQ(controller->shownContainer(), controller->searchView);
+    EXPECT_EQ(stored("viewMode"), 3);
+    EXPECT_EQ(stored("viewModeLandscape"), 11);
+    controller->setLayout(ViewType::none, true, false, false);
+  }
+}
+
+TEST_F(Switcher, searchAndNoneGivenWithForceLeaveTheViewEmpty) {
+  portrait();
+  controller->setLayout(ViewType::portrait_Month, false, true, false);
+  for (ViewType nothing : {ViewType::search, ViewType::none}) {
+    controller->setLayout(nothing, true, true, false);
+    EXPECT_EQ(controller->shownContainer(), nullptr);
+    EXPECT_EQ(stored("viewMode"), 0);
+  }
+}
+
+TEST_F(Switcher, calendarWeeksPickTheTwinContainerTheNextTimeTheListIsShown) {
+  portrait();
+  controller->setLayout(ViewType::portrait_MonthList, false, true, false);
+  EXPECT_EQ(controller->shownContainer(), controller->monthListView);
+  settings().set(true, "showCalendarWeeks");
+  controller->setLayout(ViewType::portrait_MonthList, false, true, false);
+  EXPECT_EQ(controller->shownContainer(), controller->monthListView);
+  settings().set(qint64(9), "viewModeLandscape");
+  landscape();
+  controller->setLayout(ViewType::userDefaults, false, true, false);
+  EXPECT_EQ(controller->shownContainer(), controller->monthListViewLandscapeCW);
+}
+
+TEST_F(Switcher, theListLayoutEmptiesItsSearchFieldAndRefreshesThePanel) {
+  auto* panel = static_cast<FakeSearchPanel*>(controller->searchView);
+  panel->field->setText("old");
+  portrait();
+  controller->setLayout(ViewType::landscape_List, false, true, false);
+  EXPECT_EQ(panel->field->text(), "");
+  EXPECT_EQ(panel->updates, 1);
+}
+
+TEST_F(Switcher, theThemeColoursTheListAndThePagers) {
+  settings().set(qint64(6), "theme");  // Darkest
+  portrait();
+  controller->setLayout(ViewType::portrait_WeekList, false, true, false);
+  EXPECT_EQ(controller->weekListView->weekView->backgroundColor(), darkBackgroundColor());
+  settings().set(qint64(0), "theme");
+  controller->setLayout(ViewType::portrait_WeekAgenda, false, true, false);
+  EXPECT_EQ(controller->agendaPageControllerView->backgroundColor(), QColor(Qt::white));
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "popover/popoverviewcontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <QVBoxLayout>
+
+#include "platform/foundation/calendar.h"
+#include "popover/popovertoolbar.h"
+#include "tests/agenda/agendafixture.h"
+#include "views/day-list/daylistinterfaces.h"
+
+namespace {
+
+using agendatest::AgendaStore;
+using agendatest::at;
+using foundation::Date;
+
+// The layout switcher as the controller sees it, recording what each layout is handed. A
+// real day list stands in the MonthList, WeekList and List layouts.
+class RecordingLayouts : public PopoverLayouts {
+ public:
+  RecordingLayouts() {
+    daylist::registerInterfaces();
+    list = new TableView(&body);
+    auto* layout = new QVBoxLayout(&body);
+    layout->addWidget(list);
+  }
+  QWidget* widget() override { return &body; }
+  ViewType currentLayout() const override { return layout; }
+  void setLayout(ViewType type, bool, bool, bool) override {
+    layout = type == ViewType::userDefaults ? stored : type;
+  }
+  void setDelegates(PopoverViewController* controller) override { list->setCustomdelegate(controller); }
+  void showDate(Date date) override { shownDates.append(date); }
+  void setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments, Date, bool) override {
+    ++appointmentHandOvers;
+    pages = appointments;
+  }
+  void redisplay() override { ++redisplays; }
+  void zoom(bool) override {}
+  TableView* dayList() override {
+    const ViewType kind = layoutKind(layout);
+    return kind == ViewType::landscape_MonthList || kind == ViewType::landscape_WeekList ||
+                   kind == ViewType::landscape_List
+               ? list
+               : nullptr;
+  }
+  MonthGridView* monthPage() override { return nullptr; }
+  void setGridTimersActive(bool, bool) override {}
+  void setSearchReminders(bool) override {}
+
+  QStringList rowTitles() const {
+    QStringList titles;
+    for (const TableEventsPtr& row : list->currentTableEvents) {
+      if (row->event)
+        titles.append(row->event->event->title);
+      else if (row->reminder)
+        titles.append(row->reminder->reminder->title);
+      else
+        titles.append("# " + row->date.value_or(QString()));
+    }
+    return titles;
+  }
+
+  QWidget body;
+  TableView* list = nullptr;
+  ViewType layout = ViewType::none;
+  ViewType stored = ViewType::portrait_MonthList;
+  QList<Date> shownDates;
+  std::optional<QList<VMAppointmentPtr>> pages;
+  int appointmentHandOvers = 0;
+  int redisplays = 0;
+};
+
+class PopoverController : public AgendaStore {
+ protected:
+  void SetUp() override {
+    AgendaStore::SetUp();
+    event("standup", "SUMMARY:Standup\nDTSTART;TZID=Europe/Berlin:20260325T090000\nDURATION:PT30M");
+    event("review", "SUMMARY:Review\nDTSTART;TZID=Europe/Berlin:20260326T150000\nDURATION:PT1H",
+          "Office/work");
+    set("startView", -1);
+    set("showEvents", 2);
+  }
+  void TearDown() override {
+    controller.reset();
+    AgendaStore::TearDown();
+  }
+  PopoverViewController& make() {
+    open();
+    auto owned = std::make_unique<RecordingLayouts>();
+    layouts = owned.get();
+    controller = std::make_unique<PopoverViewController>(std::move(owned), *manager);
+    QObject::connect(controller.get(), &PopoverViewController::distributed, [this] { ++distributions; });
+    return *controller;
+  }
+  bool settled() {
+    return modeltest::waitUntil([&] {
+      return !manager->refreshing && !manager->refreshingWait && !manager->indexing && !manager->indexingWait;
+    });
+  }
+
+  RecordingLayouts* layouts = nullptr;
+  std::unique_ptr<PopoverViewController> controller;
+  int distributions = 0;
+};
+
+TEST_F(PopoverController, openingLoadsTheSelectedPeriodAndListsIt) {
+  PopoverViewController& popover = make();
+  popover.viewWillAppear();
+  ASSERT_TRUE(modeltest::waitUntil([&] { return distributions > 0; }));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(layouts->layout, ViewType::portrait_MonthList);
+  EXPECT_EQ(popover.selectedDate, at("2026-03-25T00:00"));
+  EXPECT_EQ(popover.navigationTitle().text, "March 2026");
+  EXPECT_EQ(layouts->rowTitles().mid(0, 4),
+            QStringList({"# Today, March 25, 2026", "Standup", "# Thursday, March 26, 2026", "Review"}));
+  ASSERT_TRUE(layouts->pages);
+  EXPECT_EQ(layouts->pages->size(), 2);
+  EXPECT_EQ(distributions, 1);
+
+  // Reopening on the same day redistributes what is loaded, without a reload.
+  popover.viewDidDisappear();
+  popover.viewWillAppear();
+  EXPECT_EQ(distributions, 2);
+  EXPECT_FALSE(manager->refreshingWait);
+}
+
+TEST_F(PopoverController, requestsDuringAReloadAreCoalescedIntoOneMore) {
+  PopoverViewController& popover = make();
+  popover.viewWillAppear();
+  ASSERT_TRUE(modeltest::waitUntil([&] { return manager->refreshing && !manager->refreshingWait; }));
+  // The first reload runs: these three make exactly one more.
+  popover.refresh(true, false);
+  popover.refresh(false, false);
+  popover.refresh(true, true);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return distributions >= 2; }));
+  ASSERT_TRUE(settled());
+  foundation::dispatch::runMainUntilIdle();
+  EXPECT_EQ(distributions, 2);
+  // The protocol is not wedged: a later request reloads again.
+  popover.refresh(false, false);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return distributions == 3; }));
+  EXPECT_TRUE(settled());
+}
+
+TEST_F(PopoverController, aRedistributionDuringAReloadLeavesTheReloadRunning) {
+  PopoverViewController& popover = make();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  popover.refresh(true, true);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return bool(manager->refreshing); }));
+  const int before = distributions;
+  popover.dateLabelClicked(at("2026-03-26T00:00"));  // same month: redistributes at once
+  EXPECT_EQ(distributions, before + 1);
+  EXPECT_TRUE(manager->refreshing) << "only the reload's own distribution ends it";
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(distributions, before + 2);
+}
+
+TEST_F(PopoverController, periodStepsAndTheWeekAroundNewYear) {
+  PopoverViewController& popover = make();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  popover.OnIncrement();
+  EXPECT_EQ(popover.selectedDate, at("2026-04-01T00:00"));
+  ASSERT_TRUE(settled());
+  popover.OnDecrement();
+  EXPECT_EQ(popover.selectedDate, at("2026-03-25T00:00")) << "back in the current month: today";
+  ASSERT_TRUE(settled());
+
+  // 29 December 2025 lies in week 1 of 2026 with Monday weeks; a day step there stays in its week.
+  layouts->layout = ViewType::portrait_WeekDay;
+  foundation::Calendar::setFirstWeekdayForTesting(2);
+  popover.selectedDate = at("2025-12-31T00:00");
+  const int before = distributions;
+  popover.nextDay();
+  EXPECT_EQ(popover.selectedDate, at("2026-01-01T00:00"));
+  EXPECT_EQ(distributions, before + 1) << "same ISO week: redistributed, not reloaded";
+  EXPECT_FALSE(manager->refreshingWait);
+  foundation::Calendar::setFirstWeekdayForTesting(std::nullopt);
+}
+
+TEST_F(PopoverController, textSizeStaysWithinFourEitherWay) {
+  PopoverViewController& popover = make();
+  layouts->layout = ViewType::portrait_WeekDay;
+  set("fontDay", 4);
+  popover.OnIncreaseTextSize();
+  EXPECT_EQ(PlistManager::shared().defaults().integerForKey("fontDay"), 4);
+  set("fontDay", -4);
+  popover.OnDecreaseTextSize();
+  EXPECT_EQ(PlistManager::shared().defaults().integerForKey("fontDay"), -4);
+  popover.OnResetTextSize();
+  EXPECT_EQ(PlistManager::shared().defaults().integerForKey("fontDay"), 0);
+  EXPECT_EQ(layouts->redisplays, 3);
+}
+
+TEST_F(PopoverController, remindersModeShowsTheListAndNoRemindersRow) {
+  PopoverViewController& popover = make();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  layouts->stored = ViewType::portrait_WeekWeek;
+  layouts->layout = ViewType::portrait_WeekWeek;
+  popover.OnReminders();
+  EXPECT_TRUE(popover.remindersActive);
+  EXPECT_EQ(layouts->layout, ViewType::portrait_List);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return layouts->rowTitles() == QStringList({"# No reminders"}); }));
+  popover.OnReminders();
+  EXPECT_FALSE(popover.remindersActive);
+  EXPECT_EQ(layouts->layout, ViewType::portrait_WeekWeek);
+  EXPECT_TRUE(settled());
+}
+
+TEST_F(PopoverController, theStatusButtonTitleIsGreyOnlyInTheLightTheme) {
+  PopoverViewController& popover = make();
+  popover.setCompletedButtonTitle("Show Completed");
+  EXPECT_EQ(popover.toolbar()->toolbarCompletedReminders->palette().color(QPalette::ButtonText),
+            QColor(128, 128, 128));
+  EXPECT_EQ(popover.toolbar()->toolbarCompletedReminders->text(), "Show Completed");
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// Calendars and store items in memory, for the tests of the views and lists.
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "platform/calendarstore/model.h"
+
+namespace testsupport {
+
+// A calendar of a local source titled "Home"; its identifier is its title.
+inline calendarstore::CalendarPtr calendarIn(
+    const QString& title, QColor color, bool writable = true,
+    calendarstore::SourceType sourceType = calendarstore::SourceType::Local) {
+  auto source = std::make_shared<calendarstore::Source>();
+  source->title = "Home";
+  source->sourceType = sourceType;
+  auto calendar = std::make_shared<calendarstore::Calendar>();
+  calendar->calendarIdentifier = title;
+  calendar->title = title;
+  calendar->color = color;
+  calendar->source = source;
+  calendar->allowsContentModifications = writable;
+  return calendar;
+}
+
+// An event as the store hands it out, identified by its title: an all-day one ends a
+// second before its exclusive end.
+inline calendarstore::EventPtr storeEvent(const QString& title, foundation::Date start, foundation::Date end,
+                                          calendarstore::CalendarPtr calendar, bool allDay = false) {
+  auto e = std::make_shared<calendarstore::Event>();
+  e->calendarItemIdentifier = title;
+  e->eventIdentifier = title;
+  e->title = title;
+  e->calendar = std::move(calendar);
+  e->startDate = start;
+  e->endDate = allDay ? end - 1 : end;
+  e->isAllDay = allDay;
+  return e;
+}
+
+// A reminder starting and due at a wall-clock time (its day alone when all-day), or
+// without dates; identified by its title.
+inline calendarstore::ReminderPtr storeReminder(const QString& title, std::optional<QDateTime> due,
+                                                bool allDay, calendarstore::CalendarPtr calendar) {
+  auto r = std::make_shared<calendarstore::Reminder>();
+  r->calendarItemIdentifier = title;
+  r->title = title;
+  r->calendar = std::move(calendar);
+  if (due) {
+    calendarstore::DateComponents components;
+    components.year = due->date().year();
+    components.month = due->date().month();
+    components.day = due->date().day();
+    if (!allDay) {
+      components.hour = due->time().hour();
+      components.minute = due->time().minute();
+    }
+    r->startDateComponents = components;
+    r->dueDateComponents = components;
+  }
+  return r;
+}
+
+}  // namespace testsupport

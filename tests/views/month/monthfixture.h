@@ -1,0 +1,95 @@
+#pragma once
+// Records and settings for the calendar pages' tests: calendars in memory, Berlin time
+// (clocks go forward on 29 March and back on 25 October 2026), Wednesday 25 March 2026
+// 14:20, American English (weeks from Sunday).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "model/plistmanager.h"
+#include "model/theme.h"
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
+#include "platform/foundation/calendar.h"
+#include "platform/foundation/dispatch.h"
+#include "tests/support/environment.h"
+#include "tests/support/records.h"
+#include "tests/support/render.h"
+
+namespace monthtest {
+
+using calendarstore::CalendarPtr;
+using foundation::Date;
+
+inline Date at(const char* isoLocal) { return testsupport::dateIn(isoLocal, "Europe/Berlin"); }
+
+class Pages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    foundation::UserDefaults::resetForTesting();
+    setTheme(0);
+  }
+  void TearDown() override {
+    foundation::dispatch::runMainUntilIdle();
+    foundation::Calendar::setFirstWeekdayForTesting(std::nullopt);
+    foundation::UserDefaults::resetForTesting();
+    ThemeManager::shared().update();
+  }
+
+  static void set(const char* key, const QVariant& value) {
+    PlistManager::shared().defaults().set(value, key);
+  }
+  static void setTheme(int theme) {
+    set("theme", theme);
+    ThemeManager::shared().update();
+  }
+
+  static CalendarPtr calendar(const QString& title, QColor color, bool writable = true) {
+    return testsupport::calendarIn(title, color, writable);
+  }
+
+  // An event as the store hands it out: an all-day one ends a second before its exclusive end.
+  VMEventPtr event(const QString& title, const char* start, const char* end, bool allDay = false,
+                   CalendarPtr in = nullptr) {
+    auto e = testsupport::storeEvent(title, at(start), at(end), in ? in : personal, allDay);
+    e->calendarItemExternalIdentifier = title + "-uid";
+    auto record = std::make_shared<VMEvent>(e, attachments.path());
+    record->prepareTexts(false);
+    return record;
+  }
+  // A reminder starting and due at a wall-clock time (a day alone for all-day).
+  VMReminderPtr reminder(const QString& title, const char* due, bool allDay = false,
+                         CalendarPtr in = nullptr) {
+    auto r =
+        testsupport::storeReminder(title, QDateTime::fromString(due, Qt::ISODate), allDay, in ? in : tasks);
+    r->calendarItemExternalIdentifier = title + "-uid";
+    return std::make_shared<VMReminder>(r, attachments.path());
+  }
+
+  // The widget drawn at twice its size over the theme's background, saved to the renders folder.
+  static QImage render(QWidget& widget, const QString& name) {
+    const ThemeManager& theme = ThemeManager::shared();
+    return testsupport::renderAndSave(widget, QUENBY_RENDER_DIR, name,
+                                      theme.isDarkest() ? QColor(30, 30, 30) : theme.backgroundColor(),
+                                      QWidget::DrawChildren);
+  }
+  static QColor pixel(const QImage& image, qreal x, qreal y) { return testsupport::pixelAt(image, x, y); }
+
+  testsupport::ScopedXdg xdg;
+  testsupport::ScopedTimeZone zone{"Europe/Berlin"};
+  testsupport::ScopedLocale locale{"en_US"};
+  testsupport::ScopedNow now{at("2026-03-25T14:20")};
+  QTemporaryDir attachments;
+  CalendarPtr personal = calendar("Personal", QColor(27, 173, 248));
+  CalendarPtr work = calendar("Work", QColor(204, 0, 0));
+  CalendarPtr family = calendar("Family", QColor(52, 170, 80));
+  CalendarPtr readOnly = calendar("Holidays", QColor(160, 90, 220), false);
+  CalendarPtr tasks = calendar("Tasks", QColor(255, 149, 0));
+};
+
+}  // namespace monthtest

@@ -1,0 +1,80 @@
+// Pictures of the calendar pages, saved for a look: the month grid light and dark with
+// marks and today, the year page, and the week strip with its week number.
+#include "model/vmcalendar.h"
+#include "tests/views/month/monthfixture.h"
+#include "views/month/datelabelview.h"
+#include "views/month/monthview.h"
+#include "views/month/weekview.h"
+#include "views/month/yearview.h"
+
+namespace monthtest {
+namespace {
+
+class PageRenders : public Pages {
+ protected:
+  // A busy March: meetings, a trip, birthdays and reminders, sorted as the popover hands them.
+  QList<VMAppointmentPtr> march() {
+    QList<VMAppointmentPtr> items;
+    const CalendarPtr calendars[] = {personal, work, family};
+    for (int day = 2; day <= 31; ++day) {
+      const QString d = QString("2026-03-%1").arg(day, 2, 10, QChar('0'));
+      for (int i = 0; i < (day * 7) % 4; ++i) {
+        const QString start = d + QString("T%1:00").arg(8 + 3 * i, 2, 10, QChar('0'));
+        const QString end = d + QString("T%1:30").arg(9 + 3 * i, 2, 10, QChar('0'));
+        items.append(event(QString("Meeting %1").arg(i), start.toLatin1(), end.toLatin1(), false,
+                           calendars[(day + i) % 3]));
+      }
+      if (day % 5 == 0) items.append(reminder("Pay bills", (d + "T17:00").toLatin1()));
+    }
+    items.append(event("Trip", "2026-03-12T00:00", "2026-03-15T00:00", true, family));
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+      return *a->startDateInterval < *b->startDateInterval;
+    });
+    return items;
+  }
+};
+
+TEST_F(PageRenders, monthGridLightAndDark) {
+  set("highlightWeekend", true);
+  for (int theme : {0, 6}) {
+    setTheme(theme);
+    MonthView grid(MonthViewStyle::monthList(theme == 6));
+    grid.visibleMonth = true;
+    grid.resize(theme == 6 ? 354 : 330, 250);
+    grid.update(at("2026-03-12T00:00"), true);
+    grid.setAppointments(march());
+    const QImage image = render(grid, theme == 0 ? "month-light" : "month-dark-weeknumbers");
+    const QPointF today = grid.cells()[24]->frame().center();
+    const QColor disc = pixel(image, today.x(), today.y() - 9);  // above the number: the half-opaque disc
+    EXPECT_GT(disc.red(), disc.green() + 60);
+  }
+}
+
+TEST_F(PageRenders, yearPage) {
+  set("showDotsMicroTime", 1);
+  YearView year;
+  year.resize(330, 480);
+  year.update(at("2026-03-25T00:00"));
+  year.setAppointments(march());
+  render(year, "year-light");
+  setTheme(6);
+  year.update(at("2026-03-25T00:00"));
+  render(year, "year-dark");
+}
+
+TEST_F(PageRenders, weekStripWithWeekNumber) {
+  set("showCalendarWeeks", true);
+  set("highlightWeekend", true);
+  WeekView strip;
+  strip.visibleWeek = true;
+  strip.resize(330, 50);
+  strip.update(at("2026-03-26T00:00"), ViewType::portrait_WeekList);
+  strip.setAppointments(march());
+  render(strip, "weekstrip-light");
+  setTheme(7);
+  strip.update(at("2026-03-26T00:00"), ViewType::portrait_WeekList);
+  render(strip, "weekstrip-darkest-red");
+}
+
+}  // namespace
+}  // namespace monthtest

@@ -1,0 +1,42 @@
+#include "views/month/dayspans.h"
+
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
+#include "views/month/datelabelview.h"
+
+std::optional<DaySpan> dayCellSpan(const VMAppointment& record) {
+  if (!record.sortStartDate || !record.sortStartDateInterval || !record.startDateInterval ||
+      !record.endDateInterval || !record.normalizedStartDateInterval || !record.normalizedEndDateInterval)
+    return std::nullopt;
+  if (const auto* event = dynamic_cast<const VMEvent*>(&record)) {
+    if (event->isMultidayCopy || !event->event) return std::nullopt;
+    return DaySpan{*record.startDateInterval, *record.endDateInterval};
+  }
+  if (dynamic_cast<const VMReminder*>(&record)) {
+    double end = *record.endDateInterval;
+    if (record.allDay && *record.normalizedEndDateInterval == end) end += 86399;
+    return DaySpan{*record.startDateInterval, end};
+  }
+  return std::nullopt;
+}
+
+void distributeToCells(const QList<VMAppointmentPtr>& records, const QList<DateLabelView*>& cells) {
+  QList<QList<VMAppointmentPtr>> lists(cells.size());
+  if (!cells.isEmpty()) {
+    const double first = cells.first()->date;
+    const double afterLast = cells.last()->dateEnd;
+    for (const VMAppointmentPtr& record : records) {
+      if (!record) continue;
+      const std::optional<DaySpan> span = dayCellSpan(*record);
+      if (!span) continue;
+      if (span->last() < first) continue;
+      if (span->start >= afterLast) break;
+      const double last = span->last();
+      for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (cells[i]->date > last) break;
+        if (cells[i]->dateEnd > span->start) lists[i].append(record);
+      }
+    }
+  }
+  for (qsizetype i = 0; i < cells.size(); ++i) cells[i]->setAppointments(std::move(lists[i]));
+}
