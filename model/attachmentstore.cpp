@@ -273,8 +273,13 @@ std::optional<AttachmentItem> FileManager::attachmentItem(const calendarstore::E
   if (!item) return std::nullopt;
   const bool exchange = item->calendar && item->calendar->source &&
                         item->calendar->source->sourceType == calendarstore::SourceType::Exchange;
-  // The store keeps no attachments of its own, so every file lives in the item's folder.
-  return AttachmentItem{item->calendarItemExternalIdentifier, item->title, item->creationDate, exchange, {}};
+  // The store's own attachments count where their file is on this machine.
+  QStringList storeFiles;
+  for (const calendarstore::Attachment& attachment : item->attachments)
+    if (const std::optional<QString> file = attachment.urlOnDisk(); file && QFileInfo(*file).isFile())
+      storeFiles.append(*file);
+  return AttachmentItem{item->calendarItemExternalIdentifier, item->title, item->creationDate, exchange,
+                        storeFiles};
 }
 
 FileManager::ListingScope::ListingScope(const std::optional<QString>& attachmentRoot)

@@ -24,6 +24,7 @@
 #include "popover/loadspans.h"
 #include "popover/popovertoolbar.h"
 #include "resources/interfaceregistry.h"
+#include "views/month/datelabelview.h"
 
 namespace {
 
@@ -539,9 +540,9 @@ void PopoverViewController::OnSelectCalendarSet(int tag) {
 
 void PopoverViewController::OnAdd(bool shift) {
   if (!remindersActive && !shift)
-    newEventAt(std::nullopt, nullptr);
+    newEvent(std::nullopt, nullptr);
   else
-    newReminderAt(std::nullopt, nullptr);
+    newReminder(std::nullopt, nullptr);
 }
 
 void PopoverViewController::OnQuit() { QCoreApplication::quit(); }
@@ -988,23 +989,23 @@ void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr
 void PopoverViewController::newEvent(Date on, const VMEventPtr& copying) {
   if (copying && copying->event) {
     const Date start = copying->event->startDate;
-    newEventAt(dates::startOfDay(on) + (start - dates::startOfDay(start)), copying);
+    newEvent(dates::startOfDay(on) + (start - dates::startOfDay(start)), copying);
     return;
   }
   const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
                                                              : dates::nextFullHour(foundation::now());
-  newEventAt(start, nullptr);
+  newEvent(start, nullptr);
 }
 
 void PopoverViewController::newReminder(Date on, const VMReminderPtr& copying) {
   if (copying && copying->startDate) {
     const Date start = *copying->startDate;
-    newReminderAt(dates::startOfDay(on) + (start - dates::startOfDay(start)), copying);
+    newReminder(dates::startOfDay(on) + (start - dates::startOfDay(start)), copying);
     return;
   }
   const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
                                                              : dates::nextFullHour(foundation::now());
-  newReminderAt(start, copying);
+  newReminder(start, copying);
 }
 
 void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
@@ -1032,12 +1033,16 @@ void PopoverViewController::showAppointment(const VMEventPtr& event, const VMRem
   if (!resources::InterfaceRegistry::shared().contains("Main", page)) qDebug("\"%s is not available\"", page);
 }
 
-void PopoverViewController::newEventAt(std::optional<Date>, const VMEventPtr&) {
+void PopoverViewController::newEvent(Date on) { newEvent(on, VMEventPtr()); }
+
+void PopoverViewController::newReminder(Date on) { newReminder(on, VMReminderPtr()); }
+
+void PopoverViewController::newEvent(std::optional<Date>, const VMEventPtr&) {
   if (!resources::InterfaceRegistry::shared().contains("Main", "EventViewController"))
     qDebug("\"EventViewController is not available\"");
 }
 
-void PopoverViewController::newReminderAt(std::optional<Date>, const VMReminderPtr&) {
+void PopoverViewController::newReminder(std::optional<Date>, const VMReminderPtr&) {
   if (!resources::InterfaceRegistry::shared().contains("Main", "ReminderViewController"))
     qDebug("\"ReminderViewController is not available\"");
 }
@@ -1045,12 +1050,34 @@ void PopoverViewController::newReminderAt(std::optional<Date>, const VMReminderP
 void PopoverViewController::duplicate(const TableEventsPtr& row) {
   if (!row) return;
   if (row->event)
-    newEventAt(row->event->event ? std::optional<Date>(row->event->event->startDate) : std::nullopt,
-               row->event);
+    newEvent(row->event->event ? std::optional<Date>(row->event->event->startDate) : std::nullopt,
+             row->event);
   else if (row->reminder)
-    newReminderAt(row->reminder->startDate, row->reminder);
+    newReminder(row->reminder->startDate, row->reminder);
 }
 
+void PopoverViewController::dateLabelClicked(DateLabelView* label) {
+  if (label) dateLabelClicked(label->date);
+}
+
+void PopoverViewController::monthClicked(Date month) { dateLabelClicked(month); }
+
+void PopoverViewController::weekStripDateClicked(DateLabelView* label) {
+  weekStripDateClicked(label ? std::optional<Date>(label->date) : std::nullopt);
+}
+
+void PopoverViewController::selectDay(Date day) {
+  selectedDate = dates::startOfDay(day);
+  refresh(true, true);
+}
+
+// The day sheet, the saves after a drag and completing come with the writes.
+void PopoverViewController::showDay(Date) {}
+void PopoverViewController::saveMovedEvent(const VMEventPtr&) {}
+void PopoverViewController::saveMovedReminder(const VMReminderPtr&) {}
+void PopoverViewController::saveMoved(const VMEventPtr&, const VMReminderPtr&) {}
+void PopoverViewController::toggleCompleted(const VMReminderPtr&) {}
+void PopoverViewController::toggleCompleted(const VMReminderPtr&, bool) {}
 void PopoverViewController::openInMaps(const VMEventPtr&, const VMReminderPtr&) {}
 void PopoverViewController::shareByMail(const VMEventPtr&, const VMReminderPtr&) {}
 void PopoverViewController::toggleCompleted(bool, const VMReminderPtr&, bool) {}

@@ -17,7 +17,14 @@
 #include "popover/popoverlayouts.h"
 #include "popover/popoverresize.h"
 #include "popover/popoverview.h"
+#include "views/agenda/agendaviewdelegate.h"
+#include "views/day-grid/daygridviewdelegate.h"
 #include "views/day-list/tableview.h"
+#include "views/month/minimonthviewdelegate.h"
+#include "views/month/monthviewdelegate.h"
+#include "views/month/weekviewdelegate.h"
+#include "views/week-grid/weekgridviewdelegate.h"
+#include "views/week-grid/weekviewalldaydelegate.h"
 
 class PopoverToolbar;
 class QMenu;
@@ -31,6 +38,13 @@ class PopoverViewController : public QWidget,
                               public EventStoreManagerDelegate,
                               public DataHelperDelegate,
                               public TableViewDelegate,
+                              public MonthViewDelegate,
+                              public MiniMonthViewDelegate,
+                              public WeekViewDelegate,
+                              public AgendaViewDelegate,
+                              public WeekGridViewDelegate,
+                              public DayGridViewDelegate,
+                              public WeekViewAllDayDelegate,
                               public PopoverViewMouseDelegate {
   Q_OBJECT
 
@@ -117,7 +131,6 @@ class PopoverViewController : public QWidget,
   // Period, title and distribution.
   void updateGridRange();
   void showDate(foundation::Date date);
-  void updateNavigationTitle(const std::optional<QString>& title);
   const popover::NavigationTitle& navigationTitle() const;
   void setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments);
   void distributeAppointments();
@@ -138,14 +151,32 @@ class PopoverViewController : public QWidget,
   // Answers to the calendar views.
   void yearDayClicked(foundation::Date day);
   void dateLabelClicked(foundation::Date day);
-  void openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder);
-  void newEvent(foundation::Date on, const VMEventPtr& copying);
-  void newReminder(foundation::Date on, const VMReminderPtr& copying);
+  void dateLabelClicked(DateLabelView* label) override;
+  void monthClicked(foundation::Date month) override;
+  void openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  // Paste or Duplicate on a day: at the copied item's time of day, else at noon (today: the
+  // next full hour).
+  void newEvent(foundation::Date on, const VMEventPtr& copying) override;
+  void newReminder(foundation::Date on, const VMReminderPtr& copying) override;
+  // "New Event" / "New Reminder" of a month grid's day menu.
+  void newEvent(foundation::Date on) override;
+  void newReminder(foundation::Date on) override;
+  // A new item at a start (none: the next full hour, on the selected day when that is not
+  // today), prefilled from the template.
+  void newEvent(std::optional<foundation::Date> start, const VMEventPtr& templateEvent) override;
+  void newReminder(std::optional<foundation::Date> start, const VMReminderPtr& templateReminder) override;
   // A strip day, or none when the selected day was clicked again.
   void weekStripDateClicked(std::optional<foundation::Date> day);
-  void showAppointment(const VMEventPtr& event, const VMReminderPtr& reminder);
-  void newEventAt(std::optional<foundation::Date> start, const VMEventPtr& templateEvent);
-  void newReminderAt(std::optional<foundation::Date> start, const VMReminderPtr& templateReminder);
+  void weekStripDateClicked(DateLabelView* label) override;
+  void showAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  void updateNavigationTitle(const std::optional<QString>& title) override;
+  void selectDay(foundation::Date day) override;
+  void showDay(foundation::Date day) override;
+  void saveMovedEvent(const VMEventPtr& event) override;
+  void saveMovedReminder(const VMReminderPtr& reminder) override;
+  void saveMoved(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  void toggleCompleted(const VMReminderPtr& reminder) override;
+  void toggleCompleted(const VMReminderPtr& reminder, bool completed) override;
 
   // TableViewDelegate
   void openRow(const VMEventPtr& event, const VMReminderPtr& reminder) override;

@@ -95,6 +95,7 @@ struct ComponentData {
   TimeValue recurrenceId;
   bool thisAndFuture = false;
   QList<Alarm> alarms;
+  QList<Attachment> attachments;
   Availability availability = Availability::Busy;
   EventStatus status = EventStatus::None;
   std::optional<Participant> organizer;

@@ -19,6 +19,7 @@ void fillItem(CalendarItem& item, const FileRecord& r, const ComponentData& c, c
   item.url = c.url;
   item.calendar = calendar;
   item.alarms = c.alarms;
+  item.attachments = c.attachments;
   const ComponentData& series = r.hasMaster ? r.components[0] : c;
   item.recurrenceRules = series.publicRules;
   item.creationDate = c.created;

@@ -158,6 +158,19 @@ struct Participant {
   bool operator==(const Participant&) const = default;
 };
 
+// A file the item carries in the store itself: an ATTACH in URI form (one given inline
+// stays in the file, untouched, but is not listed).
+struct Attachment {
+  QUrl url;
+  // The attachment's file on this machine: the path of a file: link; none for a link
+  // elsewhere, which nothing here has fetched.
+  std::optional<QString> urlOnDisk() const {
+    if (!url.isLocalFile()) return std::nullopt;
+    return url.toLocalFile();
+  }
+  bool operator==(const Attachment&) const = default;
+};
+
 // Where an item was read from, so that a write can find it and tell whether the file changed since.
 struct FileStamp {
   QString path;
@@ -182,6 +195,7 @@ class CalendarItem {
   CalendarPtr calendar;
   QList<Alarm> alarms;
   QList<RecurrenceRule> recurrenceRules;
+  QList<Attachment> attachments;  // the store's own; a write keeps them as they are in the file
   std::optional<Date> creationDate;
   std::optional<Date> lastModifiedDate;
   FileStamp file;

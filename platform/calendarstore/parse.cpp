@@ -314,6 +314,13 @@ class FileParser {
         case ICAL_URL_PROPERTY:
           d.url = QUrl(text(icalproperty_get_url(p)));
           break;
+        case ICAL_ATTACH_PROPERTY:
+          // Inline (binary) values are not listed; the file keeps them all the same.
+          if (icalattach* attach = icalproperty_get_attach(p); attach && icalattach_get_is_url(attach)) {
+            const QUrl url(QString::fromUtf8(icalattach_get_url(attach)).trimmed(), QUrl::StrictMode);
+            if (url.isValid() && !url.isRelative()) d.attachments.append(Attachment{url});
+          }
+          break;
         case ICAL_DTEND_PROPERTY:
           d.end = timeOf(p, icalproperty_get_dtend(p));
           break;

@@ -367,4 +367,30 @@ TEST_F(AttachmentStoreTest, storeItemsAreNamedAsTheirAccountsRequire) {
   EXPECT_EQ(entries(localRoot()), QStringList());
 }
 
+// The calendar store's own attachments come first in the listing where their file is on this
+// machine; links elsewhere and files that are gone are left out.
+TEST_F(AttachmentStoreTest, theListingGivesTheStoresOwnAttachmentsThatAreOnThisMachine) {
+  setSync(false);
+  storetest::TempStore temp;
+  const QString notes = outside("My Notes.txt", "n");
+  temp.put("a.ics", storetest::ics(
+                        storetest::event("att-1",
+                                         "SUMMARY:Review\nDTSTART:20260105T100000Z\nDTEND:20260105T110000Z\n"
+                                         "ATTACH:https://dav.example.org/a/agenda.pdf\n"
+                                         "ATTACH:" +
+                                             QUrl::fromLocalFile(notes).toEncoded() +
+                                             "\n"
+                                             "ATTACH:file:///nowhere/gone.txt\n"
+                                             "ATTACH;ENCODING=BASE64;VALUE=BINARY:SGVsbG8=")));
+  const calendarstore::Store store(temp.root());
+  const auto events = store.events(storetest::at("2026-01-01T00:00"), storetest::at("2026-02-01T00:00"));
+  ASSERT_EQ(events.size(), 1);
+  EXPECT_EQ(FileManager::attachments(events[0].get(), nullptr), QStringList{notes});
+
+  ASSERT_TRUE(FileManager::copyAttachments({outside("b.txt", "b")}, events[0].get(), nullptr));
+  EXPECT_EQ(FileManager::attachments(events[0].get(), nullptr),
+            (QStringList{notes, localRoot() + "/att-1/b.txt"}));
+  EXPECT_EQ(readFile(notes), "n") << "the store's file is never touched";
+}
+
 }  // namespace

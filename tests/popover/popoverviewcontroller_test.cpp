@@ -220,3 +220,51 @@ TEST_F(PopoverController, theStatusButtonTitleIsGreyOnlyInTheLightTheme) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store the user may not use: its root lies under a plain file, which even root cannot enter.
+class PopoverWithoutAccess : public PopoverController {
+ protected:
+  PopoverViewController& makeDenied() {
+    storetest::writeFile(dir.path() + "/plain", "not a folder");
+    manager = std::make_unique<EventStoreManager>(dir.path() + "/plain/calendars");
+    auto owned = std::make_unique<RecordingLayouts>();
+    layouts = owned.get();
+    controller = std::make_unique<PopoverViewController>(std::move(owned), *manager);
+    QObject::connect(controller.get(), &PopoverViewController::distributed, [this] { ++distributions; });
+    return *controller;
+  }
+};
+
+TEST_F(PopoverWithoutAccess, refusedAccessShowsOneRowAndLeavesTheRefreshFree) {
+  PopoverViewController& popover = makeDenied();
+  popover.viewWillAppear();
+  ASSERT_TRUE(modeltest::waitUntil([&] { return distributions == 1; }));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(layouts->rowTitles(), QStringList({"# Access denied"}));
+  EXPECT_FALSE(layouts->pages) << "the calendar pages show no items";
+  popover.refresh(true, true);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return distributions == 2; }));
+  EXPECT_TRUE(settled());
+}
+
+TEST_F(PopoverController, withoutVisibleCalendarsTheLayoutsEmptyAndTheNextReloadRuns) {
+  PopoverViewController& popover = make();
+  QVariantMap hidden;
+  for (const auto& calendar : *manager->calendars(calendarstore::EntityType::Event, false))
+    hidden.insert(calendar->calendarIdentifier, QVariantMap{{"eventsVisible", false}});
+  set(CalendarSets::kSetsKey, QVariantList{QVariantMap{{"name", "Default"}, {"calendars", hidden}}});
+  set(CalendarSets::kActiveKey, qint64(0));
+  CalendarSets::shared().load();
+  ASSERT_FALSE(manager->calendars(calendarstore::EntityType::Event, false));
+  popover.viewWillAppear();
+  ASSERT_TRUE(modeltest::waitUntil([&] { return distributions == 1; }));
+  ASSERT_TRUE(settled());
+  EXPECT_FALSE(layouts->pages);
+  popover.refresh(false, false);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return distributions == 2; }));
+  EXPECT_TRUE(settled());
+}
+
+}  // namespace

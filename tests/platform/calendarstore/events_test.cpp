@@ -104,6 +104,44 @@ END:VEVENT)"));
   EXPECT_GT(e.file.size, 0);
 }
 
+// The store's own attachments: links in URI form, in file order, on every occurrence; an
+// inline one, an alarm's sound and a broken link are not among them.
+TEST(StoreEvents, AttachmentsInUriFormAreRead) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  temp.put("attached.ics", ics(event("attached-1", R"(SUMMARY:Review
+DTSTART:20260105T100000Z
+DTEND:20260105T110000Z
+RRULE:FREQ=DAILY;COUNT=2
+ATTACH:file:///home/ann/My%20Notes.txt
+ATTACH;FMTTYPE=application/pdf;FILENAME=agenda.pdf:https://dav.example.org/a/agenda.pdf
+ATTACH;ENCODING=BASE64;VALUE=BINARY;FMTTYPE=text/plain:SGVsbG8=
+ATTACH:not a link
+BEGIN:VALARM
+ACTION:AUDIO
+ATTACH;VALUE=URI:Chord
+TRIGGER:-PT15M
+END:VALARM)")));
+  temp.put("plain.ics",
+           ics(event("plain-1", "SUMMARY:Plain\nDTSTART:20260105T120000Z\nDTEND:20260105T130000Z")));
+  const Store store(temp.root());
+  const auto events = store.events(at("2026-01-05T00:00"), at("2026-01-07T00:00"));
+  ASSERT_EQ(events.size(), 3);
+  for (const EventPtr& e : events) {
+    if (e->title == "Plain") {
+      EXPECT_TRUE(e->attachments.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(e->attachments.size(), 2) << local(e->startDate).toStdString();
+    EXPECT_EQ(e->attachments[0].urlOnDisk(), "/home/ann/My Notes.txt");
+    EXPECT_EQ(e->attachments[1].url, QUrl("https://dav.example.org/a/agenda.pdf"));
+    EXPECT_EQ(e->attachments[1].urlOnDisk(), std::nullopt) << "not on this machine";
+  }
+  const auto item = store.calendarItem(events[0]->calendarItemIdentifier);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->attachments.size(), 2) << "the item itself, as lookups answer it";
+}
+
 TEST(StoreEvents, AllDayFloatingAndDefaults) {
   testsupport::ScopedTimeZone tz("America/New_York");
   TempStore temp;

@@ -277,6 +277,51 @@ TEST(StoreWrites, AnEditKeepsEverythingTheProgramDoesNotChange) {
   EXPECT_EQ(after->attendees[0].participantStatus, ParticipantStatus::Accepted);
 }
 
+// The store's own attachments are the file's: every save keeps their lines as they are,
+// inline ones included, whatever the item in memory says of them.
+TEST(StoreWrites, SavesKeepTheItemsOwnAttachments) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  testsupport::ScopedNow now(at("2026-03-05T12:00"));
+  TempStore temp;
+  const QByteArray attachLines =
+      "ATTACH;FMTTYPE=application/pdf:https://dav.example.org/a/agenda.pdf\n"
+      "ATTACH;ENCODING=BASE64;VALUE=BINARY;FMTTYPE=text/plain:SGVsbG8=\n"
+      "ATTACH:file:///home/ann/notes.txt\n";
+  const QString eventPath = temp.put(
+      "event.ics", ics(event("att-1", "SUMMARY:Review\nDTSTART:20260310T090000Z\nDTEND:20260310T100000Z\n" +
+                                          attachLines)));
+  const QString todoPath = temp.put(
+      "todo.ics", ics("BEGIN:VTODO\nUID:att-2\nSUMMARY:Read\n" + attachLines + "END:VTODO"), "acct", "list");
+  const auto kept = [&](const QString& path) {
+    const QByteArray text = readFile(path);
+    return text.contains("\r\nATTACH;FMTTYPE=application/pdf:https://dav.example.org/a/agenda.pdf\r\n") &&
+           text.contains("\r\nATTACH;ENCODING=BASE64;VALUE=BINARY;FMTTYPE=text/plain:SGVsbG8=\r\n") &&
+           text.contains("\r\nATTACH:file:///home/ann/notes.txt\r\n") && text.count("ATTACH") == 3;
+  };
+  Store store(temp.root());
+
+  EventPtr e = only(store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00")));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->attachments.size(), 2);
+  e->title = "Review, moved";
+  e->startDate += 3600;
+  e->endDate += 3600;
+  e->attachments.clear();
+  ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
+  EXPECT_TRUE(kept(eventPath)) << readFile(eventPath).constData();
+  e = only(store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00")));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->title, "Review, moved");
+  EXPECT_EQ(e->attachments.size(), 2) << "read again after the write";
+
+  ReminderPtr r = store.reminders(ReminderPredicate::all()).value(0);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->attachments.size(), 2);
+  r->isCompleted = true;
+  ASSERT_TRUE(store.saveReminder(r));
+  EXPECT_TRUE(kept(todoPath)) << readFile(todoPath).constData();
+}
+
 TEST(StoreWrites, SpansOnARepeatingEvent) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
