@@ -87,6 +87,7 @@ void registerInterfaces() {
                               pager->awakeFromNib();
                               return pager;
                             });
+  registry.registerWidget("", "WeekWeekContainer", [](QWidget* p) { return new WeekWeekContainer(p); });
   agendaview::registerInterfaces();
 }
 

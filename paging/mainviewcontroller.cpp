@@ -36,7 +36,7 @@ void prepareGrids(paging::PagingView* strip, Grids* grids) {
   paging::setLayerBackground(strip, paging::stripColor());
   if (!grids) return;
   grids->updateColors();
-  forEachPage(grids, [](auto* page) { page->gridScrollView->gridView->setTimersActive(true); });
+  forEachPage(grids, [](auto* page) { page->gridScrollView->gridView()->setTimersActive(true); });
 }
 
 bool isList(ViewType type) { return type == ViewType::portrait_List || type == ViewType::landscape_List; }
@@ -105,8 +105,8 @@ void MainViewController::setDelegates(const LayoutDelegates& d) {
     strip(weekView->weekView);
     if (auto* grids = weekView->weekWeekView) {
       grids->setDelegate(d.weekGridPager);
-      forEachPage(grids, [&](auto* page) { page->allDayScrollView->allDayView->setDelegate(d.allDay); });
-      forEachPage(grids, [&](auto* page) { page->gridScrollView->gridView->setDelegate(d.weekGrid); });
+      forEachPage(grids, [&](auto* page) { page->allDayScrollView->allDayView()->setDelegate(d.allDay); });
+      forEachPage(grids, [&](auto* page) { page->gridScrollView->gridView()->setDelegate(d.weekGrid); });
     }
   }
   if (weekListView) {
@@ -118,8 +118,8 @@ void MainViewController::setDelegates(const LayoutDelegates& d) {
     strip(dayView->weekView);
     if (auto* grids = dayView->weekDayView) {
       grids->setDelegate(d.dayGridPager);
-      forEachPage(grids, [&](auto* page) { page->allDayScrollView->allDayView->setDelegate(d.allDay); });
-      forEachPage(grids, [&](auto* page) { page->gridScrollView->gridView->setDelegate(d.dayGrid); });
+      forEachPage(grids, [&](auto* page) { page->allDayScrollView->allDayView()->setDelegate(d.allDay); });
+      forEachPage(grids, [&](auto* page) { page->gridScrollView->gridView()->setDelegate(d.dayGrid); });
     }
   }
   if (searchView) {

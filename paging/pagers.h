@@ -6,6 +6,10 @@
 #include "paging/timegridpagers.h"
 #include "views/agenda/agendaview.h"
 #include "views/month/monthviewdelegate.h"
+#include "views/week-grid/weekalldayview.h"
+#include "views/week-grid/weekgridviewdelegate.h"
+#include "views/week-grid/weekweekscrollview.h"
+#include "views/week-grid/weekweekview.h"
 
 // The pagers of the layouts, each over its page class.
 
@@ -20,8 +24,6 @@ class MonthPageControllerCW
  public:
   using MonthPagerOf::MonthPagerOf;
 };
-
-struct NoSecondDelegate {};
 
 class MiniMonthPageController
     : public paging::MiniMonthPagerOf<paging::pending::MiniMonthPage, MiniMonthViewDelegate2> {
@@ -52,23 +54,20 @@ class YearPageController : public paging::YearPagerOf<paging::pending::YearPage,
 };
 
 // One page of each time grid: the all-day strip above the scrolling grid.
-class WeekWeekContainer
-    : public paging::TimeGridPage<paging::pending::AllDayScroll,
-                                  paging::pending::GridScroll<paging::pending::WeekGrid>> {
+class WeekWeekContainer : public paging::TimeGridPage<WeekAllDayScrollView, WeekWeekScrollView> {
  public:
   using TimeGridPage::TimeGridPage;
-  auto* weekViewScrollView() const { return gridScrollView; }
+  WeekWeekScrollView* weekViewScrollView() const { return gridScrollView; }
 };
 
-class WeekDayContainer : public paging::TimeGridPage<paging::pending::AllDayScroll,
-                                                     paging::pending::GridScroll<paging::pending::DayGrid>> {
+class WeekDayContainer : public paging::TimeGridPage<WeekAllDayScrollView, paging::pending::DayGridScroll> {
  public:
   using TimeGridPage::TimeGridPage;
-  auto* dayViewScrollView() const { return gridScrollView; }
+  paging::pending::DayGridScroll* dayViewScrollView() const { return gridScrollView; }
 };
 
 class WeekWeekPageController
-    : public paging::TimeGridPagerOf<WeekWeekContainer, WeekWeekPageControllerDelegate, NoSecondDelegate,
+    : public paging::TimeGridPagerOf<WeekWeekContainer, WeekWeekPageControllerDelegate, WeekGridViewDelegate2,
                                      paging::GridPeriod::Week> {
  public:
   using TimeGridPagerOf::TimeGridPagerOf;
@@ -76,7 +75,7 @@ class WeekWeekPageController
 };
 
 class WeekDayPageController : public paging::TimeGridPagerOf<WeekDayContainer, WeekDayPageControllerDelegate,
-                                                             NoSecondDelegate, paging::GridPeriod::Day> {
+                                                             DayGridViewDelegate2, paging::GridPeriod::Day> {
  public:
   using TimeGridPagerOf::TimeGridPagerOf;
   void awakeFromNib() { TimeGridPagerOf::awakeFromNib("WeekDayContainer"); }

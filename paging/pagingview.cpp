@@ -164,15 +164,17 @@ void PagingView::setPosition(double position) {
   layoutPages();
 }
 
+// Pages off screen stay shown, only outside the strip's rectangle (so nothing paints them):
+// they keep their layout and scroll positions, which a swipe carries into the middle page.
 void PagingView::layoutPages() {
   const int w = width();
   for (int i = 0; i < pages_.size(); ++i) {
     QWidget* page = pages_[i];
-    const double x = (i - position_) * w;
     const bool onScreen = std::abs(i - position_) < 1.0;
-    if (onScreen && !page->isVisibleTo(this)) preparePage(page);
-    page->setGeometry(int(std::lround(x)), 0, w, height());
-    page->setVisible(onScreen);
+    if (onScreen && !onScreen_.value(i)) preparePage(page);
+    onScreen_[i] = onScreen;
+    page->setGeometry(int(std::lround((i - position_) * w)), 0, w, height());
+    page->show();
   }
 }
 

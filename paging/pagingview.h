@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
@@ -88,6 +89,7 @@ class PagingView : public QWidget {
   void stepByWheel(double delta);
 
   QList<QWidget*> pages_;
+  QHash<int, bool> onScreen_;  // which pages the last layout put on screen
   int selectedIndex_ = 1;
   double position_ = 1.0;
   double gestureStart_ = 1.0;  // the position the live swipe began at

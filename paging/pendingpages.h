@@ -1,20 +1,16 @@
 #pragma once
 
-#include <QAbstractScrollArea>
+#include <QScrollArea>
 #include <QWidget>
 #include <optional>
 
 #include "model/viewtype.h"
 #include "paging/pagerbase.h"
+#include "views/day-grid/daygridviewdelegate.h"
 #include "views/month/minimonthviewdelegate.h"
 
 class MonthViewDelegate;
 class WeekViewDelegate;
-class WeekViewAllDayDelegate;
-class WeekGridViewDelegate;
-class WeekGridViewDelegate2;
-class DayGridViewDelegate;
-class DayGridViewDelegate2;
 class MonthGridView;
 
 // The pages the pagers hold, as far as the pagers and the layout switcher use them, for
@@ -64,42 +60,22 @@ class YearPage : public QWidget {
   virtual void setDelegate(MonthViewDelegate* delegate) = 0;
 };
 
-class AllDayView : public QWidget {
+// The day grid.
+class DayGrid : public QWidget {
  public:
-  virtual QList<VMAppointmentPtr> appointments() const = 0;
-  virtual std::optional<Date> startDate() const = 0;
-  virtual bool isDayView() const = 0;
-  virtual void setDelegate(WeekViewAllDayDelegate* delegate) = 0;
-};
-
-class AllDayScroll : public QAbstractScrollArea {
- public:
-  using QWidget::update;
-  virtual void update(const QList<VMAppointmentPtr>& appointments, Date date, ViewType type) = 0;
-  AllDayView* allDayView = nullptr;
-};
-
-template <class Delegate, class Delegate2>
-class GridView : public QWidget {
- public:
-  virtual QList<VMAppointmentPtr> appointments() const = 0;
-  virtual void setDelegate(Delegate* delegate) = 0;
-  virtual void setDelegate2(void* clipboard) = 0;  // the pager, as the grid's second delegate
+  virtual std::optional<Date> currentDate() const = 0;
+  virtual const QList<VMAppointmentPtr>& appointments() const = 0;
+  virtual void setDelegate(DayGridViewDelegate* delegate) = 0;
+  virtual void setDelegate2(DayGridViewDelegate2* delegate) = 0;
   virtual void setTimersActive(bool active) = 0;
 };
 
-template <class Grid>
-class GridScroll : public QAbstractScrollArea {
+class DayGridScroll : public QScrollArea {
  public:
-  // The week (day) the grid shows, and the first moment of it.
+  virtual DayGrid* gridView() const = 0;
   virtual void setDate(Date date) = 0;
-  virtual std::optional<Date> shownDate() const = 0;
   virtual void setAppointments(const QList<VMAppointmentPtr>& appointments, bool scroll) = 0;
   virtual void scrollToFirstItem() = 0;
-  Grid* gridView = nullptr;
 };
-
-using WeekGrid = GridView<WeekGridViewDelegate, WeekGridViewDelegate2>;
-using DayGrid = GridView<DayGridViewDelegate, DayGridViewDelegate2>;
 
 }  // namespace paging::pending

@@ -57,7 +57,7 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
 
   // `nib` names the page layout; the pager is the second delegate of every grid.
   void awakeFromNib(const QString& nib) {
-    this->loadPages(nib, [this](Page* page) { page->gridScrollView->gridView->setDelegate2(this); });
+    this->loadPages(nib, [this](Page* page) { page->gridScrollView->gridView()->setDelegate2(this); });
   }
 
   void updateColors() {
@@ -66,18 +66,16 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
     for (Page* page : this->pages_)
       setLayerBackground(page->allDayScrollView, light ? QColor(249, 250, 250) : QColor(30, 30, 30));
     for (Page* page : this->pages_)
-      setLayerBackground(page->gridScrollView->gridView, light ? QColor(Qt::white) : darkBackgroundColor());
+      setLayerBackground(page->gridScrollView->gridView(), light ? QColor(Qt::white) : darkBackgroundColor());
   }
 
   void setDate(Date date) {
     if (!this->loaded()) return;
-    if (period == GridPeriod::Week) {
-      if (!swiped) this->pages_[1]->gridScrollView->setDate(date);
-    } else {
-      this->pages_[1]->gridScrollView->setDate(date);
-    }
-    this->pages_[0]->gridScrollView->setDate(neighbour(date, -1));
-    this->pages_[2]->gridScrollView->setDate(neighbour(date, 1));
+    // Right after a swipe the week pager leaves the middle grid's week alone; the day
+    // pager sets it again (to the same day).
+    if (period == GridPeriod::Day || !swiped) showPeriod(this->pages_[1], date);
+    showPeriod(this->pages_[0], neighbour(date, -1));
+    showPeriod(this->pages_[2], neighbour(date, 1));
   }
 
   void setAppointments(const QList<VMAppointmentPtr>& appointments, Date date, ViewType layout, bool scroll) {
@@ -102,8 +100,8 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
   void redisplay() {
     if (!this->loaded()) return;
     for (int i : {1, 0, 2}) {
-      this->redraw(this->pages_[i]->allDayScrollView->allDayView);
-      this->redraw(this->pages_[i]->gridScrollView->gridView);
+      this->redraw(this->pages_[i]->allDayScrollView->allDayView());
+      this->redraw(this->pages_[i]->gridScrollView->gridView());
     }
   }
 
@@ -112,22 +110,22 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
     Page* outer = this->swipedToPage();
     if (!outer) {
       this->rest();
-      if (this->loaded()) this->redraw(this->pages_[1]->allDayScrollView->allDayView);
+      if (this->loaded()) this->redraw(this->pages_[1]->allDayScrollView->allDayView());
       return;
     }
     swiped = true;
     Page* middle = this->pages_[1];
-    const auto* outerStrip = outer->allDayScrollView->allDayView;
-    const ViewType stripType = middle->allDayScrollView->allDayView->isDayView()
+    const auto* outerStrip = outer->allDayScrollView->allDayView();
+    const ViewType stripType = middle->allDayScrollView->allDayView()->isDayView()
                                    ? ViewType::portrait_WeekDay
                                    : ViewType::portrait_WeekWeek;
     if (auto start = outerStrip->startDate())
       middle->allDayScrollView->update(outerStrip->appointments(), *start, stripType);
+    // The grid scrolled exactly as the page the user swiped to, before its own scroll starts.
     auto* scroller = middle->gridScrollView;
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->verticalScrollBar()->setValue(outer->gridScrollView->verticalScrollBar()->value());
-    if (auto shown = outer->gridScrollView->shownDate()) scroller->setDate(*shown);
-    scroller->setAppointments(outer->gridScrollView->gridView->appointments(), true);
+    if (auto shown = shownDate(outer)) showPeriod(middle, *shown);
+    scroller->setAppointments(outer->gridScrollView->gridView()->appointments(), true);
     if constexpr (period == GridPeriod::Week)
       this->reportStep([](auto* d) { d->nextWeek(true); }, [](auto* d) { d->previousWeek(true); });
     else
@@ -136,6 +134,19 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
   }
 
  private:
+  // The week grid is told its week, the day grid's scroll view its day.
+  static void showPeriod(Page* page, Date date) {
+    if constexpr (period == GridPeriod::Week)
+      page->gridScrollView->gridView()->setWeek(date);
+    else
+      page->gridScrollView->setDate(date);
+  }
+  static std::optional<Date> shownDate(const Page* page) {
+    if constexpr (period == GridPeriod::Week)
+      return page->gridScrollView->gridView()->startDate();
+    else
+      return page->gridScrollView->gridView()->currentDate();
+  }
   static Date neighbour(Date date, int count) {
     if (period == GridPeriod::Day) return dates::addingDays(date, count);
     return dates::adding(dates::startOfWeek(date), count, foundation::Calendar::Unit::Week);

@@ -1,7 +1,5 @@
 #include "platform/calendarstore/edit.h"
 
-#include <QRegularExpression>
-
 #include "platform/calendarstore/internal.h"
 
 namespace calendarstore::detail {
@@ -187,6 +185,57 @@ qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) !
 
 }  // namespace
 
+RuleParts::RuleParts(const QByteArray& value) {
+  for (const QByteArray& part : value.trimmed().split(';')) {
+    if (part.isEmpty()) continue;
+    const qsizetype eq = part.indexOf('=');
+    parts_.append(eq < 0 ? std::pair{part, QByteArray()} : std::pair{part.left(eq), part.mid(eq + 1)});
+  }
+}
+
+std::optional<QByteArray> RuleParts::value(const QByteArray& name) const {
+  for (const auto& [n, v] : parts_) {
+    if (n.trimmed().compare(name, Qt::CaseInsensitive) == 0) return v;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> RuleParts::count() const {
+  bool ok = false;
+  const int n = value("COUNT").value_or(QByteArray()).trimmed().toInt(&ok);
+  return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+void RuleParts::set(const QByteArray& name, const QByteArray& v) {
+  for (auto& [n, old] : parts_) {
+    if (n.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+      old = v;
+      return;
+    }
+  }
+  parts_.append({name, v});
+}
+
+void RuleParts::remove(const QByteArray& name) {
+  parts_.removeIf([&](const auto& p) { return p.first.trimmed().compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+void RuleParts::endAfter(int n) {
+  remove("UNTIL");
+  set("COUNT", QByteArray::number(n));
+}
+
+void RuleParts::endAt(const QByteArray& until) {
+  remove("COUNT");
+  set("UNTIL", until);
+}
+
+QByteArray RuleParts::text() const {
+  QByteArrayList out;
+  for (const auto& [n, v] : parts_) out.append(n + '=' + v);
+  return out.join(';');
+}
+
 TimeForm TimeForm::of(const Event& e) {
   TimeForm f;
   f.isDate = e.isAllDay;
@@ -234,9 +283,9 @@ QByteArray ruleLine(const RecurrenceRule& rule, const TimeForm& form) {
     else if (!form.isUtc && !form.zone.isValid())
       until = wallStamp(userZone().toWall(t), false);
     if (!until.isEmpty()) {
-      text = QString::fromUtf8(text)
-                 .replace(QRegularExpression(QStringLiteral("UNTIL=[^;]*")), QLatin1String("UNTIL=") + until)
-                 .toUtf8();
+      RuleParts parts(text);
+      parts.endAt(until);
+      text = parts.text();
     }
   }
   return "RRULE:" + text;

@@ -22,6 +22,25 @@ struct EditContext {
   QSet<QByteArray> zones;  // TZIDs the written lines name
 };
 
+// An RRULE value as its parts, in their order: one part changes, every other stays as written
+// (BYHOUR, WKST and parts of other programs included).
+class RuleParts {
+ public:
+  explicit RuleParts(const QByteArray& value);
+  std::optional<QByteArray> value(const QByteArray& name) const;
+  std::optional<int> count() const;
+  // Replaces the part where it stands, or adds it at the end.
+  void set(const QByteArray& name, const QByteArray& value);
+  void remove(const QByteArray& name);
+  // A rule ends by a count or by a date, never both.
+  void endAfter(int count);
+  void endAt(const QByteArray& until);
+  QByteArray text() const;
+
+ private:
+  QList<std::pair<QByteArray, QByteArray>> parts_;  // name as written, value
+};
+
 QByteArray timeLine(const QByteArray& name, Date utc, const TimeForm& form, EditContext& ctx);
 QByteArray ruleLine(const RecurrenceRule& rule, const TimeForm& form);
 

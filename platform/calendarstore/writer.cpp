@@ -119,35 +119,25 @@ Occurrence seriesOccurrence(const FileRecord& r, qint64 occurrence) {
 // continuation when the rule counts (0 for a rule with an end date or none).
 QList<int> endSeriesBefore(IcsComponent& master, const ComponentData& data, qint64 split) {
   QList<int> remaining;
-  QList<QByteArray> rules;
+  QList<ContentLine> rules;
   const qint64 splitWall = wallIn(data.start, split);
   for (const ContentLine* line : master.all("RRULE")) {
-    QByteArray value = line->value();
-    const QRegularExpressionMatch count =
-        QRegularExpression(QStringLiteral("(?i)COUNT=(\\d+)")).match(QString::fromUtf8(value));
-    if (count.hasMatch()) {
+    RuleParts rule(line->value());
+    if (const auto count = rule.count()) {
       const auto before = seriesWalls(data, data.start.wall, splitWall);
       const int kept = std::max<int>(1, static_cast<int>(before.size()));
-      remaining.append(std::max(0, count.captured(1).toInt() - kept));
-      value = QString::fromUtf8(value)
-                  .replace(QRegularExpression(QStringLiteral("(?i)COUNT=\\d+")),
-                           QStringLiteral("COUNT=%1").arg(kept))
-                  .toUtf8();
+      remaining.append(std::max(0, *count - kept));
+      rule.endAfter(kept);
     } else {
       remaining.append(0);
-      QByteArray until;
       if (data.start.isDate)
-        until = wallStamp((floorDay(splitWall) - 1) * 86400, true);
+        rule.endAt(wallStamp((floorDay(splitWall) - 1) * 86400, true));
       else if (data.start.isFloating())
-        until = wallStamp(splitWall - 1, false);
+        rule.endAt(wallStamp(splitWall - 1, false));
       else
-        until = utcStamp(static_cast<Date>(split - 1));
-      value =
-          QString::fromUtf8(value).remove(QRegularExpression(QStringLiteral("(?i);?UNTIL=[^;]*"))).toUtf8();
-      if (value.startsWith(';')) value.remove(0, 1);
-      value += ";UNTIL=" + until;
+        rule.endAt(utcStamp(static_cast<Date>(split - 1)));
     }
-    rules.append("RRULE:" + value);
+    rules.append(line->withValue(rule.text()));
   }
   master.set("RRULE", rules);
   return remaining;
@@ -195,21 +185,24 @@ void moveWeekdays(IcsComponent& lines, const Event& before, const Event& after) 
   const qint64 days = floorDay(zone.toWall(static_cast<qint64>(after.startDate))) -
                       floorDay(zone.toWall(static_cast<qint64>(before.startDate)));
   if (days % 7 == 0) return;
-  QList<QByteArray> rules;
+  static const QByteArrayList codes{"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  QList<ContentLine> rules;
   bool moved = false;
   for (const ContentLine* line : lines.all("RRULE")) {
-    auto rule = RecurrenceRule::fromRRule(QString::fromUtf8(line->value()), after.timeZone);
-    const bool plainWeekdays = rule && rule->frequency == RecurrenceFrequency::Weekly &&
-                               !rule->daysOfTheWeek.isEmpty() &&
-                               std::all_of(rule->daysOfTheWeek.begin(), rule->daysOfTheWeek.end(),
-                                           [](const RecurrenceDayOfWeek& d) { return d.weekNumber == 0; });
+    RuleParts rule(line->value());
+    const QByteArrayList byDay = rule.value("BYDAY").value_or(QByteArray()).toUpper().split(',');
+    const bool plainWeekdays = rule.value("FREQ").value_or(QByteArray()).trimmed().toUpper() == "WEEKLY" &&
+                               std::all_of(byDay.begin(), byDay.end(),
+                                           [](const QByteArray& d) { return codes.contains(d.trimmed()); });
     if (!plainWeekdays) {
-      rules.append(line->text);
+      rules.append(*line);
       continue;
     }
-    for (RecurrenceDayOfWeek& d : rule->daysOfTheWeek)
-      d.dayOfTheWeek = static_cast<int>(((d.dayOfTheWeek - 1 + days) % 7 + 7) % 7) + 1;
-    rules.append(ruleLine(*rule, TimeForm::of(after)));
+    QByteArrayList shifted;
+    for (const QByteArray& d : byDay)
+      shifted.append(codes[static_cast<qsizetype>(((codes.indexOf(d.trimmed()) + days) % 7 + 7) % 7)]);
+    rule.set("BYDAY", shifted.join(','));
+    rules.append(line->withValue(rule.text()));
     moved = true;
   }
   if (moved) lines.set("RRULE", rules);
@@ -391,164 +384,205 @@ Result Writer::planNewItem(const std::shared_ptr<CalendarItem>& item) {
   return {};
 }
 
+// One save of an event: the file as loaded, the occurrence the event stands for, its fields as
+// the caller read them, and where the item ends up.
+struct Writer::EventEdit {
+  const EventPtr& event;
+  Located located;
+  Event before;
+  EditContext ctx;
+  bool rulesChanged = false, moving = false;
+  QString resultPath, resultUid;
+
+  Loaded& loaded() { return located.loaded; }
+  const FileRecord& record() const { return *located.loaded.record; }
+  const ComponentData& master() const { return record().components[0]; }
+  const Occurrence& found() const { return located.found; }
+  qint64 occurrence() const { return located.occurrence; }
+
+  // The series as the caller read it (which may predate the store's own last write).
+  Event seriesAsRead() const {
+    const Loaded& l = located.loaded;
+    const FileRecord& read = l.base->hasMaster ? *l.base : *l.record;
+    return *makeEvent(read, seriesOccurrence(read, occurrence()), l.calendar);
+  }
+  void editIn(IcsComponent& lines, const Event& was, bool withRules) {
+    writeEventFields(lines, was, *event, ctx);
+    if (withRules && rulesChanged)
+      lines.set("RRULE", ruleLines(event->recurrenceRules, TimeForm::of(*event)));
+    markEdited(lines, ctx);
+  }
+  QByteArray finishFile(IcsComponent& doc) {
+    addMissingZones(doc, ctx, event->startDate);
+    return doc.serialize();
+  }
+};
+
 Result Writer::planEvent(const EventPtr& e, Span span) {
   if (e->file.path.isEmpty()) return planNewItem(e);
   if (auto ok = writable(e->calendar, EntityType::Event); !ok) return ok;
   auto located = locate(*e);
   if (!located) return std::unexpected(located.error());
-  Loaded& l = located->loaded;
+  const Loaded& l = located->loaded;
   const FileRecord& r = *l.record;
-  const Zone& user = userZone();
-  const qint64 occ = located->occurrence;
-  const Occurrence* found = &located->found;
-  // The fields as the caller read them, which may predate the store's own last write.
-  const FileRecord& read = *l.base;
-  const auto foundRead = findOccurrence(read, occ);
-  const Event before =
-      foundRead ? *makeEvent(read, *foundRead, l.calendar) : *makeEvent(r, *found, l.calendar);
-  auto seriesAsRead = [&] {
-    return read.hasMaster ? *makeEvent(read, seriesOccurrence(read, occ), l.calendar)
-                          : *makeEvent(r, seriesOccurrence(r, occ), l.calendar);
-  };
-  EditContext ctx{foundation::now(), {}};
+  // The fields as the caller read them.
+  const auto foundRead = findOccurrence(*l.base, located->occurrence);
+  Event before =
+      foundRead ? *makeEvent(*l.base, *foundRead, l.calendar) : *makeEvent(r, located->found, l.calendar);
+  EventEdit edit{e, std::move(*located), std::move(before), EditContext{foundation::now(), {}}};
+  edit.rulesChanged = edit.before.recurrenceRules != e->recurrenceRules;
+  edit.moving = e->calendar->calendarIdentifier != edit.loaded().calendar->calendarIdentifier;
+  edit.resultPath = edit.loaded().path;
+  edit.resultUid = r.uid;
+
   const bool series = r.hasMaster && r.components[0].isRecurring();
-  const bool rulesChanged = before.recurrenceRules != e->recurrenceRules;
-  const bool moving = e->calendar->calendarIdentifier != l.calendar->calendarIdentifier;
+  if (!series || (span == Span::ThisEvent && !edit.rulesChanged && !edit.moving && edit.found().detached))
+    editSingleItem(edit);
+  else if (span == Span::ThisEvent && !edit.rulesChanged && !edit.moving)
+    detachOccurrence(edit);
+  else if (edit.occurrence() <= r.components[0].start.utc(userZone()) || edit.moving)
+    editSeries(edit);
+  else
+    splitSeries(edit);
+  placeEditedFile(edit);
 
-  auto editIn = [&](IcsComponent& lines, const Event& was, bool withRules) {
-    writeEventFields(lines, was, *e, ctx);
-    if (withRules && rulesChanged) lines.set("RRULE", ruleLines(e->recurrenceRules, TimeForm::of(*e)));
-    markEdited(lines, ctx);
-  };
-  auto finishFile = [&](IcsComponent& doc) {
-    addMissingZones(doc, ctx, e->startDate);
-    return doc.serialize();
-  };
-
-  const qint64 masterStart = r.hasMaster ? r.components[0].start.utc(user) : 0;
-  QString resultPath = l.path;
-  QString resultUid = r.uid;
-  if (!series) {
-    editIn(*l.linesOf(*found->component), before, r.hasMaster);
-  } else if (span == Span::ThisEvent && !rulesChanged && !moving) {
-    if (found->detached) {
-      editIn(*l.linesOf(*found->component), before, false);
-    } else {
-      // The occurrence becomes an override of its own: the series' lines at this time.
-      const ComponentData& master = r.components[0];
-      auto lines = l.linesOf(*found->component)->clone();
-      for (const char* name : {"RRULE", "RDATE", "EXDATE", "RECURRENCE-ID", "EXRULE"}) lines->remove(name);
-      lines->set("RECURRENCE-ID",
-                 {lineLike("RECURRENCE-ID", *l.linesOf(master)->first("DTSTART"), master.start, occ)});
-      Event forced = before;
-      forced.startDate = std::numeric_limits<Date>::quiet_NaN();
-      writeEventFields(*lines, forced, *e, ctx);
-      markEdited(*lines, ctx);
-      l.doc->addChild(lines);
-      e->isDetached = true;
-    }
-  } else if (occ <= masterStart || moving) {
-    // The whole series changes.
-    const ComponentData& master = r.components[0];
-    IcsComponent& lines = *l.linesOf(master);
-    const Event seriesBefore = seriesAsRead();
-    editIn(lines, seriesBefore, true);
-    if (!rulesChanged) moveWeekdays(lines, seriesBefore, *e);
-    if (found->detached && found->component != &master) editIn(*l.linesOf(*found->component), before, false);
-    const qint64 shift = static_cast<qint64>(e->startDate - seriesBefore.startDate);
-    if (shift != 0 && !e->recurrenceRules.isEmpty()) {
-      // Overrides and exclusions follow the series' new times.
-      const TimeValue& form = master.start;
-      const ContentLine model = *lines.first("DTSTART");
-      TimeValue newForm = form;
-      newForm.isDate = e->isAllDay;
-      for (size_t i = 1; i < r.components.size(); ++i) {
-        const ComponentData& o = r.components[i];
-        if (!o.recurrenceId.valid) continue;
-        l.linesOf(o)->set("RECURRENCE-ID",
-                          {lineLike("RECURRENCE-ID", model, newForm, o.recurrenceId.utc(user) + shift)});
-      }
-      keepDates(lines, master, "EXDATE", kFar, true, shift);
-    }
-  } else {
-    // This and the following occurrences become a series of their own.
-    const ComponentData& master = r.components[0];
-    const Event seriesBefore = seriesAsRead();
-    auto masterLines = l.linesOf(master);
-    auto newMaster = masterLines->clone();
-    const QList<int> remaining = endSeriesBefore(*masterLines, master, occ);
-    keepDates(*masterLines, master, "EXDATE", occ, true);
-    keepDates(*masterLines, master, "RDATE", occ, true);
-    markEdited(*masterLines, ctx);
-
-    resultUid = newUid();
-    resultPath = newItemPath(l.calendar->folder, resultUid);
-    auto newDoc = l.doc->clone();
-    for (const auto& c : itemsOf(*newDoc)) newDoc->removeChild(c.get());
-    newMaster->set("UID", {"UID:" + escapeText(resultUid)});
-    newMaster->remove("RECURRENCE-ID");
-    const qint64 shift = static_cast<qint64>(e->startDate - seriesBefore.startDate);
-    keepDates(*newMaster, master, "EXDATE", occ, false, shift);
-    keepDates(*newMaster, master, "RDATE", occ, false, shift);
-    if (!rulesChanged) {
-      // A counted rule keeps the count that was left.
-      QList<QByteArray> rules;
-      const QList<const ContentLine*> had = newMaster->all("RRULE");
-      for (qsizetype i = 0; i < had.size(); ++i) {
-        QString v = QString::fromUtf8(had[i]->value());
-        if (remaining.value(i) > 0)
-          v.replace(QRegularExpression(QStringLiteral("(?i)COUNT=\\d+")),
-                    QStringLiteral("COUNT=%1").arg(remaining[i]));
-        rules.append("RRULE:" + v.toUtf8());
-      }
-      newMaster->set("RRULE", rules);
-    }
-    Event forced = seriesBefore;
-    forced.startDate = std::numeric_limits<Date>::quiet_NaN();
-    editIn(*newMaster, forced, true);
-    if (!rulesChanged) moveWeekdays(*newMaster, seriesBefore, *e);
-    newMaster->set("SEQUENCE", {"SEQUENCE:0"});
-    newDoc->addChild(newMaster);
-    // Overrides from the split on go with the new series.
-    const ContentLine model = *newMaster->first("DTSTART");
-    for (size_t i = 1; i < r.components.size(); ++i) {
-      const ComponentData& o = r.components[i];
-      if (!o.recurrenceId.valid || o.recurrenceId.utc(user) < occ) continue;
-      auto lines = l.linesOf(o);
-      l.doc->removeChild(lines.get());
-      lines->set("UID", {"UID:" + escapeText(resultUid)});
-      lines->set("RECURRENCE-ID",
-                 {lineLike("RECURRENCE-ID", model, master.start, o.recurrenceId.utc(user) + shift)});
-      if (&o == found->component) editIn(*lines, before, false);
-      newDoc->addChild(lines);
-    }
-    plan(resultPath, finishFile(*newDoc), std::nullopt, true);
-  }
-  if (moving) {
-    QString uid = r.uid;
-    const QString target = newItemPath(e->calendar->folder, uid);
-    if (uid != r.uid) {
-      for (const auto& c : l.items) c->set("UID", {"UID:" + escapeText(uid)});
-    }
-    plan(target, finishFile(*l.doc), std::nullopt, true);
-    planRemoval(l);
-    resultPath = target;
-    resultUid = uid;
-  } else {
-    plan(l.path, finishFile(*l.doc), l.stamp, false);
-  }
   const QString calendarId = e->calendar->calendarIdentifier;
-  e->calendarItemExternalIdentifier = resultUid;
-  e->calendarItemIdentifier = e->eventIdentifier = itemIdentifierFor(calendarId, resultUid);
-  if (resultPath != l.path) {
+  e->calendarItemExternalIdentifier = edit.resultUid;
+  e->calendarItemIdentifier = e->eventIdentifier = itemIdentifierFor(calendarId, edit.resultUid);
+  if (edit.resultPath != edit.loaded().path) {
     e->occurrenceDate = e->startDate;
     e->isDetached = false;
   } else if (!e->isDetached) {
     e->occurrenceDate = e->startDate;
   }
-  e->lastModifiedDate = ctx.now;
-  moved_.emplace_back(e, resultPath);
+  e->lastModifiedDate = edit.ctx.now;
+  moved_.emplace_back(e, edit.resultPath);
   return {};
+}
+
+void Writer::editSingleItem(EventEdit& edit) {
+  // A lone item, or an occurrence that already has lines of its own: only its lines change.
+  const FileRecord& r = edit.record();
+  const bool isMaster = r.hasMaster && edit.found().component == &r.components[0];
+  edit.editIn(*edit.loaded().linesOf(*edit.found().component), edit.before, isMaster);
+}
+
+void Writer::detachOccurrence(EventEdit& edit) {
+  // The occurrence becomes an override of its own: the series' lines at this time.
+  Loaded& l = edit.loaded();
+  const ComponentData& master = edit.master();
+  auto lines = l.linesOf(master)->clone();
+  for (const char* name : {"RRULE", "RDATE", "EXDATE", "RECURRENCE-ID", "EXRULE"}) lines->remove(name);
+  lines->set("RECURRENCE-ID", {lineLike("RECURRENCE-ID", *l.linesOf(master)->first("DTSTART"), master.start,
+                                        edit.occurrence())});
+  Event forced = edit.before;
+  forced.startDate = std::numeric_limits<Date>::quiet_NaN();  // so the times are always written
+  writeEventFields(*lines, forced, *edit.event, edit.ctx);
+  markEdited(*lines, edit.ctx);
+  l.doc->addChild(lines);
+  edit.event->isDetached = true;
+}
+
+void Writer::editSeries(EventEdit& edit) {
+  Loaded& l = edit.loaded();
+  const FileRecord& r = edit.record();
+  const ComponentData& master = edit.master();
+  const Event& e = *edit.event;
+  IcsComponent& lines = *l.linesOf(master);
+  const Event seriesBefore = edit.seriesAsRead();
+  edit.editIn(lines, seriesBefore, true);
+  if (!edit.rulesChanged) moveWeekdays(lines, seriesBefore, e);
+  const Occurrence& found = edit.found();
+  if (found.detached && found.component != &master)
+    edit.editIn(*l.linesOf(*found.component), edit.before, false);
+  const qint64 shift = static_cast<qint64>(e.startDate - seriesBefore.startDate);
+  if (shift == 0 || e.recurrenceRules.isEmpty()) return;
+  // Overrides and exclusions follow the series' new times.
+  const ContentLine model = *lines.first("DTSTART");
+  TimeValue newForm = master.start;
+  newForm.isDate = e.isAllDay;
+  for (size_t i = 1; i < r.components.size(); ++i) {
+    const ComponentData& o = r.components[i];
+    if (!o.recurrenceId.valid) continue;
+    l.linesOf(o)->set("RECURRENCE-ID",
+                      {lineLike("RECURRENCE-ID", model, newForm, o.recurrenceId.utc(userZone()) + shift)});
+  }
+  keepDates(lines, master, "EXDATE", kFar, true, shift);
+}
+
+void Writer::splitSeries(EventEdit& edit) {
+  // This and the following occurrences become a series of their own, in a file of its own.
+  Loaded& l = edit.loaded();
+  const FileRecord& r = edit.record();
+  const ComponentData& master = edit.master();
+  const qint64 occ = edit.occurrence();
+  const Event seriesBefore = edit.seriesAsRead();
+  auto masterLines = l.linesOf(master);
+  auto newMaster = masterLines->clone();
+  const QList<int> remaining = endSeriesBefore(*masterLines, master, occ);
+  keepDates(*masterLines, master, "EXDATE", occ, true);
+  keepDates(*masterLines, master, "RDATE", occ, true);
+  markEdited(*masterLines, edit.ctx);
+
+  edit.resultUid = newUid();
+  edit.resultPath = newItemPath(l.calendar->folder, edit.resultUid);
+  auto newDoc = l.doc->clone();
+  for (const auto& c : itemsOf(*newDoc)) newDoc->removeChild(c.get());
+  newMaster->set("UID", {"UID:" + escapeText(edit.resultUid)});
+  newMaster->remove("RECURRENCE-ID");
+  const qint64 shift = static_cast<qint64>(edit.event->startDate - seriesBefore.startDate);
+  keepDates(*newMaster, master, "EXDATE", occ, false, shift);
+  keepDates(*newMaster, master, "RDATE", occ, false, shift);
+  if (!edit.rulesChanged) {
+    // A counted rule keeps the count that was left.
+    QList<ContentLine> rules;
+    const QList<const ContentLine*> had = newMaster->all("RRULE");
+    for (qsizetype i = 0; i < had.size(); ++i) {
+      RuleParts rule(had[i]->value());
+      if (remaining.value(i) > 0) rule.endAfter(remaining[i]);
+      rules.append(had[i]->withValue(rule.text()));
+    }
+    newMaster->set("RRULE", rules);
+  }
+  Event forced = seriesBefore;
+  forced.startDate = std::numeric_limits<Date>::quiet_NaN();
+  edit.editIn(*newMaster, forced, true);
+  if (!edit.rulesChanged) moveWeekdays(*newMaster, seriesBefore, *edit.event);
+  newMaster->set("SEQUENCE", {"SEQUENCE:0"});
+  newDoc->addChild(newMaster);
+  // Overrides from the split on go with the new series.
+  const ContentLine model = *newMaster->first("DTSTART");
+  for (size_t i = 1; i < r.components.size(); ++i) {
+    const ComponentData& o = r.components[i];
+    if (!o.recurrenceId.valid || o.recurrenceId.utc(userZone()) < occ) continue;
+    auto lines = l.linesOf(o);
+    l.doc->removeChild(lines.get());
+    lines->set("UID", {"UID:" + escapeText(edit.resultUid)});
+    lines->set("RECURRENCE-ID",
+               {lineLike("RECURRENCE-ID", model, master.start, o.recurrenceId.utc(userZone()) + shift)});
+    if (&o == edit.found().component) edit.editIn(*lines, edit.before, false);
+    newDoc->addChild(lines);
+  }
+  plan(edit.resultPath, edit.finishFile(*newDoc), std::nullopt, true);
+}
+
+void Writer::placeEditedFile(EventEdit& edit) {
+  Loaded& l = edit.loaded();
+  if (!edit.moving) {
+    plan(l.path, edit.finishFile(*l.doc), l.stamp, false);
+    return;
+  }
+  // Into the other calendar under a name of its own there; then out of this one.
+  const QString uid = edit.record().uid;
+  QString newUidText = uid;
+  const QString target = newItemPath(edit.event->calendar->folder, newUidText);
+  if (newUidText != uid) {
+    for (const auto& c : l.items) c->set("UID", {"UID:" + escapeText(newUidText)});
+  }
+  plan(target, edit.finishFile(*l.doc), std::nullopt, true);
+  planRemoval(l);
+  edit.resultPath = target;
+  edit.resultUid = newUidText;
 }
 
 Result Writer::planEventRemoval(const EventPtr& e, Span span) {
@@ -648,14 +682,11 @@ Result Writer::planReminder(const ReminderPtr& m) {
                              : (v.zone ? v.zone->toUtc(v.wall + shift) : userZone().toUtc(v.wall + shift));
       lines->set(name, {lineLike(name, model, v, utc)});
     }
-    QList<QByteArray> rules;
-    for (const ContentLine* rule : lines->all("RRULE")) {
-      QString v = QString::fromUtf8(rule->value());
-      const auto count = QRegularExpression(QStringLiteral("(?i)COUNT=(\\d+)")).match(v);
-      if (count.hasMatch())
-        v.replace(QRegularExpression(QStringLiteral("(?i)COUNT=\\d+")),
-                  QStringLiteral("COUNT=%1").arg(std::max(1, count.captured(1).toInt() - 1)));
-      rules.append("RRULE:" + v.toUtf8());
+    QList<ContentLine> rules;
+    for (const ContentLine* line : lines->all("RRULE")) {
+      RuleParts rule(line->value());
+      if (const auto count = rule.count()) rule.endAfter(std::max(1, *count - 1));
+      rules.append(line->withValue(rule.text()));
     }
     lines->set("RRULE", rules);
     markEdited(*lines, ctx);

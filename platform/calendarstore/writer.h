@@ -44,6 +44,7 @@ class Writer {
   };
   struct Loaded;
   struct Located;
+  struct EventEdit;
 
   // Runs plan on top of what is pending and commits when asked; a failed plan drops what it added.
   Result planned(bool commit, const std::function<Result()>& plan);
@@ -59,6 +60,13 @@ class Writer {
             bool isNew);
   void planRemoval(const Loaded& loaded);
   Result planEvent(const EventPtr& event, Span span);
+  // The four ways a save changes an event's file.
+  void editSingleItem(EventEdit& edit);
+  void detachOccurrence(EventEdit& edit);
+  void editSeries(EventEdit& edit);
+  void splitSeries(EventEdit& edit);
+  // The file in place, or moved to the event's new calendar.
+  void placeEditedFile(EventEdit& edit);
   Result planEventRemoval(const EventPtr& event, Span span);
   Result planReminder(const ReminderPtr& reminder);
   Result planNewItem(const std::shared_ptr<CalendarItem>& item);

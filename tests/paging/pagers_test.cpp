@@ -216,9 +216,9 @@ TEST_F(Pagers, renderOfASwipeHalfWay) {
   QTest::mouseMove(window, QPoint(200, 120), 20);
   QTest::mouseMove(window, QPoint(130, 120), 20);
   EXPECT_DOUBLE_EQ(pager.position(), 1.5);
-  EXPECT_TRUE(pager.monthViews()[1]->isVisible());
-  EXPECT_TRUE(pager.monthViews()[2]->isVisible());
-  EXPECT_FALSE(pager.monthViews()[0]->isVisible());
+  EXPECT_EQ(pager.monthViews()[1]->x(), -150);
+  EXPECT_EQ(pager.monthViews()[2]->x(), 150);
+  EXPECT_EQ(pager.monthViews()[0]->geometry().right(), -151);
   pagingtest::renderAndSave(pager, "swipe-half-way");
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(130, 120), 20);
   settle(pager);

@@ -39,8 +39,14 @@ struct AgendaGeometry {
 };
 
 // Rectangle tests as the platform's drawing layer has them: touching rectangles do not
-// intersect, and an empty one intersects nothing (QRectF disagrees on both).
+// intersect, and an empty one intersects nothing (QRectF disagrees on both). In a namespace
+// of their own: the time grids have same-named helpers of slightly other rules.
+namespace agendarects {
 bool rectsIntersect(const QRectF& a, const QRectF& b);
 bool rectContains(const QRectF& rect, QPointF point);
+}  // namespace agendarects
+// The agenda's own code calls them unqualified; a directive (not a declaration) lets a file
+// that includes the grids' headers too declare theirs.
+using namespace agendarects;  // NOLINT(google-build-using-namespace)
 // The last of the rectangles that holds the point (the one drawn on top), or -1.
 qsizetype lastRectContaining(const QList<QRectF>& rects, QPointF point);

@@ -417,7 +417,8 @@ TEST(StoreWrites, DraggingAWeeklySeriesMovesItsWeekday) {
   TempStore temp;
   temp.put("m.ics", ics(event("m",
                               "SUMMARY:Mondays\nDTSTART;TZID=Europe/Berlin:20260302T100000\n"
-                              "DTEND;TZID=Europe/Berlin:20260302T110000\nRRULE:FREQ=WEEKLY;BYDAY=MO")));
+                              "DTEND;TZID=Europe/Berlin:20260302T110000\n"
+                              "RRULE:FREQ=WEEKLY;BYDAY=MO;BYHOUR=10;WKST=SU")));
   Store store(temp.root());
   auto drag = [&](const char* day, int days) {
     EventPtr e = only(store.events(at(day), at(day) + 86400));
@@ -427,6 +428,9 @@ TEST(StoreWrites, DraggingAWeeklySeriesMovesItsWeekday) {
     ASSERT_TRUE(store.saveEvent(e, Span::FutureEvents));  // as after a drag
   };
   drag("2026-03-02T00:00", 1);  // the whole series, to Tuesdays
+  // Only the weekday part changes; what the rule says besides stays as written.
+  EXPECT_TRUE(
+      readFile(temp.calendarFolder() + "/m.ics").contains("RRULE:FREQ=WEEKLY;BYDAY=TU;BYHOUR=10;WKST=SU"));
   EXPECT_EQ(
       occurrences(store, "2026-03-01T00:00", "2026-03-18T00:00"),
       QStringList({"2026-03-03T10:00 Mondays", "2026-03-10T10:00 Mondays", "2026-03-17T10:00 Mondays"}));
@@ -440,14 +444,16 @@ TEST(StoreWrites, SplittingACountedSeriesSharesTheCount) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QString path = temp.put(
-      "c.ics", ics(event("c", "SUMMARY:Ten\nDTSTART;VALUE=DATE:20260301\nRRULE:FREQ=DAILY;COUNT=10")));
+      "c.ics",
+      ics(event("c", "SUMMARY:Ten\nDTSTART;VALUE=DATE:20260301\nRRULE:FREQ=DAILY;COUNT=10;WKST=SU")));
   Store store(temp.root());
   EventPtr e = only(store.events(at("2026-03-04T00:00"), at("2026-03-04T12:00")));
   ASSERT_TRUE(e);
   e->title = "Last seven";
   ASSERT_TRUE(store.saveEvent(e, Span::FutureEvents));
-  EXPECT_TRUE(readFile(path).contains("COUNT=3"));
-  EXPECT_TRUE(readFile(e->file.path).contains("COUNT=7"));
+  // The count part alone changes.
+  EXPECT_TRUE(readFile(path).contains("RRULE:FREQ=DAILY;COUNT=3;WKST=SU"));
+  EXPECT_TRUE(readFile(e->file.path).contains("RRULE:FREQ=DAILY;COUNT=7;WKST=SU"));
   const auto all = store.events(at("2026-02-01T00:00"), at("2026-04-01T00:00"));
   ASSERT_EQ(all.size(), 10);
   EXPECT_EQ(all[2]->title, "Ten");
@@ -461,10 +467,11 @@ TEST(StoreWrites, RemindersCompleteAndMoveOn) {
   TempStore temp;
   const QString once =
       temp.put("once.ics", ics("BEGIN:VTODO\nUID:once\nSUMMARY:Once\nX-KEEP:1\nEND:VTODO"), "acct", "list");
-  temp.put("weekly.ics",
-           ics("BEGIN:VTODO\nUID:weekly\nSUMMARY:Bins\nDTSTART;TZID=Europe/Berlin:20260302T080000\n"
-               "DUE;TZID=Europe/Berlin:20260302T090000\nRRULE:FREQ=WEEKLY;COUNT=5\nEND:VTODO"),
-           "acct", "list");
+  const QString weekly =
+      temp.put("weekly.ics",
+               ics("BEGIN:VTODO\nUID:weekly\nSUMMARY:Bins\nDTSTART;TZID=Europe/Berlin:20260302T080000\n"
+                   "DUE;TZID=Europe/Berlin:20260302T090000\nRRULE:FREQ=WEEKLY;COUNT=5;WKST=SU\nEND:VTODO"),
+               "acct", "list");
   Store store(temp.root());
   auto find = [&](const QString& title) {
     for (const auto& r : store.reminders(ReminderPredicate::all()))
@@ -503,6 +510,7 @@ TEST(StoreWrites, RemindersCompleteAndMoveOn) {
   EXPECT_EQ(series->dueDateComponents->day, 9);
   EXPECT_EQ(series->dueDateComponents->hour, 9);
   EXPECT_EQ(series->recurrenceRules[0].recurrenceEnd->occurrenceCount, 4);
+  EXPECT_TRUE(readFile(weekly).contains("RRULE:FREQ=WEEKLY;COUNT=4;WKST=SU"));
 
   // New reminders and removal.
   ReminderPtr fresh = store.newReminder();
