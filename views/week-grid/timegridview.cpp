@@ -117,7 +117,8 @@ void TimeGridView::scrollTimer() {
   const std::optional<double> next = autoScrollStep(scrollRequest_, origin, bar->maximum());
   if (!next) return;
   bar->setValue(int(std::lround(*next)));
-  if (*next > 0 && *next < bar->maximum()) afterAutoScroll(scrollRequest_, bar->value());
+  if (*next > 0 && *next < bar->maximum())
+    afterAutoScroll(scrollRequest_, bar->value(), area->viewport()->height());
 }
 
 const std::vector<GridPiece>& TimeGridView::pieces() const {
@@ -193,7 +194,7 @@ void TimeGridView::resizeEvent(QResizeEvent* event) {
   if (task_) updateMoveShape();
 }
 
-void TimeGridView::paintEvent(QPaintEvent*) {
+void TimeGridView::paintEvent(QPaintEvent* event) {
   if (!hasPeriod()) return;
   ensureLayout();
   QPainter p(this);
@@ -206,7 +207,7 @@ void TimeGridView::paintEvent(QPaintEvent*) {
   p.setPen(QColor(170, 170, 170));
   for (const TimeScale::Line& line : lines)
     p.drawText(QRectF(0, line.y - 5, 34, 20), Qt::AlignRight | Qt::AlignTop, labels[size_t(line.hour)]);
-  paintPieces(p, pieces_, look_, texts_);
+  paintPieces(p, pieces_, look_, texts_, event->rect());
   drawMovePreview(p);
   drawTimeNow(p);
 }
