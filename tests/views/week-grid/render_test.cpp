@@ -117,8 +117,9 @@ TEST_F(WeekRenderTest, anAllDayStripOfSeveralRows) {
   int i = 0;
   for (auto& d : days) {
     const QByteArray a = QByteArray(d[0]) + "T00:00", b = QByteArray(d[1]) + "T00:00";
+    ++i;
     items.append(
-        event(QString("All-day %1").arg(++i), a.constData(), b.constData(), i % 2 ? work : personal, true));
+        event(QString("All-day %1").arg(i), a.constData(), b.constData(), i % 2 ? work : personal, true));
   }
   items.append(event("Retreat", "2026-03-23T15:00", "2026-03-27T10:00"));
   strip->update(items, at("2026-03-25T12:00"), ViewType::portrait_WeekWeek);
