@@ -24,6 +24,7 @@ QToolButton* toolButton(QWidget* parent, const QString& name) {
 QFrame* separator(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
   line->setFixedHeight(1);
   return line;
 }
@@ -111,6 +112,7 @@ PopoverToolbar::PopoverToolbar(QWidget* parent) : QWidget(parent) {
   toolbarCalendarSets->setObjectName("toolbarCalendarSets");
   toolbarCalendarSets->setFocusPolicy(Qt::NoFocus);
   toolbarCalendarSets->setFixedSize(20, 20);
+  toolbarCalendarSets->setFlat(true);
 
   auto* top = new QHBoxLayout;
   top->setContentsMargins(6, 4, 6, 2);

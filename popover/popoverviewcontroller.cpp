@@ -142,6 +142,8 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
           [this] { OnAdd(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)); });
   buildMoreMenu();
   updateAddButton();
+  applyToolbarImages();
+  layoutToolbar();
   setFocusPolicy(Qt::StrongFocus);
 }
 
