@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include "tests/support/environment.h"
