@@ -91,7 +91,10 @@ TEST(StatusDrawing, clockFonts) {
   EXPECT_EQ(named.baselineOffset, 2);
   EXPECT_EQ(named.font.pixelSize(), 14);
   EXPECT_EQ(statusdrawing::clockFont("", 2, false).baselineOffset, 0) << "the offset belongs to a named font";
-  EXPECT_TRUE(QFontInfo(statusdrawing::clockFont("", 0, true).font).fixedPitch());
+  // A clock that shows seconds must not jitter: every digit is as wide as every other.
+  const QFontMetricsF metrics(statusdrawing::clockFont("", 0, true).font);
+  for (char digit = '1'; digit <= '9'; ++digit)
+    EXPECT_EQ(metrics.horizontalAdvance(QChar(digit)), metrics.horizontalAdvance(QChar('0'))) << digit;
 }
 
 TEST(StatusDrawing, iconImageAndNumberColourFollowScreensAndAppearance) {
