@@ -18,6 +18,7 @@
 #include "model/eventstoremanager.h"
 #include "model/locationmanager.h"
 #include "model/plistmanager.h"
+#include "platform/contacts/contactstore.h"
 #include "platform/crash/crashreporter.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/dispatch.h"
@@ -47,7 +48,8 @@ AppDelegate* AppDelegate::shared() { return sharedDelegate; }
 
 AppDelegate::AppDelegate() : AppDelegate(Services{}) {}
 
-AppDelegate::AppDelegate(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
+AppDelegate::AppDelegate(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
   sharedDelegate = this;
   rightClickMenu_.addAction(foundation::tr("Quit Quenby"), this, [this] { OnRightMenuQuit(); });
   // Closing by itself (focus loss, Escape) hands the focus back as the toggle does.
@@ -77,8 +79,9 @@ void AppDelegate::applicationDidFinishLaunching() {
   step("updates");
   updater_ = std::make_unique<updates::Updater>();
   updater_->setFeedAddress(stringSetting(kUpdateFeedKey));
-  connect(updater_.get(), &updates::Updater::updateAvailable, this,
-          [](const QString& version, const QUrl& page) { qInfo() << "Update available:" << version << page; });
+  connect(
+      updater_.get(), &updates::Updater::updateAvailable, this,
+      [](const QString& version, const QUrl& page) { qInfo() << "Update available:" << version << page; });
   updater_->setAutomaticallyChecksForUpdates(true);
 
   step("default settings");
@@ -101,16 +104,19 @@ void AppDelegate::applicationDidFinishLaunching() {
   });
   appearance_->start();
   statusItem_ = std::make_unique<ui::StatusItem>(services_.sessionBus);
-  connect(statusItem_.get(), &ui::StatusItem::activated, this, [this] { OnClickStatusItem(statusItem_.get()); });
-  connect(statusItem_.get(), &ui::StatusItem::contextMenuRequested, this,
-          [this](std::optional<QPoint> position) { rightClickMenu_.popup(position.value_or(QCursor::pos())); });
+  connect(statusItem_.get(), &ui::StatusItem::activated, this,
+          [this] { OnClickStatusItem(statusItem_.get()); });
+  connect(
+      statusItem_.get(), &ui::StatusItem::contextMenuRequested, this,
+      [this](std::optional<QPoint> position) { rightClickMenu_.popup(position.value_or(QCursor::pos())); });
   statusItem_->show();
   updateStatusItem();
 
   step("hot key");
   hotkey_ = std::make_unique<hotkey::GlobalHotkey>(services_.sessionBus);
   connect(hotkey_.get(), &hotkey::GlobalHotkey::activated, this, [this] { togglePopover(nullptr); });
-  const QString shortcut = foundation::UserDefaults::standard().stringForKey("customHotkey").value_or(QString());
+  const QString shortcut =
+      foundation::UserDefaults::standard().stringForKey("customHotkey").value_or(QString());
   if (!shortcut.isEmpty()) hotkey_->bind(QKeySequence::fromString(shortcut, QKeySequence::PortableText));
 
   step("documents folder");
@@ -165,8 +171,9 @@ void AppDelegate::requestAccessChain() {
               };
               if (self->services_.requestContactsAccess)
                 self->services_.requestContactsAccess(contactsAnswered);
-              else  // no contacts layer yet: denied, so nothing acts on contacts that are not there
-                foundation::dispatch::globalAsync([contactsAnswered] { contactsAnswered(false); });
+              else
+                contacts::ContactStore(contacts::ContactStore::folder(PlistManager::shared().defaults()))
+                    .requestAccess(contactsAnswered);
             });
           });
     });
@@ -174,7 +181,8 @@ void AppDelegate::requestAccessChain() {
 }
 
 void AppDelegate::loadPopoverContent() {
-  auto* controller = resources::InterfaceRegistry::shared().instantiate<QWidget>("Main", "PopoverViewController");
+  auto* controller =
+      resources::InterfaceRegistry::shared().instantiate<QWidget>("Main", "PopoverViewController");
   if (!controller) {
     qCritical("The popover's content controller is missing; the popover stays empty");
     controller = new QWidget;
@@ -249,7 +257,7 @@ void AppDelegate::drawStatusItem() {
         statusItem_->setImage(icon);
       }
       statusItem_->setToolTip(foundation::DateFormatter().format(now, foundation::FormatStyle::Full,
-                                                                  foundation::FormatStyle::None));
+                                                                 foundation::FormatStyle::None));
     }
   } else {
     statusItem_->setImage({});
@@ -261,8 +269,8 @@ void AppDelegate::drawStatusItem() {
     const QString format = stringSetting("siClockFormat");
     const QString text = statusdrawing::clockText(format, now);
     const bool monospace = statusdrawing::usesMonospace(format, settings().boolForKey("siForceMonospace"));
-    const auto font =
-        statusdrawing::clockFont(stringSetting("siFont"), settings().integerForKey("siFontBaseline"), monospace);
+    const auto font = statusdrawing::clockFont(stringSetting("siFont"),
+                                               settings().integerForKey("siFontBaseline"), monospace);
     statusItem_->setTitleFont(font.font, font.baselineOffset);
     statusItem_->setTitle(text);
     if (flash) QTimer::singleShot(500, this, [this, text, monospace] { drawClockTitle(text, monospace); });
@@ -273,8 +281,8 @@ void AppDelegate::drawStatusItem() {
 
 void AppDelegate::drawClockTitle(const QString& text, bool monospace) {
   if (!statusItem_) return;
-  const auto font =
-      statusdrawing::clockFont(stringSetting("siFont"), settings().integerForKey("siFontBaseline"), monospace);
+  const auto font = statusdrawing::clockFont(stringSetting("siFont"),
+                                             settings().integerForKey("siFontBaseline"), monospace);
   statusItem_->setTitleFont(font.font, font.baselineOffset);
   statusItem_->setTitle(statusdrawing::flashOffText(text));
 }

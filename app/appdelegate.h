@@ -48,8 +48,7 @@ class AppDelegate : public QObject {
     QDBusConnection systemBus = QDBusConnection::systemBus();
     EventStoreManager* eventStoreManager = nullptr;  // nullptr: the shared one
     LocationManager* locationManager = nullptr;      // nullptr: the shared one
-    // Contacts access (answers on any thread). Without it the answer is "denied":
-    // there is no contacts layer yet, and nothing may act on contacts that are not there.
+    // Contacts access (answers on any thread). Without it the contacts folder answers.
     std::function<void(std::function<void(bool)>)> requestContactsAccess;
     // Every step of start-up and of the access chain, for tests that check the order.
     std::function<void(const QString& step)> trace;

@@ -1,12 +1,13 @@
 #include "app/appdelegate.h"
 
+#include <gtest/gtest.h>
+
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 #include <optional>
 
 #include "model/eventstoremanager.h"
@@ -39,8 +40,8 @@ class AppDelegateTest : public ::testing::Test {
   void SetUp() override {
     if (!session_.isRunning() || !system_.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
     UserDefaults::resetForTesting();
-    resources::InterfaceRegistry::shared().registerWidget(
-        "Main", "PopoverViewController", [](QWidget*) { return new TestPopoverController; });
+    resources::InterfaceRegistry::shared().registerWidget("Main", "PopoverViewController",
+                                                          [](QWidget*) { return new TestPopoverController; });
     tray_ = session_.connect("tray");
     watcher_ = std::make_unique<Watcher>(tray_);
   }
@@ -81,9 +82,9 @@ class AppDelegateTest : public ::testing::Test {
   }
 
   bool activate(int x, int y) {
-    QDBusMessage call = QDBusMessage::createMethodCall(delegate_->statusItem()->serviceName(),
-                                                       ui::StatusItem::kItemPath, "org.kde.StatusNotifierItem",
-                                                       "Activate");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(delegate_->statusItem()->serviceName(), ui::StatusItem::kItemPath,
+                                       "org.kde.StatusNotifierItem", "Activate");
     call << x << y;
     QDBusPendingCall pending = tray_.asyncCall(call);
     return testsupport::waitFor(pending) && !pending.isError();
@@ -125,8 +126,13 @@ TEST_F(AppDelegateTest, startUpRunsInOrderAndTheAccessChainGoesOnAfterEveryRefus
   EXPECT_EQ(trace_, kStartup) << "start-up does not wait for the access answers";
   ASSERT_TRUE(waitUntil([&] { return trace_.contains("location started"); }));
   QStringList expected = kStartup;
-  expected << "events refused" << "access reminders" << "reminders refused" << "access contacts"
-           << "contacts refused" << "location" << "location started";
+  expected << "events refused"
+           << "access reminders"
+           << "reminders refused"
+           << "access contacts"
+           << "contacts refused"
+           << "location"
+           << "location started";
   EXPECT_EQ(trace_, expected);
   EXPECT_FALSE(locationWasUpdating_) << "denied location starts no updates";
   EXPECT_EQ(location.locationManager().delegate(), &location);
@@ -250,13 +256,20 @@ TEST_F(AppDelegateTest, onlyTheFirstLinkOfABatchCounts) {
   EXPECT_EQ(opened.size(), 1);
 }
 
-TEST_F(AppDelegateTest, contactsAccessIsDeniedWithoutAContactsLayer) {
+TEST_F(AppDelegateTest, contactsAccessIsAnsweredByTheContactsFolder) {
   EventStoreManager store(xdg_.dataHome() + "/calendars");
   LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
-  start(store, location, std::nullopt);
+  start(store, location, std::nullopt);  // no contacts folder yet
   ASSERT_TRUE(waitUntil([&] { return trace_.contains("location started"); }));
   EXPECT_TRUE(trace_.contains("contacts refused"));
   EXPECT_FALSE(trace_.contains("contacts granted"));
+
+  delegate_.reset();
+  trace_.clear();
+  QDir().mkpath(xdg_.dataHome() + "/quenby/contacts/personal");
+  start(store, location, std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return trace_.contains("location started"); }));
+  EXPECT_TRUE(trace_.contains("contacts granted"));
 }
 
 TEST_F(AppDelegateTest, theStatusItemFollowsItsSettingsAndBlinks) {
@@ -326,7 +339,8 @@ TEST_F(AppDelegateTest, theSyncedAttachmentFolderIsMadeAndWatchedOnlyWhenSyncIsO
     QFile file(folder + "/item-1/note.txt");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_TRUE(waitUntil([&] { return popover.refreshes > afterFolder; })) << "files inside item folders count";
+    EXPECT_TRUE(waitUntil([&] { return popover.refreshes > afterFolder; }))
+        << "files inside item folders count";
 
     delegate.applicationWillTerminate();
     EXPECT_EQ(delegate.metaDataQuery(), nullptr);
@@ -336,7 +350,6 @@ TEST_F(AppDelegateTest, theSyncedAttachmentFolderIsMadeAndWatchedOnlyWhenSyncIsO
 }
 
 }  // namespace
-
 
 // Start-up keeps the desktop's dark preference current for the theme switch: with no
 // settings portal on the bus, the light palette of the headless platform clears a
