@@ -152,6 +152,8 @@ PopoverViewController::~PopoverViewController() {
 }
 
 void PopoverViewController::registerInterfaces() {
+  SearchView::registerInterfaces();
+  InvitationsViewController::registerInterfaces();
   resources::InterfaceRegistry::shared().registerWidget("Main", "PopoverViewController", [](QWidget* parent) {
     // The layout switcher is added by the paging layer when it registers itself.
     auto* layouts = resources::InterfaceRegistry::shared().instantiate("Main", "MainViewController");
@@ -508,6 +510,7 @@ void PopoverViewController::OnRemindersCompleted() {
   }
   // Outside reminders mode the button lists the pending invitations.
   if (openInvitations.isEmpty()) return;
+  showInvitations();
 }
 
 std::unique_ptr<QMenu> PopoverViewController::calendarSetMenu() const {
@@ -602,9 +605,9 @@ void PopoverViewController::refresh(bool scrollToTop, bool focus) {
       EventStoreManager::shared().finishRefresh();
   });
   EventStoreManager* manager = &manager_;
-  manager_.requestRebuild([manager] {
-    if (manager == &EventStoreManager::shared())
-      NotificationManager::shared().rebuild();
+  manager_.requestRebuild([self, manager] {
+    if (self)
+      self->rebuildNotifications();
     else
       manager->finishRebuild();
   });
@@ -1028,26 +1031,9 @@ void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
   redistribute();
 }
 
-void PopoverViewController::showAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  // The editor pages register themselves when they are built.
-  const char* page = event ? "EventViewController" : "ReminderViewController";
-  if (!event && !reminder) return;
-  if (!resources::InterfaceRegistry::shared().contains("Main", page)) qDebug("\"%s is not available\"", page);
-}
-
 void PopoverViewController::newEvent(Date on) { newEvent(on, VMEventPtr()); }
 
 void PopoverViewController::newReminder(Date on) { newReminder(on, VMReminderPtr()); }
-
-void PopoverViewController::newEvent(std::optional<Date>, const VMEventPtr&) {
-  if (!resources::InterfaceRegistry::shared().contains("Main", "EventViewController"))
-    qDebug("\"EventViewController is not available\"");
-}
-
-void PopoverViewController::newReminder(std::optional<Date>, const VMReminderPtr&) {
-  if (!resources::InterfaceRegistry::shared().contains("Main", "ReminderViewController"))
-    qDebug("\"ReminderViewController is not available\"");
-}
 
 void PopoverViewController::duplicate(const TableEventsPtr& row) {
   if (!row) return;
@@ -1073,17 +1059,7 @@ void PopoverViewController::selectDay(Date day) {
   refresh(true, true);
 }
 
-// The day sheet, the saves after a drag and completing come with the writes.
-void PopoverViewController::showDay(Date) {}
-void PopoverViewController::saveMovedEvent(const VMEventPtr&) {}
-void PopoverViewController::saveMovedReminder(const VMReminderPtr&) {}
-void PopoverViewController::saveMoved(const VMEventPtr&, const VMReminderPtr&) {}
-void PopoverViewController::toggleCompleted(const VMReminderPtr&) {}
-void PopoverViewController::toggleCompleted(const VMReminderPtr&, bool) {}
-void PopoverViewController::openInMaps(const VMEventPtr&, const VMReminderPtr&) {}
-void PopoverViewController::shareByMail(const VMEventPtr&, const VMReminderPtr&) {}
-void PopoverViewController::toggleCompleted(bool, const VMReminderPtr&, bool) {}
-void PopoverViewController::deleteAppointment(const VMEventPtr&, const VMReminderPtr&) {}
+// The day sheet, the item writes, maps and mail are in popoverwrites.cpp.
 
 void PopoverViewController::copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) {
   const auto link = popover::itemLink(event.get(), reminder.get());
