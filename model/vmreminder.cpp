@@ -77,7 +77,8 @@ void VMReminder::refresh(const std::optional<QString>& attachmentRoot) {
     isOneDay = normalizedStartDateInterval == normalizedEndDateInterval ||
                *normalizedStartDateInterval == calendar.addingDays(*dueDate, -1);
     if (allDay && endDateInterval == normalizedEndDateInterval) {
-      dueDate = *dueDate + 86399;
+      // The day's last second by its own length: a day the clocks change has 23 or 25 hours.
+      dueDate = calendar.startOfDay(calendar.addingDays(*dueDate, 1)) - 1;
       endDateInterval = dueDate;
     }
     sortStartDate = startDate;

@@ -11,8 +11,16 @@ namespace {
 
 constexpr qint64 kDay = 86400;
 constexpr qint64 kSlack = 2 * kDay;  // wall clock against UTC, both ways
-constexpr qint64 kEndless = std::numeric_limits<qint64>::max() / 4;
-constexpr int kMaxIterations = 200000;  // a rule that never reaches the window stops here
+constexpr qint64 kEndless = kNoEnd;
+// What one file may cost, whatever it says: rules per series, dates per series, steps of a
+// rule's expansion for one query, and steps to find where a counted rule ends. A series beyond
+// them is read as a single item.
+constexpr size_t kMaxRules = 16;
+constexpr size_t kMaxDates = 10000;
+constexpr int kMaxQuerySteps = 20000;
+constexpr int kMaxCountSteps = 20000;
+// Counted rules that the library expands are followed no further than this.
+const qint64 kCountHorizon = wallOf(2200, 1, 1);
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int weekdayOf(qint64 day) { return static_cast<int>(((day % 7) + 7 + 4) % 7); }  // 0 = Sunday
@@ -28,6 +36,8 @@ struct Placement {
 };
 
 icaltimetype floatingTime(qint64 wall, bool isDate) {
+  static const qint64 first = wallOf(1, 1, 1), last = wallOf(9999, 12, 31);
+  wall = std::clamp(wall, first, last);
   icaltimetype t = icaltime_from_timet_with_zone(static_cast<time_t>(wall), isDate, nullptr);
   t.zone = nullptr;
   return t;
@@ -65,6 +75,22 @@ bool fastWeekly(const icalrecurrencetype& r) {
          emptyArray(r.by_minute) && emptyArray(r.by_second);
 }
 
+// A weekly rule's first week (the day it starts on) and the days of each week it names, as
+// offsets from the week's first day.
+std::pair<qint64, std::vector<int>> weekPlan(const icalrecurrencetype& r, qint64 d0) {
+  const int ws =
+      r.week_start >= ICAL_SUNDAY_WEEKDAY && r.week_start <= ICAL_SATURDAY_WEEKDAY ? r.week_start - 1 : 1;
+  std::vector<int> offsets;
+  for (int i = 0; r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    const int dw = static_cast<int>(icalrecurrencetype_day_day_of_week(r.by_day[i])) - 1;
+    if (dw >= 0 && dw <= 6) offsets.push_back((dw - ws + 7) % 7);
+  }
+  if (offsets.empty()) offsets.push_back((weekdayOf(d0) - ws + 7) % 7);
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  return {d0 - (weekdayOf(d0) - ws + 7) % 7, std::move(offsets)};
+}
+
 // Plain daily and weekly rules, the bulk of real calendars, are counted out directly.
 void generateFast(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 wFrom, qint64 wTo,
                   std::vector<qint64>& out) {
@@ -80,17 +106,7 @@ void generateFast(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 w
     }
     return;
   }
-  const int ws =
-      r.week_start >= ICAL_SUNDAY_WEEKDAY && r.week_start <= ICAL_SATURDAY_WEEKDAY ? r.week_start - 1 : 1;
-  std::vector<int> offsets;
-  for (int i = 0; r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
-    const int dw = static_cast<int>(icalrecurrencetype_day_day_of_week(r.by_day[i])) - 1;
-    if (dw >= 0 && dw <= 6) offsets.push_back((dw - ws + 7) % 7);
-  }
-  if (offsets.empty()) offsets.push_back((weekdayOf(d0) - ws + 7) % 7);
-  std::sort(offsets.begin(), offsets.end());
-  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-  const qint64 week0 = d0 - (weekdayOf(d0) - ws + 7) % 7;
+  const auto [week0, offsets] = weekPlan(r, d0);
   const qint64 period = 7 * interval;
   const qint64 firstWeek =
       std::count_if(offsets.begin(), offsets.end(), [&](int o) { return week0 + o >= d0; });
@@ -109,23 +125,142 @@ void generateFast(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 w
   }
 }
 
-void generateIcal(icalrecurrencetype rule, const Placement& place, qint64 w0, qint64 until, qint64 wFrom,
-                  qint64 wTo, std::vector<qint64>& out) {
-  if (until != kEndless) {
-    rule.until = floatingTime(until, place.start.isDate);
+// The last occurrence of a counted plain daily or weekly rule, by arithmetic; nullopt when it
+// lies beyond any date.
+std::optional<qint64> fastLastWall(const icalrecurrencetype& r, qint64 w0) {
+  const qint64 interval = std::max(1, static_cast<int>(r.interval));
+  const qint64 count = r.count;
+  constexpr qint64 kFarDays = 4000000;  // about 11,000 years
+  const qint64 d0 = floorDiv(w0, kDay), tod = w0 - d0 * kDay;
+  if (r.freq == ICAL_DAILY_RECURRENCE) {
+    if ((count - 1) > kFarDays / interval) return std::nullopt;
+    return w0 + (count - 1) * interval * kDay;
   }
+  const auto [week0, offsets] = weekPlan(r, d0);
+  std::vector<int> first;  // week 0's offsets on or after DTSTART
+  for (int o : offsets)
+    if (week0 + o >= d0) first.push_back(o);
+  if (count <= static_cast<qint64>(first.size()))
+    return (week0 + first[static_cast<size_t>(count) - 1]) * kDay + tod;
+  const qint64 rest = count - static_cast<qint64>(first.size());
+  const auto perWeek = static_cast<qint64>(offsets.size());
+  const qint64 weeks = (rest + perWeek - 1) / perWeek;
+  if (weeks > kFarDays / (7 * interval)) return std::nullopt;
+  return (week0 + weeks * 7 * interval + offsets[static_cast<size_t>((rest - 1) % perWeek)]) * kDay + tod;
+}
+
+// The library's expansion, asked only for [wFrom, wTo): its iterator jumps to the window and
+// is told to stop at its end, and `budget` bounds the steps spent.
+void generateIcal(icalrecurrencetype rule, const Placement& place, qint64 w0, qint64 until, qint64 wFrom,
+                  qint64 wTo, std::vector<qint64>& out, int& budget) {
+  rule.count = 0;  // a counted rule arrives with its last occurrence as `until`
+  rule.until = floatingTime(std::min(until, wTo), place.start.isDate);
   icalrecur_iterator* it = icalrecur_iterator_new(rule, floatingTime(w0, place.start.isDate));
   if (!it) return;
-  if (rule.count == 0 && wFrom > w0)
-    icalrecur_iterator_set_start(it, floatingTime(wFrom, place.start.isDate));
-  for (int i = 0; i < kMaxIterations; ++i) {
+  if (wFrom > w0) icalrecur_iterator_set_start(it, floatingTime(wFrom, place.start.isDate));
+  while (budget > 0) {
+    --budget;
     const icaltimetype t = icalrecur_iterator_next(it);
     if (icaltime_is_null_time(t)) break;
     const qint64 w = wallOfTime(t);
-    if (w >= wTo) break;
+    if (w >= wTo || w > until) break;
     if (w >= wFrom) out.push_back(w);
   }
   icalrecur_iterator_free(it);
+}
+
+// Yearly rules by week number, which the library reads out of bounds: weeks as ISO 8601
+// counts them with the rule's first day of the week (week 1 holds at least four days of its
+// year), each week belonging to its own year even where its days fall in the next or last.
+struct WeekNumbers {
+  const icalrecurrencetype& r;
+  int weekStart;  // 0 = Sunday
+  std::vector<int> weekdays;
+
+  WeekNumbers(const icalrecurrencetype& rule, qint64 d0)
+      : r(rule),
+        weekStart(rule.week_start >= ICAL_SUNDAY_WEEKDAY && rule.week_start <= ICAL_SATURDAY_WEEKDAY
+                      ? rule.week_start - 1
+                      : 1) {
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      const int dw = static_cast<int>(icalrecurrencetype_day_day_of_week(r.by_day[i])) - 1;
+      if (dw >= 0 && dw <= 6) weekdays.push_back(dw);
+    }
+    if (weekdays.empty()) weekdays.push_back(weekdayOf(d0));
+  }
+
+  qint64 firstWeek(int year) const {
+    const qint64 jan1 = wallOf(year, 1, 1) / kDay;
+    const int o = (weekdayOf(jan1) - weekStart + 7) % 7;
+    return jan1 - o + (o <= 3 ? 0 : 7);
+  }
+
+  // The days of `year`'s named weeks, in order.
+  std::vector<qint64> days(int year) const {
+    const qint64 first = firstWeek(year);
+    const int weeks = static_cast<int>((firstWeek(year + 1) - first) / 7);
+    std::vector<qint64> out;
+    for (int i = 0; i < ICAL_BY_WEEKNO_SIZE && r.by_week_no[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      const int n = r.by_week_no[i] > 0 ? r.by_week_no[i] : weeks + 1 + r.by_week_no[i];
+      if (n < 1 || n > weeks) continue;
+      for (int dw : weekdays) out.push_back(first + (n - 1) * 7 + (dw - weekStart + 7) % 7);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+};
+
+int yearOfDay(qint64 day) {
+  // The year of a day counted from 1970, as in the well-known civil-from-days algorithm.
+  day = std::clamp<qint64>(day, -4000000, 40000000);
+  const qint64 z = day + 719468;
+  const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const qint64 doe = z - era * 146097;
+  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const qint64 mp = (5 * doy + 2) / 153;
+  return static_cast<int>(yoe + era * 400 + (mp >= 10 ? 1 : 0));
+}
+
+void generateWeekNumbers(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 wFrom, qint64 wTo,
+                         std::vector<qint64>& out, int& budget) {
+  const qint64 d0 = floorDiv(w0, kDay), tod = w0 - d0 * kDay;
+  const WeekNumbers weeks(r, d0);
+  const int interval = std::max(1, static_cast<int>(r.interval));
+  const int y0 = yearOfDay(d0);
+  // Weeks reach a few days into the years either side.
+  const int from = std::max(y0, yearOfDay(floorDiv(wFrom, kDay)) - 1);
+  const int to = std::min(9999, yearOfDay(floorDiv(std::min(wTo, until), kDay)) + 1);
+  for (int year = y0 + (from - y0 + interval - 1) / interval * interval; year <= to && budget > 0;
+       year += interval) {
+    --budget;
+    for (qint64 d : weeks.days(year)) {
+      const qint64 w = d * kDay + tod;
+      if (w < w0 || w < wFrom) continue;
+      if (w >= wTo || w > until) return;
+      out.push_back(w);
+    }
+  }
+}
+
+// The rule's occurrences in [wFrom, wTo), by whichever expansion the rule was given at reading.
+void generate(const RuleData& rd, const Placement& place, qint64 w0, qint64 wFrom, qint64 wTo,
+              std::vector<qint64>& out, int& budget) {
+  const icalrecurrencetype& r = *rd.rule;
+  const qint64 until = std::min(untilWall(r, place), rd.lastWall);
+  if (until < w0) return;
+  switch (rd.kind) {
+    case RuleKind::Fast:
+      generateFast(r, w0, until, wFrom, wTo, out);
+      break;
+    case RuleKind::WeekNumbers:
+      generateWeekNumbers(r, w0, until, wFrom, wTo, out, budget);
+      break;
+    case RuleKind::Library:
+      generateIcal(r, place, w0, until, wFrom, wTo, out, budget);
+      break;
+  }
 }
 
 // Wall-clock starts of the series in [wFrom, wTo), DTSTART always counted.
@@ -133,16 +268,8 @@ void candidates(const ComponentData& m, const Placement& place, qint64 wFrom, qi
                 std::vector<qint64>& out) {
   const qint64 w0 = m.start.wall;
   if (w0 >= wFrom && w0 < wTo) out.push_back(w0);
-  for (const RuleData& rd : m.rules) {
-    const icalrecurrencetype& r = *rd.rule;
-    const qint64 until = untilWall(r, place);
-    if (until < w0) continue;
-    if (fastDaily(r) || fastWeekly(r)) {
-      generateFast(r, w0, until, wFrom, wTo, out);
-    } else {
-      generateIcal(r, place, w0, until, wFrom, wTo, out);
-    }
-  }
+  int budget = kMaxQuerySteps;
+  for (const RuleData& rd : m.rules) generate(rd, place, w0, wFrom, wTo, out, budget);
   for (const TimeValue& rd : m.rdates) {
     const qint64 w = rd.isDate && m.start.isDate ? rd.wall : place.toWall(rd.utc(place.user));
     if (w >= wFrom && w < wTo) out.push_back(w);
@@ -206,13 +333,22 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& user,
     const qint64 reach = std::abs(m.duration) + maxShift + kSlack;
     candidates(m, place, place.toWall(from) - reach, place.toWall(to) + reach, walls);
   }
+  // Exclusions as sorted moments and days, so that many of them cost a search per occurrence.
+  std::vector<qint64> excludedAt, excludedDays;
+  for (const TimeValue& x : m.exdates) {
+    if (x.isDate && !m.start.isDate)
+      excludedDays.push_back(floorDiv(x.wall, kDay));
+    else
+      excludedAt.push_back(x.utc(user));
+  }
+  std::sort(excludedAt.begin(), excludedAt.end());
+  std::sort(excludedDays.begin(), excludedDays.end());
   for (qint64 w : walls) {
     const qint64 occ = place.toUtc(w);
     if (std::binary_search(overridden.begin(), overridden.end(), occ)) continue;
-    const bool excluded = std::any_of(m.exdates.begin(), m.exdates.end(), [&](const TimeValue& x) {
-      return x.isDate && !m.start.isDate ? floorDiv(x.wall, kDay) == floorDiv(w, kDay) : x.utc(user) == occ;
-    });
-    if (excluded) continue;
+    if (std::binary_search(excludedAt.begin(), excludedAt.end(), occ) ||
+        std::binary_search(excludedDays.begin(), excludedDays.end(), floorDiv(w, kDay)))
+      continue;
     const ComponentData* c = &m;
     qint64 start = occ;
     auto f = std::upper_bound(
@@ -234,6 +370,60 @@ std::vector<qint64> seriesWalls(const ComponentData& master, qint64 wFrom, qint6
   return out;
 }
 
+const char* boundSeries(ComponentData& m) {
+  auto single = [&](const char* why) {
+    m.rules.clear();
+    m.publicRules.clear();
+    m.rdates.clear();
+    return why;
+  };
+  if (m.rules.size() > kMaxRules) return single("too many rules, read as a single item");
+  if (m.rdates.size() > kMaxDates || m.exdates.size() > kMaxDates) {
+    m.exdates.clear();
+    return single("too many dates, read as a single item");
+  }
+  const Placement place{m.start, userZone()};
+  const qint64 w0 = m.start.wall;
+  for (RuleData& rd : m.rules) {
+    const icalrecurrencetype& r = *rd.rule;
+    if (!emptyArray(r.by_week_no)) {
+      const bool plain = r.freq == ICAL_YEARLY_RECURRENCE && emptyArray(r.by_month_day) &&
+                         emptyArray(r.by_year_day) && emptyArray(r.by_month) && emptyArray(r.by_set_pos) &&
+                         emptyArray(r.by_hour) && emptyArray(r.by_minute) && emptyArray(r.by_second) &&
+                         std::all_of(r.by_day, r.by_day + ICAL_BY_DAY_SIZE, [](short d) {
+                           return d == ICAL_RECURRENCE_ARRAY_MAX || icalrecurrencetype_day_position(d) == 0;
+                         });
+      if (!plain) return single("week-number rule not read, read as a single item");
+      rd.kind = RuleKind::WeekNumbers;
+    } else {
+      rd.kind = fastDaily(r) || fastWeekly(r) ? RuleKind::Fast : RuleKind::Library;
+    }
+    if (r.count <= 0) continue;
+    // Where a counted rule ends: by arithmetic where the rule allows it, else by following it
+    // once, here, so that a query jumps to its window and never counts from the first occurrence.
+    if (rd.kind == RuleKind::Fast) {
+      rd.lastWall = fastLastWall(r, w0).value_or(kEndless);
+      continue;
+    }
+    RuleData open = rd;
+    auto uncounted = std::make_shared<icalrecurrencetype>(r);
+    uncounted->count = 0;
+    open.rule = uncounted;
+    open.lastWall = kEndless;
+    std::vector<qint64> walls;
+    int budget = kMaxCountSteps;
+    generate(open, place, w0, w0, kCountHorizon, walls, budget);
+    // DTSTART is the first occurrence whether or not the rule names it (the library says so itself).
+    if (rd.kind == RuleKind::WeekNumbers && (walls.empty() || walls.front() != w0))
+      walls.insert(walls.begin(), w0);
+    const auto count = static_cast<size_t>(r.count);
+    if (walls.size() < count && budget == 0)
+      return single("rule too costly to expand, read as a single item");
+    rd.lastWall = walls.size() >= count ? walls[count - 1] : walls.empty() ? w0 : walls.back();
+  }
+  return nullptr;
+}
+
 void computeSpan(FileRecord& record) {
   const Zone& user = userZone();
   qint64 lo = kEndless, hi = -kEndless;
@@ -251,26 +441,37 @@ void computeSpan(FileRecord& record) {
   if (record.hasMaster && !record.components.empty() && record.components[0].start.valid) {
     const ComponentData& m = record.components[0];
     const Placement place{m.start, user};
+    // Each rule on its own: its last occurrence is known from reading (counted), from UNTIL,
+    // or there is none.
     for (const RuleData& rd : m.rules) {
-      const icalrecurrencetype& r = *rd.rule;
-      const qint64 until = untilWall(r, place);
+      const qint64 until = std::min(untilWall(*rd.rule, place), rd.lastWall);
       if (until < m.start.wall) continue;
-      if (r.count <= 0 && until == kEndless) {
+      if (until >= kEndless) {
         hi = kEndless;
         break;
       }
-      if (r.count <= 0) {
-        include(lo, place.toUtc(until) + m.duration);
-        continue;
-      }
-      std::vector<qint64> walls;
-      candidates(m, place, m.start.wall, kEndless, walls);
-      if (!walls.empty()) include(lo, place.toUtc(walls.back()) + m.duration);
+      include(lo, place.toUtc(until) + m.duration);
     }
     for (const TimeValue& rd : m.rdates) include(rd.utc(user), rd.utc(user) + m.duration);
   }
   record.spanStart = lo == kEndless ? 0 : lo - kSlack - maxShift;
   record.spanEnd = hi >= kEndless ? kEndless : hi + kSlack + maxShift;
+}
+
+std::optional<qint64> nextWall(const ComponentData& master, qint64 after) {
+  const Placement place{master.start, userZone()};
+  // Windows that grow as they move on, so that the search ends soon whether the next date is
+  // tomorrow or decades away, and each asks only for what it covers.
+  qint64 from = after + 1, length = 31 * kDay;
+  static const qint64 last = wallOf(9999, 12, 31);
+  while (from < last) {
+    std::vector<qint64> walls;
+    candidates(master, place, from, from + length, walls);
+    if (!walls.empty()) return walls.front();
+    from += length;
+    length = std::min<qint64>(length * 4, 400 * 366 * kDay);
+  }
+  return std::nullopt;
 }
 
 }  // namespace calendarstore::detail

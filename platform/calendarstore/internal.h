@@ -7,45 +7,26 @@
 #include <QTimeZone>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/calendarstore/model.h"
+#include "platform/foundation/zonetable.h"
 
 struct icalrecurrencetype;
-struct _icaltimezone;
 
 namespace calendarstore::detail {
 
 // Offsets of one zone, resolved once and shared by every item that names it.
-class Zone {
- public:
-  explicit Zone(const QTimeZone& zone);
-  // A zone known only from a file's own VTIMEZONE (its text).
-  explicit Zone(const QByteArray& vtimezone);
-  ~Zone();
-  Zone(const Zone&) = delete;
-  Zone& operator=(const Zone&) = delete;
-
-  int offsetAtUtc(qint64 utc) const;
-  // Wall-clock seconds (counted as if UTC) to the moment; a time in a gap uses the offset before
-  // it, a repeated time its first occurrence.
-  qint64 toUtc(qint64 wall) const;
-  qint64 toWall(qint64 utc) const { return utc + offsetAtUtc(utc); }
-  const QTimeZone& qtZone() const { return zone_; }
-  bool isValid() const { return zone_.isValid() || custom_ != nullptr; }
-
- private:
-  QTimeZone zone_;
-  bool valid_ = false;
-  std::vector<std::pair<qint64, int>> transitions_;  // utc moment, offset from then on
-  int firstOffset_ = 0;
-  qint64 rangeStart_ = 0, rangeEnd_ = 0;
-  _icaltimezone* custom_ = nullptr;
-  mutable std::mutex customMutex_;
-};
+using Zone = foundation::ZoneTable;
 using ZonePtr = std::shared_ptr<const Zone>;
+
+// A zone from a file's own VTIMEZONE text, read by our own bounded reading of its observances
+// (onsets, yearly rules, RDATEs; anything else ignored) over 1900–2100. nullptr when it names
+// no offset.
+ZonePtr zoneFromDefinition(const QByteArray& vtimezone);
 
 // TZID → zone, once per name (and once per VTIMEZONE definition for names the system lacks).
 class ZoneCache {
@@ -59,7 +40,10 @@ class ZoneCache {
  private:
   std::mutex mutex_;
   QHash<QByteArray, ZonePtr> byName_;
-  QHash<QByteArray, ZonePtr> byDefinition_;
+  // Zones only files define, by what they mean (their offsets), not by their text; held only
+  // while an item uses them.
+  QHash<QByteArray, std::weak_ptr<const Zone>> byMeaning_;
+  qsizetype pruneAt_ = 64;
 };
 
 // A DATE or DATE-TIME value as written: wall-clock seconds plus how to place them.
@@ -75,9 +59,18 @@ struct TimeValue {
   bool isFloating() const { return !isUtc && !zone; }
 };
 
+// Later than any occurrence.
+constexpr qint64 kNoEnd = std::numeric_limits<qint64>::max() / 4;
+
+// How a rule is expanded: counted out directly (plain daily and weekly rules), by week numbers
+// (our own, since the library mishandles them), or by the library.
+enum class RuleKind : unsigned char { Fast, WeekNumbers, Library };
+
 struct RuleData {
   std::shared_ptr<const icalrecurrencetype> rule;
   RecurrenceRule publicRule;
+  RuleKind kind = RuleKind::Library;
+  qint64 lastWall = kNoEnd;  // a counted rule's last occurrence, worked out once at reading
 };
 
 // One VEVENT or VTODO in the compact form queries need.
@@ -143,8 +136,13 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& userZo
             const std::function<void(const Occurrence&)>& emit);
 // Wall-clock starts of a series in [wFrom, wTo): DTSTART, its rules and RDATEs, before EXDATEs.
 std::vector<qint64> seriesWalls(const ComponentData& master, qint64 wFrom, qint64 wTo);
+// Gives each rule of a series its expansion and a counted rule its end, within what one file
+// may cost; a series beyond that becomes a single item, and the reason is returned for the log.
+const char* boundSeries(ComponentData& master);
 // The span of all occurrences, for the time index.
 void computeSpan(FileRecord& record);
+// The first wall-clock start of the series after `after`, looked for only as far as needed.
+std::optional<qint64> nextWall(const ComponentData& master, qint64 after);
 // The zone the user's wall-clock times are read in now (cached per thread).
 const Zone& userZone();
 

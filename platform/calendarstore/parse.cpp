@@ -18,6 +18,12 @@ namespace {
 
 // Larger files are not calendar items a person keeps; reading them would only stall the store.
 constexpr qint64 kMaxFileSize = 8 * 1024 * 1024;
+// Real items nest three deep (calendar, event, alarm); the library frees and copies nested
+// components recursively, so files nested much deeper would exhaust the stack.
+constexpr int kMaxDepth = 16;
+// One content line (unfolded) longer than this is no calendar text; the library's time on a
+// line grows with its length.
+constexpr qsizetype kMaxLine = 1024 * 1024;
 
 struct ComponentDeleter {
   void operator()(icalcomponent* c) const { icalcomponent_free(c); }
@@ -94,6 +100,10 @@ QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& proper
 QHash<QByteArray, QByteArray> takeZoneDefinitions(QByteArray& data) {
   QHash<QByteArray, QByteArray> zones;
   static const QByteArray begin = "BEGIN:VTIMEZONE", end = "END:VTIMEZONE";
+  if (!data.contains(begin)) return zones;
+  QByteArray kept;  // built in one pass: removing blocks in place costs a move of the rest each
+  kept.reserve(data.size());
+  qsizetype copied = 0;
   for (qsizetype from = data.indexOf(begin); from >= 0; from = data.indexOf(begin, from)) {
     if (from > 0 && data.at(from - 1) != '\n') {  // not a line of its own (inside a text value)
       ++from;
@@ -109,9 +119,59 @@ QHash<QByteArray, QByteArray> takeZoneDefinitions(QByteArray& data) {
       const qsizetype eol = block.indexOf('\n', id + 1);
       zones.insert(block.mid(id + 6, eol < 0 ? -1 : eol - id - 6).trimmed(), block);
     }
-    data.remove(from, after - from);
+    kept.append(data.constData() + copied, from - copied);
+    copied = after;
+    from = after;
   }
+  kept.append(data.constData() + copied, data.size() - copied);
+  data = std::move(kept);
   return zones;
+}
+
+// Why the text must not reach the library, or nullptr. One pass over the bytes.
+const char* refusal(const QByteArray& data) {
+  int depth = 0;
+  qsizetype lineLength = 0;
+  const char* p = data.constData();
+  const char* const end = p + data.size();
+  while (p < end) {
+    const char* eol = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!eol) eol = end;
+    const qsizetype length = eol - p;
+    const bool continued = length > 0 && (*p == ' ' || *p == '\t');
+    lineLength = continued ? lineLength + length : length;
+    if (lineLength > kMaxLine) return "a line too long";
+    if (!continued && length >= 4) {
+      if (length >= 6 && qstrnicmp(p, "BEGIN:", 6) == 0) {
+        if (++depth > kMaxDepth) return "components nested too deep";
+      } else if (qstrnicmp(p, "END:", 4) == 0) {
+        --depth;
+      }
+    }
+    p = eol + 1;
+  }
+  return nullptr;
+}
+
+// The value of a DATE or DATE-TIME property as written. The library's own getters look a TZID
+// up in its process-wide zone table, which is not safe from several threads at once; the
+// zone is resolved here instead.
+icaltimetype writtenTime(icalproperty* prop) {
+  const icalvalue* value = icalproperty_get_value(prop);
+  if (!value) return icaltime_null_time();
+  switch (icalvalue_isa(value)) {
+    case ICAL_DATE_VALUE:
+    case ICAL_DATETIME_VALUE:
+      return icalvalue_get_datetime(value);
+    case ICAL_DATETIMEPERIOD_VALUE: {
+      const icaldatetimeperiodtype r = icalvalue_get_datetimeperiod(value);
+      return icaltime_is_null_time(r.time) ? r.period.start : r.time;
+    }
+    case ICAL_PERIOD_VALUE:
+      return icalvalue_get_period(value).start;
+    default:
+      return icaltime_null_time();
+  }
 }
 
 class FileParser {
@@ -132,7 +192,12 @@ class FileParser {
     if (v.isUtc || v.isDate) return v;
     if (icalparameter* p = icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER)) {
       const QByteArray tzid = icalparameter_get_tzid(p);
-      v.zone = ZoneCache::shared().resolve(tzid, [&] { return definitionOf(tzid); });
+      // Once per name and file: a file may name its own zone in every line.
+      auto known = fileZones_.constFind(tzid);
+      if (known == fileZones_.constEnd())
+        known =
+            fileZones_.insert(tzid, ZoneCache::shared().resolve(tzid, [&] { return definitionOf(tzid); }));
+      v.zone = *known;
       if (!v.zone && !warnedZone_) {
         warnedZone_ = true;
         qCWarning(lcStoreParse) << "unknown time zone" << tzid << "in" << path_ << "- read as floating time";
@@ -294,7 +359,7 @@ class FileParser {
   bool component(icalcomponent* comp, ComponentData& d) {
     d.isTodo = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
     icalproperty* startProp = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY);
-    if (startProp) d.start = timeOf(startProp, icalproperty_get_dtstart(startProp));
+    if (startProp) d.start = timeOf(startProp, writtenTime(startProp));
     if (!d.isTodo && !d.start.valid) {
       warn("missing or invalid DTSTART");
       return false;
@@ -322,11 +387,11 @@ class FileParser {
           }
           break;
         case ICAL_DTEND_PROPERTY:
-          d.end = timeOf(p, icalproperty_get_dtend(p));
+          d.end = timeOf(p, writtenTime(p));
           break;
         case ICAL_DUE_PROPERTY:
-          d.due = timeOf(p, icalproperty_get_due(p));
-          d.dueComponents = components(p, icalproperty_get_due(p));
+          d.due = timeOf(p, writtenTime(p));
+          d.dueComponents = components(p, writtenTime(p));
           break;
         case ICAL_DURATION_PROPERTY: {
           const icaldurationtype dur = icalproperty_get_duration(p);
@@ -349,18 +414,17 @@ class FileParser {
           break;
         }
         case ICAL_RDATE_PROPERTY: {
-          const icaldatetimeperiodtype r = icalproperty_get_rdate(p);
-          const TimeValue v = timeOf(p, icaltime_is_null_time(r.time) ? r.period.start : r.time);
+          const TimeValue v = timeOf(p, writtenTime(p));
           if (v.valid) d.rdates.push_back(v);
           break;
         }
         case ICAL_EXDATE_PROPERTY: {
-          const TimeValue v = timeOf(p, icalproperty_get_exdate(p));
+          const TimeValue v = timeOf(p, writtenTime(p));
           if (v.valid) d.exdates.push_back(v);
           break;
         }
         case ICAL_RECURRENCEID_PROPERTY: {
-          d.recurrenceId = timeOf(p, icalproperty_get_recurrenceid(p));
+          d.recurrenceId = timeOf(p, writtenTime(p));
           icalparameter* range = icalproperty_get_first_parameter(p, ICAL_RANGE_PARAMETER);
           d.thisAndFuture = range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
           break;
@@ -395,10 +459,10 @@ class FileParser {
           d.attendees.append(participant(p));
           break;
         case ICAL_CREATED_PROPERTY:
-          d.created = utcDate(p, icalproperty_get_created(p));
+          d.created = utcDate(p, writtenTime(p));
           break;
         case ICAL_LASTMODIFIED_PROPERTY:
-          d.lastModified = utcDate(p, icalproperty_get_lastmodified(p));
+          d.lastModified = utcDate(p, writtenTime(p));
           break;
         case ICAL_CLASS_PROPERTY: {
           const icalproperty_class c = icalproperty_get_class(p);
@@ -409,7 +473,7 @@ class FileParser {
           d.priority = qBound(0, icalproperty_get_priority(p), 9);
           break;
         case ICAL_COMPLETED_PROPERTY:
-          d.completionDate = utcDate(p, icalproperty_get_completed(p));
+          d.completionDate = utcDate(p, writtenTime(p));
           d.completed = true;
           break;
         case ICAL_X_PROPERTY: {
@@ -443,7 +507,7 @@ class FileParser {
       }
     }
     if (!d.isTodo) normaliseEventTimes(d);
-    if (d.isTodo && startProp) d.startComponents = components(startProp, icalproperty_get_dtstart(startProp));
+    if (d.isTodo && startProp) d.startComponents = components(startProp, writtenTime(startProp));
     d.alarms = alarms(comp, d.duration);
     return true;
   }
@@ -477,6 +541,7 @@ class FileParser {
   QString path_;
   QList<QByteArray> routings_;
   QHash<QByteArray, QByteArray> zones_;
+  QHash<QByteArray, ZonePtr> fileZones_;
   qsizetype nextRouting_ = 0;
   bool warnedZone_ = false;
   QSet<QByteArray> warned_;
@@ -522,6 +587,14 @@ RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp
     qCWarning(lcStoreParse) << "skipped" << path << "- not a text file";
     return nullptr;
   }
+  if (const char* why = refusal(data)) {
+    qCWarning(lcStoreParse) << "skipped" << path << "-" << why;
+    return nullptr;
+  }
+  // The library fills its zone table on first use; done once here, before files are read on
+  // several threads, and never asked by name after.
+  static const bool zonesReady = icaltimezone_get_utc_timezone() != nullptr;
+  Q_UNUSED(zonesReady);
   const QList<QByteArray> routings = rawParameters(data, "X-APPLE-TRAVEL-START", "ROUTING");
   QHash<QByteArray, QByteArray> zones = takeZoneDefinitions(data);
   ComponentHandle root(icalparser_parse_string(data.constData()));
@@ -582,6 +655,9 @@ RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp
   }
   if (record->components.empty()) return nullptr;
   record->hasMaster = haveMaster;
+  if (haveMaster) {
+    if (const char* why = boundSeries(record->components[0])) parser.warn(why);
+  }
   computeSpan(*record);
   return record;
 }

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <thread>
 
 #include "platform/calendarstore/internal.h"
 #include "platform/calendarstore/watcher.h"
@@ -127,6 +126,45 @@ std::vector<QString> subfolders(const QString& path) {
   closedir(dir);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// A write killed between writing its hidden temporary file and renaming it leaves the file
+// behind. Ours are ".<name>.<8 hex digits>.tmp"; those older than any write takes are removed
+// when the store opens, and no other file.
+bool isStaleTemporary(const char* name, const struct stat& st, time_t now) {
+  constexpr time_t kOld = 3600;
+  const size_t len = strlen(name);
+  constexpr size_t kTail = 1 + 8 + 4;  // ".xxxxxxxx.tmp"
+  if (len < 2 + kTail || name[0] != '.' || strcmp(name + len - 4, ".tmp") != 0 || name[len - kTail] != '.')
+    return false;
+  for (size_t i = len - kTail + 1; i < len - 4; ++i) {
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+  }
+  return S_ISREG(st.st_mode) && st.st_mtime < now - kOld;
+}
+
+void removeStaleTemporaries(const QString& folder) {
+  DIR* dir = opendir(QFile::encodeName(folder).constData());
+  if (!dir) return;
+  const time_t now = time(nullptr);
+  while (dirent* e = readdir(dir)) {
+    struct stat st;
+    if (e->d_name[0] != '.' || fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (isStaleTemporary(e->d_name, st, now) && unlinkat(dirfd(dir), e->d_name, 0) == 0)
+      qCInfo(lcStore) << "removed a temporary file left by an unfinished write:"
+                      << folder + '/' + QFile::decodeName(e->d_name);
+  }
+  closedir(dir);
+}
+
+void removeStaleTemporariesBelow(const QString& root) {
+  removeStaleTemporaries(root);
+  for (const QString& source : subfolders(root)) {
+    const QString sourceFolder = root + QLatin1Char('/') + source;
+    removeStaleTemporaries(sourceFolder);
+    for (const QString& calendar : subfolders(sourceFolder))
+      removeStaleTemporaries(sourceFolder + QLatin1Char('/') + calendar);
+  }
 }
 
 // What queries need of one calendar, rebuilt only when its files change.
@@ -302,23 +340,18 @@ void runJob(ParseJob& job) {
   }
 }
 
-// Stats and parses files on all cores.
+// Stats and parses files on the global queue's threads.
 void parseAll(std::vector<ParseJob>& jobs) {
   if (jobs.empty()) return;
   // Claimed in runs, since most jobs are a single stat and the shared counter would be the cost.
   constexpr size_t kRun = 32;
   std::atomic<size_t> next{0};
-  auto work = [&] {
+  const size_t parts = std::min(jobs.size() / 64 + 1, foundation::dispatch::concurrentWidth());
+  foundation::dispatch::concurrentPerform(parts, [&](size_t) {
     for (size_t first; (first = next.fetch_add(kRun)) < jobs.size();) {
       for (size_t i = first; i < std::min(first + kRun, jobs.size()); ++i) runJob(jobs[i]);
     }
-  };
-  const size_t threads =
-      std::min<size_t>(jobs.size() / 64 + 1, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
+  });
 }
 
 }  // namespace
@@ -350,8 +383,9 @@ class Store::Impl {
         }) {
     debounce_.setSingleShot(true);
     debounce_.setInterval(300);
-    QObject::connect(&debounce_, &QTimer::timeout, [this] { rescan(false); });
+    QObject::connect(&debounce_, &QTimer::timeout, [this] { rescanWatched(); });
     makeFirstRunLayout();
+    removeStaleTemporariesBelow(root_);
     snapshot_ = std::make_shared<Snapshot>();
     scan(/*all=*/true);
   }
@@ -369,27 +403,27 @@ class Store::Impl {
     return result.changed;
   }
 
-  // A full rescan whose stat'ing and parsing run on the global queue; the result is put in place
-  // on the store's thread, unless the store changed meanwhile (an own write, a watcher batch),
-  // in which case it is done again.
-  void rescanInBackground(int attempts = 2) {
+  // A rescan whose stat'ing and parsing run on the global queue, so that no file is read on the
+  // store's (the interface's) thread; the result is put in place on the store's thread, unless
+  // the store changed meanwhile (an own write, another batch), in which case it is done again.
+  // `names` are the entries to look at again (all of them with `all`).
+  void rescanInBackground(bool all, QHash<QString, QSet<QString>> names = {}, int attempts = 4) {
     if (attempts == 0) {
-      rescan(true);
+      if (scan(all, &names))
+        foundation::NotificationCenter::shared().post(QString::fromLatin1(changedNotification));
       return;
     }
     {
       std::lock_guard lock(backgroundMutex_);
       ++background_;
     }
-    foundation::dispatch::globalAsync([this, attempts] {
-      // The watcher's pending names stay for its own rescan, so a result thrown away loses none.
-      const QHash<QString, QSet<QString>> none;
-      auto result = std::make_shared<Scanned>(compute(true, &none));
+    foundation::dispatch::globalAsync([this, all, names = std::move(names), attempts] {
+      auto result = std::make_shared<Scanned>(compute(all, &names));
       QMetaObject::invokeMethod(
           &debounce_,
-          [this, result, attempts] {
+          [this, result, all, names, attempts] {
             if (snapshot() != result->base) {
-              rescanInBackground(attempts - 1);
+              rescanInBackground(all, names, attempts - 1);
             } else {
               install(*result);
               if (result->changed)
@@ -401,6 +435,19 @@ class Store::Impl {
       --background_;
       backgroundDone_.notify_all();
     });
+  }
+
+  // The watcher's batch: the names it gathered, read in the background.
+  void rescanWatched() {
+    QHash<QString, QSet<QString>> names;
+    bool all = false;
+    {
+      std::lock_guard lock(dirtyMutex_);
+      names.swap(dirty_);
+      all = everything_;
+      everything_ = false;
+    }
+    rescanInBackground(all, std::move(names));
   }
 
   // Waits for scans still running on the global queue (their results are dropped with the store).
@@ -748,7 +795,7 @@ void Store::requestAccess(EntityType type, std::function<void(bool granted)> com
 
 void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
 
-void Store::refreshSourcesInBackground() { impl_->rescanInBackground(); }
+void Store::refreshSourcesInBackground() { impl_->rescanInBackground(true); }
 
 namespace {
 
@@ -808,7 +855,8 @@ std::vector<Store::MadeSlice> Store::madeEvents(
       candidates.size() < kParallelFrom
           ? 1
           // A repeating candidate makes many occurrences: a part's share of them is already worth a thread.
-          : std::min({candidates.size() / (kParallelFrom / 8), foundation::dispatch::concurrentWidth(), maxParts});
+          : std::min(
+                {candidates.size() / (kParallelFrom / 8), foundation::dispatch::concurrentWidth(), maxParts});
   std::vector<std::vector<Found>> results(parts);
   // Interleaved, since the repeating items that make most occurrences sit together in the list;
   // each part sorts its own finds, and the sorted parts are merged below.

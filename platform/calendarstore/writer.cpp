@@ -654,8 +654,7 @@ Result Writer::planReminder(const ReminderPtr& m) {
   if (!before.isCompleted && m->isCompleted && !rulesChanged && data.isRecurring() && anchor.valid) {
     ComponentData series = data;
     series.start = anchor;
-    const auto walls = seriesWalls(series, anchor.wall + 1, kFar);
-    if (!walls.empty()) nextWall = walls.front();
+    nextWall = detail::nextWall(series, anchor.wall);
   }
   if (nextWall) {
     auto done = lines->clone();

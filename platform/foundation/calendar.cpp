@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/icusupport.h"
+#include "platform/foundation/zonetable.h"
 
 namespace foundation {
 namespace {
@@ -23,60 +24,29 @@ const qint64 kJulianDay1970 = QDate(1970, 1, 1).toJulianDay();
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-int qtOffsetAt(const QTimeZone& zone, qint64 utcSeconds) {
-  return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
-}
-
-// The offsets of one zone over a few years, from its transitions. Asking Qt costs a
-// QDateTime and a search of the zone data per call, and a start of day asks up to five
-// times; loading a month of items asks tens of thousands of times.
-class OffsetSpans {
- public:
-  static constexpr qint64 kReach = 2 * 366 * kSecondsPerDay;
-
-  // Copies of one zone share its data, so the comparison is mostly one of two pointers.
-  bool covers(const QTimeZone& zone, qint64 utc) const { return utc >= from_ && utc < to_ && zone == zone_; }
-  void fill(const QTimeZone& zone, qint64 utc) {
-    zone_ = zone;
-    from_ = utc - kReach;
-    to_ = utc + kReach;
-    starts_.clear();
-    offsets_.clear();
-    starts_.push_back(from_);
-    offsets_.push_back(qtOffsetAt(zone, from_));
-    const auto transitions = zone.transitions(QDateTime::fromSecsSinceEpoch(from_ + 1, Qt::UTC),
-                                              QDateTime::fromSecsSinceEpoch(to_, Qt::UTC));
-    for (const QTimeZone::OffsetData& t : transitions) {
-      const qint64 at = t.atUtc.toSecsSinceEpoch();
-      if (at <= starts_.back() || at >= to_) continue;
-      starts_.push_back(at);
-      offsets_.push_back(t.offsetFromUtc);
-    }
-  }
-  int offsetAt(qint64 utc) const {
-    const auto next = std::upper_bound(starts_.begin(), starts_.end(), utc);
-    return offsets_[static_cast<size_t>(next - starts_.begin()) - 1];
-  }
-
- private:
-  QTimeZone zone_;
-  qint64 from_ = 0, to_ = 0;
-  std::vector<qint64> starts_;  // UTC second from which offsets_[i] holds
-  std::vector<int> offsets_;
-};
-
 int offsetAt(const QTimeZone& zone, qint64 utcSeconds) {
   if (!zone.isValid()) return 0;
-  // One set of spans per thread and zone, so no lock is taken.
-  thread_local std::array<OffsetSpans, 4> spans;
+  // The last few zones this thread asked about, each with the stretch it last read: a start of
+  // day asks up to five times around one moment. Per thread, so no lock is taken.
+  struct Recent {
+    QTimeZone zone;
+    std::shared_ptr<const ZoneTable> table;
+    ZoneTable::Span span{0, 0, 0};
+  };
+  thread_local std::array<Recent, 4> recent;
   thread_local size_t nextToFill = 0;
-  for (const OffsetSpans& s : spans)
-    if (s.covers(zone, utcSeconds)) return s.offsetAt(utcSeconds);
-  if (!zone.hasTransitions()) return qtOffsetAt(zone, utcSeconds);
-  OffsetSpans& s = spans[nextToFill];
-  nextToFill = (nextToFill + 1) % spans.size();
-  s.fill(zone, utcSeconds);
-  return s.offsetAt(utcSeconds);
+  for (Recent& r : recent) {
+    // Copies of one zone share its data, so the comparison is mostly one of two pointers.
+    if (!r.table || !(r.zone == zone)) continue;
+    if (!r.span.contains(utcSeconds)) r.span = r.table->spanAt(utcSeconds);
+    return r.span.offset;
+  }
+  Recent& r = recent[nextToFill];
+  nextToFill = (nextToFill + 1) % recent.size();
+  r.zone = zone;
+  r.table = ZoneTable::of(zone);
+  r.span = r.table->spanAt(utcSeconds);
+  return r.span.offset;
 }
 
 // A wall-clock reading as seconds on a clock that counts local days from 1970.
@@ -115,23 +85,10 @@ Local toLocal(const QTimeZone& zone, Date date) {
   return {utc + offsetAt(zone, utc), date - whole};
 }
 
-// The moment a wall clock in the zone shows `local`. Looking a day either side
-// finds the offsets before and after any change near it; an offset is right
-// when the zone has it at the moment it gives. A time the clocks jump over
-// moves on by the length of the jump, which turns a skipped midnight into the
-// first moment of the day (every such jump in the zone data starts at midnight).
+// The moment a wall clock in the zone shows `local` (see ZoneTable::toUtc). Every jump in the
+// zone data starts at midnight, so a skipped midnight becomes the first moment of the day.
 qint64 toUtc(const QTimeZone& zone, qint64 local) {
-  int before = offsetAt(zone, local - kSecondsPerDay);
-  int after = offsetAt(zone, local + kSecondsPerDay);
-  qint64 withBefore = local - before;
-  bool beforeHolds = offsetAt(zone, withBefore) == before;
-  if (before == after && beforeHolds) return withBefore;  // no change near it
-  qint64 withAfter = local - after;
-  bool afterHolds = offsetAt(zone, withAfter) == after;
-  if (beforeHolds && afterHolds) return std::min(withBefore, withAfter);  // read twice: the earlier
-  if (beforeHolds) return withBefore;
-  if (afterHolds) return withAfter;
-  return withBefore;  // the offset before the jump puts the time that far past it
+  return ZoneTable::wallToUtc(local, [&zone](qint64 utc) { return offsetAt(zone, utc); });
 }
 
 int weekdayOf(QDate date) { return date.dayOfWeek() % 7 + 1; }

@@ -112,7 +112,7 @@ const QStringList kStartup{"crash reporter", "updates",         "default setting
                            "access events",  "status item",     "hot key",          "documents folder",
                            "sleep observer", "popover content", "wake observer",    "auto-open"};
 
-TEST_F(AppDelegateTest, StartUpRunsInOrderAndTheAccessChainGoesOnAfterEveryRefusal) {
+TEST_F(AppDelegateTest, startUpRunsInOrderAndTheAccessChainGoesOnAfterEveryRefusal) {
   auto store = refusingStore();
   LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
   // No GeoClue on the bus: the provider learns that location is denied.
@@ -144,7 +144,7 @@ TEST_F(AppDelegateTest, StartUpRunsInOrderAndTheAccessChainGoesOnAfterEveryRefus
   EXPECT_EQ(delegate.updateTimer()->interval(), 3000);
 }
 
-TEST_F(AppDelegateTest, GrantedAccessAndUndecidedLocationStartUpdates) {
+TEST_F(AppDelegateTest, grantedAccessAndUndecidedLocationStartUpdates) {
   EventStoreManager store(xdg_.dataHome() + "/calendars");
   LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
   start(store, location);
@@ -155,7 +155,7 @@ TEST_F(AppDelegateTest, GrantedAccessAndUndecidedLocationStartUpdates) {
   EXPECT_TRUE(locationWasUpdating_);
 }
 
-TEST_F(AppDelegateTest, ShutDownRemovesTheStoreObserverOnlyWhenItWasInstalled) {
+TEST_F(AppDelegateTest, shutDownRemovesTheStoreObserverOnlyWhenItWasInstalled) {
   EventStoreManager store(xdg_.dataHome() + "/calendars");
   LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
   AppDelegate& delegate = start(store, location);
@@ -167,7 +167,7 @@ TEST_F(AppDelegateTest, ShutDownRemovesTheStoreObserverOnlyWhenItWasInstalled) {
   EXPECT_EQ(trace_.count("remove store observer"), 1) << "nothing to remove the second time";
 }
 
-TEST_F(AppDelegateTest, ActivateFromTheTrayTogglesThePopoverBelowTheItem) {
+TEST_F(AppDelegateTest, activateFromTheTrayTogglesThePopoverBelowTheItem) {
   EventStoreManager store(xdg_.dataHome() + "/calendars");
   LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
   AppDelegate& delegate = start(store, location);
@@ -190,7 +190,7 @@ TEST_F(AppDelegateTest, ActivateFromTheTrayTogglesThePopoverBelowTheItem) {
   EXPECT_TRUE(delegate.popover().isShown()) << "at the pointer when the tray does not say where it is";
 }
 
-TEST_F(AppDelegateTest, AutoOpenClosesOnlyThePopoverItOpened) {
+TEST_F(AppDelegateTest, autoOpenClosesOnlyThePopoverItOpened) {
   EventStoreManager store(xdg_.dataHome() + "/calendars");
   LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
   AppDelegate& delegate = start(store, location);
@@ -219,7 +219,7 @@ TEST_F(AppDelegateTest, AutoOpenClosesOnlyThePopoverItOpened) {
   EXPECT_TRUE(delegate.popover().isShown());
 }
 
-TEST_F(AppDelegateTest, SleepAsksForAFreshLocationAndWakeOpensWhenAsked) {
+TEST_F(AppDelegateTest, sleepAsksForAFreshLocationAndWakeOpensWhenAsked) {
   EventStoreManager store(xdg_.dataHome() + "/calendars");
   LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
   AppDelegate& delegate = start(store, location);
@@ -233,7 +233,7 @@ TEST_F(AppDelegateTest, SleepAsksForAFreshLocationAndWakeOpensWhenAsked) {
   EXPECT_TRUE(waitUntil([&] { return delegate.popover().isShown(); }));
 }
 
-TEST_F(AppDelegateTest, OnlyTheFirstLinkOfABatchCounts) {
+TEST_F(AppDelegateTest, onlyTheFirstLinkOfABatchCounts) {
   EventStoreManager store(xdg_.dataHome() + "/calendars");
   LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
   AppDelegate& delegate = start(store, location);
@@ -250,7 +250,7 @@ TEST_F(AppDelegateTest, OnlyTheFirstLinkOfABatchCounts) {
   EXPECT_EQ(opened.size(), 1);
 }
 
-TEST_F(AppDelegateTest, ContactsAccessIsDeniedWithoutAContactsLayer) {
+TEST_F(AppDelegateTest, contactsAccessIsDeniedWithoutAContactsLayer) {
   EventStoreManager store(xdg_.dataHome() + "/calendars");
   LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));
   start(store, location, std::nullopt);
@@ -259,7 +259,7 @@ TEST_F(AppDelegateTest, ContactsAccessIsDeniedWithoutAContactsLayer) {
   EXPECT_FALSE(trace_.contains("contacts granted"));
 }
 
-TEST_F(AppDelegateTest, TheStatusItemFollowsItsSettingsAndBlinks) {
+TEST_F(AppDelegateTest, theStatusItemFollowsItsSettingsAndBlinks) {
   testsupport::ScopedTimeZone zone("Europe/Berlin");
   testsupport::ScopedLocale locale("en_US");
   testsupport::ScopedNow now(testsupport::dateIn("2026-03-03T14:05:09", "Europe/Berlin"));
@@ -300,7 +300,7 @@ class RefreshCounter : public EventStoreManagerDelegate {
   void eventStoreDidChange() override { ++refreshes; }
 };
 
-TEST_F(AppDelegateTest, TheSyncedAttachmentFolderIsMadeAndWatchedOnlyWhenSyncIsOn) {
+TEST_F(AppDelegateTest, theSyncedAttachmentFolderIsMadeAndWatchedOnlyWhenSyncIsOn) {
   QDir().mkpath(xdg_.home() + "/Documents");
   const QString folder = xdg_.home() + "/Documents/Quenby";
   for (const bool sync : {false, true}) {
@@ -341,7 +341,7 @@ TEST_F(AppDelegateTest, TheSyncedAttachmentFolderIsMadeAndWatchedOnlyWhenSyncIsO
 // Start-up keeps the desktop's dark preference current for the theme switch: with no
 // settings portal on the bus, the light palette of the headless platform clears a
 // "Dark" left over from an earlier run.
-TEST_F(AppDelegateTest, StartUpFollowsTheDesktopsDarkPreference) {
+TEST_F(AppDelegateTest, startUpFollowsTheDesktopsDarkPreference) {
   UserDefaults::standard().set(QString("Dark"), "AppleInterfaceStyle");
   EventStoreManager store(xdg_.dataHome() + "/calendars");
   LocationManager location(std::make_unique<location::LocationProvider>(system_.connect("location")));

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(LoginItem, SwitchesTheHelpersAutostartEntry) {
+TEST(LoginItem, switchesTheHelpersAutostartEntry) {
   testsupport::ScopedXdg xdg;
   LoginItem& item = LoginItem::shared();
   EXPECT_EQ(item.identifier(), "quenby-mini");
@@ -21,7 +21,7 @@ TEST(LoginItem, SwitchesTheHelpersAutostartEntry) {
   EXPECT_FALSE(item.startAtLogin());
 }
 
-TEST(LoginItem, AFailedSwitchChangesNothing) {
+TEST(LoginItem, aFailedSwitchChangesNothing) {
   testsupport::ScopedXdg xdg;
   QFile blocker(xdg.configHome() + "/autostart");
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

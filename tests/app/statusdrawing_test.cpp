@@ -20,7 +20,7 @@ class StatusTexts : public ::testing::Test {
   testsupport::ScopedLocale locale_{"en_US"};
 };
 
-TEST(StatusDrawing, WhatEachStatusTypeShows) {
+TEST(StatusDrawing, whatEachStatusTypeShows) {
   const struct {
     qint64 type;
     bool icon;
@@ -32,7 +32,7 @@ TEST(StatusDrawing, WhatEachStatusTypeShows) {
   }
 }
 
-TEST(StatusDrawing, TheTimerTicksEverySecondOnlyForSecondsOrBlinking) {
+TEST(StatusDrawing, theTimerTicksEverySecondOnlyForSecondsOrBlinking) {
   const struct {
     const char* format;
     bool flash;
@@ -53,7 +53,7 @@ TEST(StatusDrawing, TheTimerTicksEverySecondOnlyForSecondsOrBlinking) {
   }
 }
 
-TEST_F(StatusTexts, ClockTextsAreCapitalisedButKeepQuotedWordsAndSymbols) {
+TEST_F(StatusTexts, clockTextsAreCapitalisedButKeepQuotedWordsAndSymbols) {
   const struct {
     const char* format;
     const char* text;
@@ -72,7 +72,7 @@ TEST_F(StatusTexts, ClockTextsAreCapitalisedButKeepQuotedWordsAndSymbols) {
   for (const auto& c : cases) EXPECT_EQ(statusdrawing::clockText(c.format, afternoon()), c.text) << c.format;
 }
 
-TEST_F(StatusTexts, TheQuotedLiteralRunsFromTheFirstToTheLastApostrophe) {
+TEST_F(StatusTexts, theQuotedLiteralRunsFromTheFirstToTheLastApostrophe) {
   EXPECT_EQ(statusdrawing::quotedLiteral("EEE 'at' HH 'h'"), "at' HH 'h");
   EXPECT_EQ(statusdrawing::quotedLiteral("'x'"), "x");
   EXPECT_FALSE(statusdrawing::quotedLiteral("''"));
@@ -80,12 +80,12 @@ TEST_F(StatusTexts, TheQuotedLiteralRunsFromTheFirstToTheLastApostrophe) {
   EXPECT_EQ(statusdrawing::capitalized("tUE 3 mAR\tde  aBC"), "Tue 3 Mar\tDe  Abc");
 }
 
-TEST(StatusDrawing, TheBlinkBlanksEveryColon) {
+TEST(StatusDrawing, theBlinkBlanksEveryColon) {
   EXPECT_EQ(statusdrawing::flashOffText("14:05:09"), QString("14\u200805\u200809"));
   EXPECT_EQ(statusdrawing::flashOffText("Tue 3 Mar"), "Tue 3 Mar");
 }
 
-TEST(StatusDrawing, ClockFonts) {
+TEST(StatusDrawing, clockFonts) {
   const auto named = statusdrawing::clockFont("DejaVu Serif", 2, true);
   EXPECT_EQ(named.font.family(), "DejaVu Serif");
   EXPECT_EQ(named.baselineOffset, 2);
@@ -94,7 +94,7 @@ TEST(StatusDrawing, ClockFonts) {
   EXPECT_TRUE(QFontInfo(statusdrawing::clockFont("", 0, true).font).fixedPitch());
 }
 
-TEST(StatusDrawing, IconImageAndNumberColourFollowScreensAndAppearance) {
+TEST(StatusDrawing, iconImageAndNumberColourFollowScreensAndAppearance) {
   const struct {
     bool bw, bigger, dark;
     int screens;
@@ -125,7 +125,7 @@ QRect inkBox(const QImage& icon, const QImage& blank) {
   return box;
 }
 
-TEST(StatusDrawing, DayIconVariantsAreDrawnOnTheirImages) {
+TEST(StatusDrawing, dayIconVariantsAreDrawnOnTheirImages) {
   const QString folder = QDir::current().filePath("artefacts");
   QDir().mkpath(folder);
   struct Variant {
@@ -173,7 +173,7 @@ TEST(StatusDrawing, DayIconVariantsAreDrawnOnTheirImages) {
   EXPECT_EQ(statusdrawing::dayIcon(8, {}), statusdrawing::dayIcon(8, {}));
 }
 
-TEST(StatusDrawing, TheDayNumberFallsBackToTheSystemFontWhereItsOwnIsMissing) {
+TEST(StatusDrawing, theDayNumberFallsBackToTheSystemFontWhereItsOwnIsMissing) {
   bool named = true;
   const QFont font = statusdrawing::numberFont({false, true, true}, &named);
   EXPECT_EQ(font.pixelSize(), 10);

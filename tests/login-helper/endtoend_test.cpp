@@ -263,7 +263,7 @@ class EndToEnd : public ::testing::Test {
   std::unique_ptr<Display> display_;
 };
 
-TEST_F(EndToEnd, TheTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHandsOverItsLink) {
+TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHandsOverItsLink) {
   QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
   ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000))
       << "no tray icon; quenby said: " << quenby->readAllStandardError().constData();
@@ -320,7 +320,7 @@ TEST_F(EndToEnd, TheTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
   EXPECT_EQ(runningQuenbys().size(), 1);
 }
 
-TEST_F(EndToEnd, TheAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {
+TEST_F(EndToEnd, theAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {
   login::AutostartEntry entry("quenby-mini", QUENBY_MINI_PROGRAM);
   ASSERT_TRUE(entry.setEnabled(true));
   QFile file(entry.filePath());

@@ -5,7 +5,7 @@
 #include "model/texthelpers.h"
 #include "tests/model/recordfixtures.h"
 
-TEST(ColorFromHex, TakesExactlySixDigitsOfEitherCase) {
+TEST(ColorFromHex, takesExactlySixDigitsOfEitherCase) {
   for (const char* hex : {"ff8000", "FF8000"}) {
     const std::optional<QColor> c = colorFromHex(hex);
     ASSERT_TRUE(c) << hex;
@@ -16,7 +16,7 @@ TEST(ColorFromHex, TakesExactlySixDigitsOfEitherCase) {
   for (const char* bad : {"F80", "FF80001", "", "ff80zz", "0xff80"}) EXPECT_FALSE(colorFromHex(bad)) << bad;
 }
 
-TEST(HexString, WritesTruncatedUpperCaseChannels) {
+TEST(HexString, writesTruncatedUpperCaseChannels) {
   EXPECT_EQ(hexString(QColor(255, 128, 0)), "FF8000");
   EXPECT_EQ(hexString(Qt::white), "FFFFFF");
   EXPECT_EQ(hexString(QColor::fromRgbF(0.999f, 0, 0)), "FE0000");  // 254.7 truncates to 254
@@ -26,7 +26,7 @@ TEST(HexString, WritesTruncatedUpperCaseChannels) {
   EXPECT_EQ(colorFromHex(hexString(QColor(12, 200, 99))), QColor(12, 200, 99));
 }
 
-TEST(FirstColorTag, FindsTheFirstTagAnywhere) {
+TEST(FirstColorTag, findsTheFirstTagAnywhere) {
   struct Case {
     const char* notes;
     const char* tag;  // nullptr: no tag
@@ -50,7 +50,7 @@ TEST(FirstColorTag, FindsTheFirstTagAnywhere) {
   }
 }
 
-TEST(RemovingColorTag, RemovesEveryCopyOfTheFirstTag) {
+TEST(RemovingColorTag, removesEveryCopyOfTheFirstTag) {
   struct Case {
     const char* notes;
     std::optional<QString> result;
@@ -65,7 +65,7 @@ TEST(RemovingColorTag, RemovesEveryCopyOfTheFirstTag) {
   for (const Case& c : cases) EXPECT_EQ(removingColorTag(c.notes), c.result) << c.notes;
 }
 
-TEST(IsEqualRGB, ComparesGreysByLevelAndOtherColoursExactly) {
+TEST(IsEqualRGB, comparesGreysByLevelAndOtherColoursExactly) {
   const QColor greyRgb = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1);
   const QColor greyHsv = QColor::fromHsvF(0, 0, 0.5f, 1);
   EXPECT_TRUE(isEqualRGB(greyRgb, greyHsv));
@@ -77,7 +77,7 @@ TEST(IsEqualRGB, ComparesGreysByLevelAndOtherColoursExactly) {
   EXPECT_EQ(rgbColor(QColor::fromCmykF(0, 0, 0, 0.5f)).spec(), QColor::Cmyk);
 }
 
-TEST(Truncate, CutsByCharactersAroundTheFiller) {
+TEST(Truncate, cutsByCharactersAroundTheFiller) {
   struct Case {
     QString text;
     int n;
@@ -98,7 +98,7 @@ TEST(Truncate, CutsByCharactersAroundTheFiller) {
     EXPECT_EQ(truncate(c.text, c.n, c.position, "..."), c.result) << c.text.toStdString();
 }
 
-TEST(FillFormat, FillsPlaceholdersInTurnOrByNumber) {
+TEST(FillFormat, fillsPlaceholdersInTurnOrByNumber) {
   EXPECT_EQ(fillFormat("%d hours, %d minutes", {"2", "30"}), "2 hours, 30 minutes");
   EXPECT_EQ(fillFormat("Every %d Years, %@ of %@", {"2", "1st Monday", "May"}),
             "Every 2 Years, 1st Monday of May");

@@ -9,7 +9,7 @@ using testsupport::dateIn;
 
 using recordtest::relative;
 
-TEST(DurationText, NamesHoursAndMinutesInBothForms) {
+TEST(DurationText, namesHoursAndMinutesInBothForms) {
   struct Case {
     double seconds;
     const char *longForm, *shortForm;
@@ -29,7 +29,7 @@ TEST(DurationText, NamesHoursAndMinutesInBothForms) {
   }
 }
 
-TEST(AlarmText, DescribesTimedAlarmsBeforeAndAfterTheStart) {
+TEST(AlarmText, describesTimedAlarmsBeforeAndAfterTheStart) {
   struct Case {
     double offset;
     const char* text;
@@ -43,7 +43,7 @@ TEST(AlarmText, DescribesTimedAlarmsBeforeAndAfterTheStart) {
   for (const Case& c : cases) EXPECT_EQ(alarmText(relative(c.offset), false), c.text) << c.offset;
 }
 
-TEST(AlarmText, CountsAllDayAlarmsFromTheStartOfTheDay) {
+TEST(AlarmText, countsAllDayAlarmsFromTheStartOfTheDay) {
   testsupport::ScopedLocale locale("en_GB");
   testsupport::ScopedTimeZone zone("Europe/Berlin");
   testsupport::ScopedNow now(dateIn("2026-06-10T12:00", "Europe/Berlin"));
@@ -62,7 +62,7 @@ TEST(AlarmText, CountsAllDayAlarmsFromTheStartOfTheDay) {
   for (const Case& c : cases) EXPECT_EQ(alarmText(relative(c.offset), true), c.text) << c.offset;
 }
 
-TEST(AlarmText, FixedAlarmsShowTheirDateWhateverTheEvent) {
+TEST(AlarmText, fixedAlarmsShowTheirDateWhateverTheEvent) {
   testsupport::ScopedLocale locale("en_US");
   testsupport::ScopedTimeZone zone("Europe/Berlin");
   calendarstore::Alarm a;
@@ -71,7 +71,7 @@ TEST(AlarmText, FixedAlarmsShowTheirDateWhateverTheEvent) {
   EXPECT_EQ(alarmText(a, false), alarmText(a, true));
 }
 
-TEST(DaysBetween, CountsWholeCalendarDays) {
+TEST(DaysBetween, countsWholeCalendarDays) {
   testsupport::ScopedTimeZone zone("Europe/Berlin");
   const auto at = [](const char* local) { return dateIn(local, "Europe/Berlin"); };
   struct Case {

@@ -189,14 +189,14 @@ class ICalendarWriterTest : public recordtest::PinnedCalendarTest {
 
 }  // namespace
 
-TEST_F(ICalendarWriterTest, MatchesTheGoldenFileOfEachKind) {
+TEST_F(ICalendarWriterTest, matchesTheGoldenFileOfEachKind) {
   for (const Kind& kind : kKinds) {
     const QByteArray text = iCalendarText(*kind.make()).toUtf8();
     expectSameLines(text, golden(kind.file, text), kind.file);
   }
 }
 
-TEST_F(ICalendarWriterTest, LinesEndInCrLfAndFoldWithinSeventyFiveOctets) {
+TEST_F(ICalendarWriterTest, linesEndInCrLfAndFoldWithinSeventyFiveOctets) {
   for (const Kind& kind : kKinds) {
     const QByteArray text = iCalendarText(*kind.make()).toUtf8();
     EXPECT_TRUE(text.endsWith("END:VCALENDAR\r\n")) << kind.file;
@@ -210,7 +210,7 @@ TEST_F(ICalendarWriterTest, LinesEndInCrLfAndFoldWithinSeventyFiveOctets) {
   }
 }
 
-TEST_F(ICalendarWriterTest, LibicalReadsBackTheSameEvent) {
+TEST_F(ICalendarWriterTest, libicalReadsBackTheSameEvent) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.file);
     const EventPtr e = kind.make();
@@ -243,7 +243,7 @@ TEST_F(ICalendarWriterTest, LibicalReadsBackTheSameEvent) {
   }
 }
 
-TEST_F(ICalendarWriterTest, OutsideTextCannotStartALineOrProperty) {
+TEST_F(ICalendarWriterTest, outsideTextCannotStartALineOrProperty) {
   const Component calendar = parse(iCalendarText(*alarmsAndAttendees()));
   icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
   EXPECT_EQ(icalcomponent_count_properties(event, ICAL_X_PROPERTY), 1);  // the structured location alone
@@ -265,7 +265,7 @@ TEST_F(ICalendarWriterTest, OutsideTextCannotStartALineOrProperty) {
                "Doe, Ann");
 }
 
-TEST_F(ICalendarWriterTest, AnOrganizerWithoutAddressWritesNoParticipants) {
+TEST_F(ICalendarWriterTest, anOrganizerWithoutAddressWritesNoParticipants) {
   auto e = alarmsAndAttendees();
   e->organizer = person("Ann", "");
   const QString text = iCalendarText(*e);
@@ -276,7 +276,7 @@ TEST_F(ICalendarWriterTest, AnOrganizerWithoutAddressWritesNoParticipants) {
   EXPECT_EQ(text, expected);
 }
 
-TEST_F(ICalendarWriterTest, ZonesReadBackAtTheirOwnOffsetsAllYear) {
+TEST_F(ICalendarWriterTest, zonesReadBackAtTheirOwnOffsetsAllYear) {
   const char* zones[] = {"Europe/Berlin", "America/New_York",  "Australia/Sydney", "Asia/Tokyo",
                          "Asia/Kolkata",  "Africa/Casablanca", "Europe/London"};
   // Winter, summer, the hours around both changes of the clocks, the last hour of the year.
@@ -297,14 +297,14 @@ TEST_F(ICalendarWriterTest, ZonesReadBackAtTheirOwnOffsetsAllYear) {
   }
 }
 
-TEST_F(ICalendarWriterTest, StampsTheMomentOfWritingWithoutAModificationDate) {
+TEST_F(ICalendarWriterTest, stampsTheMomentOfWritingWithoutAModificationDate) {
   testsupport::ScopedNow now(dateIn("2026-05-04T07:08:09", "UTC"));
   auto e = floating();
   e->lastModifiedDate.reset();
   EXPECT_TRUE(iCalendarText(*e).contains("\r\nDTSTAMP:20260504T070809Z\r\n"));
 }
 
-TEST_F(ICalendarWriterTest, KhalImportsTheSameTimes) {
+TEST_F(ICalendarWriterTest, khalImportsTheSameTimes) {
   if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
   testsupport::ScopedXdg xdg;
   // Our files as written, and what khal made of them, side by side in one store.

@@ -46,7 +46,7 @@ QStringList firstOccurrences(const QString& value, const char* start) {
 
 }  // namespace
 
-TEST_F(RecurrenceTextTest, SentenceAndRRuleOfEachKindOfRule) {
+TEST_F(RecurrenceTextTest, sentenceAndRRuleOfEachKindOfRule) {
   struct Case {
     RecurrenceRule rule;
     const char *sentence, *rrule;
@@ -85,20 +85,20 @@ TEST_F(RecurrenceTextTest, SentenceAndRRuleOfEachKindOfRule) {
   }
 }
 
-TEST_F(RecurrenceTextTest, LastWeekendDayIsOneDayAMonth) {
+TEST_F(RecurrenceTextTest, lastWeekendDayIsOneDayAMonth) {
   const RecurrenceRule lastWeekendDay = rule(F::Monthly, 1, {Sa, Su}, {}, {}, {-1});
   EXPECT_EQ(firstOccurrences(rruleString(lastWeekendDay), "20260131T090000"),
             (QStringList{"20260131T090000", "20260228T090000", "20260329T090000", "20260426T090000"}));
 }
 
-TEST_F(RecurrenceTextTest, DaysReadFromAFileKeepTheirWeekNumber) {
+TEST_F(RecurrenceTextTest, daysReadFromAFileKeepTheirWeekNumber) {
   const std::optional<RecurrenceRule> lastFriday = RecurrenceRule::fromRRule("FREQ=MONTHLY;BYDAY=-1FR");
   ASSERT_TRUE(lastFriday);
   EXPECT_EQ(readableText(*lastFriday, true), "Every Month, last Friday");
   EXPECT_EQ(rruleString(*lastFriday), "FREQ=MONTHLY;BYDAY=-1Fr");
 }
 
-TEST_F(RecurrenceTextTest, EndsAsCountOrDate) {
+TEST_F(RecurrenceTextTest, endsAsCountOrDate) {
   const RecurrenceRule counted = rule(F::Daily, 1, {}, {}, {}, {}, RecurrenceEnd{std::nullopt, 10});
   EXPECT_EQ(readableText(counted, true), "Every Day (10 x)");
   EXPECT_EQ(readableText(counted, false), "Every Day");
@@ -112,7 +112,7 @@ TEST_F(RecurrenceTextTest, EndsAsCountOrDate) {
   EXPECT_EQ(rruleString(dated, UntilForm::Date), "FREQ=WEEKLY;UNTIL=20210306");
 }
 
-TEST_F(RecurrenceTextTest, LateMonthDaysBecomeTheLastExistingDay) {
+TEST_F(RecurrenceTextTest, lateMonthDaysBecomeTheLastExistingDay) {
   const RecurrenceRule monthly = rule(F::Monthly, 1);
   const RecurrenceRule on31st = adjustedForLateMonthDay(monthly, dateIn("2026-01-31T10:00", "Europe/Berlin"));
   EXPECT_EQ(on31st.daysOfTheMonth, (QList<int>{28, 29, 30, 31}));

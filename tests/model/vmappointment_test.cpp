@@ -27,7 +27,7 @@ VMAppointment coloured(const QColor& calendarColor, const QString& notes = {}) {
 
 }  // namespace
 
-TEST(VMAppointment, NewRecordsAndMessageRowsStartFromTheFirstValues) {
+TEST(VMAppointment, newRecordsAndMessageRowsStartFromTheFirstValues) {
   for (const VMAppointment& record : {VMAppointment(), VMAppointment("Access denied")}) {
     EXPECT_EQ(record.color, QColor::fromRgbF(2 / 3.0f, 2 / 3.0f, 2 / 3.0f));
     EXPECT_EQ(record.darkerColor, QColor(29, 34, 41));
@@ -42,7 +42,7 @@ TEST(VMAppointment, NewRecordsAndMessageRowsStartFromTheFirstValues) {
   EXPECT_FALSE(VMAppointment().error);
 }
 
-TEST(VMAppointment, AttachmentMarkFollowsTheCurrentList) {
+TEST(VMAppointment, attachmentMarkFollowsTheCurrentList) {
   VMAppointment record;
   record.fullTitleNoAttachment = "Lunch";
   record.applyAttachmentMark({"/tmp/menu.pdf"});
@@ -54,7 +54,7 @@ TEST(VMAppointment, AttachmentMarkFollowsTheCurrentList) {
   EXPECT_EQ(record.fullTitle, "Lunch");
 }
 
-TEST(VMAppointment, ColourTagWinsOverTheCalendarUntilItIsRemoved) {
+TEST(VMAppointment, colourTagWinsOverTheCalendarUntilItIsRemoved) {
   VMAppointment record = coloured(QColor(0, 122, 255), "[!ff8000!] bring cake");
   ASSERT_TRUE(record.customColor);
   EXPECT_EQ(*record.customColor, QColor(255, 128, 0));
@@ -71,7 +71,7 @@ TEST(VMAppointment, ColourTagWinsOverTheCalendarUntilItIsRemoved) {
   EXPECT_EQ(coloured(QColor(0, 122, 255), "notes [!00ff00!]").color, QColor(0, 255, 0));
 }
 
-TEST(VMAppointment, WithoutACalendarColourTheColourStays) {
+TEST(VMAppointment, withoutACalendarColourTheColourStays) {
   VMAppointment record;
   record.applyRecordColor({}, nullptr);
   EXPECT_EQ(record.color, QColor::fromRgbF(2 / 3.0f, 2 / 3.0f, 2 / 3.0f));
@@ -80,7 +80,7 @@ TEST(VMAppointment, WithoutACalendarColourTheColourStays) {
   EXPECT_EQ(record.color, QColor::fromRgbF(2 / 3.0f, 2 / 3.0f, 2 / 3.0f));
 }
 
-TEST(VMAppointment, DarkFlagAndShadesFollowTheColour) {
+TEST(VMAppointment, darkFlagAndShadesFollowTheColour) {
   struct Case {
     const char* name;
     QColor calendar;
@@ -105,7 +105,7 @@ TEST(VMAppointment, DarkFlagAndShadesFollowTheColour) {
   EXPECT_EQ(coloured(Qt::white).color, QColor::fromRgbF(0.95f, 0.95f, 0.95f));
 }
 
-TEST(VMAppointment, CmykColoursAreNeverDarkButStillGetShades) {
+TEST(VMAppointment, cmykColoursAreNeverDarkButStillGetShades) {
   const QColor cmykBlack = QColor::fromCmykF(0, 0, 0, 1);
   const VMAppointment record = coloured(cmykBlack);
   EXPECT_FALSE(record.colorIsDark);

@@ -27,7 +27,7 @@ QString shortTime(foundation::Date d) {
 
 }  // namespace
 
-TEST_F(VMEventTest, DaysAndEndsFollowTheMidnightRule) {
+TEST_F(VMEventTest, daysAndEndsFollowTheMidnightRule) {
   struct Case {
     const char *start, *end;
     bool oneDay, allDay;
@@ -56,13 +56,13 @@ TEST_F(VMEventTest, DaysAndEndsFollowTheMidnightRule) {
   }
 }
 
-TEST_F(VMEventTest, MarkedAllDayCountsWhateverItsTimes) {
+TEST_F(VMEventTest, markedAllDayCountsWhateverItsTimes) {
   auto e = eventAt("2026-05-04T00:00", "2026-05-06T23:59:59");
   e->isAllDay = true;
   EXPECT_TRUE(VMEvent(e).allDay);
 }
 
-TEST_F(VMEventTest, TextsCombineTitleTimesAndLocation) {
+TEST_F(VMEventTest, textsCombineTitleTimesAndLocation) {
   auto e = eventAt("2026-05-04T09:00", "2026-05-04T10:00");
   e->location = "Room 4";
   VMEvent record(e);
@@ -84,7 +84,7 @@ TEST_F(VMEventTest, TextsCombineTitleTimesAndLocation) {
   EXPECT_EQ(record.titleLocation, "Dinner\n");
 }
 
-TEST_F(VMEventTest, MidnightEndsShowTheirEndTimeAndWholeDaysOnlyTheStart) {
+TEST_F(VMEventTest, midnightEndsShowTheirEndTimeAndWholeDaysOnlyTheStart) {
   VMEvent late(eventAt("2026-05-04T22:00", "2026-05-05T00:00"));
   late.prepareTexts(false);
   const QString midnight = shortTime(dateIn("2026-05-05T00:00", "Europe/Berlin"));
@@ -99,7 +99,7 @@ TEST_F(VMEventTest, MidnightEndsShowTheirEndTimeAndWholeDaysOnlyTheStart) {
   EXPECT_EQ(whole.titleMediumNoneLocation, "Lunch\n" + startMedium + "\n");
 }
 
-TEST_F(VMEventTest, TitleNamesAnOrganizerWhoIsNotTheUser) {
+TEST_F(VMEventTest, titleNamesAnOrganizerWhoIsNotTheUser) {
   struct Case {
     std::optional<calendarstore::Participant> organizer;
     QString title, expected;
@@ -120,7 +120,7 @@ TEST_F(VMEventTest, TitleNamesAnOrganizerWhoIsNotTheUser) {
   }
 }
 
-TEST_F(VMEventTest, InvitationStatusIsTheUsersAnswerToSomeoneElse) {
+TEST_F(VMEventTest, invitationStatusIsTheUsersAnswerToSomeoneElse) {
   const auto ann = person("Ann", "ann@example.org");
   const auto me = person("Me", "me@example.org", ParticipantStatus::Tentative, true);
   struct Case {
@@ -147,7 +147,7 @@ TEST_F(VMEventTest, InvitationStatusIsTheUsersAnswerToSomeoneElse) {
   }
 }
 
-TEST_F(VMEventTest, TravelRoutingNeedsAStartLocation) {
+TEST_F(VMEventTest, travelRoutingNeedsAStartLocation) {
   auto e = eventAt("2026-05-04T09:00", "2026-05-04T10:00");
   e->travelRouting = "CAR";
   EXPECT_FALSE(events::travelRouting(*e));
@@ -156,7 +156,7 @@ TEST_F(VMEventTest, TravelRoutingNeedsAStartLocation) {
   EXPECT_EQ(events::travelStartLocation(*e)->title, "Home");
 }
 
-TEST_F(VMEventTest, AttachmentMarkFollowsTheItemsFolder) {
+TEST_F(VMEventTest, attachmentMarkFollowsTheItemsFolder) {
   testsupport::ScopedXdg xdg;
   auto e = eventAt("2026-05-04T09:00", "2026-05-04T10:00");
   auto r = std::make_shared<calendarstore::Reminder>();

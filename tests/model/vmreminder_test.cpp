@@ -53,7 +53,7 @@ std::optional<double> at(const char* local) { return dateIn(local, "Europe/Berli
 
 }  // namespace
 
-TEST_F(VMReminderTest, StartAndDueStandInForEachOther) {
+TEST_F(VMReminderTest, startAndDueStandInForEachOther) {
   struct Case {
     const char* name;
     std::shared_ptr<Reminder> r;
@@ -99,7 +99,7 @@ TEST_F(VMReminderTest, StartAndDueStandInForEachOther) {
   }
 }
 
-TEST_F(VMReminderTest, AllDayDueLastsToTheEndOfItsDay) {
+TEST_F(VMReminderTest, allDayDueLastsToTheEndOfItsDay) {
   const VMReminder record(reminder({}, components(2026, 3, 5)));
   EXPECT_TRUE(record.allDay);
   EXPECT_EQ(record.startDate, at("2026-03-05T00:00"));
@@ -110,7 +110,7 @@ TEST_F(VMReminderTest, AllDayDueLastsToTheEndOfItsDay) {
   EXPECT_TRUE(record.isOneDay);
 }
 
-TEST_F(VMReminderTest, LocationComesFromTheLocationAlarm) {
+TEST_F(VMReminderTest, locationComesFromTheLocationAlarm) {
   const VMReminder record(reminder(components(2026, 3, 5, 10), {}, {relative(-60), locationAlarm()}));
   ASSERT_TRUE(record.geoLocation);
   EXPECT_EQ(record.geoLocation->latitude, 52.5);
@@ -118,7 +118,7 @@ TEST_F(VMReminderTest, LocationComesFromTheLocationAlarm) {
   EXPECT_FALSE(VMReminder(reminder({}, {})).geoLocation);
 }
 
-TEST_F(VMReminderTest, PriorityMarksLeadTheTitle) {
+TEST_F(VMReminderTest, priorityMarksLeadTheTitle) {
   struct Case {
     int priority;
     QString title, expected;
@@ -132,7 +132,7 @@ TEST_F(VMReminderTest, PriorityMarksLeadTheTitle) {
   }
 }
 
-TEST_F(VMReminderTest, DateWritersStoreComponentsInTheUsersZone) {
+TEST_F(VMReminderTest, dateWritersStoreComponentsInTheUsersZone) {
   auto r = reminder({}, {}, {absolute("2026-03-01T08:00"), relative(-60)});
   reminders::setStartDate(*r, *at("2026-03-05T10:30"), true);
   ASSERT_TRUE(r->startDateComponents);
@@ -162,7 +162,7 @@ TEST_F(VMReminderTest, DateWritersStoreComponentsInTheUsersZone) {
   EXPECT_EQ(relativeFirst->alarms[0], relative(-60));
 }
 
-TEST_F(VMReminderTest, RecordSettersMoveTheDatesAtOnce) {
+TEST_F(VMReminderTest, recordSettersMoveTheDatesAtOnce) {
   VMReminder record(reminder(components(2026, 3, 5, 10), components(2026, 3, 5, 11)));
   record.setStartDate(*at("2026-03-07T09:00"), false);
   record.setDueDate(*at("2026-03-07T09:30"), false);

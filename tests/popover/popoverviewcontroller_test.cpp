@@ -129,7 +129,8 @@ TEST_F(PopoverController, openingLoadsTheSelectedPeriodAndListsIt) {
 TEST_F(PopoverController, requestsDuringAReloadAreCoalescedIntoOneMore) {
   PopoverViewController& popover = make();
   popover.viewWillAppear();
-  ASSERT_TRUE(modeltest::waitUntil([&] { return manager->refreshing && !manager->refreshingWait; }));
+  QCoreApplication::sendPostedEvents();  // starts the reload; its loads report in a later pass
+  ASSERT_TRUE(manager->refreshing && !manager->refreshingWait);
   // The first reload runs: these three make exactly one more.
   popover.refresh(true, false);
   popover.refresh(false, false);
@@ -149,7 +150,9 @@ TEST_F(PopoverController, aRedistributionDuringAReloadLeavesTheReloadRunning) {
   popover.viewWillAppear();
   ASSERT_TRUE(settled());
   popover.refresh(true, true);
-  ASSERT_TRUE(modeltest::waitUntil([&] { return bool(manager->refreshing); }));
+  // One pass over what is posted starts the reload; its loads report in a later pass.
+  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(manager->refreshing);
   const int before = distributions;
   popover.dateLabelClicked(at("2026-03-26T00:00"));  // same month: redistributes at once
   EXPECT_EQ(distributions, before + 1);

@@ -1,6 +1,7 @@
 #include "views/agenda/agendahold.h"
 
 #include "model/vmcalendar.h"
+#include "views/week-grid/itemmenu.h"
 
 using foundation::Date;
 
@@ -19,13 +20,8 @@ std::optional<AgendaItemKey> agendaItemKey(const VMAppointment& record) {
 }
 
 const VMAppointment* AgendaHold::record() const {
-  if (event) return event.get();
-  return reminder.get();
-}
-
-std::optional<AgendaItemKey> AgendaHold::key() const {
-  const VMAppointment* held = record();
-  return held ? agendaItemKey(*held) : std::nullopt;
+  if (task.event) return task.event.get();
+  return task.reminder.get();
 }
 
 bool AgendaHold::holds(const VMAppointment& candidate) const {
@@ -33,79 +29,68 @@ bool AgendaHold::holds(const VMAppointment& candidate) const {
   if (!held) return false;
   if (held == &candidate) return true;
   if (candidate.isReminder != held->isReminder) return false;
-  const std::optional<AgendaItemKey> mine = key();
+  const std::optional<AgendaItemKey> mine = agendaItemKey(*held);
   return mine && agendaItemKey(candidate) == mine;
 }
 
 bool AgendaHold::take(const VMAppointmentPtr& candidate) {
   release();
-  if (auto e = std::dynamic_pointer_cast<VMEvent>(candidate); e && e->event)
-    event = std::move(e);
+  std::optional<MoveTask> held;
+  if (auto e = std::dynamic_pointer_cast<VMEvent>(candidate))
+    held = MoveTask::holding(e, nullptr);
   else if (auto r = std::dynamic_pointer_cast<VMReminder>(candidate); r && r->reminder)
-    reminder = std::move(r);
-  if (!isHeld()) return false;
+    held = MoveTask::holding(nullptr, r);
+  if (!held) return false;
+  // The grids' value leaves a reminder's all-day flag to the grid; here it comes along.
+  if (held->reminder) held->allDay = held->reminder->allDay;
+  task = *held;
   ++serial;
-  taken_ = dates();
   return true;
 }
 
 void AgendaHold::release() {
-  event.reset();
-  reminder.reset();
+  const bool dragged = task.dragged;
+  task = MoveTask();
+  task.dragged = dragged;  // until the next press
   moveDay.reset();
   daysOffset = 0;
-  taken_.reset();
 }
 
-std::optional<std::pair<Date, Date>> AgendaHold::dates() const {
-  if (event) return std::pair(event->event->startDate, event->event->endDate);
-  if (reminder && reminder->startDate && reminder->dueDate)
-    return std::pair(*reminder->startDate, *reminder->dueDate);
-  return std::nullopt;
-}
-
-bool AgendaHold::isWhereTaken() const { return dates() == taken_; }
-
-bool AgendaHold::isModifiable() const {
-  const calendarstore::CalendarItem* item =
-      event ? static_cast<const calendarstore::CalendarItem*>(event->event.get())
-            : (reminder ? reminder->reminder.get() : nullptr);
-  return item && item->calendar && item->calendar->allowsContentModifications;
-}
-
-bool AgendaHold::isAllDay() const {
-  if (event) return event->event->isAllDay;
-  return reminder && reminder->allDay;
-}
+bool AgendaHold::isModifiable() const { return isWritable(task.event, task.reminder); }
 
 void AgendaHold::rebind(const QList<VMAppointmentPtr>& records) {
-  const std::optional<AgendaItemKey> mine = key();
+  const VMAppointment* held = record();
+  const std::optional<AgendaItemKey> mine = held ? agendaItemKey(*held) : std::nullopt;
   if (!mine) return;
-  for (const VMAppointmentPtr& record : records) {
+  for (const VMAppointmentPtr& fresh : records) {
     // A per-day copy of a multi-day event stands for one of its days, not for the event.
-    if (!record || record->isMultidayCopy || record->isReminder == mine->isEvent) continue;
-    if (agendaItemKey(*record) != mine) continue;
-    if (mine->isEvent)
-      event = std::static_pointer_cast<VMEvent>(record);
-    else
-      reminder = std::static_pointer_cast<VMReminder>(record);
+    if (!fresh || fresh->isMultidayCopy || fresh->isReminder == mine->isEvent) continue;
+    if (agendaItemKey(*fresh) != mine) continue;
+    if (mine->isEvent) {
+      task.event = std::static_pointer_cast<VMEvent>(fresh);
+      task.start = task.event->event->startDate;
+      task.end = task.event->event->endDate;
+    } else {
+      task.reminder = std::static_pointer_cast<VMReminder>(fresh);
+      if (!task.reminder->startDate || !task.reminder->dueDate) return;
+      task.start = *task.reminder->startDate;
+      task.end = *task.reminder->dueDate;
+    }
     return;
   }
 }
 
 bool AgendaHold::moveTo(Date day) {
-  const std::optional<std::pair<Date, Date>> current = dates();
-  if (!current || !isModifiable()) return false;
+  if (!isHeld() || !isModifiable()) return false;
   const foundation::Calendar calendar = VMCalendar::shared().autoupdatingCalendar();
-  const int shift = VMCalendar::shared().calendar().daysBetween(current->first, day) - daysOffset;
-  const Date start = calendar.addingDays(current->first, shift);
-  const Date end = calendar.addingDays(current->second, shift);
-  if (event) {
-    event->setDates(start, end);
+  const int shift = VMCalendar::shared().calendar().daysBetween(task.start, day) - daysOffset;
+  task.start = calendar.addingDays(task.start, shift);
+  task.end = calendar.addingDays(task.end, shift);
+  if (task.event) {
+    task.event->setDates(task.start, task.end);
   } else {
-    const bool allDay = reminder->allDay;
-    reminder->setStartDate(start, allDay);
-    reminder->setDueDate(end, allDay);
+    task.reminder->setStartDate(task.start, task.allDay);
+    task.reminder->setDueDate(task.end, task.allDay);
   }
   return true;
 }

@@ -16,14 +16,12 @@ using foundation::FormatStyle;
 
 namespace {
 
+// Room enough for any time text (Qt's text widths overflow far beyond this).
+constexpr qreal kUncut = 1e5;
+
 QColor withAlpha(QColor color, qreal alpha) {
   color.setAlphaF(float(alpha));
   return color;
-}
-
-QString fitted(const AgendaLook& look, AgendaTextStyle style, const QString& text, qreal width) {
-  if (width <= 0) return {};
-  return look.style(style).metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 void layOutDays(const AgendaLayoutInput& in, const Calendar& calendar, Date today, AgendaLayout& out) {
@@ -93,7 +91,7 @@ class RowPass {
     const double sel = in_.selectedDate;
     const qreal width = item->span >= 2 || sel >= item->ns ? g_.width - 2 : g_.width * 0.5 - 2;
     const qreal x = sel > item->s ? 1 : g_.xForOffset(k) + 1;
-    const QRectF rect = freeRect({x, g_.yForOffset(k) + 1, width, g_.eventHeight});
+    const QRectF rect = freeRect({x, g_.yForOffset(k) + 1, width, g_.eventHeight}, (row + 1) * g_.dayHeight);
     const bool held = in_.hold && in_.hold->holds(*item->record);
     if (rect.bottom() > (row + 1) * g_.dayHeight) {
       overflow(rect.x(), row, item->event != nullptr);
@@ -161,8 +159,11 @@ class RowPass {
     if (moment > in_.now) out_.validUntil = std::min(out_.validUntil, moment);
   }
 
-  QRectF freeRect(QRectF candidate) const {
+  // The candidate moved down below the rows already placed. Past `limit` it overflows its
+  // cell whatever else it meets, so the search stops there.
+  QRectF freeRect(QRectF candidate, qreal limit) const {
     for (;;) {
+      if (candidate.bottom() > limit) return candidate;
       const bool taken = std::any_of(out_.appointmentRects.cbegin(), out_.appointmentRects.cend(),
                                      [&](const QRectF& placed) { return rectsIntersect(candidate, placed); });
       if (!taken) return candidate;
@@ -220,7 +221,8 @@ class RowPass {
         out.timeStyle = item.endedToday ? AgendaTextStyle::PastTime : AgendaTextStyle::RowTime;
       else
         out.timeStyle = in_.now > item.e ? AgendaTextStyle::OverdueTime : AgendaTextStyle::RowTime;
-      timeWidth = look_.style(measured).metrics.horizontalAdvance(out.time);
+      out.timeText = look_.fitted(measured, out.time, kUncut);
+      timeWidth = out.timeText.width;
       const qreal reference = row == 0 ? rect.width() : std::min(rect.width(), g_.dayWidth);
       out.timeRect =
           QRectF(rect.x() + reference - timeWidth - 4, rect.y() + g_.yOffset, timeWidth, rect.height());
@@ -230,7 +232,8 @@ class RowPass {
     out.titleStyle = item.canceled     ? AgendaTextStyle::CancelledTitle
                      : item.endedToday ? AgendaTextStyle::PastTitle
                                        : AgendaTextStyle::RowTitle;
-    out.title = fitted(look_, out.titleStyle, titleOf(item), out.titleRect.width());
+    out.titleText = look_.fitted(out.titleStyle, titleOf(item), out.titleRect.width());
+    out.title = out.titleText.text.text();
     append(std::move(out));
   }
 
@@ -275,7 +278,7 @@ class RowPass {
       const int n = calendar_.daysBetween(first, item.last);
       if (n < 0) return;
       const qreal width = (n + 1) * g_.dayWidth - (item.event ? 2 : 1);
-      const QRectF rect = freeRect({1, g_.yForOffset(k) + 1, width, g_.eventHeight});
+      const QRectF rect = freeRect({1, g_.yForOffset(k) + 1, width, g_.eventHeight}, (r + 1) * g_.dayHeight);
       if (rect.bottom() > (r + 1) * g_.dayHeight) {
         overflow(rect.x(), r, item.event != nullptr);
       } else {
@@ -287,8 +290,9 @@ class RowPass {
         // A bar longer than the row runs off the page; its title fits the part on it.
         const qreal visible = std::min(rect.right(), g_.width) - rect.x();
         out.titleRect = QRectF(rect.x() + 10, rect.y() + g_.yOffset, rect.width() - 8, rect.height());
-        out.title = fitted(look_, AgendaTextStyle::RowTitle, item.record->fullTitle.value_or(QString()),
-                           visible - 18);
+        out.titleText =
+            look_.fitted(AgendaTextStyle::RowTitle, item.record->fullTitle.value_or(QString()), visible - 18);
+        out.title = out.titleText.text.text();
         append(std::move(out));
         if (held) out_.moveRects.append(rect);
       }
@@ -308,8 +312,8 @@ class RowPass {
       out_.moveTitle = AgendaMoveTitle{item.event->event->startDate, item.event->event->endDate,
                                        item.event->event->isAllDay};
     else
-      out_.moveTitle = AgendaMoveTitle{*item.reminder->startDate, *item.reminder->dueDate,
-                                       in_.hold->reminder ? in_.hold->reminder->allDay : item.allDay};
+      out_.moveTitle =
+          AgendaMoveTitle{*item.reminder->startDate, *item.reminder->dueDate, in_.hold->task.allDay};
   }
 
   const AgendaLayoutInput& in_;
@@ -336,24 +340,4 @@ AgendaLayout layOutAgendaPage(const AgendaLayoutInput& in) {
   for (const VMAppointmentPtr& record : *in.appointments)
     if (record) pass.place(record);
   return out;
-}
-
-QString agendaMoveTitleText(Date start, Date end, bool allDay) {
-  const DateFormatter formatter;
-  const Calendar& calendar = formatter.calendar();
-  const bool sameDay = calendar.startOfDay(start) == calendar.startOfDay(end);
-  auto text = [&](Date d, FormatStyle date, FormatStyle time) { return formatter.format(d, date, time); };
-  const QString range = QStringLiteral("%1 - %2");
-  if (allDay)
-    return sameDay ? text(start, FormatStyle::Long, FormatStyle::None)
-                   : range.arg(text(start, FormatStyle::Short, FormatStyle::None),
-                               text(end, FormatStyle::Short, FormatStyle::None));
-  if (!sameDay)
-    return range.arg(text(start, FormatStyle::Short, FormatStyle::Short),
-                     text(end, FormatStyle::Short, FormatStyle::Short));
-  if (start == end) return text(start, FormatStyle::Short, FormatStyle::Short);
-  return QStringLiteral("%1, %2 - %3")
-      .arg(text(start, FormatStyle::Short, FormatStyle::None),
-           text(start, FormatStyle::None, FormatStyle::Short),
-           text(end, FormatStyle::None, FormatStyle::Short));
 }

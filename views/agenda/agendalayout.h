@@ -51,10 +51,12 @@ struct AgendaRow {
   // The colour mark at the row's left: a bar for events, an outline for reminders.
   std::optional<QColor> mark;
   bool markOutlined = false;
-  QString time;  // already fitted
+  QString time;
+  AgendaFittedText timeText;
   QRectF timeRect;
   AgendaTextStyle timeStyle = AgendaTextStyle::RowTime;
-  QString title;  // already fitted
+  QString title;  // as shown, cut to its room
+  AgendaFittedText titleText;
   QRectF titleRect;
   AgendaTextStyle titleStyle = AgendaTextStyle::RowTitle;
 };
@@ -90,6 +92,3 @@ struct AgendaLayout {
 };
 
 AgendaLayout layOutAgendaPage(const AgendaLayoutInput& input);
-
-// The held item's dates as the popover shows them while it is held.
-QString agendaMoveTitleText(foundation::Date start, foundation::Date end, bool allDay);

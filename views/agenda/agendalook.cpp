@@ -62,3 +62,18 @@ AgendaLook AgendaLook::make(Theme theme, qreal fontSize, qreal dayFontSize) {
   set(AgendaTextStyle::CancelledTime, struckDigits, plain);
   return look;
 }
+
+AgendaFittedText AgendaLook::fitted(AgendaTextStyle s, const QString& text, qreal maxWidth) const {
+  if (text.isEmpty() || maxWidth <= 0) return {};
+  const FitKey key{text, static_cast<int>(s), qint64(std::min(maxWidth, 1e5) * 64)};
+  if (auto it = fitted_.constFind(key); it != fitted_.cend()) return *it;
+  const AgendaTextLook& look = style(s);
+  const QString shown = look.metrics.elidedText(text, Qt::ElideRight, std::min(maxWidth, 1e5));
+  AgendaFittedText out{QStaticText(shown), look.metrics.horizontalAdvance(shown)};
+  out.text.setTextFormat(Qt::PlainText);
+  out.text.setPerformanceHint(QStaticText::AggressiveCaching);
+  out.text.prepare(QTransform(), look.font);
+  // A page shows some dozens of texts; the bound only matters for a long drag through many widths.
+  if (fitted_.size() > 4000) fitted_.clear();
+  return *fitted_.insert(key, out);
+}

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QStaticText>
 #include <array>
 
 #include "model/theme.h"
@@ -28,6 +30,12 @@ struct AgendaTextLook {
   QFontMetricsF metrics{QFont()};
 };
 
+// A text cut to a width (with an ellipsis where it did not fit), laid out once for drawing.
+struct AgendaFittedText {
+  QStaticText text;
+  qreal width = 0;
+};
+
 // Colours and fonts of a page for one theme and text size, built once per change of either.
 struct AgendaLook {
   Theme theme = Theme::Light;
@@ -48,4 +56,21 @@ struct AgendaLook {
 
   static AgendaLook make(Theme theme, qreal fontSize, qreal dayFontSize);
   const AgendaTextLook& style(AgendaTextStyle s) const { return styles[static_cast<int>(s)]; }
+
+  // The text in a style, cut to at most `maxWidth`. Shaping text is most of what a page
+  // costs, and a drag lays the page out at every step with the same texts, so the results
+  // are kept until the look changes.
+  AgendaFittedText fitted(AgendaTextStyle style, const QString& text, qreal maxWidth) const;
+
+ private:
+  struct FitKey {
+    QString text;
+    int style;
+    qint64 width;
+    bool operator==(const FitKey&) const = default;
+  };
+  friend size_t qHash(const FitKey& key, size_t seed) {
+    return qHashMulti(seed, key.text, key.style, key.width);
+  }
+  mutable QHash<FitKey, AgendaFittedText> fitted_;
 };

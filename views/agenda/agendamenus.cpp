@@ -4,19 +4,15 @@
 #include <QPointer>
 
 #include "model/vmcalendar.h"
-#include "platform/foundation/dispatch.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
 #include "views/agenda/agendaview.h"
+#include "views/week-grid/itemmenu.h"
 
 using foundation::Date;
 using foundation::tr;
 
 namespace {
-
-bool hasGeoLocation(const std::optional<calendarstore::StructuredLocation>& location) {
-  return location && location->geoLocation;
-}
 
 // 12:00 on the day's wall clock, which on a day the clocks change is not 43,200 s after
 // its start.
@@ -37,44 +33,21 @@ void AgendaView::rightMouseUp(QPointF point) {
   if (const qsizetype hit = lastRectContaining(appointmentRects(), point); hit >= 0) {
     if (hold_.take(appointmentRectAppointments()[hit])) {
       shownTitle_.reset();
-      const auto dates = hold_.dates();
-      setMoveRects(dates->first, dates->second, hold_.isAllDay());
+      setMoveRects(hold_.task.start, hold_.task.end, hold_.task.allDay);
       redrawAnimated();
     }
   }
-  bool modifiable = false, showDelete = false, showMaps = false, showComplete = false;
-  if (hold_.event) {
-    modifiable = hold_.isModifiable();
-    showDelete = modifiable && !hold_.event->invitationStatus;
-    showMaps = hasGeoLocation(hold_.event->event->structuredLocation);
-  } else if (hold_.reminder) {
-    modifiable = hold_.isModifiable();
-    showDelete = showComplete = modifiable;
-    for (const calendarstore::Alarm& alarm : hold_.reminder->reminder->alarms)
-      showMaps = showMaps || hasGeoLocation(alarm.structuredLocation);
-  } else {
-    return showEmptyMenu(point);
-  }
-
-  auto* menu = new QMenu(this);
-  auto add = [&](const char* title, void (AgendaView::*action)()) {
-    menu->addAction(tr(title), this, action);
-  };
-  if (showComplete) {
-    add("Complete", &AgendaView::menuComplete);
-    menu->addSeparator();
-  }
-  add("Mail", &AgendaView::menuMail);
-  add("Copy Link", &AgendaView::menuCopyLink);
-  if (showMaps) add("Maps", &AgendaView::menuMaps);
-  menu->addSeparator();
-  add("Copy", &AgendaView::menuCopy);
-  add("Duplicate", &AgendaView::menuDuplicate);
-  if (showDelete) {
-    menu->addSeparator();
-    add("Delete", &AgendaView::menuDelete);
-  }
-  popUp(menu, point);
+  if (!hold_.isHeld()) return showEmptyMenu(point);
+  // The grids' item menu, the same entries in the same order for the same items.
+  ItemMenuActions actions;
+  actions.complete = [this](bool) { menuComplete(); };
+  actions.mail = [this] { menuMail(); };
+  actions.copyLink = [this] { menuCopyLink(); };
+  actions.maps = [this] { menuMaps(); };
+  actions.copy = [this] { menuCopy(); };
+  actions.duplicate = [this] { menuDuplicate(); };
+  actions.remove = [this] { menuDelete(); };
+  popUp(makeItemMenu(this, hold_.event(), hold_.reminder(), actions), point);
 }
 
 void AgendaView::showEmptyMenu(QPointF point) {
@@ -102,59 +75,54 @@ void AgendaView::showEmptyMenu(QPointF point) {
 
 void AgendaView::popUp(QMenu* menu, QPointF point) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  connect(menu, &QMenu::aboutToHide, this, &AgendaView::menuDidClose);
+  // The release waits for the chosen action and then ends only the hold this menu was
+  // about, not one that a press after the menu took meanwhile.
+  const quint64 serial = hold_.serial;
+  releaseAfterClosing(menu, this, [this, serial] {
+    if (hold_.serial == serial) cancelMove();
+  });
   shownMenu_ = menu;
   menu->popup(mapToGlobal(point.toPoint()));
-}
-
-void AgendaView::menuDidClose() {
-  // The chosen action arrives just after the menu hides, so the hold ends a little later;
-  // only the hold this menu was about, not one a later press took.
-  const quint64 serial = hold_.serial;
-  QPointer<AgendaView> self(this);
-  foundation::dispatch::after(0.5, [self, serial] {
-    if (self && self->hold_.serial == serial) self->cancelMove();
-  });
 }
 
 // Item actions: each ends the hold, delegate or not.
 
 void AgendaView::menuComplete() {
-  if (delegate_ && hold_.reminder) delegate_->toggleCompleted(hold_.reminder);
+  if (delegate_ && hold_.reminder()) delegate_->toggleCompleted(hold_.reminder());
   endHold();
 }
 
 void AgendaView::menuCopy() {
-  if (delegate2_) delegate2_->setCopied(hold_.event, hold_.reminder);
+  if (delegate2_) delegate2_->setCopied(hold_.event(), hold_.reminder());
   endHold();
 }
 
 void AgendaView::menuDuplicate() {
-  if (hold_.event && delegate_)
-    delegate_->newEvent(hold_.event->event->startDate, hold_.event);
-  else if (hold_.reminder && hold_.reminder->startDate && delegate_)
-    delegate_->newReminder(*hold_.reminder->startDate, hold_.reminder);
+  if (hold_.event() && delegate_)
+    delegate_->newEvent(hold_.event()->event->startDate, hold_.event());
+  else if (hold_.reminder() && hold_.reminder()->startDate && delegate_)
+    delegate_->newReminder(*hold_.reminder()->startDate, hold_.reminder());
   if (delegate2_) delegate2_->setCopied(nullptr, nullptr);
   endHold();
 }
 
 void AgendaView::menuMail() {
-  if (delegate_) delegate_->shareByMail(hold_.event, hold_.reminder);
+  if (delegate_) delegate_->shareByMail(hold_.event(), hold_.reminder());
   endHold();
 }
 
 void AgendaView::menuCopyLink() {
-  if (delegate_) delegate_->copyLink(hold_.event, hold_.reminder);
+  if (delegate_) delegate_->copyLink(hold_.event(), hold_.reminder());
   endHold();
 }
 
 void AgendaView::menuMaps() {
-  if (delegate_) delegate_->openInMaps(hold_.event, hold_.reminder);
+  if (delegate_) delegate_->openInMaps(hold_.event(), hold_.reminder());
   endHold();
 }
 
 void AgendaView::menuDelete() {
-  if (delegate_) delegate_->deleteAppointment(hold_.event, hold_.reminder);
+  if (delegate_) delegate_->deleteAppointment(hold_.event(), hold_.reminder());
   endHold();
 }
 

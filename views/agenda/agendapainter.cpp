@@ -1,13 +1,26 @@
 #include "views/agenda/agendapainter.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "controls/coloredviews.h"
 #include "views/agenda/agendahold.h"
 #include "views/agenda/agendalayout.h"
 
 namespace {
+
+void drawFitted(QPainter& p, const AgendaTextLook& style, const AgendaFittedText& text, QPointF topLeft) {
+  p.setFont(style.font);
+  p.setPen(style.color);
+  // Laid-out text loses its strikethrough, so struck texts are drawn plainly.
+  if (style.font.strikeOut())
+    p.drawText(QRectF(topLeft, QSizeF(text.width + 1, style.metrics.height())), Qt::AlignLeft | Qt::AlignTop,
+               text.text.text());
+  else
+    p.drawStaticText(topLeft, text.text);
+}
 
 void paintDays(QPainter& p, const AgendaLayout& layout, const AgendaLook& look, const QRectF& exposed) {
   for (int k = 0; k < 7; ++k) {
@@ -32,16 +45,35 @@ void paintDays(QPainter& p, const AgendaLayout& layout, const AgendaLook& look, 
   }
 }
 
+// One period of the hatch: 8-point lines rising at 45 degrees every 9 points, so a tile of
+// 9 by 9 repeats it exactly; a row's hatch is one fill with it instead of dozens of strokes.
+const QImage& hatchTile(const QColor& color, qreal dpr) {
+  static QHash<std::pair<QRgb, int>, QImage> tiles;
+  const auto key = std::pair(color.rgba(), qRound(dpr * 100));
+  auto it = tiles.find(key);
+  if (it != tiles.end()) return *it;
+  QImage tile(QSize(9, 9) * dpr, QImage::Format_ARGB32_Premultiplied);
+  tile.setDevicePixelRatio(dpr);
+  tile.fill(Qt::transparent);
+  QPainter p(&tile);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(color, 8, Qt::SolidLine, Qt::FlatCap));
+  // Lines where x + y is a multiple of 9, each stroked on its own as the row would have them.
+  for (int c = -18; c <= 36; c += 9) p.drawLine(QPointF(c + 20, -20), QPointF(c - 20, 20));
+  p.end();
+  return *tiles.insert(key, tile);
+}
+
 void paintHatch(QPainter& p, const AgendaRow& row) {
   const QRectF h = row.hatchArea;
   if (h.width() <= 0 || h.height() <= 0) return;
-  p.save();
-  p.setClipRect(h, Qt::IntersectClip);
-  p.setPen(QPen(row.fill, 8, Qt::SolidLine, Qt::FlatCap));
+  // The strokes run through (x - 4, bottom + 4) for x = left - m, left - m + 9, ..., so their
+  // x + y is that x plus the bottom, modulo 9.
   const qreal m = std::max(h.width(), h.height());
-  for (qreal x = h.x() - m; x <= h.x() + h.width(); x += 9)
-    p.drawLine(QPointF(x - 4, h.bottom() + 4), QPointF(x + h.height() + 4, h.y() - 4));
-  p.restore();
+  const qreal phase = std::fmod(h.x() - m + h.bottom(), 9.0);
+  QBrush brush(hatchTile(row.fill, p.device()->devicePixelRatioF()));
+  brush.setTransform(QTransform::fromTranslate(phase < 0 ? phase + 9 : phase, 0));
+  p.fillRect(h, brush);
 }
 
 void paintRow(QPainter& p, const AgendaRow& row, const AgendaLook& look) {
@@ -51,7 +83,9 @@ void paintRow(QPainter& p, const AgendaRow& row, const AgendaLook& look) {
     case AgendaRow::Look::Rounded: {
       QPainterPath path;
       path.addRoundedRect(row.rect, 2, 2);
+      p.setRenderHint(QPainter::Antialiasing);
       p.fillPath(path, row.fill);
+      p.setRenderHint(QPainter::Antialiasing, false);
       break;
     }
     case AgendaRow::Look::Faint:
@@ -73,24 +107,16 @@ void paintRow(QPainter& p, const AgendaRow& row, const AgendaLook& look) {
       p.fillRect(QRectF(row.rect.x(), row.rect.y(), 4, row.rect.height()), *row.mark);
     }
   }
-  if (!row.time.isEmpty()) {
-    const AgendaTextLook& style = look.style(row.timeStyle);
-    p.setFont(style.font);
-    p.setPen(style.color);
-    p.drawText(row.timeRect, Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip, row.time);
-  }
-  if (!row.title.isEmpty()) {
-    const AgendaTextLook& style = look.style(row.titleStyle);
-    p.setFont(style.font);
-    p.setPen(style.color);
-    p.drawText(row.titleRect, Qt::AlignLeft | Qt::AlignTop, row.title);
-  }
+  if (!row.time.isEmpty())
+    drawFitted(p, look.style(row.timeStyle), row.timeText,
+               QPointF(row.timeRect.right() - row.timeText.width, row.timeRect.y()));
+  if (!row.title.isEmpty()) drawFitted(p, look.style(row.titleStyle), row.titleText, row.titleRect.topLeft());
 }
 
 void paintHeld(QPainter& p, const AgendaLayout& layout, const AgendaLook& look, const AgendaHold& hold) {
   const VMAppointment* record = hold.record();
   if (!record || layout.moveRects.isEmpty()) return;
-  const QString title = hold.event ? hold.event->event->title : hold.reminder->reminder->title;
+  const QString title = hold.event() ? hold.event()->event->title : hold.reminder()->reminder->title;
   const QFontMetricsF metrics(look.moveFont);
   for (const QRectF& rect : layout.moveRects) {
     // A soft shadow one point below, as a blur of five points would leave it.

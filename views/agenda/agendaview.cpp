@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 
 #include "agenda/appointmentorder.h"
 #include "model/plistmanager.h"
@@ -13,6 +14,7 @@
 #include "views/agenda/agendalayout.h"
 #include "views/agenda/agendalook.h"
 #include "views/agenda/agendapainter.h"
+#include "views/week-grid/movetask.h"
 
 using foundation::Date;
 
@@ -105,7 +107,7 @@ void AgendaView::endHold() {
 }
 
 void AgendaView::setMoveRects(Date start, Date end, bool allDay) {
-  const QString title = agendaMoveTitleText(start, end, allDay);
+  const QString title = moveTitle(start, end, allDay);
   if (shownTitle_ == title) return;
   shownTitle_ = title;
   if (delegate_) delegate_->updateNavigationTitle(title);
@@ -158,7 +160,6 @@ void AgendaView::paintEvent(QPaintEvent* event) {
   if (!selectedDate_) return;
   ensureLayout();
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   paintAgendaPage(painter, *layout_, *look_, hold_, event->rect());
 }
 
@@ -169,20 +170,27 @@ void AgendaView::resizeEvent(QResizeEvent* event) {
 
 void AgendaView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  ensureLayout();
   const QPointF point = event->position();
-  hold_.dragged = false;
+  // The second press of a double click does nothing: the first click opened the item already.
+  // Qt delivers it as a plain press before the double-click event, so it is told by its time
+  // and place, as the platform counts clicks.
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  const bool repeated =
+      lastPress_ && event->timestamp() - lastPress_->first <= quint64(hints->mouseDoubleClickInterval()) &&
+      (point - lastPress_->second).manhattanLength() <= hints->startDragDistance();
+  lastPress_ = std::pair(event->timestamp(), point);
+  if (repeated) return;
+  ensureLayout();
   // A press starts over: whatever an earlier press or a closed menu still held is let go,
   // so at most one item is ever held and a click elsewhere never opens it.
   if (hold_.isHeld()) {
     hold_.release();
     shownTitle_.reset();
   }
+  hold_.task.dragged = false;
   if (const qsizetype hit = lastRectContaining(appointmentRects(), point); hit >= 0) {
-    if (hold_.take(appointmentRectAppointments()[hit])) {
-      const auto dates = hold_.dates();
-      setMoveRects(dates->first, dates->second, hold_.isAllDay());
-    }
+    if (hold_.take(appointmentRectAppointments()[hit]))
+      setMoveRects(hold_.task.start, hold_.task.end, hold_.task.allDay);
   } else if (lastRectContaining(moreRects(), point) >= 0) {
     if (const std::optional<Date> day = dayAt(point); day && delegate_) delegate_->showDay(*day);
   } else if (const qsizetype date = lastRectContaining(dateRects(), point); date >= 0) {
@@ -191,13 +199,11 @@ void AgendaView::mousePressEvent(QMouseEvent* event) {
   redrawAnimated();
 }
 
-void AgendaView::mouseDoubleClickEvent(QMouseEvent*) {
-  // The second press of a double click does nothing: the first one's release opened the item.
-}
+void AgendaView::mouseDoubleClickEvent(QMouseEvent*) {}
 
 void AgendaView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) return;
-  hold_.dragged = true;
+  hold_.task.dragged = true;
   if (!hold_.isHeld() || !hold_.isModifiable()) return;
   const std::optional<Date> day = dayAt(event->position());
   if (!day) return;
@@ -213,13 +219,13 @@ void AgendaView::mouseMoveEvent(QMouseEvent* event) {
 void AgendaView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return rightMouseUp(event->position());
   if (event->button() != Qt::LeftButton) return;
-  if (hold_.dragged) {
+  if (hold_.task.dragged) {
     // A read-only item did not move, and an item dropped where it was taken has nothing new:
     // neither is handed on to be saved.
-    if (hold_.isHeld() && hold_.isModifiable() && !hold_.isWhereTaken() && delegate_)
-      delegate_->saveMoved(hold_.event, hold_.reminder);
+    if (hold_.isHeld() && hold_.isModifiable() && hold_.task.changed() && delegate_)
+      delegate_->saveMoved(hold_.event(), hold_.reminder());
   } else if (hold_.isHeld() && delegate_) {
-    delegate_->openAppointment(hold_.event, hold_.reminder);
+    delegate_->openAppointment(hold_.event(), hold_.reminder());
   }
   endHold();
 }

@@ -66,11 +66,14 @@ class AgendaView : public QWidget {
   const QList<QRectF>& moreRects() const;
   const QList<QRectF>& moveRects() const;
 
+  // Everything the last layout worked out (titles, looks, texts), or none before the first.
+  const AgendaLayout* pageLayout() const { return layout_.get(); }
+
   // What the pointer or an open item menu holds.
-  const VMEventPtr& moveEvent() const { return hold_.event; }
-  const VMReminderPtr& moveReminder() const { return hold_.reminder; }
+  const VMEventPtr& moveEvent() const { return hold_.event(); }
+  const VMReminderPtr& moveReminder() const { return hold_.reminder(); }
   std::optional<foundation::Date> moveDay() const { return hold_.moveDay; }
-  bool moveDragged() const { return hold_.dragged; }
+  bool moveDragged() const { return hold_.task.dragged; }
   // The moment the empty-space menu acts on.
   std::optional<foundation::Date> newDate() const { return newDate_; }
 
@@ -110,7 +113,6 @@ class AgendaView : public QWidget {
   void rightMouseUp(QPointF point);
   void showEmptyMenu(QPointF point);
   void popUp(QMenu* menu, QPointF point);
-  void menuDidClose();
 
   WeakInterface<AgendaViewDelegate> delegate_;
   WeakInterface<AgendaViewDelegate2> delegate2_;
@@ -126,6 +128,7 @@ class AgendaView : public QWidget {
   std::array<bool, 4> settings_{};     // the four switches the last layout read
   std::optional<QString> shownTitle_;  // the held item's title this page last sent
   QPointer<QMenu> shownMenu_;
+  std::optional<std::pair<quint64, QPointF>> lastPress_;  // time and place, to tell double clicks
 };
 
 namespace agendaview {

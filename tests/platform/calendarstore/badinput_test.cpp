@@ -25,7 +25,7 @@ QByteArray huge() {
 
 }  // namespace
 
-TEST_P(StoreBadInput, IsSurvived) {
+TEST_P(StoreBadInput, isSurvived) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QString good = temp.put("good.ics", ics(event("good", "SUMMARY:Good\nDTSTART:20260110T100000Z")));

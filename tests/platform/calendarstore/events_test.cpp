@@ -17,7 +17,7 @@ QStringList startsOf(const QList<EventPtr>& events, const QByteArray& zone = "Eu
 
 }  // namespace
 
-TEST(StoreEvents, ReadsEveryField) {
+TEST(StoreEvents, readsEveryField) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   writeFile(temp.root() + "/acct/.quenby-source", "type=caldav\naddresses=me@example.org\n");
@@ -106,7 +106,7 @@ END:VEVENT)"));
 
 // The store's own attachments: links in URI form, in file order, on every occurrence; an
 // inline one, an alarm's sound and a broken link are not among them.
-TEST(StoreEvents, AttachmentsInUriFormAreRead) {
+TEST(StoreEvents, attachmentsInUriFormAreRead) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   temp.put("attached.ics", ics(event("attached-1", R"(SUMMARY:Review
@@ -142,7 +142,7 @@ END:VALARM)")));
   EXPECT_EQ(item->attachments.size(), 2) << "the item itself, as lookups answer it";
 }
 
-TEST(StoreEvents, AllDayFloatingAndDefaults) {
+TEST(StoreEvents, allDayFloatingAndDefaults) {
   testsupport::ScopedTimeZone tz("America/New_York");
   TempStore temp;
   temp.put("a.ics", ics(event("allday", "DTSTART;VALUE=DATE:20260310\nDTEND;VALUE=DATE:20260312")));
@@ -185,7 +185,7 @@ struct RecurrenceCase {
 
 class StoreRecurrence : public ::testing::TestWithParam<RecurrenceCase> {};
 
-TEST_P(StoreRecurrence, ExpandsInTheWindow) {
+TEST_P(StoreRecurrence, expandsInTheWindow) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   temp.put("r.ics", ics(event("r", GetParam().lines)));
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"2026-03-04T22:00"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StoreEvents, OverridesMergeIntoTheirSeries) {
+TEST(StoreEvents, overridesMergeIntoTheirSeries) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QByteArray series =
@@ -321,7 +321,7 @@ struct ZoneCase {
 
 class StoreZones : public ::testing::TestWithParam<ZoneCase> {};
 
-TEST_P(StoreZones, ResolvesTzid) {
+TEST_P(StoreZones, resolvesTzid) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   temp.put("z.ics", ics(GetParam().lines));
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "2026-01-10T09:00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StoreEvents, LookupsByIdentifier) {
+TEST(StoreEvents, lookupsByIdentifier) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   temp.put("s.ics", ics(event("uid-1", "SUMMARY:Weekly\nDTSTART:20260105T090000Z\nRRULE:FREQ=WEEKLY")));
@@ -374,7 +374,7 @@ TEST(StoreEvents, LookupsByIdentifier) {
             store.calendarItems("uid-1")[1]->calendarItemIdentifier);
 }
 
-TEST(StoreEvents, RepeatedHourTakesItsFirstOccurrence) {
+TEST(StoreEvents, repeatedHourTakesItsFirstOccurrence) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   temp.put("f.ics", ics(event("f", "DTSTART;TZID=Europe/Berlin:20261025T023000\nDURATION:PT30M")));
@@ -385,7 +385,7 @@ TEST(StoreEvents, RepeatedHourTakesItsFirstOccurrence) {
             at("2026-10-25T00:30", "UTC"));  // 02:30 summer time, before the clocks go back
 }
 
-TEST(StoreEvents, RecurrenceRuleReadsAndWritesRRule) {
+TEST(StoreEvents, recurrenceRuleReadsAndWritesRRule) {
   const struct {
     const char* rrule;
     const char* written;
@@ -415,7 +415,7 @@ TEST(StoreEvents, RecurrenceRuleReadsAndWritesRRule) {
 
 // Enough items that the query runs on several threads: what it builds alongside each event
 // comes back in the events' order, and the events share the store's calendars and zones.
-TEST(StoreEvents, BuildsAlongsideEachEventInTheEventsOrder) {
+TEST(StoreEvents, buildsAlongsideEachEventInTheEventsOrder) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   for (int i = 0; i < 900; ++i) {

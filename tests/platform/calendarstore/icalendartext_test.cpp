@@ -9,7 +9,7 @@
 using namespace calendarstore;
 using namespace storetest;
 
-TEST(ICalendarText, TextValuesEscapeBreaksAndDropControlCharacters) {
+TEST(ICalendarText, textValuesEscapeBreaksAndDropControlCharacters) {
   const struct {
     QString in;
     QByteArray out;
@@ -24,7 +24,7 @@ TEST(ICalendarText, TextValuesEscapeBreaksAndDropControlCharacters) {
   EXPECT_EQ(quoteParameter("Smith, Ann\r\n"), "\"Smith, Ann  \"");
 }
 
-TEST(ICalendarText, LinesFoldAtSeventyFiveOctetsBetweenCharacters) {
+TEST(ICalendarText, linesFoldAtSeventyFiveOctetsBetweenCharacters) {
   const QByteArray exact(75, 'x');
   EXPECT_EQ(foldLine(exact), exact + "\r\n");
   const QByteArray folded = foldLine(QByteArray(76, 'x'));
@@ -42,14 +42,14 @@ TEST(ICalendarText, LinesFoldAtSeventyFiveOctetsBetweenCharacters) {
 }
 
 // Monrovia kept -0:44:30 until 1972: an offset with seconds keeps them.
-TEST(ICalendarText, ZoneOffsetsKeepTheirSeconds) {
+TEST(ICalendarText, zoneOffsetsKeepTheirSeconds) {
   const QByteArray block = vtimezone(QTimeZone("Africa/Monrovia"), at("1972-01-03T10:00", "UTC"));
   EXPECT_TRUE(block.contains("TZOFFSETFROM:-004430\r\n")) << block.constData();
   EXPECT_TRUE(block.startsWith("BEGIN:VTIMEZONE\r\nTZID:Africa/Monrovia\r\n"));
 }
 
 // The store writes its files by the same rules.
-TEST(ICalendarText, TheStoreWritesByTheSameRules) {
+TEST(ICalendarText, theStoreWritesByTheSameRules) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   QDir().mkpath(temp.calendarFolder());

@@ -97,7 +97,7 @@ class StoreAgainstKhal : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(StoreAgainstKhal, ListsTheSameOccurrences) {
+TEST_F(StoreAgainstKhal, listsTheSameOccurrences) {
   const QList<QStringList> created = {
       {"2026-03-10", "10:00", "11:00", "Timed"},
       {"2026-03-12", "All day"},
@@ -115,7 +115,7 @@ TEST_F(StoreAgainstKhal, ListsTheSameOccurrences) {
   EXPECT_EQ(storeListing(store, "2026-03-01T00:00", "2026-04-01T00:00"), expected);
 }
 
-TEST_F(StoreAgainstKhal, ListsWhatTheStoreWrote) {
+TEST_F(StoreAgainstKhal, listsWhatTheStoreWrote) {
   Store store(temp.root());
   const CalendarPtr calendar = store.calendars(EntityType::Event)[0];
   auto save = [&](const QString& title, const char* start, const char* end, bool allDay,
@@ -163,7 +163,7 @@ TEST_F(StoreAgainstKhal, ListsWhatTheStoreWrote) {
   EXPECT_EQ(storeListing(store, "2026-03-01T00:00", "2026-04-10T00:00"), expected);
 }
 
-TEST_F(StoreAgainstKhal, ATitleEditChangesOnlyTheTitleAndTheStamps) {
+TEST_F(StoreAgainstKhal, aTitleEditChangesOnlyTheTitleAndTheStamps) {
   khal.run({"new", "-a", "test", "-l", "Room 4", "-r", "weekly", "-m", "15m", "2026-03-10", "10:00", "11:00",
             "America/New_York", "Written by khal", "::", "Some notes"});
   const QStringList files = QDir(folder).entryList({"*.ics"}, QDir::Files);

@@ -11,7 +11,7 @@
 using namespace calendarstore;
 using namespace storetest;
 
-TEST(StoreLayout, FirstRunMakesALocalCalendarAndReminderList) {
+TEST(StoreLayout, firstRunMakesALocalCalendarAndReminderList) {
   TempStore temp;
   Store store(temp.root());
   ASSERT_EQ(store.sources().size(), 1);
@@ -30,7 +30,7 @@ TEST(StoreLayout, FirstRunMakesALocalCalendarAndReminderList) {
   EXPECT_EQ(again.sources().size(), 1);
 }
 
-TEST(StoreLayout, ReadsFoldersMetadataAndColours) {
+TEST(StoreLayout, readsFoldersMetadataAndColours) {
   TempStore temp;
   temp.put("a.ics", ics(event("a", "DTSTART:20260105T100000Z")), "Work", "team");
   writeFile(temp.calendarFolder("Work", "team") + "/displayname", "Team\n");
@@ -82,7 +82,7 @@ TEST(StoreLayout, ReadsFoldersMetadataAndColours) {
   EXPECT_EQ(store.defaultCalendarForNewReminders()->title, "todo");
 }
 
-TEST(StoreLayout, ReadOnlyFolderAndMetadataForbidChanges) {
+TEST(StoreLayout, readOnlyFolderAndMetadataForbidChanges) {
   TempStore temp;
   temp.put("a.ics", ics(event("a", "DTSTART:20260105T100000Z")), "acct", "locked");
   writeFile(temp.calendarFolder("acct", "flagged") + "/.quenby-calendar", "readonly=true\nentities=events\n");
@@ -99,7 +99,7 @@ TEST(StoreLayout, ReadOnlyFolderAndMetadataForbidChanges) {
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(StoreLayout, AccessIsAnsweredOnABackgroundThread) {
+TEST(StoreLayout, accessIsAnsweredOnABackgroundThread) {
   TempStore temp;
   Store store(temp.root());
   std::atomic<int> answer{-1};

@@ -26,7 +26,7 @@ QStringList titles(QList<ReminderPtr> list) {
 
 }  // namespace
 
-TEST(StoreReminders, FieldsAndPredicates) {
+TEST(StoreReminders, fieldsAndPredicates) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   temp.put("a.ics",

@@ -48,7 +48,7 @@ QStringList titlesInJanuary(const Store& store) {
 
 }  // namespace
 
-TEST(StoreWatcher, PostsOncePerBatchAndRereadsChangedFiles) {
+TEST(StoreWatcher, postsOncePerBatchAndRereadsChangedFiles) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z")));
@@ -86,7 +86,7 @@ TEST(StoreWatcher, PostsOncePerBatchAndRereadsChangedFiles) {
   EXPECT_TRUE(counter.waitFor(3));
 }
 
-TEST(StoreWatcher, RefreshPostsOnlyWhenSomethingChanged) {
+TEST(StoreWatcher, refreshPostsOnlyWhenSomethingChanged) {
   TempStore temp;
   temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z")));
   Store store(temp.root());
@@ -99,7 +99,7 @@ TEST(StoreWatcher, RefreshPostsOnlyWhenSomethingChanged) {
   EXPECT_EQ(store.calendars(EntityType::Event)[0]->title, "Renamed");
 }
 
-TEST(StoreWatcher, QueriesFromOtherThreadsWhileTheStoreRescans) {
+TEST(StoreWatcher, queriesFromOtherThreadsWhileTheStoreRescans) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   // Enough repeating items that queries take the parallel path too.
@@ -133,7 +133,7 @@ TEST(StoreWatcher, QueriesFromOtherThreadsWhileTheStoreRescans) {
   EXPECT_EQ(store.events(at("2026-02-01T00:00"), at("2026-03-01T00:00")).size(), 600 * 4 + 20);
 }
 
-TEST(StoreWatcher, BackgroundRefreshKeepsWritesMadeMeanwhile) {
+TEST(StoreWatcher, backgroundRefreshKeepsWritesMadeMeanwhile) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z")));

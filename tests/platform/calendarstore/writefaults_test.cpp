@@ -107,7 +107,7 @@ RRULE:FREQ=WEEKLY;COUNT=10)"));
 
 // Each step of a move between calendars and of a series split, made to fail in turn: the
 // store's files and what it shows are exactly as before, and no temporary file is left.
-TEST(StoreWriteFaults, AFailedStepUndoesTheStepsBeforeIt) {
+TEST(StoreWriteFaults, aFailedStepUndoesTheStepsBeforeIt) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   struct Case {
     const char* operation;
@@ -152,7 +152,7 @@ TEST(StoreWriteFaults, AFailedStepUndoesTheStepsBeforeIt) {
 }
 
 // vfat, exfat and many FUSE mounts have no hard links (EPERM), some no no-replace rename either.
-TEST(StoreWriteFaults, NewItemsAreSavedWhereTheFileSystemHasNoLinks) {
+TEST(StoreWriteFaults, newItemsAreSavedWhereTheFileSystemHasNoLinks) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   for (const bool noReplaceRename : {true, false}) {
     SCOPED_TRACE(noReplaceRename ? "no-replace rename" : "exclusive create");
@@ -187,7 +187,7 @@ TEST(StoreWriteFaults, NewItemsAreSavedWhereTheFileSystemHasNoLinks) {
 
 // Another program rewrites the file after the store's first look and before its rename, to the
 // same size and with its old modification time put back: its text stays, and the save says so.
-TEST(StoreWriteFaults, AWriteThatLandsJustBeforeTheRenameIsNotOverwritten) {
+TEST(StoreWriteFaults, aWriteThatLandsJustBeforeTheRenameIsNotOverwritten) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QString path = temp.put("s.ics", kSeries);
@@ -215,7 +215,7 @@ TEST(StoreWriteFaults, AWriteThatLandsJustBeforeTheRenameIsNotOverwritten) {
 }
 
 // A save reported as done survives a power cut: the folder is synced after its entries changed.
-TEST(StoreWriteFaults, TheFolderIsSyncedAfterItsEntriesChange) {
+TEST(StoreWriteFaults, theFolderIsSyncedAfterItsEntriesChange) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   temp.put("s.ics", kSeries);
@@ -238,7 +238,7 @@ TEST(StoreWriteFaults, TheFolderIsSyncedAfterItsEntriesChange) {
 
 // An item file that is a link (into a synced folder, say): the file it points to takes the edit
 // and the link stays a link.
-TEST(StoreWriteFaults, AnItemThatIsALinkIsEditedWhereItPoints) {
+TEST(StoreWriteFaults, anItemThatIsALinkIsEditedWhereItPoints) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   QTemporaryDir elsewhere;
@@ -261,7 +261,7 @@ TEST(StoreWriteFaults, AnItemThatIsALinkIsEditedWhereItPoints) {
 
 // A calendar linked in from elsewhere loses only its link; a real calendar folder only what
 // the store keeps in it.
-TEST(StoreWriteFaults, RemovingACalendarRemovesOnlyWhatTheStoreOwns) {
+TEST(StoreWriteFaults, removingACalendarRemovesOnlyWhatTheStoreOwns) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   QTemporaryDir elsewhere;

@@ -125,7 +125,7 @@ END:VEVENT)";
 
 }  // namespace
 
-TEST(StoreWrites, NewEventsRoundTripAndShowAtOnce) {
+TEST(StoreWrites, newEventsRoundTripAndShowAtOnce) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   QDir().mkpath(temp.calendarFolder());
@@ -234,7 +234,7 @@ TEST(StoreWrites, NewEventsRoundTripAndShowAtOnce) {
   EXPECT_EQ(posts.count, afterAll);
 }
 
-TEST(StoreWrites, AnEditKeepsEverythingTheProgramDoesNotChange) {
+TEST(StoreWrites, anEditKeepsEverythingTheProgramDoesNotChange) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QString path = temp.put("rich.ics", ics(kRich));
@@ -279,7 +279,7 @@ TEST(StoreWrites, AnEditKeepsEverythingTheProgramDoesNotChange) {
 
 // The store's own attachments are the file's: every save keeps their lines as they are,
 // inline ones included, whatever the item in memory says of them.
-TEST(StoreWrites, SavesKeepTheItemsOwnAttachments) {
+TEST(StoreWrites, savesKeepTheItemsOwnAttachments) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   testsupport::ScopedNow now(at("2026-03-05T12:00"));
   TempStore temp;
@@ -322,7 +322,7 @@ TEST(StoreWrites, SavesKeepTheItemsOwnAttachments) {
   EXPECT_TRUE(kept(todoPath)) << readFile(todoPath).constData();
 }
 
-TEST(StoreWrites, SpansOnARepeatingEvent) {
+TEST(StoreWrites, spansOnARepeatingEvent) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   // Weekly on Mondays at 10:00, the 16th moved to 14:00, the 23rd excluded.
@@ -388,7 +388,7 @@ DTEND;TZID=Europe/Berlin:20260413T100000)")));
   EXPECT_EQ(icsFiles(temp.calendarFolder()).size(), 1);
 }
 
-TEST(StoreWrites, ItemsReadBeforeTheStoresOwnWriteStillSave) {
+TEST(StoreWrites, itemsReadBeforeTheStoresOwnWriteStillSave) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QString path =
@@ -412,7 +412,7 @@ TEST(StoreWrites, ItemsReadBeforeTheStoresOwnWriteStillSave) {
   EXPECT_FALSE(store.saveEvent(read[2], Span::ThisEvent));
 }
 
-TEST(StoreWrites, DraggingAWeeklySeriesMovesItsWeekday) {
+TEST(StoreWrites, draggingAWeeklySeriesMovesItsWeekday) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   temp.put("m.ics", ics(event("m",
@@ -440,7 +440,7 @@ TEST(StoreWrites, DraggingAWeeklySeriesMovesItsWeekday) {
       QStringList({"2026-03-10T10:00 Mondays", "2026-03-19T10:00 Mondays", "2026-03-26T10:00 Mondays"}));
 }
 
-TEST(StoreWrites, SplittingACountedSeriesSharesTheCount) {
+TEST(StoreWrites, splittingACountedSeriesSharesTheCount) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QString path = temp.put(
@@ -461,7 +461,7 @@ TEST(StoreWrites, SplittingACountedSeriesSharesTheCount) {
   EXPECT_TRUE(all[3]->isAllDay);
 }
 
-TEST(StoreWrites, RemindersCompleteAndMoveOn) {
+TEST(StoreWrites, remindersCompleteAndMoveOn) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   testsupport::ScopedNow now(at("2026-03-05T12:00"));
   TempStore temp;
@@ -525,7 +525,7 @@ TEST(StoreWrites, RemindersCompleteAndMoveOn) {
   EXPECT_FALSE(find("Call"));
 }
 
-TEST(StoreWrites, PendingChangesWaitForTheCommit) {
+TEST(StoreWrites, pendingChangesWaitForTheCommit) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   QDir().mkpath(temp.calendarFolder());
@@ -562,7 +562,7 @@ TEST(StoreWrites, PendingChangesWaitForTheCommit) {
   EXPECT_EQ(posts.count, 2);
 }
 
-TEST(StoreWrites, RefusesWithoutHarm) {
+TEST(StoreWrites, refusesWithoutHarm) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QString path = temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z")));
@@ -605,7 +605,7 @@ TEST(StoreWrites, RefusesWithoutHarm) {
   EXPECT_EQ(allEntries(temp.calendarFolder("acct", "ro")), QStringList({".quenby-calendar", "r.ics"}));
 }
 
-TEST(StoreWrites, AFullOrReadOnlyDiskLeavesTheItemAsItWas) {
+TEST(StoreWrites, aFullOrReadOnlyDiskLeavesTheItemAsItWas) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   QTemporaryDir mountPoint;
   // A small file system of its own; only where the test may mount one.
@@ -638,7 +638,7 @@ TEST(StoreWrites, AFullOrReadOnlyDiskLeavesTheItemAsItWas) {
   EXPECT_EQ(readFile(folder + "/a.ics"), original);
 }
 
-TEST(StoreWrites, ALeftOverTemporaryFileIsNoItem) {
+TEST(StoreWrites, aLeftOverTemporaryFileIsNoItem) {
   // What a crash between writing and renaming leaves: the old item and a hidden temporary file.
   TempStore temp;
   temp.put("a.ics", ics(event("a", "SUMMARY:Old\nDTSTART:20260105T100000Z")));
@@ -649,7 +649,7 @@ TEST(StoreWrites, ALeftOverTemporaryFileIsNoItem) {
   EXPECT_EQ(events[0]->title, "Old");
 }
 
-TEST(StoreWrites, AFirstCalendarAndAnEventInItInOneCommit) {
+TEST(StoreWrites, aFirstCalendarAndAnEventInItInOneCommit) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   QDir().mkpath(temp.root() + "/local");
@@ -684,7 +684,7 @@ TEST(StoreWrites, AFirstCalendarAndAnEventInItInOneCommit) {
   EXPECT_EQ(moved->calendarItemIdentifier, e->calendarItemIdentifier);
 }
 
-TEST(StoreWrites, Calendars) {
+TEST(StoreWrites, calendars) {
   TempStore temp;
   QDir().mkpath(temp.calendarFolder("local", "calendar"));
   Store store(temp.root());
@@ -729,7 +729,7 @@ TEST(StoreWrites, Calendars) {
 
 // A zone that only the file defines has no system name: the store hands the event out in
 // UTC, so moving it writes the right moment instead of a floating time.
-TEST(StoreWrites, AnEventInAZoneOnlyItsFileDefinesKeepsItsMoments) {
+TEST(StoreWrites, anEventInAZoneOnlyItsFileDefinesKeepsItsMoments) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QString path = temp.put(

@@ -9,12 +9,12 @@
 
 namespace {
 
-TEST(CrashReporter, ReportsLiveUnderTheUsersStateFolder) {
+TEST(CrashReporter, reportsLiveUnderTheUsersStateFolder) {
   testsupport::ScopedXdg xdg;
   EXPECT_EQ(crash::CrashReporter::reportFolder(), xdg.stateHome() + "/quenby/crashes");
 }
 
-TEST(CrashReporterDeathTest, ACrashLeavesAReportWithSignalBacktraceAndVersion) {
+TEST(CrashReporterDeathTest, aCrashLeavesAReportWithSignalBacktraceAndVersion) {
   QTemporaryDir folder;
   EXPECT_EXIT(
       {

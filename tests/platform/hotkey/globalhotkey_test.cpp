@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(GlobalHotkey, KeySequencesBecomeX11KeysAndPortalTriggers) {
+TEST(GlobalHotkey, keySequencesBecomeX11KeysAndPortalTriggers) {
   struct Case {
     const char* sequence;
     std::optional<hotkey::X11Key> x11;
@@ -26,7 +26,7 @@ TEST(GlobalHotkey, KeySequencesBecomeX11KeysAndPortalTriggers) {
   }
 }
 
-TEST(GlobalHotkey, WithoutPortalAndWithoutX11NothingIsBound) {
+TEST(GlobalHotkey, withoutPortalAndWithoutX11NothingIsBound) {
   hotkey::GlobalHotkey key{QDBusConnection(QStringLiteral("none"))};
   key.bind(QKeySequence("Ctrl+Shift+K"));
   EXPECT_EQ(key.binding(), hotkey::GlobalHotkey::Binding::None);

@@ -12,7 +12,7 @@ QByteArray readAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(AutostartEntry, SwitchingOnWritesTheEntryAndOffRemovesIt) {
+TEST(AutostartEntry, switchingOnWritesTheEntryAndOffRemovesIt) {
   testsupport::ScopedXdg xdg;
   login::AutostartEntry entry("quenby-mini", "/opt/quenby/bin/quenby-mini");
   EXPECT_EQ(entry.filePath(), xdg.configHome() + "/autostart/quenby-mini.desktop");
@@ -31,7 +31,7 @@ TEST(AutostartEntry, SwitchingOnWritesTheEntryAndOffRemovesIt) {
   EXPECT_TRUE(entry.setEnabled(false)) << "switching off what is off is no error";
 }
 
-TEST(AutostartEntry, AnEntryTheDesktopHidOrThatCannotBeWrittenReadsAsOff) {
+TEST(AutostartEntry, anEntryTheDesktopHidOrThatCannotBeWrittenReadsAsOff) {
   testsupport::ScopedXdg xdg;
   login::AutostartEntry entry("quenby-mini", "quenby-mini");
   ASSERT_TRUE(entry.setEnabled(true));
@@ -53,7 +53,7 @@ TEST(AutostartEntry, AnEntryTheDesktopHidOrThatCannotBeWrittenReadsAsOff) {
   EXPECT_TRUE(result.error().contains("autostart"));
 }
 
-TEST(AutostartEntry, ProgramPathsAreQuotedForTheExecLine) {
+TEST(AutostartEntry, programPathsAreQuotedForTheExecLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"/usr/bin/quenby-mini", "/usr/bin/quenby-mini"},
       {"/home/a b/quenby-mini", "\"/home/a b/quenby-mini\""},

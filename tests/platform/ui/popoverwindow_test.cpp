@@ -12,7 +12,7 @@ struct PlacementCase {
   QPoint expected;
 };
 
-TEST(PopoverWindow, PlacesItselfBelowTheItemAndStaysOnTheScreen) {
+TEST(PopoverWindow, placesItselfBelowTheItemAndStaysOnTheScreen) {
   const QRect screen(0, 30, 1920, 1050);  // a 30-pixel panel at the top
   const QSize size(350, 675);
   const PlacementCase cases[] = {
@@ -42,7 +42,7 @@ class Content : public QLabel, public ui::PopoverDelegate {
   void popoverDidClose() override { ++didClose; }
 };
 
-TEST(PopoverWindow, ShowsItsContentAtTheStoredSizeAndTellsTheDelegate) {
+TEST(PopoverWindow, showsItsContentAtTheStoredSizeAndTellsTheDelegate) {
   ui::PopoverWindow popover;
   auto* content = new Content;
   popover.setContentWidget(content);

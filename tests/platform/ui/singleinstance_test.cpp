@@ -29,12 +29,12 @@ bool handOver(const QStringList& links, const QString& name) {
   return sent;
 }
 
-TEST(SingleInstance, TheSocketLivesInTheUsersRuntimeFolder) {
+TEST(SingleInstance, theSocketLivesInTheUsersRuntimeFolder) {
   testsupport::ScopedXdg xdg;
   EXPECT_EQ(ui::SingleInstance::socketPath(), xdg.runtimeDir() + "/quenby.socket");
 }
 
-TEST(SingleInstance, ASecondStartHandsItsLinksToTheFirst) {
+TEST(SingleInstance, aSecondStartHandsItsLinksToTheFirst) {
   testsupport::ScopedXdg xdg;
   ui::SingleInstance first("quenby-test");
   ASSERT_TRUE(first.listen());
@@ -53,7 +53,7 @@ TEST(SingleInstance, ASecondStartHandsItsLinksToTheFirst) {
   EXPECT_EQ(got, (QStringList{links.at(0), links.at(4)})) << "only links of the scheme as written pass";
 }
 
-TEST(SingleInstance, ALinkIsOfTheSchemeOnlyAsWrittenAndWellFormed) {
+TEST(SingleInstance, aLinkIsOfTheSchemeOnlyAsWrittenAndWellFormed) {
   struct Case {
     const char* text;
     bool accepted;
@@ -70,7 +70,7 @@ TEST(SingleInstance, ALinkIsOfTheSchemeOnlyAsWrittenAndWellFormed) {
     EXPECT_EQ(ui::isLinkOfScheme(QString::fromUtf8(c.text), "qnby"), c.accepted) << c.text;
 }
 
-TEST(SingleInstance, NobodyListeningMeansNotRunningAndAStaleSocketIsTakenOver) {
+TEST(SingleInstance, nobodyListeningMeansNotRunningAndAStaleSocketIsTakenOver) {
   testsupport::ScopedXdg xdg;
   EXPECT_FALSE(ui::SingleInstance::isRunning("quenby-test", 200));
   EXPECT_FALSE(ui::SingleInstance::sendToRunning({"qnby:///add?type=event"}, "quenby-test", 200));
@@ -83,7 +83,7 @@ TEST(SingleInstance, NobodyListeningMeansNotRunningAndAStaleSocketIsTakenOver) {
   EXPECT_TRUE(instance.listen());
 }
 
-TEST(SingleInstance, GarbageOnTheSocketIsSkipped) {
+TEST(SingleInstance, garbageOnTheSocketIsSkipped) {
   testsupport::ScopedXdg xdg;
   ui::SingleInstance first("quenby-test");
   ASSERT_TRUE(first.listen());
@@ -122,7 +122,7 @@ class ScopedVariable {
 
 // Without a usable runtime folder the socket goes to a folder under /tmp, which another local
 // user may have made first: only a folder of ours alone (no link, mode 0700) is listened in.
-TEST(SingleInstance, TheFallbackFolderMustBeThisUsersAlone) {
+TEST(SingleInstance, theFallbackFolderMustBeThisUsersAlone) {
   testsupport::ScopedXdg xdg;
   QTemporaryDir tmp;
   ScopedVariable runtime("XDG_RUNTIME_DIR", {});
@@ -156,7 +156,7 @@ TEST(SingleInstance, TheFallbackFolderMustBeThisUsersAlone) {
 
 // Thousands of idle connections cost descriptors and memory: at most 16 at once, each dropped
 // when it has stayed open for a few seconds.
-TEST(SingleInstance, IdleAndExcessConnectionsAreDropped) {
+TEST(SingleInstance, idleAndExcessConnectionsAreDropped) {
   testsupport::ScopedXdg xdg;
   ui::SingleInstance first("quenby-test");
   first.setIdleTimeoutForTesting(60'000);

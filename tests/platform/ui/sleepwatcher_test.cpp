@@ -15,7 +15,7 @@ void prepareForSleep(QDBusConnection& bus, bool sleeping) {
   bus.send(signal);
 }
 
-TEST(SleepWatcher, ReportsSleepAndWakeFromLogindOnly) {
+TEST(SleepWatcher, reportsSleepAndWakeFromLogindOnly) {
   testsupport::PrivateBus bus;
   if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
   QDBusConnection logind = bus.connect("logind");
@@ -35,7 +35,7 @@ TEST(SleepWatcher, ReportsSleepAndWakeFromLogindOnly) {
   EXPECT_EQ(sleep.size(), 1) << "a signal from another sender is not logind's";
 }
 
-TEST(SleepWatcher, WithoutABusNothingIsWatched) {
+TEST(SleepWatcher, withoutABusNothingIsWatched) {
   ui::SleepWatcher watcher(QDBusConnection(QStringLiteral("none")));
   EXPECT_FALSE(watcher.isWatching());
 }

@@ -68,7 +68,7 @@ class StatusItemTest : public ::testing::Test {
   testsupport::PrivateBus bus_;
 };
 
-TEST_F(StatusItemTest, RegistersWithTheWatcherAndExposesIconLabelAndToolTip) {
+TEST_F(StatusItemTest, registersWithTheWatcherAndExposesIconLabelAndToolTip) {
   QDBusConnection tray = bus_.connect("tray");
   Watcher watcher(tray);
   ui::StatusItem item(bus_.connect("item"));
@@ -98,7 +98,7 @@ TEST_F(StatusItemTest, RegistersWithTheWatcherAndExposesIconLabelAndToolTip) {
   EXPECT_EQ(toolTip.title, "Tuesday, 3 March");
 }
 
-TEST_F(StatusItemTest, AnnouncesANewLabelAndIcon) {
+TEST_F(StatusItemTest, announcesANewLabelAndIcon) {
   QDBusConnection tray = bus_.connect("tray");
   Watcher watcher(tray);
   ui::StatusItem item(bus_.connect("item"));
@@ -128,7 +128,7 @@ TEST_F(StatusItemTest, AnnouncesANewLabelAndIcon) {
   EXPECT_TRUE(list.isEmpty());
 }
 
-TEST_F(StatusItemTest, ClicksFromTheTrayReachTheProgramWithTheirPosition) {
+TEST_F(StatusItemTest, clicksFromTheTrayReachTheProgramWithTheirPosition) {
   QDBusConnection tray = bus_.connect("tray");
   Watcher watcher(tray);
   ui::StatusItem item(bus_.connect("item"));
@@ -162,7 +162,7 @@ TEST_F(StatusItemTest, ClicksFromTheTrayReachTheProgramWithTheirPosition) {
   EXPECT_EQ(scrolled.at(0).at(1).value<Qt::Orientation>(), Qt::Horizontal);
 }
 
-TEST_F(StatusItemTest, WithoutAWatcherTheBarWindowShowsTheItemUntilAWatcherComes) {
+TEST_F(StatusItemTest, withoutAWatcherTheBarWindowShowsTheItemUntilAWatcherComes) {
   ui::StatusItem item(bus_.connect("item"));
   item.setImage(dayIcon());
   item.setTitle("9:41");
@@ -183,7 +183,7 @@ TEST_F(StatusItemTest, WithoutAWatcherTheBarWindowShowsTheItemUntilAWatcherComes
   EXPECT_TRUE(item.barWindow()->isVisible());
 }
 
-TEST(StatusItemBarWindow, ShowsIconAndClockAndTurnsClicksIntoActivations) {
+TEST(StatusItemBarWindow, showsIconAndClockAndTurnsClicksIntoActivations) {
   ui::StatusItem item{QDBusConnection(QStringLiteral("none"))};
   item.setImage(dayIcon());
   item.setTitle("14:05");

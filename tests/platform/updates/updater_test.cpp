@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(Updater, WithoutAFeedAddressNothingIsChecked) {
+TEST(Updater, withoutAFeedAddressNothingIsChecked) {
   updates::Updater updater;
   updater.setFeedAddress("");
   EXPECT_FALSE(updater.checkForUpdates());
@@ -18,7 +18,7 @@ TEST(Updater, WithoutAFeedAddressNothingIsChecked) {
   EXPECT_FALSE(updater.checkForUpdates());
 }
 
-TEST(Updater, TheHighestVersionOfTheFeedAboveTheRunningOneIsOffered) {
+TEST(Updater, theHighestVersionOfTheFeedAboveTheRunningOneIsOffered) {
   QTemporaryDir dir;
   QFile feed(dir.filePath("feed.xml"));
   ASSERT_TRUE(feed.open(QIODevice::WriteOnly));

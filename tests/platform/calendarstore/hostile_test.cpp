@@ -1,0 +1,253 @@
+// Files written to hurt the reader, each one of the ways a single file once crashed, hung or
+// exhausted the program: read in bounded time and memory, what can be read of it read, the
+// rest skipped. Small ones are fixtures under corpus/; the deep and long ones are made here.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <functional>
+
+#include "platform/calendarstore/internal.h"
+#include "platform/calendarstore/store.h"
+#include "platform/foundation/dispatch.h"
+#include "tests/platform/calendarstore/fixtures.h"
+
+using namespace calendarstore;
+using namespace storetest;
+
+namespace {
+
+QByteArray corpus(const QString& name) { return readFile(QStringLiteral(QUENBY_STORE_CORPUS "/") + name); }
+
+QByteArray manyRules() {
+  QByteArray lines = "SUMMARY:Rules\nDTSTART:20260105T100000Z\nDURATION:PT1H\n";
+  for (int i = 0; i < 2000; ++i) lines += "RRULE:FREQ=DAILY;COUNT=" + QByteArray::number(1000 + i) + "\n";
+  return ics(event("rules", lines));
+}
+
+QByteArray deeplyNested() {
+  QByteArray body = event("deep", "DTSTART:20260105T100000Z");
+  QByteArray open, close;
+  for (int i = 0; i < 100000; ++i) {
+    open += "BEGIN:X-NEST\r\n";
+    close += "END:X-NEST\r\n";
+  }
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + open + body + close + "END:VCALENDAR\r\n";
+}
+
+QByteArray longLine() {
+  return ics(event("long", "DTSTART:20260105T100000Z\nDESCRIPTION:" + QByteArray(7 * 1024 * 1024, 'x')));
+}
+
+QByteArray manyExdates() {
+  QByteArray lines = "DTSTART:20260105T100000Z\nRRULE:FREQ=DAILY\n";
+  for (int i = 0; i < 10001; ++i) lines += "EXDATE:20300101T100000Z\n";
+  return ics(event("exdates", lines));
+}
+
+QByteArray manyZoneBlocks() {
+  QByteArray zones;
+  for (int i = 0; i < 50000; ++i)
+    zones += "BEGIN:VTIMEZONE\nTZID:Z" + QByteArray::number(i) + "\nEND:VTIMEZONE\n";
+  return ics(zones + event("zones", "DTSTART:20260105T100000Z"));
+}
+
+struct HostileCase {
+  const char* name;
+  std::function<QByteArray()> data;
+  const char* from;  // the query window, Berlin time
+  const char* to;
+  int expected;
+};
+
+class StoreHostileFile : public ::testing::TestWithParam<HostileCase> {};
+
+}  // namespace
+
+TEST_P(StoreHostileFile, IsReadWithinBounds) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  const QString path = temp.put("hostile.ics", GetParam().data());
+  const QByteArray before = readFile(path);
+  Store store(temp.root());
+  EXPECT_EQ(store.events(at(GetParam().from), at(GetParam().to)).size(), GetParam().expected);
+  // A query far away costs no more than one nearby.
+  EXPECT_LE(store.events(at("2500-01-01T00:00"), at("2500-02-01T00:00")).size(), 31);
+  EXPECT_EQ(readFile(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreHostileFile,
+    ::testing::Values(
+        // An endless rule after a counted one once made the counted one expand to the end of time.
+        HostileCase{"CountedThenEndless", [] { return corpus("counted-then-endless.ics"); },
+                    "2026-01-01T00:00", "2026-02-01T00:00", 4},
+        HostileCase{"CountBillion", [] { return corpus("count-billion.ics"); }, "2026-01-01T00:00",
+                    "2026-02-01T00:00", 31},
+        HostileCase{"CountHugeMonthly", [] { return corpus("count-huge-monthly.ics"); }, "2026-01-01T00:00",
+                    "2026-02-01T00:00", 1},
+        HostileCase{"ManyRules", manyRules, "2026-01-01T00:00", "2026-02-01T00:00", 1},
+        HostileCase{"WeekNumbersFromTheEnd", [] { return corpus("byweekno-negative.ics"); },
+                    "2026-01-01T00:00", "2027-01-01T00:00", 2},
+        HostileCase{"ZoneWithMinutelyObservances", [] { return corpus("vtimezone-minutely.ics"); },
+                    "2026-01-01T00:00", "2026-02-01T00:00", 1},
+        HostileCase{"ImpossibleDate", [] { return corpus("impossible-date.ics"); }, "2026-01-01T00:00",
+                    "2027-01-01T00:00", 1},
+        HostileCase{"DeeplyNested", deeplyNested, "2026-01-01T00:00", "2026-02-01T00:00", 0},
+        HostileCase{"LongLine", longLine, "2026-01-01T00:00", "2026-02-01T00:00", 0},
+        HostileCase{"ManyExdates", manyExdates, "2026-01-01T00:00", "2026-02-01T00:00", 1},
+        HostileCase{"ManyZoneBlocks", manyZoneBlocks, "2026-01-01T00:00", "2026-02-01T00:00", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StoreHostileFile, EveryCorpusFileIsSurvived) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  QDirIterator it(QStringLiteral(QUENBY_STORE_CORPUS), {"*.ics"}, QDir::Files);
+  int files = 0;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    temp.put(QFileInfo(path).fileName(), readFile(path));
+    ++files;
+  }
+  ASSERT_GT(files, 5);
+  Store store(temp.root());
+  EXPECT_FALSE(store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00")).isEmpty());
+  EXPECT_FALSE(store.reminders(ReminderPredicate::all()).isEmpty());
+}
+
+TEST(StoreHostileFile, RulesThatExpandBeyondAnyNeedAreBoundedPerQuery) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  temp.put("subdaily.ics", corpus("subdaily.ics"));
+  Store store(temp.root());
+  const auto events = store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00"));
+  EXPECT_GT(events.size(), 0);
+  EXPECT_LE(events.size(), 20001);
+}
+
+// Week numbers as the standard's own example counts them, in our expansion.
+TEST(StoreWeekNumbers, MondayOfWeekTwenty) {
+  testsupport::ScopedTimeZone tz("America/New_York");
+  TempStore temp;
+  temp.put("w.ics", corpus("byweekno-rfc.ics"));
+  Store store(temp.root());
+  QStringList starts;
+  for (const auto& e :
+       store.events(at("1997-01-01T00:00", "America/New_York"), at("2000-01-01T00:00", "America/New_York")))
+    starts << local(e->startDate, "America/New_York");
+  EXPECT_EQ(starts, QStringList({"1997-05-12T09:00", "1998-05-11T09:00", "1999-05-17T09:00"}));
+}
+
+TEST(StoreWeekNumbers, WeeksBelongToTheirOwnYearAndCountFromTheEnd) {
+  testsupport::ScopedTimeZone tz("UTC");
+  TempStore temp;
+  // Week 1 of 2026 starts on 29 December 2025; 2026 has 53 weeks, so week -1 is week 53; with
+  // weeks starting on Sunday, week 1 of 2026 starts on 4 January.
+  temp.put("a.ics",
+           ics(event("a", "SUMMARY:A\nDTSTART:20200101T080000Z\nRRULE:FREQ=YEARLY;BYWEEKNO=1,-1;BYDAY=MO")));
+  temp.put(
+      "b.ics",
+      ics(event(
+          "b",
+          "SUMMARY:B\nDTSTART:20200101T080000Z\nRRULE:FREQ=YEARLY;BYWEEKNO=1;BYDAY=SU,MO;WKST=SU;COUNT=14")));
+  Store store(temp.root());
+  QStringList a, b;
+  for (const auto& e : store.events(at("2025-12-01T00:00", "UTC"), at("2027-01-10T00:00", "UTC")))
+    (e->title == "A" ? a : b) << local(e->startDate, "UTC").left(10);
+  EXPECT_EQ(a, QStringList({"2025-12-22", "2025-12-29", "2026-12-28", "2027-01-04"}));
+  // DTSTART is the first of B's fourteen, though the rule does not name it.
+  EXPECT_EQ(b, QStringList({"2026-01-04", "2026-01-05", "2027-01-03"}));
+  QStringList later;
+  for (const auto& e : store.events(at("2033-12-01T00:00", "UTC"), at("2034-02-01T00:00", "UTC")))
+    later << e->title + " " + local(e->startDate, "UTC").left(10);
+  EXPECT_EQ(later, QStringList({"A 2033-12-26", "A 2034-01-02"}));
+}
+
+TEST(StoreOwnZones, AVTimezoneIsReadByItsYearlyRules) {
+  testsupport::ScopedTimeZone tz("UTC");
+  TempStore temp;
+  temp.put("own.ics", corpus("vtimezone-own.ics"));
+  Store store(temp.root());
+  QStringList starts;
+  for (const auto& e : store.events(at("2026-03-20T00:00", "UTC"), at("2026-04-06T00:00", "UTC")))
+    starts << local(e->startDate, "UTC");
+  // Summer time from the last Sunday of March, as the definition's rule says.
+  EXPECT_EQ(starts, QStringList({"2026-03-23T09:00", "2026-03-30T08:00"}));
+}
+
+TEST(StoreOwnZones, TheCacheKeepsOneZonePerMeaningAndDropsUnusedOnes) {
+  using detail::ZoneCache;
+  const QByteArray text = corpus("vtimezone-own.ics");
+  const QByteArray block = text.mid(text.indexOf("BEGIN:VTIMEZONE"),
+                                    text.indexOf("BEGIN:VEVENT") - text.indexOf("BEGIN:VTIMEZONE"));
+  QByteArray other = block;
+  other.replace("TZID:Own/Central", "TZID:Own/Central\r\nLAST-MODIFIED:20250101T000000Z\r\nX-STAMP:1");
+  std::weak_ptr<const detail::Zone> weak;
+  {
+    const detail::ZonePtr a = ZoneCache::shared().resolve("Own/Central", [&] { return block; });
+    const detail::ZonePtr b = ZoneCache::shared().resolve("Own/Central", [&] { return other; });
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.get(), b.get());
+    weak = a;
+  }
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST(StoreHostileFile, ManyZoneNamesAreResolvedSafelyOnManyThreads) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  const char* const zones[] = {"Europe/Berlin", "America/New_York",  "Asia/Tokyo",    "Australia/Sydney",
+                               "Africa/Cairo",  "America/Sao_Paulo", "Europe/London", "Asia/Kolkata"};
+  for (int i = 0; i < 400; ++i) {
+    const QByteArray zone = "/vendor.example/" + QByteArray::number(i) + "/" + zones[i % 8];
+    temp.put(QString("z%1.ics").arg(i),
+             ics(event("z" + QByteArray::number(i), "DTSTART;TZID=" + zone + ":20260110T100000")));
+  }
+  Store store(temp.root());
+  EXPECT_EQ(store.events(at("2026-01-09T00:00"), at("2026-01-12T00:00")).size(), 400);
+}
+
+TEST(StoreHostileFile, CompletingAnEndlessReminderMovesItToTheNextDay) {
+  testsupport::ScopedTimeZone tz("UTC");
+  testsupport::ScopedNow now(testsupport::dateIn("2026-01-05T10:00", "UTC"));
+  TempStore temp;
+  temp.put("water.ics", corpus("reminder-endless.ics"), "acct", "list");
+  Store store(temp.root());
+  ReminderPtr r = store.reminders(ReminderPredicate::all()).value(0);
+  ASSERT_TRUE(r);
+  r->isCompleted = true;
+  ASSERT_TRUE(store.saveReminder(r));
+  const auto open = store.reminders(ReminderPredicate::incomplete(std::nullopt, std::nullopt));
+  ASSERT_EQ(open.size(), 1);
+  EXPECT_EQ(open[0]->dueDateComponents->day, 6);
+}
+
+TEST(StoreOpen, RemovesOnlyItsOwnOldTemporaryFiles) {
+  TempStore temp;
+  const QString folder = temp.calendarFolder();
+  temp.put("kept.ics", ics(event("kept", "DTSTART:20260105T100000Z")));
+  const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-2 * 3600);
+  auto make = [&](const QString& name, bool aged) {
+    const QString path = folder + "/" + name;
+    writeFile(path, "partial");
+    if (aged) {
+      QFile f(path);
+      f.open(QIODevice::ReadWrite);
+      f.setFileTime(old, QFileDevice::FileModificationTime);
+    }
+    return path;
+  };
+  const QString killedWrite = make(".kept.ics.1a2b3c4d.tmp", true);
+  const QString killedMetadata = make(".displayname.00ff00ff.tmp", true);
+  const QString writing = make(".kept.ics.5e6f7a8b.tmp", false);
+  const QString foreign = make(".kept.ics.swp.tmp", true);
+  const QString someoneElses = make("notes.1a2b3c4d.tmp", true);
+  const QString upperHex = make(".kept.ics.1A2B3C4D.tmp", true);
+  Store store(temp.root());
+  EXPECT_FALSE(QFile::exists(killedWrite));
+  EXPECT_FALSE(QFile::exists(killedMetadata));
+  for (const QString& path : {writing, foreign, someoneElses, upperHex})
+    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+  EXPECT_EQ(store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00")).size(), 1);
+}
