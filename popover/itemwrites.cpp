@@ -36,8 +36,9 @@ void logFailure(const char* what, const calendarstore::Error& error) {
 
 }  // namespace
 
-void restoreFromStore(const calendarstore::Store& store, Event& event) {
+void restoreFromStore(calendarstore::Store& store, Event& event) {
   if (event.calendarItemIdentifier.isEmpty()) return;
+  store.refreshSourcesIfNecessary();
   auto fresh = std::dynamic_pointer_cast<Event>(store.calendarItem(event.calendarItemIdentifier));
   if (!fresh) return;
   if (fresh->hasRecurrenceRules() || event.isDetached) {
@@ -46,8 +47,9 @@ void restoreFromStore(const calendarstore::Store& store, Event& event) {
   event = *fresh;
 }
 
-void restoreFromStore(const calendarstore::Store& store, Reminder& reminder) {
+void restoreFromStore(calendarstore::Store& store, Reminder& reminder) {
   if (reminder.calendarItemIdentifier.isEmpty()) return;
+  store.refreshSourcesIfNecessary();
   if (auto fresh = std::dynamic_pointer_cast<Reminder>(store.calendarItem(reminder.calendarItemIdentifier)))
     reminder = *fresh;
 }

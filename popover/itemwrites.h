@@ -12,10 +12,11 @@ class EventStoreManager;
 // caller shows the error.
 namespace popover {
 
-// The item as the store holds it now (the occurrence of a series the event stands for);
-// nothing for an item that was never saved or is gone.
-void restoreFromStore(const calendarstore::Store& store, calendarstore::Event& event);
-void restoreFromStore(const calendarstore::Store& store, calendarstore::Reminder& reminder);
+// The item as the store holds it now (the occurrence of a series the event stands for), with
+// the store's folders read again first, since a refusal often comes from a change on disk not
+// yet seen; nothing changes for an item that was never saved or is gone.
+void restoreFromStore(calendarstore::Store& store, calendarstore::Event& event);
+void restoreFromStore(calendarstore::Store& store, calendarstore::Reminder& reminder);
 
 calendarstore::Result saveEvent(calendarstore::Store& store, const calendarstore::EventPtr& event,
                                 calendarstore::Span span);

@@ -994,23 +994,23 @@ void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr
 void PopoverViewController::newEvent(Date on, const VMEventPtr& copying) {
   if (copying && copying->event) {
     const Date start = copying->event->startDate;
-    newEvent(dates::startOfDay(on) + (start - dates::startOfDay(start)), copying);
+    newEvent(std::optional<Date>(dates::startOfDay(on) + (start - dates::startOfDay(start))), copying);
     return;
   }
   const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
                                                              : dates::nextFullHour(foundation::now());
-  newEvent(start, nullptr);
+  newEvent(std::optional<Date>(start), nullptr);
 }
 
 void PopoverViewController::newReminder(Date on, const VMReminderPtr& copying) {
   if (copying && copying->startDate) {
     const Date start = *copying->startDate;
-    newReminder(dates::startOfDay(on) + (start - dates::startOfDay(start)), copying);
+    newReminder(std::optional<Date>(dates::startOfDay(on) + (start - dates::startOfDay(start))), copying);
     return;
   }
   const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
                                                              : dates::nextFullHour(foundation::now());
-  newReminder(start, copying);
+  newReminder(std::optional<Date>(start), copying);
 }
 
 void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
