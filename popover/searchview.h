@@ -29,6 +29,8 @@ class SearchViewDelegate {
 // asks its delegate. Registered as the layout "Search".
 class SearchView : public SearchPanel {
   Q_OBJECT
+  // Written by the layout switcher whenever the popover's reminders mode changes.
+  Q_PROPERTY(bool reminders MEMBER reminders)
 
  public:
   static constexpr int kClosedHeight = 32;
