@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace panels {
+
+// Up and down arrows that step a whole number within bounds; `tag` tells the owner which
+// of its steppers spoke.
+class Stepper : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Stepper(int tag = 0, QWidget* parent = nullptr);
+
+  int tag() const { return tag_; }
+  int value() const { return value_; }
+  void setValue(int value);  // clamped; sends nothing
+  void setRange(int minimum, int maximum);
+
+  QToolButton* upButton() const { return up_; }
+  QToolButton* downButton() const { return down_; }
+
+ Q_SIGNALS:
+  // The user stepped it.
+  void stepped(panels::Stepper* stepper);
+
+ private:
+  void step(int delta);
+
+  int tag_;
+  int value_ = 1;
+  int minimum_ = 1;
+  int maximum_ = 999;
+  QToolButton* up_;
+  QToolButton* down_;
+};
+
+}  // namespace panels
