@@ -365,3 +365,24 @@ TEST_F(Switcher, aDragOnADayCellIsASwipeOrNothingNeverHalfOfBoth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Switcher, showingTheWeekGridTurnsItsTimersOnOnceAndLeavesThemOn) {
+  portrait();
+  auto timers = [&] {
+    int on = 0;
+    for (auto* page : controller->weekView->weekWeekView->weekViews())
+      on += page->weekViewScrollView()->gridView()->timersActive();
+    return on;
+  };
+  ASSERT_EQ(controller->weekView->weekWeekView->weekViews().size(), 3);
+  EXPECT_EQ(timers(), 0);
+  controller->setLayout(ViewType::portrait_WeekWeek, false, true, false);
+  controller->setLayout(ViewType::portrait_WeekWeek, true, true, false);
+  EXPECT_EQ(timers(), 3);
+  controller->setLayout(ViewType::portrait_Month, false, true, false);
+  EXPECT_EQ(timers(), 3);
+}
+
+}  // namespace

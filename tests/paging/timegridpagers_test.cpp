@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "model/plistmanager.h"
 #include "paging/layoutcontainers.h"
@@ -120,6 +121,29 @@ TEST_F(TimeGridPagers, aSwipeBackToTheMiddleReportsNothing) {
   EXPECT_TRUE(popover.steps.isEmpty());
   EXPECT_FALSE(pager.swiped);
   EXPECT_EQ(pager.selectedIndex(), 1);
+}
+
+// A two-finger swipe over the grid pages the week; the grid itself only scrolls up and down.
+TEST_F(TimeGridPagers, aSidewaysScrollOverTheGridSwipesTheWeek) {
+  WeekWeekPageController pager;
+  pager.awakeFromNib();
+  pager.setDelegate(&popover);
+  pager.resize(350, 460);
+  pager.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
+  pager.setDate(day("2026-03-11T00:00"));
+  QWidget* grid = pager.weekViews()[1]->weekViewScrollView()->viewport();
+  auto send = [&](QPoint pixels, Qt::ScrollPhase phase, qint64 time) {
+    const QPointF at(grid->width() / 2.0, grid->height() / 2.0);
+    QWheelEvent event(at, grid->mapToGlobal(at), pixels, pixels * 4, Qt::NoButton, {}, phase, false);
+    event.setTimestamp(time);
+    QApplication::sendEvent(grid, &event);
+  };
+  send({}, Qt::ScrollBegin, 1000);
+  for (int i = 1; i <= 8; ++i) send(QPoint(30, 2), Qt::ScrollUpdate, 1000 + 30 * i);
+  send({}, Qt::ScrollEnd, 1300);
+  settle(pager);
+  EXPECT_EQ(popover.steps, QStringList{"-week 1"});
 }
 
 TEST_F(TimeGridPagers, theThemeColoursStripsAndGrids) {
