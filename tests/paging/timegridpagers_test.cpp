@@ -43,6 +43,15 @@ class TimeGridPagers : public ::testing::Test {
     paging::PagingView::setSlideDurationForTesting(std::nullopt);
     foundation::UserDefaults::resetForTesting();
   }
+  // A week pager on screen, reporting to the recorder, on the week of 11 March.
+  void showWeekPager(WeekWeekPageController& pager) {
+    pager.awakeFromNib();
+    pager.setDelegate(&popover);
+    pager.resize(350, 460);
+    pager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
+    pager.setDate(day("2026-03-11T00:00"));
+  }
   template <class Pager>
   void settle(Pager& pager) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pager.isSliding(); }, 5000));
@@ -72,11 +81,7 @@ TEST_F(TimeGridPagers, theWeekGridsShowTheWeekOfTheDateAndItsNeighbours) {
 // strip and the same scroll position, before its own scroll to the first item starts.
 TEST_F(TimeGridPagers, aSwipeCarriesTheNeighboursWeekStripAndScrollPositionIntoTheMiddle) {
   WeekWeekPageController pager;
-  pager.awakeFromNib();
-  pager.setDelegate(&popover);
-  pager.resize(350, 460);
-  pager.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
+  showWeekPager(pager);
   const Date selected = day("2026-03-11T00:00");
   pager.setDate(selected);
   pager.setAppointments({}, selected, ViewType::portrait_WeekWeek, false);
@@ -107,12 +112,7 @@ TEST_F(TimeGridPagers, aSwipeCarriesTheNeighboursWeekStripAndScrollPositionIntoT
 
 TEST_F(TimeGridPagers, aSwipeBackToTheMiddleReportsNothing) {
   WeekWeekPageController pager;
-  pager.awakeFromNib();
-  pager.setDelegate(&popover);
-  pager.resize(350, 460);
-  pager.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
-  pager.setDate(day("2026-03-11T00:00"));
+  showWeekPager(pager);
   QWindow* window = pager.windowHandle();
   QTest::mousePress(window, Qt::LeftButton, {}, QPoint(300, 5));
   QTest::mouseMove(window, QPoint(260, 5), 150);
@@ -126,12 +126,7 @@ TEST_F(TimeGridPagers, aSwipeBackToTheMiddleReportsNothing) {
 // A two-finger swipe over the grid pages the week; the grid itself only scrolls up and down.
 TEST_F(TimeGridPagers, aSidewaysScrollOverTheGridSwipesTheWeek) {
   WeekWeekPageController pager;
-  pager.awakeFromNib();
-  pager.setDelegate(&popover);
-  pager.resize(350, 460);
-  pager.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
-  pager.setDate(day("2026-03-11T00:00"));
+  showWeekPager(pager);
   QWidget* grid = pager.weekViews()[1]->weekViewScrollView()->viewport();
   auto send = [&](QPoint pixels, Qt::ScrollPhase phase, qint64 time) {
     const QPointF at(grid->width() / 2.0, grid->height() / 2.0);
