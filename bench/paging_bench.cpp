@@ -100,11 +100,10 @@ void stepAndRefresh(benchmark::State& state, Pager* pager, Show show) {
   }
 }
 
-// A month list swiped to the next month, each month with its own 300 items.
-void BM_SwipeStepMonthList(benchmark::State& state) {
+// Steps a month pager on through twelve months, each with its own 300 items.
+template <class Pager>
+void monthSteps(benchmark::State& state, Pager* pager) {
   Fixture& f = fixture();
-  f.controller.setLayout(ViewType::portrait_MonthList, true, false, true);
-  auto* pager = f.controller.monthListView->monthView;
   QImage canvas(pager->size(), QImage::Format_ARGB32_Premultiplied);
   pager->setDate(f.firsts[0]);
   pager->setAppointments(f.months[0]);
@@ -119,7 +118,20 @@ void BM_SwipeStepMonthList(benchmark::State& state) {
     benchmark::DoNotOptimize(canvas.constBits());
   }
 }
+
+// The month list's grid swiped to the next month.
+void BM_SwipeStepMonthList(benchmark::State& state) {
+  fixture().controller.setLayout(ViewType::portrait_MonthList, true, false, true);
+  monthSteps(state, fixture().controller.monthListView->monthView);
+}
 BENCHMARK(BM_SwipeStepMonthList)->Unit(benchmark::kMillisecond);
+
+// The Month layout's page with its item bars, swiped to the next month.
+void BM_SwipeStepMonthPage(benchmark::State& state) {
+  fixture().controller.setLayout(ViewType::portrait_Month, true, false, true);
+  monthSteps(state, fixture().controller.miniMonthPageControllerView);
+}
+BENCHMARK(BM_SwipeStepMonthPage)->Unit(benchmark::kMillisecond);
 
 void BM_SwipeStepWeekAgenda(benchmark::State& state) {
   Fixture& f = fixture();

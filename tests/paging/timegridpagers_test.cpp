@@ -10,6 +10,7 @@
 #include "model/plistmanager.h"
 #include "paging/layoutcontainers.h"
 #include "platform/foundation/dispatch.h"
+#include "tests/paging/input.h"
 #include "tests/support/environment.h"
 
 namespace {
@@ -128,15 +129,10 @@ TEST_F(TimeGridPagers, aSidewaysScrollOverTheGridSwipesTheWeek) {
   WeekWeekPageController pager;
   showWeekPager(pager);
   QWidget* grid = pager.weekViews()[1]->weekViewScrollView()->viewport();
-  auto send = [&](QPoint pixels, Qt::ScrollPhase phase, qint64 time) {
-    const QPointF at(grid->width() / 2.0, grid->height() / 2.0);
-    QWheelEvent event(at, grid->mapToGlobal(at), pixels, pixels * 4, Qt::NoButton, {}, phase, false);
-    event.setTimestamp(time);
-    QApplication::sendEvent(grid, &event);
-  };
-  send({}, Qt::ScrollBegin, 1000);
-  for (int i = 1; i <= 8; ++i) send(QPoint(30, 2), Qt::ScrollUpdate, 1000 + 30 * i);
-  send({}, Qt::ScrollEnd, 1300);
+  pagingtest::sendWheel(*grid, {}, {}, Qt::ScrollBegin, 1000);
+  for (int i = 1; i <= 8; ++i)
+    pagingtest::sendWheel(*grid, QPoint(30, 2), QPoint(120, 8), Qt::ScrollUpdate, 1000 + 30 * i);
+  pagingtest::sendWheel(*grid, {}, {}, Qt::ScrollEnd, 1300);
   settle(pager);
   EXPECT_EQ(popover.steps, QStringList{"-week 1"});
 }
