@@ -232,11 +232,13 @@ void applyLinkAndPhone(calendarstore::CalendarItem& item, const Reading& r) {
     item.url = *r.link;
     item.notes = r.phone.value_or(QString());
   } else if (r.phone) {
-    // Only what is dialled: brackets and spaces would make no address of "(212) 555-0199".
+    // Only what is dialled: brackets and spaces would make no address of "(212) 555-0199". And
+    // "tel:" without "//": after "//" the digits would be read as a host, "5550199" as an IPv4
+    // address.
     QString number;
     for (QChar c : *r.phone)
       if (c.isDigit() || c == u'+') number += c;
-    const QUrl url(QStringLiteral("tel://") + number, QUrl::StrictMode);
+    const QUrl url(QStringLiteral("tel:") + number, QUrl::StrictMode);
     if (url.isValid() && !number.isEmpty()) item.url = url;
   }
 }
