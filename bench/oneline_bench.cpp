@@ -47,6 +47,16 @@ void parseReminder(benchmark::State& state) {
 }
 BENCHMARK(parseReminder)->Unit(benchmark::kMicrosecond);
 
+// The telephone matcher runs twice here (the minutes token must not sit inside a number).
+void parseReminderWithPhoneNumber(benchmark::State& state) {
+  pinClock();
+  const oneline::Context context = offlineContext("Home");
+  const QString line = "Call Bob (212) 555-0199 tomorrow 5pm -15 /Home example.org/notes";
+  for (auto _ : state)
+    oneline::parseReminder(line, context, [](calendarstore::ReminderPtr r) { benchmark::DoNotOptimize(r); });
+}
+BENCHMARK(parseReminderWithPhoneNumber)->Unit(benchmark::kMicrosecond);
+
 void parseEvent(benchmark::State& state) {
   pinClock();
   const oneline::Context context = offlineContext("Work");

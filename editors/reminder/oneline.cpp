@@ -101,15 +101,19 @@ std::optional<QString> takeListToken(QString& text) {
 // "-15" as a word of its own that no telephone number holds ("Call 555-0199" has none). Digits
 // that do not read as a count of minutes that gives a date drop out with no effect.
 qint64 takeMinutesToken(QString& text) {
-  QList<TextRange> phones;
-  for (const foundation::PhoneMatch& phone :
-       foundation::detectPhoneNumbers(text, foundation::currentLocale()))
-    phones.append(phone.range);
+  std::optional<QList<TextRange>> phones;  // found once a token is in sight
   for (qsizetype i = text.indexOf(u'-'); i >= 0; i = text.indexOf(u'-', i + 1)) {
-    if (!startsAWord(text, i) || insideAny(i, phones)) continue;
+    if (!startsAWord(text, i)) continue;
     qsizetype end = i + 1;
     while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
     if (end == i + 1 || (end < text.size() && !text[end].isSpace())) continue;
+    if (!phones) {
+      phones.emplace();
+      for (const foundation::PhoneMatch& phone :
+           foundation::detectPhoneNumbers(text, foundation::currentLocale()))
+        phones->append(phone.range);
+    }
+    if (insideAny(i, *phones)) continue;
     bool ok = false;
     const qint64 minutes = text.sliced(i + 1, end - i - 1).toLongLong(&ok);
     text.remove(i, end - i);

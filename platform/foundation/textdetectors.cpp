@@ -109,6 +109,22 @@ std::optional<QUrl> linkOf(QStringView word) {
   return url;
 }
 
+// Whether some stretch of digits and the marks between a number's groups holds enough digits
+// for a telephone number. The matcher costs tens of microseconds, and most typed lines hold
+// nothing but a time and a date.
+bool mayHoldPhoneNumber(const QString& text) {
+  constexpr int kShortestNumber = 5;
+  int digits = 0;
+  for (QChar c : text) {
+    if (c.isDigit()) {
+      if (++digits >= kShortestNumber) return true;
+    } else if (!QStringView(u" -./()+").contains(c)) {
+      digits = 0;
+    }
+  }
+  return false;
+}
+
 QLocale::Territory regionOf(const QLocale& locale) {
   return locale.territory() == QLocale::AnyTerritory ? QLocale::UnitedStates : locale.territory();
 }
@@ -141,6 +157,7 @@ std::optional<LinkMatch> firstLink(const QString& text) {
 
 QList<PhoneMatch> detectPhoneNumbers(const QString& text, const QLocale& locale) {
   using namespace i18n::phonenumbers;
+  if (!mayHoldPhoneNumber(text)) return {};
   const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
   const std::string region = QLocale::territoryToCode(regionOf(locale)).toStdString();
   const QByteArray utf8 = text.toUtf8();
