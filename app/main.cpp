@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include "app/appdelegate.h"
+#include "editors/panels/mapservices.h"
+#include "editors/reminder/onelinemaps.h"
 #include "platform/ui/singleinstance.h"
 #include "popover/popoverviewcontroller.h"
 
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
   }
 
   PopoverViewController::registerInterfaces();
+  oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
   AppDelegate delegate;
   QObject::connect(&instance, &ui::SingleInstance::linksReceived, &delegate, &AppDelegate::openURLs);
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
