@@ -31,9 +31,13 @@ QPushButton* toggle(const QString& title, int tag, QWidget* parent) {
   button->setProperty("tag", tag);
   button->setFixedHeight(24);
   button->setMinimumWidth(28);
+  // One look for both states, from the panel's palette, so the dark pop-over keeps it.
   button->setStyleSheet(
-      "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); border: none; "
-      "border-radius: 3px; }");
+      "QPushButton { background: palette(button); color: palette(button-text); border: 1px solid "
+      "palette(mid); "
+      "border-radius: 3px; padding: 2px 4px; }"
+      "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); "
+      "border-color: palette(highlight); }");
   return button;
 }
 
