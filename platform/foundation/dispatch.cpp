@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -18,6 +21,12 @@ std::atomic<int> pendingMain{0};
 
 QThreadPool& globalPool() {
   static QThreadPool* pool = [] {
+#ifdef __GLIBC__
+    // glibc gives every thread that allocates an arena of its own (up to eight per core), and
+    // each keeps what its thread freed: a year's query on every thread of the pool raised the
+    // store's peak by half. A few shared arenas cost the loads nothing measurable.
+    mallopt(M_ARENA_MAX, 4);
+#endif
     auto* p = new QThreadPool;
     p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     return p;
