@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -12,6 +13,7 @@
 #include "model/vmcalendar.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
+#include "views/month/minimonthview.h"
 #include "views/month/monthview.h"
 #include "views/month/yearview.h"
 
@@ -103,8 +105,8 @@ void BM_YearPageLayoutAndPaint(benchmark::State& state) {
   const QList<VMAppointmentPtr> records = items(march() - 80 * 86400.0, 365, 3000);
   YearView year;
   year.resize(330, 480);
-  QImage canvas(year.size() * 2, QImage::Format_ARGB32_Premultiplied);
-  canvas.setDevicePixelRatio(2);
+  QImage canvas(year.size() * state.range(0), QImage::Format_ARGB32_Premultiplied);
+  canvas.setDevicePixelRatio(state.range(0));
   for (auto _ : state) {
     year.update(march());
     year.setAppointments(records);
@@ -113,7 +115,71 @@ void BM_YearPageLayoutAndPaint(benchmark::State& state) {
     benchmark::DoNotOptimize(canvas.constBits());
   }
 }
-BENCHMARK(BM_YearPageLayoutAndPaint)->Unit(benchmark::kMicrosecond);
+// The three parts of the above, apart.
+void BM_YearPagePart(benchmark::State& state) {
+  const QList<VMAppointmentPtr> records = items(march() - 80 * 86400.0, 365, 3000);
+  YearView year;
+  year.resize(330, 480);
+  year.update(march());
+  year.setAppointments(records);
+  QImage canvas(year.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    if (state.range(0) == 0) year.update(march());
+    if (state.range(0) == 1) year.setAppointments(records);
+    if (state.range(0) == 2) year.render(&canvas);
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+}
+BENCHMARK(BM_YearPagePart)->Arg(0)->Arg(1)->Arg(2)->ArgName("update_records_paint")->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_YearPageLayoutAndPaint)->Arg(1)->Arg(2)->ArgName("scale")->Unit(benchmark::kMicrosecond);
+
+void BM_MonthPageLayout(benchmark::State& state) {
+  const QList<VMAppointmentPtr> records = items(march() - 14 * 86400.0, 42, 300);
+  MiniMonthView page;
+  page.resize(480, 460);
+  for (auto _ : state) {
+    page.setDate(march());
+    page.setAppointments(records);
+  }
+}
+BENCHMARK(BM_MonthPageLayout)->Unit(benchmark::kMicrosecond);
+
+void BM_MonthPagePaint(benchmark::State& state) {
+  MiniMonthView page;
+  page.resize(480, 460);
+  page.setDate(march());
+  page.setAppointments(items(march() - 14 * 86400.0, 42, 300));
+  paintAt(state, page, state.range(0));
+}
+BENCHMARK(BM_MonthPagePaint)->Arg(1)->Arg(2)->ArgName("scale")->Unit(benchmark::kMicrosecond);
+
+// One step of a drag: the pointer moves to another day, the page lays the held item out
+// there and paints again.
+void BM_MonthPageDragStep(benchmark::State& state) {
+  MiniMonthView page;
+  page.resize(480, 460);
+  page.setDate(march());
+  page.setAppointments(items(march() - 14 * 86400.0, 42, 300));
+  page.show();
+  const minimonth::Bar bar = page.bars().bars.first();
+  const QPointF from = bar.rect.topLeft() + QPointF(8, 4);
+  const auto send = [&page](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, page.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&page, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  QImage canvas(page.size(), QImage::Format_ARGB32_Premultiplied);
+  const QPointF days[] = {page.grid().cells[17].body.center(), page.grid().cells[18].body.center()};
+  int step = 0;
+  for (auto _ : state) {
+    send(QEvent::MouseMove, days[++step % 2], Qt::LeftButton);
+    page.render(&canvas);
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+  send(QEvent::MouseButtonRelease, from, Qt::NoButton);
+}
+BENCHMARK(BM_MonthPageDragStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -87,6 +87,16 @@ void registerInterfaces() {
                               pager->awakeFromNib();
                               return pager;
                             });
+  // The pages, as their pagers load them.
+  registry.registerWidget("", "MonthView",
+                          [](QWidget* p) { return new MonthView(MonthViewStyle::monthList(false), p); });
+  registry.registerWidget("", "MonthViewCW",
+                          [](QWidget* p) { return new MonthView(MonthViewStyle::monthList(true), p); });
+  registry.registerWidget("", "WeekView", [](QWidget* p) { return new WeekView(p); });
+  registry.registerWidget("", "YearView",
+                          [](QWidget* p) { return new YearView(YearView::Orientation::Portrait, p); });
+  registry.registerWidget("", "YearViewLandscape",
+                          [](QWidget* p) { return new YearView(YearView::Orientation::Landscape, p); });
   registry.registerWidget("", "WeekWeekContainer", [](QWidget* p) { return new WeekWeekContainer(p); });
   agendaview::registerInterfaces();
 }

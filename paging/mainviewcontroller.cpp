@@ -80,7 +80,7 @@ void MainViewController::setDelegates(const LayoutDelegates& d) {
     if (!container) return;
     if (container->monthView) container->monthView->setDelegate(pagerDelegate);
     list(container->tableView);
-    forEachPage(container->monthView, [&](auto* page) { page->setDelegate(d.month); });
+    forEachPage(container->monthView, [&](auto* page) { paging::setDelegateOf(*page, d.month); });
   };
   monthList(monthListView, d.monthPager);
   monthList(monthListViewCW, d.monthPagerCW);
@@ -88,18 +88,18 @@ void MainViewController::setDelegates(const LayoutDelegates& d) {
   monthList(monthListViewLandscapeCW, d.monthPagerCW);
   if (miniMonthPageControllerView) {
     miniMonthPageControllerView->setDelegate(d.miniMonthPager);
-    forEachPage(miniMonthPageControllerView, [&](auto* page) { page->setDelegate(d.miniMonth); });
+    forEachPage(miniMonthPageControllerView, [&](auto* page) { paging::setDelegateOf(*page, d.miniMonth); });
   }
   if (agendaPageControllerView) {
     agendaPageControllerView->setDelegate(d.agendaPager);
-    forEachPage(agendaPageControllerView, [&](auto* page) { page->setDelegate(d.agenda); });
+    forEachPage(agendaPageControllerView, [&](auto* page) { paging::setDelegateOf(*page, d.agenda); });
   }
   for (YearPageController* year : {yearPageControllerView, yearPageControllerViewLandscape})
     if (year) year->setDelegate(d.yearPager);
   auto strip = [&](WeekViewPageController* pager) {
     if (!pager) return;
     pager->setDelegate(d.weekPager);
-    forEachPage(pager, [&](auto* page) { page->setDelegate(d.week); });
+    forEachPage(pager, [&](auto* page) { paging::setDelegateOf(*page, d.week); });
   };
   if (weekView) {
     strip(weekView->weekView);
@@ -112,7 +112,7 @@ void MainViewController::setDelegates(const LayoutDelegates& d) {
   if (weekListView) {
     if (weekListView->weekView) weekListView->weekView->setDelegate(d.weekPager);
     list(weekListView->tableView);
-    forEachPage(weekListView->weekView, [&](auto* page) { page->setDelegate(d.week); });
+    forEachPage(weekListView->weekView, [&](auto* page) { paging::setDelegateOf(*page, d.week); });
   }
   if (dayView) {
     strip(dayView->weekView);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <typeinfo>
 
+#include "model/viewtype.h"
 #include "model/vmappointment.h"
 #include "model/vmcalendar.h"
 #include "paging/pagingview.h"
@@ -79,6 +80,37 @@ class PagerBase : public PagingView {
   QList<Page*> pages_;
   WeakInterface<Delegate> delegate_;
 };
+
+// The pages keep some of what the pagers read as plain members and some behind accessors;
+// these read and set either.
+template <class Page>
+std::optional<foundation::Date> selectedDateOf(const Page& page) {
+  if constexpr (requires { page.selectedDate(); })
+    return std::optional<foundation::Date>(page.selectedDate());
+  else
+    return std::optional<foundation::Date>(page.selectedDate);
+}
+template <class Page>
+Appointments appointmentsOf(const Page& page) {
+  if constexpr (requires { page.appointments(); })
+    return page.appointments();
+  else
+    return page.appointments;
+}
+template <class Page>
+std::optional<ViewType> typeOf(const Page& page) {
+  if constexpr (requires { page.type(); })
+    return std::optional<ViewType>(page.type());
+  else
+    return page.type;
+}
+template <class Page, class Delegate>
+void setDelegateOf(Page& page, Delegate* delegate) {
+  if constexpr (requires { page.setDelegate(delegate); })
+    page.setDelegate(delegate);
+  else
+    page.delegate = delegate;
+}
 
 // Dates of the neighbouring periods, in the user's calendar.
 inline foundation::Date monthsFrom(foundation::Date date, int months) {

@@ -5,7 +5,10 @@
 #include "paging/periodpagers.h"
 #include "paging/timegridpagers.h"
 #include "views/agenda/agendaview.h"
+#include "views/month/monthview.h"
 #include "views/month/monthviewdelegate.h"
+#include "views/month/weekview.h"
+#include "views/month/yearview.h"
 #include "views/week-grid/weekalldayview.h"
 #include "views/week-grid/weekgridviewdelegate.h"
 #include "views/week-grid/weekweekscrollview.h"
@@ -13,14 +16,12 @@
 
 // The pagers of the layouts, each over its page class.
 
-class MonthPageController
-    : public paging::MonthPagerOf<paging::pending::MonthPage, MonthPageControllerDelegate, true> {
+class MonthPageController : public paging::MonthPagerOf<MonthView, MonthPageControllerDelegate, true> {
  public:
   using MonthPagerOf::MonthPagerOf;
 };
 
-class MonthPageControllerCW
-    : public paging::MonthPagerOf<paging::pending::MonthPage, MonthPageControllerCWDelegate, false> {
+class MonthPageControllerCW : public paging::MonthPagerOf<MonthView, MonthPageControllerCWDelegate, false> {
  public:
   using MonthPagerOf::MonthPagerOf;
 };
@@ -36,13 +37,13 @@ class AgendaPageController : public paging::AgendaPagerOf<AgendaView, AgendaView
   using AgendaPagerOf::AgendaPagerOf;
 };
 
-class WeekViewPageController : public paging::WeekStripPagerOf<paging::pending::WeekStripPage, ViewType> {
+class WeekViewPageController : public paging::WeekStripPagerOf<WeekView, ViewType> {
  public:
   using WeekStripPagerOf::WeekStripPagerOf;
 };
 
 // Also the delegate of the twelve months of each of its year pages.
-class YearPageController : public paging::YearPagerOf<paging::pending::YearPage, MonthViewDelegate> {
+class YearPageController : public paging::YearPagerOf<YearView, MonthViewDelegate> {
  public:
   using YearPagerOf::YearPagerOf;
 

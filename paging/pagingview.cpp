@@ -45,7 +45,10 @@ PagingView::PagingView(QWidget* parent) : QWidget(parent) {
 
 void PagingView::setArrangedPages(const QList<QWidget*>& pages) {
   pages_ = pages;
-  for (QWidget* page : pages_) page->setParent(this);
+  for (QWidget* page : pages_) {
+    page->setParent(this);
+    watch(page);
+  }
   setSelectedIndex(std::clamp(selectedIndex_, 0, std::max(0, int(pages_.size()) - 1)));
 }
 
@@ -92,39 +95,96 @@ void PagingView::resizeEvent(QResizeEvent* event) {
   layoutPages();
 }
 
-// Presses reach the strip only where a page leaves them (the pages' own clicks and
-// drags stay theirs).
+// Presses reach the strip where a page leaves them, and, when it takes drags from its
+// pages, through the watch on the pages too.
 void PagingView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !canSlide() || isSliding()) {
     event->ignore();
     return;
   }
-  gesture_ = Gesture::Pressed;
-  pressPoint_ = event->position();
+  // A press the watch saw on its way to the page is recorded already.
+  if (gesture_ != Gesture::Pressed || pressTime_ != qint64(event->timestamp()))
+    pointerPressed(event->globalPosition(), event->timestamp());
   event->accept();
 }
 
 void PagingView::mouseMoveEvent(QMouseEvent* event) {
-  if (gesture_ != Gesture::Pressed && gesture_ != Gesture::Dragging) return event->ignore();
-  const QPointF moved = event->position() - pressPoint_;
-  if (gesture_ == Gesture::Pressed) {
-    // Only a mainly sideways move past the drag distance slides the strip.
-    if (std::abs(moved.x()) < QApplication::startDragDistance() || std::abs(moved.x()) < std::abs(moved.y()))
-      return;
-    gesture_ = Gesture::Dragging;
-    beginLiveSwipe(event->timestamp());
-  }
-  trackLiveSwipe(event->timestamp(), moved.x());
+  if (!pointerMoved(event->globalPosition(), event->timestamp())) event->ignore();
 }
 
 void PagingView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return event->ignore();
-  if (gesture_ == Gesture::Dragging) {
-    trackLiveSwipe(event->timestamp(), event->position().x() - pressPoint_.x());
-    endLiveSwipe();
-  } else if (gesture_ == Gesture::Pressed) {
-    gesture_ = Gesture::None;
+  pointerReleased(event->globalPosition(), event->timestamp());
+}
+
+bool PagingView::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ChildAdded:
+      watch(static_cast<QChildEvent*>(event)->child());
+      return false;
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton && canSlide() && !isSliding())
+        pointerPressed(mouse->globalPosition(), mouse->timestamp());
+      return false;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      return gesture_ != Gesture::None && pointerMoved(mouse->globalPosition(), mouse->timestamp()) &&
+             gesture_ == Gesture::Dragging;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) return false;
+      // A drag that slid the strip is no click on the page.
+      return pointerReleased(mouse->globalPosition(), mouse->timestamp());
+    }
+    default:
+      return QWidget::eventFilter(watched, event);
   }
+}
+
+void PagingView::setTakesDragsFromPages(bool takes) {
+  takesDrags_ = takes;
+  for (QWidget* page : pages_) watch(page);
+}
+
+void PagingView::watch(QObject* object) {
+  if (!takesDrags_ || !object->isWidgetType()) return;
+  object->removeEventFilter(this);
+  object->installEventFilter(this);
+  for (QObject* child : object->children()) watch(child);
+}
+
+bool PagingView::pointerPressed(QPointF global, qint64 timeMs) {
+  gesture_ = Gesture::Pressed;
+  pressTime_ = timeMs;
+  pressPoint_ = mapFromGlobal(global);
+  return false;
+}
+
+bool PagingView::pointerMoved(QPointF global, qint64 timeMs) {
+  if (gesture_ != Gesture::Pressed && gesture_ != Gesture::Dragging) return false;
+  const QPointF moved = mapFromGlobal(global) - pressPoint_;
+  if (gesture_ == Gesture::Pressed) {
+    // Only a mainly sideways move past the drag distance slides the strip.
+    if (std::abs(moved.x()) < QApplication::startDragDistance() || std::abs(moved.x()) < std::abs(moved.y()))
+      return true;
+    gesture_ = Gesture::Dragging;
+    beginLiveSwipe(timeMs);
+  }
+  trackLiveSwipe(timeMs, moved.x());
+  return true;
+}
+
+bool PagingView::pointerReleased(QPointF global, qint64 timeMs) {
+  if (gesture_ == Gesture::Dragging) {
+    trackLiveSwipe(timeMs, mapFromGlobal(global).x() - pressPoint_.x());
+    endLiveSwipe();
+    return true;
+  }
+  if (gesture_ == Gesture::Pressed) gesture_ = Gesture::None;
+  return false;
 }
 
 void PagingView::wheelEvent(QWheelEvent* event) {

@@ -47,6 +47,11 @@ class PagingView : public QWidget {
     return gesture_ != Gesture::None || slide_.state() == QAbstractAnimation::Running;
   }
 
+  // Whether a sideways drag that starts on a page slides the strip even when the page
+  // takes the press itself (its click is then dropped). For pages whose own drags move
+  // items, leave it off: only presses they leave slide the strip.
+  void setTakesDragsFromPages(bool takes);
+
   // The colour behind the pages (seen only where a page does not paint).
   void setBackgroundColor(const QColor& color);
   QColor backgroundColor() const { return background_; }
@@ -74,9 +79,17 @@ class PagingView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   enum class Gesture { None, Pressed, Dragging, Scrolling };
+
+  // Pointer input from the strip itself or, watched, from inside a page; true when the
+  // event belongs to the swipe and must not reach the page.
+  bool pointerPressed(QPointF global, qint64 timeMs);
+  bool pointerMoved(QPointF global, qint64 timeMs);
+  bool pointerReleased(QPointF global, qint64 timeMs);
+  void watch(QObject* object);
 
   bool canSlide() const { return pages_.size() == 3; }
   void setPosition(double position);
@@ -95,6 +108,7 @@ class PagingView : public QWidget {
   double gestureStart_ = 1.0;  // the position the live swipe began at
   Gesture gesture_ = Gesture::None;
   QPointF pressPoint_;
+  qint64 pressTime_ = -1;
   SwipeTracker tracker_;
   double wheelOffset_ = 0;  // a touchpad swipe, summed
   double wheelSteps_ = 0;   // mouse-wheel notches towards one step
@@ -102,6 +116,7 @@ class PagingView : public QWidget {
   QVariantAnimation slide_;
   int settleTarget_ = 1;
   QColor background_ = Qt::white;
+  bool takesDrags_ = false;
 };
 
 }  // namespace paging

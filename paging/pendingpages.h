@@ -9,27 +9,12 @@
 #include "views/day-grid/daygridviewdelegate.h"
 #include "views/month/minimonthviewdelegate.h"
 
-class MonthViewDelegate;
-class WeekViewDelegate;
-class MonthGridView;
-
 // The pages the pagers hold, as far as the pagers and the layout switcher use them, for
 // the pages whose own classes have not joined the program yet. No layout makes these:
 // until a page's own class is registered under its layout, its pager stays empty.
 namespace paging::pending {
 
 using foundation::Date;
-
-class MonthPage : public QWidget {
- public:
-  using QWidget::update;
-  virtual void update(Date date, bool reset) = 0;
-  virtual void setAppointments(Appointments appointments) = 0;
-  virtual std::optional<Date> selectedDate() const = 0;
-  virtual const Appointments& appointments() const = 0;
-  virtual void setVisibleMonth(bool visible) = 0;
-  virtual void setDelegate(MonthViewDelegate* delegate) = 0;
-};
 
 class MiniMonthPage : public QWidget {
  public:
@@ -39,25 +24,6 @@ class MiniMonthPage : public QWidget {
   virtual const Appointments& appointments() const = 0;
   virtual void setDelegate(MiniMonthViewDelegate* delegate) = 0;
   virtual void setDelegate2(MiniMonthViewDelegate2* delegate) = 0;
-};
-
-class WeekStripPage : public QWidget {
- public:
-  using QWidget::update;
-  virtual void update(Date date, ViewType type) = 0;
-  virtual void setAppointments(Appointments appointments) = 0;
-  virtual std::optional<Date> selectedDate() const = 0;
-  virtual ViewType type() const = 0;
-  virtual void setVisibleWeek(bool visible) = 0;
-  virtual void setDelegate(WeekViewDelegate* delegate) = 0;
-};
-
-class YearPage : public QWidget {
- public:
-  using QWidget::update;
-  virtual void update(Date date) = 0;
-  virtual void setAppointments(Appointments appointments) = 0;
-  virtual void setDelegate(MonthViewDelegate* delegate) = 0;
 };
 
 // The day grid.

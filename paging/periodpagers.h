@@ -27,7 +27,13 @@ class MonthPagerOf : public PagerBase<Page, Delegate> {
 
   void awakeFromNib() {
     this->loadPages(todayNeighbours ? "MonthView" : "MonthViewCW", [](Page*) {});
-    if (this->loaded()) this->pages_[1]->setVisibleMonth(true);
+    this->setTakesDragsFromPages(true);  // a month grid moves no items
+    if (this->loaded()) {
+      if constexpr (requires(Page & p) { p.setVisibleMonth(true); })
+        this->pages_[1]->setVisibleMonth(true);
+      else
+        this->pages_[1]->visibleMonth = true;
+    }
   }
 
   void setDate(Date date) {
@@ -50,8 +56,8 @@ class MonthPagerOf : public PagerBase<Page, Delegate> {
     if (Page* outer = this->swipedToPage()) {
       swiped = true;
       Page* middle = this->pages_[1];
-      if (auto date = outer->selectedDate()) middle->update(*date, true);
-      middle->setAppointments(outer->appointments());
+      if (auto date = selectedDateOf(*outer)) middle->update(*date, true);
+      middle->setAppointments(appointmentsOf(*outer));
       this->reportStep([](Delegate* d) { d->nextMonth(); }, [](Delegate* d) { d->previousMonth(); });
       this->rest();
       return;
@@ -110,8 +116,8 @@ class MiniMonthPagerOf : public PagerBase<Page, MiniMonthPageControllerDelegate>
     if (Page* outer = this->swipedToPage()) {
       swiped = true;
       Page* middle = this->pages_[1];
-      if (auto date = outer->selectedDate()) middle->setDate(*date);
-      middle->setAppointments(outer->appointments());
+      if (auto date = selectedDateOf(*outer)) middle->setDate(*date);
+      middle->setAppointments(appointmentsOf(*outer));
       this->reportStep([](auto* d) { d->nextMonth(); }, [](auto* d) { d->previousMonth(); });
       this->rest();
       return;
@@ -162,8 +168,8 @@ class AgendaPagerOf : public PagerBase<Page, AgendaPageControllerDelegate>, publ
     if (Page* outer = this->swipedToPage()) {
       swiped = true;
       Page* middle = this->pages_[1];
-      if (auto date = outer->selectedDate()) middle->setDate(*date);
-      middle->setAppointments(outer->appointments());
+      if (auto date = selectedDateOf(*outer)) middle->setDate(*date);
+      middle->setAppointments(appointmentsOf(*outer));
       this->reportStep([](auto* d) { d->nextWeek(false); }, [](auto* d) { d->previousWeek(false); });
       this->rest();
       return;
@@ -186,7 +192,13 @@ class WeekStripPagerOf : public PagerBase<Page, WeekViewPageControllerDelegate> 
 
   void awakeFromNib() {
     this->loadPages("WeekView", [](Page*) {});
-    if (this->loaded()) this->pages_[1]->setVisibleWeek(true);
+    this->setTakesDragsFromPages(true);
+    if (this->loaded()) {
+      if constexpr (requires(Page & p) { p.setVisibleWeek(true); })
+        this->pages_[1]->setVisibleWeek(true);
+      else
+        this->pages_[1]->visibleWeek = true;
+    }
   }
 
   void setDate(Date date, Layout layout) {
@@ -206,7 +218,8 @@ class WeekStripPagerOf : public PagerBase<Page, WeekViewPageControllerDelegate> 
  protected:
   void pageControllerDidEndLiveTransition() override {
     if (Page* outer = this->swipedToPage()) {
-      if (auto date = outer->selectedDate()) this->pages_[1]->update(*date, outer->type());
+      const auto type = typeOf(*outer);
+      if (auto date = selectedDateOf(*outer); date && type) this->pages_[1]->update(*date, *type);
       this->reportStep([](auto* d) { d->nextWeek(true); }, [](auto* d) { d->previousWeek(true); });
     }
     this->rest();
@@ -231,6 +244,7 @@ class YearPagerOf : public PagerBase<Page, YearPageControllerDelegate>, public M
   void awakeFromNib() {
     this->loadPages(isPortrait ? "YearView" : "YearViewLandscape",
                     [this](Page* page) { page->setDelegate(static_cast<MonthDelegate*>(this)); });
+    this->setTakesDragsFromPages(true);
   }
 
   void setDate(Date date) {

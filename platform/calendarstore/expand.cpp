@@ -19,6 +19,7 @@ constexpr size_t kMaxRules = 16;
 constexpr size_t kMaxDates = 10000;
 constexpr int kMaxQuerySteps = 20000;
 constexpr int kMaxCountSteps = 20000;
+constexpr int kMaxEditSteps = 1000000;
 // Counted rules that the library expands are followed no further than this.
 const qint64 kCountHorizon = wallOf(2200, 1, 1);
 
@@ -93,7 +94,7 @@ std::pair<qint64, std::vector<int>> weekPlan(const icalrecurrencetype& r, qint64
 
 // Plain daily and weekly rules, the bulk of real calendars, are counted out directly.
 void generateFast(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 wFrom, qint64 wTo,
-                  std::vector<qint64>& out) {
+                  std::vector<qint64>& out, int& budget) {
   const qint64 interval = std::max(1, static_cast<int>(r.interval));
   const qint64 count = r.count > 0 ? r.count : kEndless;
   const qint64 d0 = floorDiv(w0, kDay), tod = w0 - d0 * kDay;
@@ -101,7 +102,7 @@ void generateFast(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 w
     const qint64 step = interval * kDay;
     for (qint64 k = std::max<qint64>(0, floorDiv(wFrom - w0, step)); k < count; ++k) {
       const qint64 w = w0 + k * step;
-      if (w >= wTo || w > until) break;
+      if (w >= wTo || w > until || --budget < 0) break;
       if (w >= wFrom) out.push_back(w);
     }
     return;
@@ -118,7 +119,7 @@ void generateFast(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 w
       const qint64 d = week + off;
       if (p == 0 && d < d0) continue;
       const qint64 w = d * kDay + tod;
-      if (n >= count || w > until || w >= wTo) return;
+      if (n >= count || w > until || w >= wTo || --budget < 0) return;
       ++n;
       if (w >= wFrom) out.push_back(w);
     }
@@ -252,7 +253,7 @@ void generate(const RuleData& rd, const Placement& place, qint64 w0, qint64 wFro
   if (until < w0) return;
   switch (rd.kind) {
     case RuleKind::Fast:
-      generateFast(r, w0, until, wFrom, wTo, out);
+      generateFast(r, w0, until, wFrom, wTo, out, budget);
       break;
     case RuleKind::WeekNumbers:
       generateWeekNumbers(r, w0, until, wFrom, wTo, out, budget);
@@ -263,12 +264,13 @@ void generate(const RuleData& rd, const Placement& place, qint64 w0, qint64 wFro
   }
 }
 
-// Wall-clock starts of the series in [wFrom, wTo), DTSTART always counted.
+// Wall-clock starts of the series in [wFrom, wTo), DTSTART always counted; `budget` bounds the
+// steps of the rules' expansion (a series whose every occurrence lasts for years overlaps any
+// window with all of them).
 void candidates(const ComponentData& m, const Placement& place, qint64 wFrom, qint64 wTo,
-                std::vector<qint64>& out) {
+                std::vector<qint64>& out, int budget = kMaxQuerySteps) {
   const qint64 w0 = m.start.wall;
   if (w0 >= wFrom && w0 < wTo) out.push_back(w0);
-  int budget = kMaxQuerySteps;
   for (const RuleData& rd : m.rules) generate(rd, place, w0, wFrom, wTo, out, budget);
   for (const TimeValue& rd : m.rdates) {
     const qint64 w = rd.isDate && m.start.isDate ? rd.wall : place.toWall(rd.utc(place.user));
@@ -366,7 +368,8 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& user,
 
 std::vector<qint64> seriesWalls(const ComponentData& master, qint64 wFrom, qint64 wTo) {
   std::vector<qint64> out;
-  candidates(master, Placement{master.start, userZone()}, wFrom, wTo, out);
+  // An edit of the series may ask for all its dates up to one: more than a query, still bounded.
+  candidates(master, Placement{master.start, userZone()}, wFrom, wTo, out, kMaxEditSteps);
   return out;
 }
 
@@ -417,7 +420,7 @@ const char* boundSeries(ComponentData& m) {
     if (rd.kind == RuleKind::WeekNumbers && (walls.empty() || walls.front() != w0))
       walls.insert(walls.begin(), w0);
     const auto count = static_cast<size_t>(r.count);
-    if (walls.size() < count && budget == 0)
+    if (walls.size() < count && budget <= 0)
       return single("rule too costly to expand, read as a single item");
     rd.lastWall = walls.size() >= count ? walls[count - 1] : walls.empty() ? w0 : walls.back();
   }

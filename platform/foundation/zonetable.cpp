@@ -11,8 +11,10 @@ namespace foundation {
 
 namespace {
 
-constexpr qint64 kTableStart = -2208988800LL;  // 1900-01-01
-constexpr qint64 kTableEnd = 4102444800LL;     // 2100-01-01
+// The years tabled: from year 1 (the offset of the zone's start holds before it) to 2400, beyond
+// which the zone data is asked directly.
+constexpr qint64 kTableStart = -62135596800LL;  // 0001-01-01
+constexpr qint64 kTableEnd = 13569465600LL;     // 2400-01-01
 constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 
 int askedOffset(const QTimeZone& zone, qint64 utc) {
@@ -33,7 +35,7 @@ ZoneTable::ZoneTable(const QTimeZone& zone)
       to_ = kNever;
       askZone_ = false;
     } else {
-      from_ = to_ = 0;
+      from_ = to_ = std::numeric_limits<qint64>::min();  // always asked
     }
     return;
   }
@@ -76,7 +78,8 @@ std::shared_ptr<const ZoneTable> ZoneTable::of(const QTimeZone& zone) {
 
 ZoneTable::Span ZoneTable::spanAt(qint64 utc) const {
   if (!valid_) return {std::numeric_limits<qint64>::min(), kNever, 0};
-  if (askZone_ && (utc < from_ || utc >= to_)) return {utc, utc + 1, askedOffset(zone_, utc)};
+  if (askZone_ && utc >= to_) return {utc, utc + 1, askedOffset(zone_, utc)};
+  if (askZone_ && utc < from_) return {std::numeric_limits<qint64>::min(), from_, firstOffset_};
   const auto next = std::upper_bound(changes_.begin(), changes_.end(), utc,
                                      [](qint64 v, const Change& c) { return v < c.atUtc; });
   const qint64 from = next == changes_.begin() ? from_ : std::prev(next)->atUtc;

@@ -26,7 +26,7 @@ class ZoneTable {
     bool contains(qint64 utc) const { return utc >= from && utc < to; }
   };
 
-  // A system zone, tabled over 1900–2100 and asked directly outside it.
+  // A system zone, tabled over the years 1–2400 and asked directly after them.
   explicit ZoneTable(const QTimeZone& zone);
   // A zone known only from its changes (a calendar file's own definition): `firstOffset`
   // holds before the first change, the last change's offset after it.

@@ -93,11 +93,11 @@ TEST(StatusDrawing, clockFonts) {
   EXPECT_EQ(named.baselineOffset, 2);
   EXPECT_EQ(named.font.pixelSize(), 14);
   EXPECT_EQ(statusdrawing::clockFont("", 2, false).baselineOffset, 0) << "the offset belongs to a named font";
-  // Every character as wide as the others, so the clock does not jitter (whether the font calls
-  // itself fixed-pitch varies with the installed fonts).
+  // What the clock needs of a monospaced font: every digit as wide as the others (a font's
+  // fixed-pitch flag depends on which monospace font the machine has installed).
   const QFontMetricsF digits(statusdrawing::clockFont("", 0, true).font);
-  for (const char* digit : {"1", "7", "i", ":"})
-    EXPECT_EQ(digits.horizontalAdvance(digit), digits.horizontalAdvance("0"));
+  for (QChar digit : QString("123456789"))
+    EXPECT_EQ(digits.horizontalAdvance(digit), digits.horizontalAdvance('0'));
 }
 
 TEST(StatusDrawing, iconImageAndNumberColourFollowScreensAndAppearance) {

@@ -6,7 +6,9 @@
 #include <QTest>
 
 #include "model/plistmanager.h"
+#include "model/vmevent.h"
 #include "tests/paging/fakepages.h"
+#include "tests/paging/render.h"
 #include "tests/support/environment.h"
 
 using foundation::UserDefaults;
@@ -252,6 +254,114 @@ TEST_F(Switcher, theThemeColoursTheListAndThePagers) {
   settings().set(qint64(0), "theme");
   controller->setLayout(ViewType::portrait_WeekAgenda, false, true, false);
   EXPECT_EQ(controller->agendaPageControllerView->backgroundColor(), QColor(Qt::white));
+}
+
+}  // namespace
+
+namespace {
+
+QList<VMAppointmentPtr> someEvents(foundation::Date first) {
+  auto source = std::make_shared<calendarstore::Source>();
+  auto calendar = std::make_shared<calendarstore::Calendar>();
+  calendar->title = "Home";
+  calendar->color = QColor(27, 173, 248);
+  calendar->source = source;
+  const auto cal = foundation::Calendar::current();
+  QList<VMAppointmentPtr> items;
+  for (int i = 0; i < 40; ++i) {
+    auto event = std::make_shared<calendarstore::Event>();
+    event->calendarItemIdentifier = event->eventIdentifier = QString::number(i);
+    event->title = QString("Meeting %1").arg(i);
+    event->calendar = calendar;
+    event->startDate = cal.addingHours(cal.addingDays(first, i * 3 % 60), 9 + i % 8);
+    event->endDate = event->startDate + 3600;
+    items.append(std::make_shared<VMEvent>(event, QString()));
+  }
+  return items;
+}
+
+// The real month list, half way through a swipe to the next month.
+TEST_F(Switcher, renderOfTheMonthListHalfWayToTheNextMonth) {
+  testsupport::ScopedTimeZone zone("Europe/Berlin");
+  testsupport::ScopedNow now(testsupport::dateIn("2026-03-18T10:00", "Europe/Berlin"));
+  paging::PagingView::setSlideDurationForTesting(40);
+  portrait();
+  controller->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
+  controller->setLayout(ViewType::portrait_MonthList, false, true, false);
+  MonthPageController* pager = controller->monthListView->monthView;
+  ASSERT_EQ(pager->monthViews().size(), 3);
+  const auto first = testsupport::dateIn("2026-03-01T00:00", "Europe/Berlin");
+  pager->setDate(testsupport::dateIn("2026-03-18T00:00", "Europe/Berlin"));
+  pager->setAppointments(someEvents(first));
+  QWindow* window = controller->windowHandle();
+  const QPoint from = pager->mapTo(controller.get(), QPoint(pager->width() - 20, pager->height() - 6));
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, from - QPoint(80, 0), 20);
+  QTest::mouseMove(window, from - QPoint(pager->width() / 2, 0), 20);
+  pagingtest::renderAndSave(*controller, "monthlist-swipe-half-way");
+  EXPECT_NEAR(pager->position(), 1.5, 0.01);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, from - QPoint(pager->width() / 2, 0), 20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !pager->isSliding(); }, 5000));
+  EXPECT_EQ(pager->monthViews()[1]->selectedDate, testsupport::dateIn("2026-04-01T00:00", "Europe/Berlin"));
+  paging::PagingView::setSlideDurationForTesting(std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+class MonthListRecorder : public MonthPageControllerDelegate, public MonthViewDelegate {
+ public:
+  void nextMonth() override { heard << "next"; }
+  void previousMonth() override { heard << "previous"; }
+  void monthClicked(foundation::Date) override { heard << "month"; }
+  void dateLabelClicked(DateLabelView*) override { heard << "day"; }
+  void newEvent(foundation::Date) override {}
+  void newReminder(foundation::Date) override {}
+  QStringList heard;
+};
+
+// A drag that starts on a day cell belongs to the strip once it goes sideways: short of the
+// threshold it changes nothing at all (neither a period nor the day under the pointer),
+// past it it is one step and no click.
+TEST_F(Switcher, aDragOnADayCellIsASwipeOrNothingNeverHalfOfBoth) {
+  testsupport::ScopedTimeZone zone("Europe/Berlin");
+  testsupport::ScopedNow now(testsupport::dateIn("2026-03-18T10:00", "Europe/Berlin"));
+  paging::PagingView::setSlideDurationForTesting(30);
+  MonthListRecorder recorder;
+  portrait();
+  controller->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
+  controller->setDelegates(LayoutDelegates{.monthPager = &recorder, .month = &recorder});
+  controller->setLayout(ViewType::portrait_MonthList, false, true, false);
+  MonthPageController* pager = controller->monthListView->monthView;
+  pager->setDate(testsupport::dateIn("2026-03-18T00:00", "Europe/Berlin"));
+  QWindow* window = controller->windowHandle();
+  const QPoint cell = pager->mapTo(controller.get(), QPoint(pager->width() * 3 / 4, pager->height() / 2));
+
+  struct Case {
+    const char* name;
+    int dx;
+    QStringList heard;
+  };
+  for (const Case& c :
+       {Case{"click", 0, {"day"}}, Case{"short drag", -60, {}}, Case{"long drag", -250, {"next"}}}) {
+    SCOPED_TRACE(c.name);
+    recorder.heard.clear();
+    QTest::mousePress(window, Qt::LeftButton, {}, cell);
+    if (c.dx) {
+      QTest::mouseMove(window, cell + QPoint(c.dx / 2, 0), 150);
+      QTest::mouseMove(window, cell + QPoint(c.dx, 0), 150);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, cell + QPoint(c.dx, 0), 150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pager->isSliding(); }, 5000));
+    EXPECT_EQ(recorder.heard, c.heard);
+    EXPECT_EQ(pager->selectedIndex(), 1);
+    pager->setDate(testsupport::dateIn("2026-03-18T00:00", "Europe/Berlin"));
+    pager->setAppointments(std::nullopt);
+  }
+  paging::PagingView::setSlideDurationForTesting(std::nullopt);
 }
 
 }  // namespace

@@ -144,17 +144,16 @@ DateLabelView::Disc DateLabelView::disc(foundation::Date today, const QColor& to
 void DateLabelView::paint(QPainter& painter, foundation::Date today, const QColor& todayColor) const {
   if (hidden) return;
   const_cast<DateLabelView*>(this)->layoutIfNeeded();  // a resize the owner has not laid out yet
+  const QPointF origin = frame_.topLeft();
   const double w = frame_.width();
   const double h = frame_.height();
-  painter.save();
-  painter.translate(frame_.topLeft());
-  if (backgroundColor.alpha() > 0) painter.fillRect(QRectF(0, 0, w, h), backgroundColor);
+  if (backgroundColor.alpha() > 0) painter.fillRect(frame_, backgroundColor);
   painter.setPen(Qt::NoPen);
   const Disc shown = disc(today, todayColor);
   if (shown.color) {
     painter.setBrush(*shown.color);
     const double r = 0.35 * std::min(w, h);
-    painter.drawEllipse(QPointF(w / 2, h / 2), r, r);
+    painter.drawEllipse(origin + QPointF(w / 2, h / 2), r, r);
   }
   for (const DayMarks::Dot& dot : marks_.dots) {
     if (dot.reminder) {
@@ -162,20 +161,19 @@ void DateLabelView::paint(QPainter& painter, foundation::Date today, const QColo
       fill.setAlphaF(0.1f);
       painter.setBrush(fill);
       painter.setPen(QPen(dot.color, 0.5));
-      painter.drawRoundedRect(dot.rect, 1, 1);
+      painter.drawRoundedRect(dot.rect.translated(origin), 1, 1);
       painter.setPen(Qt::NoPen);
     } else {
       painter.setBrush(dot.color);
-      painter.drawEllipse(dot.rect);
+      painter.drawEllipse(dot.rect.translated(origin));
     }
   }
-  for (const DayMarks::Bar& bar : marks_.bars) painter.fillRect(bar.rect, bar.color);
+  for (const DayMarks::Bar& bar : marks_.bars) painter.fillRect(bar.rect.translated(origin), bar.color);
   painter.setPen(shown.numberColor);
   painter.setFont(font_);
   const QSizeF textSize = number_.size();
   const double y = std::round((h - numberHeight_) / 2) - 1;
-  painter.drawStaticText(QPointF((w - textSize.width()) / 2, y), number_);
-  painter.restore();
+  painter.drawStaticText(origin + QPointF((w - textSize.width()) / 2, y), number_);
 }
 
 void DateLabelView::mouseUp(int clickCount) {

@@ -20,14 +20,23 @@ std::optional<DaySpan> dayCellSpan(const VMAppointment& record) {
   return std::nullopt;
 }
 
-void distributeToCells(const QList<VMAppointmentPtr>& records, const QList<DateLabelView*>& cells) {
+DaySpans dayCellSpans(const QList<VMAppointmentPtr>& records) {
+  DaySpans spans;
+  spans.reserve(records.size());
+  for (const VMAppointmentPtr& record : records) spans.append(record ? dayCellSpan(*record) : std::nullopt);
+  return spans;
+}
+
+void distributeToCells(const QList<VMAppointmentPtr>& records, const QList<DateLabelView*>& cells,
+                       const DaySpans* spans) {
   QList<QList<VMAppointmentPtr>> lists(cells.size());
   if (!cells.isEmpty()) {
     const double first = cells.first()->date;
     const double afterLast = cells.last()->dateEnd;
-    for (const VMAppointmentPtr& record : records) {
+    for (qsizetype r = 0; r < records.size(); ++r) {
+      const VMAppointmentPtr& record = records[r];
       if (!record) continue;
-      const std::optional<DaySpan> span = dayCellSpan(*record);
+      const std::optional<DaySpan> span = spans ? spans->at(r) : dayCellSpan(*record);
       if (!span) continue;
       if (span->last() < first) continue;
       if (span->start >= afterLast) break;

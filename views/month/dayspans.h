@@ -24,7 +24,13 @@ struct DaySpan {
 // day's last second. None for per-day copies, message rows and records missing a date.
 std::optional<DaySpan> dayCellSpan(const VMAppointment& record);
 
+// The spans of records, read out once for pages that share them (the months of a year).
+using DaySpans = QList<std::optional<DaySpan>>;
+DaySpans dayCellSpans(const QList<VMAppointmentPtr>& records);
+
 // Gives each cell, in order of days, the records that touch its day, in the order given.
 // The records come sorted by start: the walk ends at the first one that starts after the
-// last cell. Every cell's records are replaced; the cells are not redrawn.
-void distributeToCells(const QList<VMAppointmentPtr>& records, const QList<DateLabelView*>& cells);
+// last cell. Every cell's records are replaced; the cells are not redrawn. `spans`, when
+// given, are the records' spans in the same order.
+void distributeToCells(const QList<VMAppointmentPtr>& records, const QList<DateLabelView*>& cells,
+                       const DaySpans* spans = nullptr);

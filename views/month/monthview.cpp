@@ -177,6 +177,13 @@ void MonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> records) 
   for (DateLabelView* cell : cells_) cell->redisplay();
 }
 
+void MonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> records, const DaySpans& spans) {
+  appointments = std::move(records);
+  distributeToCells(appointments.value_or(QList<VMAppointmentPtr>{}), cells_,
+                    appointments ? &spans : nullptr);
+  for (DateLabelView* cell : cells_) cell->redisplay();
+}
+
 void MonthView::OnMonthClick() {
   if (MonthViewDelegate* owner = delegate.get())
     owner->monthClicked(VMCalendar::shared().calendar().startOfMonth(cells_[14]->date));

@@ -13,6 +13,7 @@
 #include "views/day-list/monthgrid.h"
 #include "views/month/datelabeldelegate.h"
 #include "views/month/daycellhost.h"
+#include "views/month/dayspans.h"
 #include "views/month/monthviewdelegate.h"
 
 class DateLabelView;
@@ -81,6 +82,8 @@ class MonthView : public DayCellHost, public MonthGridView, public DateLabelDele
   virtual void update(foundation::Date date, bool reset);
   // Gives each cell the records that touch its day; records sorted by start.
   virtual void setAppointments(std::optional<QList<VMAppointmentPtr>> records);
+  // The same with the records' spans read out already (a year page shares them).
+  void setAppointments(std::optional<QList<VMAppointmentPtr>> records, const DaySpans& spans);
 
   void OnMonthClick();
   void menuNewEvent();

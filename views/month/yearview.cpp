@@ -1,6 +1,7 @@
 #include "views/month/yearview.h"
 
 #include "model/vmcalendar.h"
+#include "views/month/dayspans.h"
 #include "views/month/monthview.h"
 
 YearMonthView::YearMonthView(QWidget* parent)
@@ -26,7 +27,9 @@ void YearView::update(foundation::Date date) {
 }
 
 void YearView::setAppointments(const std::optional<QList<VMAppointmentPtr>>& records) {
-  for (YearMonthView* month : months_) month->monthView()->setAppointments(records);
+  // Every month walks the whole year: read each record's span once for all twelve.
+  const DaySpans spans = records ? dayCellSpans(*records) : DaySpans();
+  for (YearMonthView* month : months_) month->monthView()->setAppointments(records, spans);
 }
 
 void YearView::resizeEvent(QResizeEvent*) {

@@ -116,14 +116,18 @@ TEST(StoreHostileFile, EveryCorpusFileIsSurvived) {
   EXPECT_FALSE(store.reminders(ReminderPredicate::all()).isEmpty());
 }
 
+// Every second of the day, and weekly occurrences that each last two thousand years, so that
+// every window overlaps all of them.
 TEST(StoreHostileFile, RulesThatExpandBeyondAnyNeedAreBoundedPerQuery) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
-  TempStore temp;
-  temp.put("subdaily.ics", corpus("subdaily.ics"));
-  Store store(temp.root());
-  const auto events = store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00"));
-  EXPECT_GT(events.size(), 0);
-  EXPECT_LE(events.size(), 20001);
+  for (const char* name : {"subdaily.ics", "years-long-weekly.ics"}) {
+    TempStore temp;
+    temp.put(name, corpus(name));
+    Store store(temp.root());
+    const auto events = store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00"));
+    EXPECT_GT(events.size(), 0) << name;
+    EXPECT_LE(events.size(), 20001) << name;
+  }
 }
 
 // Week numbers as the standard's own example counts them, in our expansion.

@@ -20,7 +20,9 @@ TEST_F(AgendaPage, theItemMenuOffersWhatTheItemAllows) {
   calendarstore::Alarm arrive;
   arrive.structuredLocation = calendarstore::StructuredLocation{"Shop", calendarstore::Coordinate{52, 13}};
   placed->reminder->alarms = {arrive};
-  show({located, invitation, readOnly, placed});
+  const VMReminderPtr done = reminder("Done", "2026-03-30T10:00");
+  done->reminder->isCompleted = true;
+  show({located, invitation, readOnly, placed, done});
 
   struct Case {
     VMAppointmentPtr record;
@@ -31,6 +33,8 @@ TEST_F(AgendaPage, theItemMenuOffersWhatTheItemAllows) {
       {invitation, {"Mail", "Copy Link", "-", "Copy", "Duplicate"}},
       {readOnly, {"Mail", "Copy Link", "-", "Copy", "Duplicate"}},
       {placed, {"Complete", "-", "Mail", "Copy Link", "Maps", "-", "Copy", "Duplicate", "-", "Delete"}},
+      // The grids' menu names what the toggle does to a completed reminder.
+      {done, {"Not Completed", "-", "Mail", "Copy Link", "-", "Copy", "Duplicate", "-", "Delete"}},
   };
   for (const Case& c : cases) {
     QMenu* menu = rightClick(inside(rowsOf(c.record)[0]));
@@ -38,6 +42,8 @@ TEST_F(AgendaPage, theItemMenuOffersWhatTheItemAllows) {
     EXPECT_EQ(page.moveRects(), rowsOf(c.record)) << "the row is highlighted while its menu is open";
     if (menu) menu->close();
   }
+  choose(rightClick(inside(rowsOf(done)[0])), "Not Completed");
+  EXPECT_EQ(recorder.calls, QStringList({"complete:Done"}));
 }
 
 TEST_F(AgendaPage, itemActionsReachTheDelegatesAndEndTheHold) {

@@ -21,6 +21,10 @@
 #include "tests/support/records.h"
 #include "tests/support/render.h"
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace monthtest {
 
 using calendarstore::CalendarPtr;

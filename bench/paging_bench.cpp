@@ -1,0 +1,155 @@
+// The pagers at a realistic size: a month of 300 items (timed events ten a day, all-day
+// and multi-day ones, reminders). What one swipe step to the next period costs once the
+// popover's refresh answers it (the new outer page's date, items, layout and paint, and the
+// middle page drawn again), and what a layout switch costs (one container out, another in
+// with its date and items, drawn).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "agenda/appointmentorder.h"
+#include "model/vmevent.h"
+#include "paging/mainviewcontroller.h"
+#include "platform/foundation/calendar.h"
+
+namespace {
+
+using foundation::Date;
+
+constexpr int kItems = 300;
+
+QList<VMAppointmentPtr> month(Date first) {
+  auto source = std::make_shared<calendarstore::Source>();
+  source->title = "Home";
+  QList<calendarstore::CalendarPtr> calendars;
+  for (const QColor& colour :
+       {QColor(27, 173, 248), QColor(204, 0, 0), QColor(52, 170, 80), QColor(255, 149, 0)}) {
+    auto calendar = std::make_shared<calendarstore::Calendar>();
+    calendar->title = colour.name();
+    calendar->color = colour;
+    calendar->source = source;
+    calendars.append(calendar);
+  }
+  const auto cal = foundation::Calendar::current();
+  QList<VMAppointmentPtr> items;
+  for (int i = 0; i < kItems; ++i) {
+    auto event = std::make_shared<calendarstore::Event>();
+    event->calendarItemIdentifier = QString::number(i);
+    event->eventIdentifier = QString::number(i);
+    event->title = QString("Meeting about item %1").arg(i);
+    event->calendar = calendars[i % 4];
+    const Date dayStart = cal.addingDays(first, i % 30);
+    if (i % 15 == 0) {
+      event->isAllDay = true;
+      event->startDate = dayStart;
+      event->endDate = cal.addingDays(dayStart, 1 + i % 3) - 1;
+    } else {
+      event->startDate = cal.addingHours(dayStart, 8 + i % 10);
+      event->endDate = event->startDate + 3600;
+    }
+    if (i % 3 == 0) event->location = "Room 4.12";
+    items.append(std::make_shared<VMEvent>(event, QString()));
+  }
+  std::stable_sort(items.begin(), items.end(), [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) {
+    return appointmentPrecedes(a, b);
+  });
+  return items;
+}
+
+struct Fixture {
+  Fixture() {
+    controller.resize(350, 535);
+    controller.show();
+    first = foundation::Calendar::current().startOfMonth(foundation::now());
+    items = month(first);
+  }
+  MainViewController controller;
+  Date first = 0;
+  QList<VMAppointmentPtr> items;
+};
+
+Fixture& fixture() {
+  static Fixture fixture;
+  return fixture;
+}
+
+// One step forward and the refresh that follows, as the popover answers a swipe.
+template <class Pager, class Show>
+void stepAndRefresh(benchmark::State& state, Pager* pager, Show show) {
+  Fixture& f = fixture();
+  QImage canvas(pager->size(), QImage::Format_ARGB32_Premultiplied);
+  Date date = f.first;
+  show(date);
+  for (auto _ : state) {
+    pager->navigateForward();  // the slide takes no time here
+    date = foundation::Calendar::current().addingDays(date, 7);
+    show(date);
+    // The new outer page drawn as it comes on screen, then the middle page.
+    pager->pages()[2]->render(&canvas);
+    pager->pages()[1]->render(&canvas);
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+}
+
+void BM_SwipeStepWeekAgenda(benchmark::State& state) {
+  Fixture& f = fixture();
+  f.controller.setLayout(ViewType::portrait_WeekAgenda, true, false, true);
+  auto* pager = f.controller.agendaPageControllerView;
+  stepAndRefresh(state, pager, [&](Date date) {
+    pager->setDate(date);
+    pager->setAppointments(f.items);
+  });
+}
+BENCHMARK(BM_SwipeStepWeekAgenda)->Unit(benchmark::kMillisecond);
+
+void BM_SwipeStepWeekGrid(benchmark::State& state) {
+  Fixture& f = fixture();
+  f.controller.setLayout(ViewType::portrait_WeekWeek, true, false, true);
+  auto* pager = f.controller.weekView->weekWeekView;
+  stepAndRefresh(state, pager, [&](Date date) {
+    pager->setDate(date);
+    pager->setAppointments(f.items, date, ViewType::portrait_WeekWeek, false);
+  });
+}
+BENCHMARK(BM_SwipeStepWeekGrid)->Unit(benchmark::kMillisecond);
+
+// Week agenda and week grid in turn: hide one, show the other with its date and items, draw.
+void BM_LayoutSwitch(benchmark::State& state) {
+  Fixture& f = fixture();
+  QImage canvas(f.controller.size(), QImage::Format_ARGB32_Premultiplied);
+  bool grid = false;
+  for (auto _ : state) {
+    grid = !grid;
+    f.controller.setLayout(grid ? ViewType::portrait_WeekWeek : ViewType::portrait_WeekAgenda, false, true,
+                           true);
+    if (grid) {
+      f.controller.weekView->weekWeekView->setDate(f.first);
+      f.controller.weekView->weekWeekView->setAppointments(f.items, f.first, ViewType::portrait_WeekWeek,
+                                                           false);
+    } else {
+      f.controller.agendaPageControllerView->setDate(f.first);
+      f.controller.agendaPageControllerView->setAppointments(f.items);
+    }
+    f.controller.render(&canvas);
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+}
+BENCHMARK(BM_LayoutSwitch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  for (const char* variable :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+    qputenv(variable, home.path().toUtf8());
+  QApplication app(argc, argv);
+  paging::PagingView::setSlideDurationForTesting(0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
