@@ -251,6 +251,10 @@ bool PopoverViewController::popoverShouldClose() { return !alertOpen; }
 void PopoverViewController::popoverDidClose() {
   viewDidDisappear();
   detached_ = false;
+  // Pages and sheets do not outlive the popover they were shown in.
+  presentations_.dismissAll();
+  invitationsViewController_ = nullptr;
+  restoreToolbar();
   if (AppDelegate* delegate = AppDelegate::shared()) delegate->restoreLastApp();
 }
 
@@ -983,10 +987,16 @@ void PopoverViewController::dateLabelClicked(Date day) {
 }
 
 void PopoverViewController::openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  // One editor page at a time.
+  for (QWidget* page : presentations_.presented())
+    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return;
   showAppointment(event, reminder);
 }
 
 void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  // One editor page at a time.
+  for (QWidget* page : presentations_.presented())
+    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return;
   showAppointment(event, reminder);
 }
 
