@@ -31,13 +31,16 @@ QPushButton* toggle(const QString& title, int tag, QWidget* parent) {
   button->setProperty("tag", tag);
   button->setFixedHeight(24);
   button->setMinimumWidth(28);
-  // One look for both states, from the panel's palette, so the dark pop-over keeps it.
+  // One look for both states, in the pop-over's colours (a style sheet's own palette lookup
+  // would take the application's light one).
+  const QPalette look = popoverPalette(popoverIsDark());
   button->setStyleSheet(
-      "QPushButton { background: palette(button); color: palette(button-text); border: 1px solid "
-      "palette(mid); "
-      "border-radius: 3px; padding: 2px 4px; }"
-      "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); "
-      "border-color: palette(highlight); }");
+      QString("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 3px; "
+              "padding: 2px 4px; }"
+              "QPushButton:checked { background: %4; color: %5; border-color: %4; }")
+          .arg(look.color(QPalette::Button).name(), look.color(QPalette::ButtonText).name(),
+               look.color(QPalette::Mid).name(), look.color(QPalette::Highlight).name(),
+               look.color(QPalette::HighlightedText).name()));
   return button;
 }
 
