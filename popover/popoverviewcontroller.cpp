@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +27,8 @@
 #include "popover/popovertoolbar.h"
 #include "resources/interfaceregistry.h"
 #include "views/month/datelabelview.h"
+
+Q_LOGGING_CATEGORY(lcPopover, "quenby.popover", QtWarningMsg)
 
 namespace {
 
@@ -902,6 +905,8 @@ void PopoverViewController::distributeAppointments() {
   }
   scrollTableToTop = true;
   if (!redistributing_) endReload();
+  qCInfo(lcPopover, "showing %lld records of \"%s\"", qint64(currentAppointments.size()),
+         qPrintable(title_.text));
   Q_EMIT distributed();
 }
 
