@@ -701,9 +701,7 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
   if (isKind(layout, ViewType::landscape_List)) {
     currentAppointments =
         asAppointments(dataHelper.filterEvents(searchFilter, false).value_or(QList<VMEventPtr>()));
-    std::stable_sort(
-        currentAppointments.begin(), currentAppointments.end(),
-        [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
+    sortByDisplayOrder(currentAppointments);
     setAppointments(currentAppointments);
     return distributeAppointments();
   }
@@ -713,9 +711,7 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
     return distributeAppointments();
   }
   currentAppointments = asAppointments(*events);
-  std::stable_sort(
-      currentAppointments.begin(), currentAppointments.end(),
-      [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
+  sortByDisplayOrder(currentAppointments);
   setAppointments(currentAppointments);
   distributeAppointments();
 }
@@ -740,9 +736,6 @@ void PopoverViewController::loadReminders() {
 }
 
 void PopoverViewController::remindersLoaded() {
-  const auto byDisplayOrder = [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) {
-    return appointmentPrecedes(a, b);
-  };
   const QList<VMReminderPtr> reminders =
       dataHelper.filterReminders(searchFilter).value_or(QList<VMReminderPtr>());
   if (remindersActive) {
@@ -756,7 +749,7 @@ void PopoverViewController::remindersLoaded() {
         QList<VMAppointmentPtr> placed;
         for (const VMReminderPtr& reminder : reminders)
           if (reminder->startDate && reminder->dueDate) placed.append(reminder);
-        std::stable_sort(placed.begin(), placed.end(), byDisplayOrder);
+        sortByDisplayOrder(placed);
         setAppointments(placed);
       }
     }
@@ -768,9 +761,9 @@ void PopoverViewController::remindersLoaded() {
     return distributeAppointments();
   }
   QList<VMAppointmentPtr> merged = asAppointments(events);
-  std::stable_sort(merged.begin(), merged.end(), byDisplayOrder);
+  sortByDisplayOrder(merged);
   merged.append(asAppointments(reminders));
-  std::stable_sort(merged.begin(), merged.end(), byDisplayOrder);
+  sortByDisplayOrder(merged);
   currentAppointments = merged;
   setAppointments(currentAppointments);
   distributeAppointments();
