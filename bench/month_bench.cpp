@@ -115,6 +115,23 @@ void BM_YearPageLayoutAndPaint(benchmark::State& state) {
     benchmark::DoNotOptimize(canvas.constBits());
   }
 }
+// The three parts of the above, apart.
+void BM_YearPagePart(benchmark::State& state) {
+  const QList<VMAppointmentPtr> records = items(march() - 80 * 86400.0, 365, 3000);
+  YearView year;
+  year.resize(330, 480);
+  year.update(march());
+  year.setAppointments(records);
+  QImage canvas(year.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    if (state.range(0) == 0) year.update(march());
+    if (state.range(0) == 1) year.setAppointments(records);
+    if (state.range(0) == 2) year.render(&canvas);
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+}
+BENCHMARK(BM_YearPagePart)->Arg(0)->Arg(1)->Arg(2)->ArgName("update_records_paint")->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_YearPageLayoutAndPaint)->Arg(1)->Arg(2)->ArgName("scale")->Unit(benchmark::kMicrosecond);
 
 void BM_MonthPageLayout(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "controls/tinting.h"
 #include "platform/foundation/localization.h"
@@ -78,6 +79,18 @@ void NavigationTitleButton::paintEvent(QPaintEvent*) {
     ascent = std::max(ascent, metrics.ascent());
   }
   const qreal available = width() - 4;
+  // A title that is too wide first gives up a few pixels of size, then its tail.
+  if (total > available) {
+    const qreal scale = std::max(0.75, available / total);
+    total = 0;
+    ascent = 0;
+    for (Piece& piece : pieces) {
+      piece.font.setPixelSize(std::max(1, int(std::floor(piece.font.pixelSize() * scale))));
+      const QFontMetricsF metrics(piece.font);
+      total += metrics.horizontalAdvance(piece.text);
+      ascent = std::max(ascent, metrics.ascent());
+    }
+  }
   qreal x = total <= available ? (width() - total) / 2 : 2;
   const qreal baseline = (height() + ascent) / 2 - 2;
   for (const Piece& piece : pieces) {

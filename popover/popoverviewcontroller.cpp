@@ -22,6 +22,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "popover/loadspans.h"
+#include "popover/mainviewlayouts.h"
 #include "popover/popovertoolbar.h"
 #include "resources/interfaceregistry.h"
 #include "views/month/datelabelview.h"
@@ -153,11 +154,8 @@ PopoverViewController::~PopoverViewController() {
 
 void PopoverViewController::registerInterfaces() {
   resources::InterfaceRegistry::shared().registerWidget("Main", "PopoverViewController", [](QWidget* parent) {
-    // The layout switcher is added by the paging layer when it registers itself.
-    auto* layouts = resources::InterfaceRegistry::shared().instantiate("Main", "MainViewController");
-    std::unique_ptr<PopoverLayouts> switcher(dynamic_cast<PopoverLayouts*>(layouts));
-    if (layouts && !switcher) delete layouts;
-    return new PopoverViewController(std::move(switcher), EventStoreManager::shared(), parent);
+    return new PopoverViewController(std::make_unique<MainViewLayouts>(), EventStoreManager::shared(),
+                                     parent);
   });
 }
 

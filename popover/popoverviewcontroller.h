@@ -12,6 +12,7 @@
 #include "model/viewtype.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
+#include "paging/pagerprotocols.h"
 #include "platform/ui/popoverwindow.h"
 #include "popover/navigationtitle.h"
 #include "popover/popoverlayouts.h"
@@ -27,6 +28,7 @@
 #include "views/week-grid/weekviewalldaydelegate.h"
 
 class PopoverToolbar;
+class SearchViewDelegate;
 class QMenu;
 
 // The popover's content controller: it owns the selected date, the toolbar, reminders mode
@@ -45,6 +47,14 @@ class PopoverViewController : public QWidget,
                               public WeekGridViewDelegate,
                               public DayGridViewDelegate,
                               public WeekViewAllDayDelegate,
+                              public MonthPageControllerDelegate,
+                              public MonthPageControllerCWDelegate,
+                              public MiniMonthPageControllerDelegate,
+                              public WeekViewPageControllerDelegate,
+                              public AgendaPageControllerDelegate,
+                              public WeekWeekPageControllerDelegate,
+                              public WeekDayPageControllerDelegate,
+                              public YearPageControllerDelegate,
                               public PopoverViewMouseDelegate {
   Q_OBJECT
 
@@ -73,6 +83,8 @@ class PopoverViewController : public QWidget,
   bool resizeHorizontal = false;
 
   PopoverView* popoverView() const { return popoverView_; }
+  // What answers the List layout's search panel; none until the panel is built.
+  SearchViewDelegate* searchDelegate() const { return nullptr; }
   PopoverToolbar* toolbar() const { return toolbar_; }
   PopoverLayouts* mainViewController() const { return layouts_.get(); }
   ViewType currentLayout() const { return layouts_ ? layouts_->currentLayout() : ViewType::none; }
@@ -139,17 +151,17 @@ class PopoverViewController : public QWidget,
   // A year or a month from the first day of the selected month, a week from the selected date
   // or its week's start, landing on today within the present period; a day step within one
   // week only redistributes.
-  void previousYear() { stepYear(-1); }
-  void nextYear() { stepYear(1); }
-  void previousMonth() { stepMonth(-1); }
-  void nextMonth() { stepMonth(1); }
-  void previousWeek(bool fromWeekStart) { stepWeek(-1, fromWeekStart); }
-  void nextWeek(bool fromWeekStart) { stepWeek(1, fromWeekStart); }
-  void previousDay() { stepDay(-1); }
-  void nextDay() { stepDay(1); }
+  void previousYear() override { stepYear(-1); }
+  void nextYear() override { stepYear(1); }
+  void previousMonth() override { stepMonth(-1); }
+  void nextMonth() override { stepMonth(1); }
+  void previousWeek(bool fromWeekStart) override { stepWeek(-1, fromWeekStart); }
+  void nextWeek(bool fromWeekStart) override { stepWeek(1, fromWeekStart); }
+  void previousDay() override { stepDay(-1); }
+  void nextDay() override { stepDay(1); }
 
   // Answers to the calendar views.
-  void yearDayClicked(foundation::Date day);
+  void yearDayClicked(foundation::Date day) override;
   void dateLabelClicked(foundation::Date day);
   void dateLabelClicked(DateLabelView* label) override;
   void monthClicked(foundation::Date month) override;

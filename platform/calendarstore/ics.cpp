@@ -8,6 +8,8 @@ namespace calendarstore::detail {
 
 namespace {
 
+constexpr size_t kMaxDepth = 16;
+
 // Where the value starts: the first colon outside a quoted parameter value.
 qsizetype valueColon(const QByteArray& text) {
   bool quoted = false;
@@ -209,6 +211,9 @@ std::shared_ptr<IcsComponent> parseIcs(const QByteArray& data) {
       if (name != "BEGIN") return nullptr;
     }
     if (name == "BEGIN") {
+      // Calendars nest three deep; a file nested far deeper would overflow the stack of every
+      // recursive walk (serialize, clone, even the tree's destruction).
+      if (stack.size() >= kMaxDepth) return nullptr;
       auto c = std::make_shared<IcsComponent>(line.value().trimmed().toUpper());
       c->begin = std::move(line);
       if (stack.empty()) {

@@ -58,7 +58,7 @@ class IcsComponent {
   QByteArray serialize() const;
 };
 
-// nullptr when the text is not one well-nested calendar object.
+// nullptr when the text is not one well-nested calendar object (or nests deeper than 16).
 std::shared_ptr<IcsComponent> parseIcs(const QByteArray& data);
 
 // Value formatting (escapeText, quoteParameter, foldLine and vtimezone in icalendartext.h).

@@ -1,9 +1,11 @@
 #include "app/statusdrawing.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include "tests/support/environment.h"
 
@@ -91,7 +93,11 @@ TEST(StatusDrawing, clockFonts) {
   EXPECT_EQ(named.baselineOffset, 2);
   EXPECT_EQ(named.font.pixelSize(), 14);
   EXPECT_EQ(statusdrawing::clockFont("", 2, false).baselineOffset, 0) << "the offset belongs to a named font";
-  EXPECT_TRUE(QFontInfo(statusdrawing::clockFont("", 0, true).font).fixedPitch());
+  // What the clock needs of a monospaced font: every digit as wide as the others (a font's
+  // fixed-pitch flag depends on which monospace font the machine has installed).
+  const QFontMetricsF digits(statusdrawing::clockFont("", 0, true).font);
+  for (QChar digit : QString("123456789"))
+    EXPECT_EQ(digits.horizontalAdvance(digit), digits.horizontalAdvance('0'));
 }
 
 TEST(StatusDrawing, iconImageAndNumberColourFollowScreensAndAppearance) {
@@ -101,12 +107,9 @@ TEST(StatusDrawing, iconImageAndNumberColourFollowScreensAndAppearance) {
     const char* image;
     QColor color;
   } cases[] = {
-      {false, false, true, 1, "status", Qt::black},
-      {false, false, true, 2, "status_empty", Qt::white},
-      {false, false, false, 2, "status_empty", Qt::black},
-      {true, false, true, 2, "status_bw", Qt::white},
-      {true, true, false, 1, "status2_bw", Qt::black},
-      {false, true, false, 1, "status2", Qt::black},
+      {false, false, true, 1, "status", Qt::black},        {false, false, true, 2, "status_empty", Qt::white},
+      {false, false, false, 2, "status_empty", Qt::black}, {true, false, true, 2, "status_bw", Qt::white},
+      {true, true, false, 1, "status2_bw", Qt::black},     {false, true, false, 1, "status2", Qt::black},
       {false, true, true, 3, "status2_empty", Qt::white},
   };
   for (const auto& c : cases) {

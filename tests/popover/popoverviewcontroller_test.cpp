@@ -31,7 +31,10 @@ class RecordingLayouts : public PopoverLayouts {
     layout = type == ViewType::userDefaults ? stored : type;
   }
   void setDelegates(PopoverViewController* controller) override { list->setCustomdelegate(controller); }
-  void showDate(Date date) override { shownDates.append(date); }
+  void showDate(Date date) override {
+    shownDates.append(date);
+    if (auto hook = std::exchange(onShowDate, nullptr)) hook();
+  }
   void setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments, Date, bool) override {
     ++appointmentHandOvers;
     pages = appointments;
@@ -69,6 +72,8 @@ class RecordingLayouts : public PopoverLayouts {
   QList<Date> shownDates;
   std::optional<QList<VMAppointmentPtr>> pages;
   int appointmentHandOvers = 0;
+  // Once, from inside the next reload (its start shows the period).
+  std::function<void()> onShowDate;
   int redisplays = 0;
 };
 
@@ -88,6 +93,8 @@ class PopoverController : public AgendaStore {
   }
   PopoverViewController& make() {
     open();
+    // Counts of reloads are the test's own: the files written above must not add one.
+    manager->observeStoreChanges(false);
     auto owned = std::make_unique<RecordingLayouts>();
     layouts = owned.get();
     controller = std::make_unique<PopoverViewController>(std::move(owned), *manager);
@@ -128,16 +135,18 @@ TEST_F(PopoverController, openingLoadsTheSelectedPeriodAndListsIt) {
 
 TEST_F(PopoverController, requestsDuringAReloadAreCoalescedIntoOneMore) {
   PopoverViewController& popover = make();
+  bool running = false;
+  layouts->onShowDate = [&] {
+    running = manager->refreshing;
+    popover.refresh(true, false);
+    popover.refresh(false, false);
+    popover.refresh(true, true);
+  };
   popover.viewWillAppear();
-  QCoreApplication::sendPostedEvents();  // starts the reload; its loads report in a later pass
-  ASSERT_TRUE(manager->refreshing && !manager->refreshingWait);
-  // The first reload runs: these three make exactly one more.
-  popover.refresh(true, false);
-  popover.refresh(false, false);
-  popover.refresh(true, true);
   ASSERT_TRUE(modeltest::waitUntil([&] { return distributions >= 2; }));
   ASSERT_TRUE(settled());
   foundation::dispatch::runMainUntilIdle();
+  EXPECT_TRUE(running) << "the three came while the first reload ran";
   EXPECT_EQ(distributions, 2);
   // The protocol is not wedged: a later request reloads again.
   popover.refresh(false, false);
@@ -149,15 +158,16 @@ TEST_F(PopoverController, aRedistributionDuringAReloadLeavesTheReloadRunning) {
   PopoverViewController& popover = make();
   popover.viewWillAppear();
   ASSERT_TRUE(settled());
+  int before = 0;
+  bool stillRunning = false;
+  layouts->onShowDate = [&] {
+    before = distributions;
+    popover.dateLabelClicked(at("2026-03-26T00:00"));  // same month: redistributes at once
+    stillRunning = manager->refreshing && distributions == before + 1;
+  };
   popover.refresh(true, true);
-  // One pass over what is posted starts the reload; its loads report in a later pass.
-  QCoreApplication::sendPostedEvents();
-  ASSERT_TRUE(manager->refreshing);
-  const int before = distributions;
-  popover.dateLabelClicked(at("2026-03-26T00:00"));  // same month: redistributes at once
-  EXPECT_EQ(distributions, before + 1);
-  EXPECT_TRUE(manager->refreshing) << "only the reload's own distribution ends it";
   ASSERT_TRUE(settled());
+  EXPECT_TRUE(stillRunning) << "only the reload's own distribution ends it";
   EXPECT_EQ(distributions, before + 2);
 }
 
@@ -232,6 +242,7 @@ class PopoverWithoutAccess : public PopoverController {
   PopoverViewController& makeDenied() {
     storetest::writeFile(dir.path() + "/plain", "not a folder");
     manager = std::make_unique<EventStoreManager>(dir.path() + "/plain/calendars");
+    manager->observeStoreChanges(false);
     auto owned = std::make_unique<RecordingLayouts>();
     layouts = owned.get();
     controller = std::make_unique<PopoverViewController>(std::move(owned), *manager);
@@ -268,6 +279,53 @@ TEST_F(PopoverController, withoutVisibleCalendarsTheLayoutsEmptyAndTheNextReload
   popover.refresh(false, false);
   ASSERT_TRUE(modeltest::waitUntil([&] { return distributions == 2; }));
   EXPECT_TRUE(settled());
+}
+
+}  // namespace
+
+#include <QDir>
+
+#include "popover/mainviewlayouts.h"
+
+namespace {
+
+// The controller with the real layout switcher, pagers and pages.
+class PopoverOnScreen : public PopoverController {
+ protected:
+  PopoverViewController& makeReal() {
+    open();
+    manager->observeStoreChanges(false);
+    controller = std::make_unique<PopoverViewController>(std::make_unique<MainViewLayouts>(), *manager);
+    QObject::connect(controller.get(), &PopoverViewController::distributed, [this] { ++distributions; });
+    controller->resize(350, 675);
+    controller->show();
+    return *controller;
+  }
+  void render(const QString& name) {
+    QDir().mkpath("renders");
+    controller->grab().save("renders/" + name + ".png");
+  }
+};
+
+TEST_F(PopoverOnScreen, everyLayoutShowsTheLoadedPeriod) {
+  event("trip", "SUMMARY:Trip\nDTSTART;VALUE=DATE:20260323\nDTEND;VALUE=DATE:20260325");
+  event("lunch", "SUMMARY:Lunch\nDTSTART;TZID=Europe/Berlin:20260325T120000\nDURATION:PT1H");
+  todo("paint", "SUMMARY:Buy paint\nDUE;TZID=Europe/Berlin:20260325T170000");
+  PopoverViewController& popover = makeReal();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(popover.currentLayout(), ViewType::portrait_MonthList);
+  EXPECT_EQ(popover.navigationTitle().text, "March 2026");
+  render("popover-monthlist");
+  for (int raw = 0; raw < 16; ++raw) {
+    const ViewType type = *viewTypeFromRawValue(raw);
+    popover.setViewType(type, true, true, false);
+    popover.refresh(true, true);
+    ASSERT_TRUE(modeltest::waitUntil([&] { return !manager->refreshingWait; }));
+    ASSERT_TRUE(settled()) << raw;
+    EXPECT_EQ(popover.currentLayout(), type);
+    render(QStringLiteral("popover-layout-%1").arg(raw));
+  }
 }
 
 }  // namespace

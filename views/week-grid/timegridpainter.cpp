@@ -46,6 +46,19 @@ void gradient(QPainter& p, const QRectF& g, const QColor& color, bool isLight, b
   p.fillRect(g, lg);
 }
 
+// A box with corners rounded by 2 pt, from three plain fills: a path fill per item costs a
+// busy week's paint most of its time.
+void roundedBox(QPainter& p, const QRectF& r, const QColor& color) {
+  if (r.width() < 4 || r.height() < 4) return p.fillRect(r, color);
+  p.fillRect(QRectF(r.x() + 2, r.y(), r.width() - 4, r.height()), color);
+  p.fillRect(QRectF(r.x(), r.y() + 2, 2, r.height() - 4), color);
+  p.fillRect(QRectF(r.right() - 2, r.y() + 2, 2, r.height() - 4), color);
+  p.fillRect(QRectF(r.x() + 1, r.y() + 1, 1, 1), color);
+  p.fillRect(QRectF(r.right() - 2, r.y() + 1, 1, 1), color);
+  p.fillRect(QRectF(r.x() + 1, r.bottom() - 2, 1, 1), color);
+  p.fillRect(QRectF(r.right() - 2, r.bottom() - 2, 1, 1), color);
+}
+
 void checkbox(QPainter& p, const QRectF& r, double cx, const QColor& color) {
   p.setPen(QPen(color, 0.5));
   p.setBrush(Qt::NoBrush);
@@ -76,12 +89,8 @@ void travelLine(QPainter& p, const GridLook& look, const GridPiece& piece, const
     drawTemplate(p, QRectF(text.x(), text.y() + look.fontOffset * 0.5, 16, 16), image, color);
     rect.adjust(20, 0, 0, 0);
   }
-  const QTextLayout& layout = texts.layout(line, 0, rect.width(), look.regularFont, look.regularFont);
   p.setPen(color);
-  p.save();
-  p.setClipRect(rect, Qt::IntersectClip);
-  layout.draw(&p, rect.topLeft());
-  p.restore();
+  texts.draw(p, rect, texts.lines(line, 0, rect.width(), look.regularFont, look.regularFont));
 }
 
 void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
@@ -89,23 +98,23 @@ void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceT
   const QRectF& r = piece.rect;
   const Insets in = textInsets(look, piece);
   QRectF rect(r.x() + in.left, r.y() + in.top, r.width() - in.left, r.height() - in.bottom);
-  const QColor color = itemTextColor(item, look.isLight);
+  // The fading first and last days end in white in the light themes: white text would vanish.
+  const bool fades = piece.kind == Kind::start || piece.kind == Kind::end;
+  const QColor color = fades && look.isLight ? item.darkerColor : itemTextColor(item, look.isLight);
   const bool week = look.grid == GridLook::Grid::week;
   if (piece.band > 0 && piece.kind != Kind::end) {
-    if (piece.band > look.fontOffset + (week ? 12 : 17)) travelLine(p, look, piece, rect, color, texts);
+    if (piece.band > look.fontOffset + (week ? 12 : 17))
+      travelLine(p, look, piece, rect, look.isLight ? item.darkerColor : QColor(Qt::white), texts);
     rect.adjust(0, piece.band, 0, 0);
   }
   if (!week && piece.event && piece.kind == Kind::box && item.hasAttachment) rect.adjust(0, 0, -20, 0);
   if (rect.width() <= 0 || rect.height() <= 0 || piece.text.isEmpty()) return;
   const bool canceled = piece.event && piece.event->event->status == calendarstore::EventStatus::Canceled;
   const QFont& rest = piece.reminder && week ? look.reminderRegularFont : look.regularFont;
-  const QTextLayout& layout = texts.layout(piece.text, piece.titleLength, rect.width(),
-                                           canceled ? look.canceledFont : look.itemFont, rest);
   p.setPen(color);
-  p.save();
-  p.setClipRect(rect, Qt::IntersectClip);
-  layout.draw(&p, rect.topLeft());
-  p.restore();
+  texts.draw(p, rect,
+             texts.lines(piece.text, piece.titleLength, rect.width(),
+                         canceled ? look.canceledFont : look.itemFont, rest));
 }
 
 void paintBox(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
@@ -128,9 +137,8 @@ void paintBox(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTe
   if (box) {
     if (piece.band > 0)
       hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, piece.band), withAlpha(item.color, 0.1));
-    p.setPen(Qt::NoPen);
-    p.setBrush(look.isLight ? item.lighterColor : item.darkerColor);
-    p.drawRoundedRect(QRectF(r.x(), r.y() + piece.band, r.width(), r.height() - piece.band), 2, 2);
+    roundedBox(p, QRectF(r.x(), r.y() + piece.band, r.width(), r.height() - piece.band),
+               look.isLight ? item.lighterColor : item.darkerColor);
     if (piece.moved) {
       p.setPen(QPen(look.background, 0.5));
       p.drawLine(QPointF(r.x() + 2, r.y() + 0.5), QPointF(r.right() - 1, r.y() + 0.5));
@@ -193,36 +201,60 @@ GridLook GridLook::make(Grid grid, int fontOffset, double dpr) {
   return look;
 }
 
-const QTextLayout& PieceTextCache::layout(const QString& text, int titleLength, double width,
-                                          const QFont& title, const QFont& rest) {
+const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& text, int titleLength,
+                                                               double width, const QFont& title,
+                                                               const QFont& rest) {
   Entry& entry = entries_[{text, int(width * 4)}];
-  if (!entry.layout || entry.width != width || entry.titleLength != titleLength ||
-      entry.layout->font() != title) {
-    entry.layout = std::make_shared<QTextLayout>(text, title);
+  if (entry.width != width || entry.titleLength != titleLength || entry.title != title ||
+      entry.rest != rest) {
+    // QTextLayout breaks lines only at line separators; the texts use line feeds.
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(shown, title);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WordWrap);
-    entry.layout->setTextOption(option);
-    if (titleLength < text.size()) {
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    if (titleLength < shown.size()) {
       QTextLayout::FormatRange range;
       range.start = titleLength;
-      range.length = int(text.size()) - titleLength;
+      range.length = int(shown.size()) - titleLength;
       range.format.setFont(rest);
-      entry.layout->setFormats({range});
+      layout.setFormats({range});
     }
-    entry.layout->beginLayout();
+    entry.lines.clear();
+    layout.beginLayout();
     double y = 0;
-    for (QTextLine line = entry.layout->createLine(); line.isValid(); line = entry.layout->createLine()) {
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(width);
       line.setPosition(QPointF(0, y));
       y += line.height();
     }
-    entry.layout->endLayout();
+    layout.endLayout();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      const QTextLine line = layout.lineAt(i);
+      entry.lines.push_back({line.y(), line.y() + line.height(), line.glyphRuns()});
+    }
     entry.width = width;
     entry.titleLength = titleLength;
+    entry.title = title;
+    entry.rest = rest;
   }
   if (entry.generation != generation_ + 1) ++used_;
   entry.generation = generation_ + 1;
-  return *entry.layout;
+  return entry.lines;
+}
+
+void PieceTextCache::draw(QPainter& p, const QRectF& rect, const std::vector<Line>& lines) const {
+  for (const Line& line : lines) {
+    if (line.top >= rect.height()) break;
+    const bool cut = line.bottom > rect.height();
+    if (cut) {
+      p.save();
+      p.setClipRect(rect, Qt::IntersectClip);
+    }
+    for (const QGlyphRun& run : line.runs) p.drawGlyphRun(rect.topLeft(), run);
+    if (cut) p.restore();
+  }
 }
 
 void PieceTextCache::endPaint() {
@@ -236,9 +268,12 @@ void PieceTextCache::endPaint() {
 }
 
 void paintPieces(QPainter& p, const std::vector<GridPiece>& pieces, const GridLook& look,
-                 PieceTextCache& texts) {
+                 PieceTextCache& texts, const QRectF& exposed) {
   p.save();
+  // Boxes and bars are axis-aligned on half points: whole device pixels from 2x on.
+  p.setRenderHint(QPainter::Antialiasing, false);
   for (const GridPiece& piece : pieces) {
+    if (!exposed.isNull() && !exposed.intersects(piece.rect.normalized())) continue;
     if (piece.moved) {
       p.setCompositionMode(currentCompositingOperation(&p));
       p.fillRect(piece.rect, look.background);
@@ -261,14 +296,29 @@ void paintPieces(QPainter& p, const std::vector<GridPiece>& pieces, const GridLo
 }
 
 void hatch(QPainter& p, const QRectF& rect, const QColor& color) {
-  p.save();
-  p.setPen(QPen(color, 8));
-  p.setClipRect(rect, Qt::IntersectClip);
-  const double m = std::max(rect.width(), rect.height());
-  const double h = rect.height();
-  for (double s = rect.x() - m; s <= rect.right(); s += 9)
-    p.drawLine(QPointF(s - 4, rect.y() + h + 4), QPointF(s + 4 + h, rect.y() - 4));
-  p.restore();
+  // One period of the stripes (9 pt across, 45 degrees) as a tile, drawn once per colour:
+  // stroking each 8-pt line costs a paint of a busy week its speed.
+  static QHash<QRgb, QBrush> tiles;
+  const QRgb key = color.rgba();
+  auto it = tiles.find(key);
+  if (it == tiles.end()) {
+    constexpr int scale = 4, period = 9;
+    QImage tile(period * scale, period * scale, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter t(&tile);
+    t.setRenderHint(QPainter::Antialiasing);
+    t.scale(scale, scale);
+    t.setPen(QPen(color, 8, Qt::SolidLine, Qt::FlatCap));
+    for (int s = -3 * period; s <= 3 * period; s += period)
+      t.drawLine(QPointF(s - 4, period + 4), QPointF(s + 4 + period, -4));
+    t.end();
+    tile.setDevicePixelRatio(scale);
+    it = tiles.insert(key, QBrush(tile));
+  }
+  QBrush brush = *it;
+  // Stripes start at the rectangle's lower left, as the rule draws them from there.
+  brush.setTransform(QTransform::fromTranslate(rect.x(), rect.bottom()));
+  p.fillRect(rect, brush);
 }
 
 QColor withAlpha(QColor color, double alpha) {

@@ -2,9 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
-#include <QTextLayout>
 #include <memory>
 #include <vector>
 
@@ -31,21 +31,30 @@ struct GridLook {
   static GridLook make(Grid grid, int fontOffset, double devicePixelRatio = 1);
 };
 
-// Prepared text of the pieces, kept across paints: a drag or a timer repaint lays out no
-// text again. Entries no paint has used for a while are dropped.
+// Prepared text of the pieces, kept across paints: a drag or a timer repaint shapes no text
+// again, it only draws the glyph runs. Entries no paint has used for a while are dropped.
 class PieceTextCache {
  public:
-  const QTextLayout& layout(const QString& text, int titleLength, double width, const QFont& title,
-                            const QFont& rest);
+  struct Line {
+    double top = 0, bottom = 0;
+    QList<QGlyphRun> runs;
+  };
+  // The text wrapped to the width: the title in `title`, from `titleLength` on in `rest`.
+  const std::vector<Line>& lines(const QString& text, int titleLength, double width, const QFont& title,
+                                 const QFont& rest);
+  // Draws them from `rect`'s top left in the painter's pen; lines below the rect are left
+  // out and one that crosses its bottom is cut there.
+  void draw(QPainter& painter, const QRectF& rect, const std::vector<Line>& lines) const;
   void clear() { entries_.clear(); }
   void endPaint();
   qsizetype size() const { return entries_.size(); }
 
  private:
   struct Entry {
-    std::shared_ptr<QTextLayout> layout;
+    std::vector<Line> lines;
     double width = 0;
-    int titleLength = 0;
+    int titleLength = -1;
+    QFont title, rest;
     quint64 generation = 0;
   };
   QHash<std::pair<QString, int>, Entry> entries_;  // by text and width in quarter points
@@ -56,8 +65,9 @@ class PieceTextCache {
 // The pieces' painting: the clearing of a moved piece, boxes with their status styles and
 // travel bands, the fading first and last days of multi-day items, the colour bars, the
 // reminders' check squares (day grid) and the text blocks.
+// Pieces outside `exposed` (when given) are passed over.
 void paintPieces(QPainter& painter, const std::vector<GridPiece>& pieces, const GridLook& look,
-                 PieceTextCache& texts);
+                 PieceTextCache& texts, const QRectF& exposed = QRectF());
 
 // Diagonal stripes 9 pt apart over a rectangle, 8 pt wide, clipped to it.
 void hatch(QPainter& painter, const QRectF& rect, const QColor& color);

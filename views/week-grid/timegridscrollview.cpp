@@ -19,6 +19,8 @@ TimeGridScrollView::TimeGridScrollView(const char* zoomKey, QWidget* parent)
   // The scroller stays out of sight; wheel, trackpad and drags scroll.
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(false);
+  // The page gives the grid its background by theme.
+  viewport()->setAutoFillBackground(false);
 }
 
 void TimeGridScrollView::setGrid(TimeGridView* grid, WeekGridInvisibleView* top,
@@ -28,6 +30,7 @@ void TimeGridScrollView::setGrid(TimeGridView* grid, WeekGridInvisibleView* top,
   bottom_ = bottom;
   top_->isTop = true;
   setWidget(grid_);
+  grid_->setAutoFillBackground(false);  // setWidget turns it on; the page draws the background
   top_->setParent(this);
   bottom_->setParent(this);
   top_->raise();

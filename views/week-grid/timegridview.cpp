@@ -117,7 +117,8 @@ void TimeGridView::scrollTimer() {
   const std::optional<double> next = autoScrollStep(scrollRequest_, origin, bar->maximum());
   if (!next) return;
   bar->setValue(int(std::lround(*next)));
-  if (*next > 0 && *next < bar->maximum()) afterAutoScroll(scrollRequest_, bar->value());
+  if (*next > 0 && *next < bar->maximum())
+    afterAutoScroll(scrollRequest_, bar->value(), area->viewport()->height());
 }
 
 const std::vector<GridPiece>& TimeGridView::pieces() const {
@@ -134,10 +135,15 @@ double TimeGridView::hourHeight() const { return (height() - 8) / range_.hours()
 
 void TimeGridView::invalidateLayout() {
   layoutDirty_ = true;
-  update();
+  redrawAnimated();
 }
 
 void TimeGridView::redrawAnimated() {
+  refreshSettings();
+  update();
+}
+
+void TimeGridView::refreshSettings() {
   const auto& defaults = PlistManager::shared().defaults();
   const HourRange range = HourRange::current();
   const int fontOffset = int(defaults.integerForKey(grid_ == GridLook::Grid::week ? "fontWeek" : "fontDay"));
@@ -158,7 +164,6 @@ void TimeGridView::redrawAnimated() {
   showTime_ = showTime;
   showReminders_ = showReminders;
   look_.wideSuperview = !parentWidget() || parentWidget()->width() >= parentWidget()->height();
-  update();
 }
 
 void TimeGridView::ensureLayout() const {
@@ -189,7 +194,7 @@ void TimeGridView::resizeEvent(QResizeEvent* event) {
   if (task_) updateMoveShape();
 }
 
-void TimeGridView::paintEvent(QPaintEvent*) {
+void TimeGridView::paintEvent(QPaintEvent* event) {
   if (!hasPeriod()) return;
   ensureLayout();
   QPainter p(this);
@@ -202,7 +207,7 @@ void TimeGridView::paintEvent(QPaintEvent*) {
   p.setPen(QColor(170, 170, 170));
   for (const TimeScale::Line& line : lines)
     p.drawText(QRectF(0, line.y - 5, 34, 20), Qt::AlignRight | Qt::AlignTop, labels[size_t(line.hour)]);
-  paintPieces(p, pieces_, look_, texts_);
+  paintPieces(p, pieces_, look_, texts_, event->rect());
   drawMovePreview(p);
   drawTimeNow(p);
 }

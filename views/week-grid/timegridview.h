@@ -105,7 +105,9 @@ class TimeGridView : public QWidget {
   virtual std::optional<QPointF> endHandle() const = 0;
   virtual QRectF moveTitleRect() const = 0;
   // The day grid's timer keeps the held item under a resting pointer while it scrolls.
-  virtual void afterAutoScroll(double request, double origin) { (void)request, (void)origin; }
+  virtual void afterAutoScroll(double request, double origin, double visibleHeight) {
+    (void)request, (void)origin, (void)visibleHeight;
+  }
 
   void moveItem(QPointF p);
   const std::vector<QString>& hourLabels() const;
@@ -119,6 +121,7 @@ class TimeGridView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void refreshSettings();
   void ensureLayout() const;
   void hold(const VMAppointment* item);
   void release();

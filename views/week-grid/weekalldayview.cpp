@@ -128,6 +128,8 @@ WeekAllDayScrollView::WeekAllDayScrollView(QWidget* parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(false);
   setWidget(allDayView_);
+  allDayView_->setAutoFillBackground(false);
+  viewport()->setAutoFillBackground(false);
   setFixedHeight(0);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/calendarstore/ics.h"
 #include "platform/calendarstore/store.h"
 #include "tests/platform/calendarstore/fixtures.h"
 
@@ -65,4 +66,14 @@ TEST(ICalendarText, theStoreWritesByTheSameRules) {
   const QByteArray written = readFile(e->file.path);
   EXPECT_TRUE(written.contains("\r\nSUMMARY:one\\ntwo\r\n")) << written.constData();
   EXPECT_TRUE(written.contains("TZOFFSETFROM:-004430\r\n")) << written.constData();
+}
+
+// The writer's own reading of a file refuses absurd nesting before any recursive walk meets it.
+TEST(ICalendarText, TheWritersParserRefusesDeepNesting) {
+  QByteArray deep = "BEGIN:VCALENDAR\r\n";
+  for (int i = 0; i < 200000; ++i) deep += "BEGIN:X\r\n";
+  for (int i = 0; i < 200000; ++i) deep += "END:X\r\n";
+  deep += "END:VCALENDAR\r\n";
+  EXPECT_EQ(detail::parseIcs(deep), nullptr);
+  EXPECT_NE(detail::parseIcs(ics(event("a", "SUMMARY:A\nBEGIN:VALARM\nTRIGGER:-PT5M\nEND:VALARM"))), nullptr);
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "popover/popoverlayouts.h"
+
+class MainViewController;
+
+// The popover's view of the layout switcher: which pager of which container of the shown
+// layout gets the period, the records and the redraws.
+class MainViewLayouts : public PopoverLayouts {
+ public:
+  MainViewLayouts();
+  ~MainViewLayouts() override;
+
+  MainViewController* mainViewController() const { return main_; }
+
+  QWidget* widget() override;
+  ViewType currentLayout() const override;
+  void setLayout(ViewType type, bool force, bool save, bool portrait) override;
+  void setDelegates(PopoverViewController* controller) override;
+  void showDate(foundation::Date date) override;
+  void setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments, foundation::Date selected,
+                       bool scrollToTop) override;
+  void redisplay() override;
+  void zoom(bool in) override;
+  TableView* dayList() override;
+  MonthGridView* monthPage() override;
+  void setGridTimersActive(bool active, bool shownLayoutOnly) override;
+  void setSearchReminders(bool reminders) override;
+
+ private:
+  MainViewController* main_;
+};

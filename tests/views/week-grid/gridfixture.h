@@ -1,0 +1,230 @@
+#pragma once
+// Records and grids for the time grids' tests: calendars in memory, Berlin time, weeks
+// from Monday, Wednesday 25 March 2026 14:00 (the week ends with the spring change on Sunday
+// 29 March), American English; a recorder stands in for the popover controller and for the
+// page controller's clipboard.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLayout>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/colorhelpers.h"
+#include "model/plistmanager.h"
+#include "model/theme.h"
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/formatting.h"
+#include "tests/support/environment.h"
+#include "views/day-grid/daygridviewdelegate.h"
+#include "views/week-grid/weekgridviewdelegate.h"
+#include "views/week-grid/weekviewalldaydelegate.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << '{' << list.join(", ").toStdString() << '}';
+}
+
+namespace gridtest {
+
+using calendarstore::CalendarPtr;
+using foundation::Date;
+
+inline Date at(const char* isoLocal) { return testsupport::dateIn(isoLocal, "Europe/Berlin"); }
+inline QString local(Date date) {
+  return foundation::toDateTime(date, QTimeZone("Europe/Berlin")).toString("yyyy-MM-ddTHH:mm");
+}
+
+// Every call of the grids' delegates as "command:title", and the clipboard.
+class Recorder : public WeekGridViewDelegate,
+                 public WeekGridViewDelegate2,
+                 public DayGridViewDelegate,
+                 public DayGridViewDelegate2,
+                 public WeekViewAllDayDelegate {
+ public:
+  void updateNavigationTitle(const std::optional<QString>& title) override {
+    titles.append(title.value_or("-"));
+  }
+  void showAppointment(const VMEventPtr& e, const VMReminderPtr& r) override { note("open", e, r); }
+  void saveMovedEvent(const VMEventPtr& e) override {
+    note("save", e, nullptr);
+    saved.append(local(e->event->startDate) + " " + local(e->event->endDate));
+  }
+  void saveMovedReminder(const VMReminderPtr& r) override {
+    note("save", nullptr, r);
+    saved.append(local(*r->startDate) + " " + local(*r->dueDate));
+  }
+  void newEvent(std::optional<Date> start, const VMEventPtr& t) override {
+    note("newEvent", t, nullptr);
+    starts.append(start ? local(*start) : "-");
+  }
+  void newReminder(std::optional<Date> start, const VMReminderPtr& t) override {
+    note("newReminder", nullptr, t);
+    starts.append(start ? local(*start) : "-");
+  }
+  void toggleCompleted(const VMReminderPtr& r, bool completed) override {
+    note(completed ? "complete" : "uncomplete", nullptr, r);
+  }
+  void deleteAppointment(const VMEventPtr& e, const VMReminderPtr& r) override { note("delete", e, r); }
+  void shareByMail(const VMEventPtr& e, const VMReminderPtr& r) override { note("mail", e, r); }
+  void openInMaps(const VMEventPtr& e, const VMReminderPtr& r) override { note("maps", e, r); }
+  void copyLink(const VMEventPtr& e, const VMReminderPtr& r) override { note("link", e, r); }
+
+  VMEventPtr copiedEvent() override { return copyEvent; }
+  VMReminderPtr copiedReminder() override { return copyReminder; }
+  void setCopied(const VMEventPtr& e, const VMReminderPtr& r) override {
+    copyEvent = e;
+    copyReminder = r;
+  }
+
+  QStringList calls, saved, starts, titles;
+  VMEventPtr copyEvent;
+  VMReminderPtr copyReminder;
+
+ private:
+  void note(const char* command, const VMEventPtr& event, const VMReminderPtr& reminder) {
+    const VMAppointment* record = event ? static_cast<VMAppointment*>(event.get()) : reminder.get();
+    calls.append(QString(command) + ":" + (record ? record->fullTitleNoAttachment.value_or("") : QString()));
+  }
+};
+
+class GridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    foundation::UserDefaults::resetForTesting();
+    foundation::Calendar::setFirstWeekdayForTesting(2);
+    set("dayStartsAt", 8);
+    set("dayEndsAt", 20);
+    set("dayWeekTime", true);
+    set("showOnADayRemindersWithEvents", true);
+    setTheme(0);
+  }
+  void TearDown() override {
+    foundation::dispatch::runMainUntilIdle();
+    foundation::Calendar::setFirstWeekdayForTesting(std::nullopt);
+    foundation::UserDefaults::resetForTesting();
+    ThemeManager::shared().update();
+  }
+
+  static void set(const char* key, const QVariant& value) {
+    PlistManager::shared().defaults().set(value, key);
+  }
+  static void setTheme(int theme) {
+    set("theme", theme);
+    ThemeManager::shared().update();
+  }
+
+  static CalendarPtr calendar(const QString& title, QColor color, bool writable = true) {
+    auto source = std::make_shared<calendarstore::Source>();
+    source->title = "Home";
+    auto calendar = std::make_shared<calendarstore::Calendar>();
+    calendar->calendarIdentifier = title;
+    calendar->title = title;
+    calendar->color = color;
+    calendar->source = source;
+    calendar->allowsContentModifications = writable;
+    return calendar;
+  }
+
+  VMEventPtr event(const QString& title, const char* start, const char* end, CalendarPtr in = nullptr,
+                   bool allDay = false) {
+    auto e = std::make_shared<calendarstore::Event>();
+    e->calendarItemIdentifier = title;
+    e->eventIdentifier = title;
+    e->title = title;
+    e->calendar = in ? in : personal;
+    e->startDate = at(start);
+    e->endDate = at(end);
+    e->isAllDay = allDay;
+    if (allDay) e->endDate -= 1;
+    return std::make_shared<VMEvent>(e, attachments.path());
+  }
+  VMEventPtr invitation(const QString& title, const char* start, const char* end,
+                        calendarstore::ParticipantStatus s) {
+    VMEventPtr e = event(title, start, end);
+    e->invitationStatus = s;
+    return e;
+  }
+  VMReminderPtr reminder(const QString& title, const char* start, const char* due, CalendarPtr in = nullptr,
+                         bool allDay = false) {
+    auto r = std::make_shared<calendarstore::Reminder>();
+    r->calendarItemIdentifier = title;
+    r->title = title;
+    r->calendar = in ? in : tasks;
+    auto components = [allDay](const char* iso) {
+      const QDateTime t = QDateTime::fromString(iso, Qt::ISODate);
+      calendarstore::DateComponents c;
+      c.year = t.date().year();
+      c.month = t.date().month();
+      c.day = t.date().day();
+      if (!allDay) {
+        c.hour = t.time().hour();
+        c.minute = t.time().minute();
+      }
+      return c;
+    };
+    r->startDateComponents = components(start);
+    r->dueDateComponents = components(due);
+    return std::make_shared<VMReminder>(r, attachments.path());
+  }
+
+  // A widget drawn at twice its size, saved as build/tests/views/renders/<name>.png.
+  static QImage render(QWidget& widget, const QString& name) {
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    if (widget.layout()) widget.layout()->activate();
+    image.fill(ThemeManager::shared().isLight() ? QColor(Qt::white) : darkBackgroundColor());
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    const QString folder = QCoreApplication::applicationDirPath() + "/../renders";
+    QDir().mkpath(folder);
+    image.save(folder + "/" + name + ".png");
+    return image;
+  }
+  static QColor pixel(const QImage& image, qreal x, qreal y) {
+    return image.pixelColor(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio()));
+  }
+
+  // Pointer input through the window, as real input arrives.
+  static void press(QWidget& w, QPointF p, Qt::MouseButton b = Qt::LeftButton) {
+    QTest::mousePress(&w, b, {}, p.toPoint());
+  }
+  static void moveTo(QWidget& w, QPointF p) {
+    QMouseEvent move(QEvent::MouseMove, p, w.mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &move);
+  }
+  static void release(QWidget& w, QPointF p, Qt::MouseButton b = Qt::LeftButton) {
+    QTest::mouseRelease(&w, b, {}, p.toPoint());
+  }
+  // Press, release, the double-click press and its release, as a window delivers them.
+  static void doubleClick(QWidget& w, QPointF p) {
+    QTest::mouseClick(&w, Qt::LeftButton, {}, p.toPoint());
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, w.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &dbl);
+    release(w, p);
+  }
+  static void drag(QWidget& w, QPointF from, QPointF to) {
+    press(w, from);
+    for (int step = 1; step <= 4; ++step) moveTo(w, from + (to - from) * step / 4.0);
+    release(w, to);
+  }
+
+  testsupport::ScopedXdg xdg;
+  testsupport::ScopedTimeZone zone{"Europe/Berlin"};
+  testsupport::ScopedLocale locale{"en_US"};
+  testsupport::ScopedNow now{at("2026-03-25T14:00")};
+  QTemporaryDir attachments;
+  CalendarPtr personal = calendar("Personal", QColor(27, 173, 248));
+  CalendarPtr work = calendar("Work", QColor(204, 0, 0));
+  CalendarPtr readOnly = calendar("Holidays", QColor(52, 170, 80), false);
+  CalendarPtr tasks = calendar("Tasks", QColor(255, 149, 0));
+  Recorder recorder;
+};
+
+}  // namespace gridtest

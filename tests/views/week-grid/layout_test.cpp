@@ -1,0 +1,142 @@
+#include "tests/views/week-grid/gridfixture.h"
+#include "views/week-grid/weekweekview.h"
+
+namespace gridtest {
+namespace {
+
+using Kind = GridPiece::Kind;
+
+// Hours 8-20 on 608 pt (50 pt an hour) and columns of 100 pt from x = 40; Monday is 40,
+// Wednesday 240.
+class WeekLayoutTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    grid.resize(739, 608);
+    grid.setWeek(at("2026-03-25T12:00"));
+  }
+  const std::vector<GridPiece>& layout(const QList<VMAppointmentPtr>& items) {
+    grid.setAppointments(items);
+    grid.redrawAnimated();
+    return grid.pieces();
+  }
+  static QRectF r(double x, double y, double w, double h) { return QRectF(x, y, w, h); }
+
+  WeekWeekView grid;
+};
+
+TEST_F(WeekLayoutTest, aOneDayEventSpansToOnePointAboveItsEnd) {
+  const auto& pieces = layout({event("Call", "2026-03-25T10:00", "2026-03-25T11:00")});
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].kind, Kind::box);
+  EXPECT_EQ(pieces[0].rect, r(240.5, 108, 98, 49));
+  EXPECT_FALSE(pieces[0].moved);
+}
+
+TEST_F(WeekLayoutTest, travelTimeAddsABandAbove) {
+  VMEventPtr e = event("Call", "2026-03-25T10:00", "2026-03-25T11:00");
+  e->event->travelTime = 1800;
+  const auto& pieces = layout({e});
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].rect, r(240.5, 83, 98, 74));
+  EXPECT_DOUBLE_EQ(pieces[0].band, 25);
+}
+
+TEST_F(WeekLayoutTest, overlappingItemsMoveRightOneLaneEach) {
+  const auto& pieces = layout({event("A", "2026-03-25T10:00", "2026-03-25T11:00"),
+                               event("B", "2026-03-25T10:00", "2026-03-25T11:00"),
+                               reminder("C", "2026-03-25T10:15", "2026-03-25T10:45")});
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].rect.x(), 240.5);
+  EXPECT_DOUBLE_EQ(pieces[1].rect.x(), 260.5);
+  EXPECT_DOUBLE_EQ(pieces[1].rect.width(), 78);
+  EXPECT_DOUBLE_EQ(pieces[2].rect.x(), 280.5);
+  EXPECT_DOUBLE_EQ(pieces[2].rect.width(), 58);
+  EXPECT_TRUE(pieces[1].moved && pieces[2].moved);
+}
+
+TEST_F(WeekLayoutTest, itemsThatOnlyMeetStayInTheirLane) {
+  for (bool reversed : {false, true}) {
+    QList<VMAppointmentPtr> items{event("A", "2026-03-25T10:00", "2026-03-25T11:00"),
+                                  event("B", "2026-03-25T11:00", "2026-03-25T12:00")};
+    if (reversed) std::swap(items[0], items[1]);
+    const auto& pieces = layout(items);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_FALSE(pieces[0].moved || pieces[1].moved) << reversed;
+  }
+  const auto& half = layout({event("A", "2026-03-25T10:00", "2026-03-25T11:00"),
+                             event("B", "2026-03-25T10:30", "2026-03-25T11:30")});
+  EXPECT_DOUBLE_EQ(half[1].rect.x(), 260.5);
+}
+
+TEST_F(WeekLayoutTest, aMultiDayEventHasAStartAndAnEndPiece) {
+  const auto& pieces = layout({event("Trip", "2026-03-24T18:00", "2026-03-26T10:00")});
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].kind, Kind::start);
+  EXPECT_EQ(pieces[0].rect, r(140.5, 508, 98, 99));  // at most two hours less a point
+  EXPECT_EQ(pieces[1].kind, Kind::end);
+  EXPECT_EQ(pieces[1].rect, r(340, 8, 100, 99));  // Thursday's whole column, up to 10:00
+  EXPECT_EQ(pieces[0].item, pieces[1].item);
+  EXPECT_TRUE(pieces[0].text.contains("Trip"));
+}
+
+TEST_F(WeekLayoutTest, itemsOutsideTheWeekOrTheGridDrawNothing) {
+  const auto& pieces = layout({event("Through", "2026-03-20T10:00", "2026-04-02T10:00"),
+                               event("Before", "2026-03-22T10:00", "2026-03-23T00:00"),
+                               event("After", "2026-03-30T00:00", "2026-03-30T01:00"),
+                               event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", nullptr, true),
+                               std::make_shared<VMAppointment>(QString("Access denied"))});
+  EXPECT_TRUE(pieces.empty());
+  const auto& endOnly = layout({event("Late", "2026-03-20T10:00", "2026-03-24T10:00")});
+  ASSERT_EQ(endOnly.size(), 1u);
+  EXPECT_EQ(endOnly[0].kind, Kind::end);
+}
+
+TEST_F(WeekLayoutTest, shortItemsKeepAMinimumHeightAndLongOnesTheShownHours) {
+  const auto& pieces = layout({event("Short", "2026-03-25T09:00", "2026-03-25T09:05"),
+                               event("Long", "2026-03-26T06:00", "2026-03-26T22:00")});
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_DOUBLE_EQ(pieces[0].rect.height(), 12);
+  EXPECT_EQ(pieces[1].rect, r(340.5, 8, 98, 608 - 8 - 1));
+}
+
+TEST_F(WeekLayoutTest, remindersFollowTheirSetting) {
+  const QList<VMAppointmentPtr> items{reminder("Pay", "2026-03-25T09:00", "2026-03-25T09:30")};
+  EXPECT_EQ(layout(items).size(), 1u);
+  set("showOnADayRemindersWithEvents", false);
+  EXPECT_TRUE(layout(items).empty());
+}
+
+TEST_F(WeekLayoutTest, theDaylightSavingDayKeepsItsWallClockPlaces) {
+  const auto& pieces = layout({event("Brunch", "2026-03-29T10:00", "2026-03-29T11:00")});
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].rect, r(640.5, 108, 98, 49));
+}
+
+TEST_F(WeekLayoutTest, equalFirstAndLastHoursShowOneHour) {
+  set("dayStartsAt", 9);
+  set("dayEndsAt", 9);
+  const auto& pieces = layout({event("Call", "2026-03-25T09:00", "2026-03-25T09:30")});
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(grid.hourRange(), (HourRange{9, 10}));
+  EXPECT_DOUBLE_EQ(pieces[0].rect.height(), 300 - 1);
+}
+
+TEST_F(WeekLayoutTest, titleRangesStayInsideTheDrawnText) {
+  // Title with the attachment mark, emoji and a combining mark; the texts carry the title
+  // without the mark.
+  EXPECT_EQ(titleLengthIn(QString::fromUtf8("Caf\u00e9 \U0001F600\nRoom 1"),
+                          QString::fromUtf8("Caf\u00e9 \U0001F600")),
+            7);
+  EXPECT_EQ(titleLengthIn(QString::fromUtf8("Cafe\u0301\nRoom"), QString::fromUtf8("Cafe\u0301 \u00b0")), 5);
+  EXPECT_EQ(titleLengthIn("Short", QString("Short title")), 5);
+  VMEventPtr e = event(QString::fromUtf8("Plan \U0001F680"), "2026-03-25T10:00", "2026-03-25T11:00");
+  e->fullTitle = *e->fullTitleNoAttachment + QString::fromUtf8(" \u00b0");
+  const auto& pieces = layout({e});
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_LE(pieces[0].titleLength, pieces[0].text.size());
+  EXPECT_EQ(pieces[0].text.mid(0, pieces[0].titleLength), *e->fullTitleNoAttachment);
+}
+
+}  // namespace
+}  // namespace gridtest

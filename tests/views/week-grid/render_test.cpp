@@ -1,0 +1,133 @@
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "tests/views/week-grid/gridfixture.h"
+#include "views/week-grid/gridinvisibleview.h"
+#include "views/week-grid/weekalldayview.h"
+#include "views/week-grid/weekweekscrollview.h"
+
+namespace gridtest {
+namespace {
+
+// A week page as the pager builds it: the all-day strip above the grid's scroll view.
+class WeekRenderTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(strip = new WeekAllDayScrollView);
+    layout->addWidget(scroll = new WeekWeekScrollView, 1);
+    page.resize(739, 560);
+    page.show();
+    scroll->gridView()->setDelegate(&recorder);
+    scroll->gridView()->setWeek(at("2026-03-25T12:00"));
+  }
+  void showBusyWeek() {
+    using S = calendarstore::ParticipantStatus;
+    VMEventPtr travel = event("Client visit\xF0\x9F\x9A\x97", "2026-03-24T13:00", "2026-03-24T15:00", work);
+    travel->event->travelTime = 2700;
+    travel->event->location =
+        "Hafenstra\xC3\x9F"
+        "e 4";
+    travel->prepareTexts(true);
+    VMEventPtr canceled = event("Retro", "2026-03-27T15:00", "2026-03-27T16:00", work);
+    canceled->event->status = calendarstore::EventStatus::Canceled;
+    QList<VMAppointmentPtr> items{
+        event("Stand-up", "2026-03-23T09:00", "2026-03-23T09:30", work),
+        event("Design review", "2026-03-23T10:00", "2026-03-23T12:00", work),
+        event("Lunch with Ana", "2026-03-23T11:00", "2026-03-23T12:30"),
+        event("Stand-up", "2026-03-24T09:00", "2026-03-24T09:30", work),
+        travel,
+        invitation("Board call", "2026-03-25T10:00", "2026-03-25T11:00", S::Declined),
+        invitation("Vendor demo", "2026-03-25T11:30", "2026-03-25T12:30", S::Tentative),
+        invitation("All hands", "2026-03-25T15:00", "2026-03-25T16:00", S::Pending),
+        event("Dentist", "2026-03-25T16:30", "2026-03-25T17:15"),
+        event("Workshop", "2026-03-26T16:00", "2026-03-28T11:00", work),
+        event("Focus time", "2026-03-26T09:00", "2026-03-26T12:00", work),
+        event("1:1", "2026-03-26T10:00", "2026-03-26T10:30", work),
+        event("Sync", "2026-03-26T10:15", "2026-03-26T11:00", work),
+        canceled,
+        reminder("Pay rent", "2026-03-27T09:00", "2026-03-27T09:30"),
+        reminder("Call mum", "2026-03-29T10:00", "2026-03-29T10:00"),
+        event("Brunch", "2026-03-29T11:00", "2026-03-29T13:00"),
+        event("Concert", "2026-03-27T19:00", "2026-03-27T21:00"),
+        event("Holiday", "2026-03-23T00:00", "2026-03-25T00:00", readOnly, true),
+        event("Conference", "2026-03-24T00:00", "2026-03-28T00:00", work, true),
+        event("Birthday Ana", "2026-03-26T00:00", "2026-03-27T00:00", nullptr, true),
+    };
+    strip->update(items, at("2026-03-25T12:00"), ViewType::portrait_WeekWeek);
+    scroll->setAppointments(items, false);
+    scroll->gridView()->redrawAnimated();
+    scroll->verticalScrollBar()->setValue(
+        int(scroll->gridView()->columns().days[0].y(at("2026-03-23T08:30"))));
+    scroll->updateInvisibleItems();
+  }
+
+  QWidget page;
+  WeekAllDayScrollView* strip = nullptr;
+  WeekWeekScrollView* scroll = nullptr;
+};
+
+TEST_F(WeekRenderTest, aBusyWeekInLightAndDark) {
+  set("dayStartsAt", 7);
+  set("dayEndsAt", 21);
+  showBusyWeek();
+  const QImage light = render(page, "week-busy-light");
+  // The Monday stand-up's box is filled with its calendar's light shade.
+  const QRectF standup = scroll->gridView()->pieces()[0].rect.translated(
+      0, strip->height() - scroll->verticalScrollBar()->value());
+  EXPECT_EQ(pixel(light, standup.x() + 30, standup.y() + standup.height() - 3).rgb(),
+            scroll->gridView()->pieces()[0].item->lighterColor.rgb());
+  setTheme(3);
+  scroll->gridView()->redrawAnimated();
+  const QImage dark = render(page, "week-busy-dark");
+  EXPECT_EQ(pixel(dark, standup.x() + 30, standup.y() + standup.height() - 3).rgb(),
+            scroll->gridView()->pieces()[0].item->darkerColor.rgb());
+}
+
+TEST_F(WeekRenderTest, aDragInProgress) {
+  showBusyWeek();
+  WeekWeekView& grid = *scroll->gridView();
+  scroll->verticalScrollBar()->setValue(int(grid.columns().days[0].y(at("2026-03-23T13:30"))));
+  const QRectF dentist = grid.pieces()[8].rect;
+  press(grid, dentist.center());
+  moveTo(grid, dentist.center() + QPointF(100, -60));
+  render(page, "week-drag");
+  EXPECT_TRUE(grid.holdsItem());
+  EXPECT_TRUE(local(grid.moveEvent()->event->startDate).startsWith("2026-03-26T15:"));
+  release(grid, dentist.center() + QPointF(100, -60));
+}
+
+TEST_F(WeekRenderTest, markersForItemsOutOfView) {
+  showBusyWeek();
+  scroll->verticalScrollBar()->setValue(int(scroll->gridView()->columns().days[0].y(at("2026-03-23T11:45"))));
+  scroll->updateInvisibleItems();
+  render(page, "week-markers");
+  EXPECT_FALSE(scroll->invisibleItemsViewTop()->items.isEmpty());
+  EXPECT_FALSE(scroll->invisibleItemsViewBottom()->items.isEmpty());
+}
+
+TEST_F(WeekRenderTest, anAllDayStripOfSeveralRows) {
+  QList<VMAppointmentPtr> items;
+  const char* days[][2] = {{"2026-03-23", "2026-03-26"}, {"2026-03-24", "2026-03-25"},
+                           {"2026-03-25", "2026-03-30"}, {"2026-03-21", "2026-03-24"},
+                           {"2026-03-26", "2026-03-28"}, {"2026-03-24", "2026-03-28"}};
+  int i = 0;
+  for (auto& d : days) {
+    const QByteArray a = QByteArray(d[0]) + "T00:00", b = QByteArray(d[1]) + "T00:00";
+    ++i;
+    items.append(
+        event(QString("All-day %1").arg(i), a.constData(), b.constData(), i % 2 ? work : personal, true));
+  }
+  items.append(event("Retreat", "2026-03-23T15:00", "2026-03-27T10:00"));
+  strip->update(items, at("2026-03-25T12:00"), ViewType::portrait_WeekWeek);
+  page.layout()->activate();
+  render(*strip->allDayView(), "week-allday-rows");
+  EXPECT_GE(strip->allDayView()->contentHeight(), 4 * 21 + 2);
+  EXPECT_EQ(strip->height(), std::min(111, int(strip->allDayView()->contentHeight())));
+}
+
+}  // namespace
+}  // namespace gridtest
