@@ -1,6 +1,6 @@
-// The time grids at a busy size: a week of 200 timed items and 20 all-day items. What a
-// layout of the items costs, a paint of the whole grid at 1x, and one drag step (the
-// pointer event, the new drag value, the layout and the repaint).
+// The time grids at a busy size: a week of 200 timed items and 20 all-day items, a day of 60
+// timed items. What a layout of the items costs, a paint at 1x, and one drag step (the
+// pointer event, the new drag value, the layout and the repaint of the visible part).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include "model/vmcalendar.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
+#include "views/day-grid/weekdayscrollview.h"
 #include "views/week-grid/alldaylayout.h"
 #include "views/week-grid/weekalldayview.h"
 #include "views/week-grid/weekweekscrollview.h"
@@ -111,6 +112,45 @@ void BM_WeekPaintScreenful(benchmark::State& state) {
 }
 BENCHMARK(BM_WeekPaintScreenful)->Unit(benchmark::kMillisecond);
 
+struct DayFixture {
+  DayFixture() : day(VMCalendar::shared().calendar().startOfDay(foundation::now())), data(day, 60, 0, 1) {
+    page.resize(360, 600);
+    page.show();
+    page.setDate(day);
+    page.setAppointments(data.items, false);
+    page.gridView()->redrawAnimated();
+  }
+  foundation::Date day;
+  Items data;
+  WeekDayScrollView page;
+};
+
+DayFixture& dayPage() {
+  static DayFixture* fixture = new DayFixture;
+  return *fixture;
+}
+
+// A layout of the day's items and a paint of the screenful that shows them.
+void BM_DayLayoutAndPaint(benchmark::State& state) {
+  DayFixture& f = dayPage();
+  WeekDayView& grid = *f.page.gridView();
+  GridMetrics metrics;
+  metrics.indent = 0.166;
+  metrics.minHeight = 25;
+  metrics.itemInset = 1;
+  metrics.endPieceFullColumn = false;
+  metrics.wholeDayPieces = true;
+  QImage canvas(grid.size(), QImage::Format_ARGB32_Premultiplied);
+  const QRect visible(0, grid.height() / 4, grid.width(), f.page.viewport()->height());
+  size_t pieces = 0;
+  for (auto _ : state) {
+    pieces = layoutTimedItems(f.data.items, grid.columns(), metrics, true, true).size();
+    grid.render(&canvas, visible.topLeft(), QRegion(visible));
+  }
+  state.counters["pieces"] = double(pieces);
+}
+BENCHMARK(BM_DayLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
 void send(QWidget& w, QEvent::Type type, QPointF p, Qt::MouseButtons buttons) {
   QMouseEvent event(type, p, w.mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                     buttons, Qt::NoModifier);
@@ -136,6 +176,23 @@ void BM_WeekDragStep(benchmark::State& state) {
   send(grid, QEvent::MouseButtonRelease, box.center(), Qt::NoButton);
 }
 BENCHMARK(BM_WeekDragStep)->Unit(benchmark::kMillisecond);
+
+void BM_DayDragStep(benchmark::State& state) {
+  DayFixture& f = dayPage();
+  WeekDayView& grid = *f.page.gridView();
+  const QRectF box = grid.pieces().front().rect;
+  send(grid, QEvent::MouseButtonPress, box.center(), Qt::LeftButton);
+  QImage canvas(grid.size(), QImage::Format_ARGB32_Premultiplied);
+  const QRect visible(0, 0, grid.width(), f.page.viewport()->height());
+  int step = 0;
+  for (auto _ : state) {
+    send(grid, QEvent::MouseMove, box.center() + QPointF(0, (step % 5) * 13.0), Qt::LeftButton);
+    grid.render(&canvas, QPoint(), QRegion(visible));
+    ++step;
+  }
+  send(grid, QEvent::MouseButtonRelease, box.center(), Qt::NoButton);
+}
+BENCHMARK(BM_DayDragStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

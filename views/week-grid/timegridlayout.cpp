@@ -74,8 +74,16 @@ QPointF GridColumns::endPoint(Date end, Date start) const {
 }
 
 bool rectsIntersect(const QRectF& a, const QRectF& b) {
-  const QRectF r = a.normalized(), s = b.normalized();
-  return r.left() < s.right() && s.left() < r.right() && r.top() < s.bottom() && s.top() < r.bottom();
+  // Called for every pair of pieces: no normalized copies.
+  auto span = [](double start, double length) {
+    return length < 0 ? std::pair{start + length, start} : std::pair{start, start + length};
+  };
+  const auto [ax0, ax1] = span(a.x(), a.width());
+  const auto [bx0, bx1] = span(b.x(), b.width());
+  if (!(ax0 < bx1 && bx0 < ax1)) return false;
+  const auto [ay0, ay1] = span(a.y(), a.height());
+  const auto [by0, by1] = span(b.y(), b.height());
+  return ay0 < by1 && by0 < ay1;
 }
 
 bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, double quarterHeight,
@@ -140,7 +148,10 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       // A zero-length event at the very start still shows.
       const Date s = *event->startDateInterval, e = *event->endDateInterval;
       if (s >= rangeEnd || e < rangeStart || (e == rangeStart && s < e)) continue;
-      event->prepareTexts(false);
+      // Texts are made once, on the first layout that needs them.
+      if (!event->titleLocation || !event->titleNoneNoneLocation || !event->titleNoneMediumLocation ||
+          !event->titleMediumNoneLocation)
+        event->prepareTexts(false);
       piece.event = event;
       start = event->event->startDate;
       end = event->event->endDate;
@@ -166,7 +177,10 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     }
     QRectF r(q.x() + 0.5, q.y(), itemWidth, oneDay ? e.y() - q.y() - 1 : std::min(tailHeight, e.y()));
 
-    if (!oneDay && metrics.wholeDayPieces && start < shownStart && end > shownEnd) {
+    // On a day between its first and last the all-day strip shows it.
+    const bool firstOrLastDay = *item->normalizedStartDateInterval == columns.days.first().day() ||
+                                *item->normalizedEndDateInterval == columns.days.first().day();
+    if (!oneDay && metrics.wholeDayPieces && start < shownStart && end > shownEnd && firstOrLastDay) {
       r = QRectF(columns.x0 + 0.5, top, itemWidth, columns.height - top - 1);
       piece.band = 0;
       const bool moved = cascade(r, pieces, dayWidth, quarterHeight, metrics);

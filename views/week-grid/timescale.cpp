@@ -38,6 +38,8 @@ TimeScale::TimeScale(Date day, HourRange range, double height, Rows rows,
   visibleStart_ = clock(range_.first);
   visibleEnd_ = clock(range_.last);
   nextMidnight_ = clock(24);
+  // Most days run 24 even hours; placing a time then needs no calendar at all.
+  evenDay_ = nextMidnight_ - day_ == 86400 && visibleStart_ - day_ == range_.first * 3600.0;
   if (mode_ == Rows::OwnHours) {
     rows_ = std::max(1.0, (visibleEnd_ - visibleStart_) / 3600.0);
     quarters_ = std::max(1, int((nextMidnight_ - visibleStart_) / 900));
@@ -54,6 +56,8 @@ double TimeScale::y(Date date) const {
 
 int TimeScale::minutesFromFirstHour(Date date) const {
   if (mode_ == Rows::OwnHours) return int(std::floor((date - visibleStart_) / 60));
+  if (evenDay_ && date >= day_ && date < nextMidnight_)
+    return int(std::floor((date - day_) / 60)) - range_.first * 60;
   const foundation::DateComponents c = calendar_.components(date);
   const int days = date >= day_ && date < nextMidnight_ ? 0 : calendar_.daysBetween(day_, date);
   return days * 1440 + c.hour * 60 + c.minute - range_.first * 60;

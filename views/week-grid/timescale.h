@@ -89,4 +89,5 @@ class TimeScale {
   foundation::Date visibleStart_ = 0;
   foundation::Date visibleEnd_ = 0;
   foundation::Date nextMidnight_ = 0;
+  bool evenDay_ = false;  // no change of the clock's offset: minutes are elapsed minutes
 };

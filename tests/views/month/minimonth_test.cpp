@@ -143,6 +143,9 @@ TEST_F(MonthPage, theGridShowsSixWeeksFromTheWeekOfTheFirst) {
   EXPECT_EQ(page.grid().cells[24].headerFill, QColor(221, 31, 41));  // today
   EXPECT_FALSE(page.grid().cells[32].headerFill);
   EXPECT_EQ(page.grid().weekdayNames.first(), "SUN");
+  page.resize(551, 505);
+  show("2026-03-12T00:00", {});
+  EXPECT_EQ(page.grid().weekdayNames.first(), "SUNDAY");
   foundation::Calendar::setFirstWeekdayForTesting(2);
   set("showCalendarWeeks", true);
   page.resize(350, 505);

@@ -59,6 +59,7 @@ TEST_F(PageRenders, yearPage) {
   render(year, "year-light");
   setTheme(6);
   year.update(at("2026-03-25T00:00"));
+  year.setAppointments(march());
   render(year, "year-dark");
 }
 

@@ -31,6 +31,10 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
   *os << '{' << list.join(", ").toStdString() << '}';
 }
 
+inline void PrintTo(const QRectF& r, std::ostream* os) {
+  *os << '(' << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ')';
+}
+
 namespace gridtest {
 
 using calendarstore::CalendarPtr;
