@@ -112,6 +112,7 @@ struct Step {
   QString target;  // the file written: the path, or the file its link points to
   QString temp;    // the new text, written and synced, until it is put in place
   std::optional<QByteArray> original;
+  mode_t mode = 0644;  // the original's, for putting it back
   bool done = false;
 };
 
@@ -125,7 +126,7 @@ void undo(FileSystem& fs, std::vector<Step>& steps) {
       ok = fs.unlink(encoded(c.path)) == 0;
     } else if (c.content) {
       ok = replaceFile(fs, it->target, *it->original).has_value();
-    } else if (auto temp = writeTemporary(fs, c.path, *it->original, 0644)) {
+    } else if (auto temp = writeTemporary(fs, c.path, *it->original, it->mode)) {
       ok = installNew(fs, *temp, c.path, *it->original) == 0;
       if (!temp->isEmpty()) fs.unlink(encoded(*temp));
     }
@@ -186,6 +187,7 @@ std::expected<QHash<QString, QByteArray>, Error> applyChanges(FileSystem& fs,
     // An item that is a link keeps being one: the file it points to takes the new text.
     if (c.content && QFileInfo(c.path).isSymLink()) s.target = QFileInfo(c.path).canonicalFilePath();
     s.original = readRegular(s.target);
+    s.mode = modeOf(s.target);
     if (!s.original || s.target.isEmpty()) return std::unexpected(systemError(kWriteFailed, EIO));
   }
   auto dropTemporaries = [&] {
@@ -196,7 +198,7 @@ std::expected<QHash<QString, QByteArray>, Error> applyChanges(FileSystem& fs,
   };
   for (Step& s : steps) {
     if (!s.change->content) continue;
-    auto temp = writeTemporary(fs, s.target, *s.change->content, s.change->isNew ? 0644 : modeOf(s.target));
+    auto temp = writeTemporary(fs, s.target, *s.change->content, s.mode);
     if (!temp) {
       dropTemporaries();
       return std::unexpected(systemError(kWriteFailed, temp.error()));

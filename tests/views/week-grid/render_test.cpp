@@ -75,6 +75,10 @@ TEST_F(WeekRenderTest, aBusyWeekInLightAndDark) {
   set("dayEndsAt", 21);
   showBusyWeek();
   const QImage light = render(page, "week-busy-light");
+  // The now line lies on the hour lines' scale: exactly on the 14:00 line.
+  const double nowY = scroll->gridView()->columns().days[2].y(at("2026-03-25T14:00")) + strip->height() -
+                      scroll->verticalScrollBar()->value();
+  EXPECT_EQ(pixel(light, 600, nowY + 0.25).rgb(), QColor(221, 31, 41).rgb());
   // The Monday stand-up's box is filled with its calendar's light shade.
   const QRectF standup = scroll->gridView()->pieces()[0].rect.translated(
       0, strip->height() - scroll->verticalScrollBar()->value());

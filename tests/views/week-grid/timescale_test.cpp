@@ -1,6 +1,7 @@
 #include "views/week-grid/timescale.h"
 
 #include "tests/views/week-grid/gridfixture.h"
+#include "views/week-grid/timegridview.h"
 
 namespace gridtest {
 namespace {
@@ -92,6 +93,31 @@ TEST_F(TimeScaleTest, aScaleOfTheDaysOwnHoursHasTheRowsTheClockRunsThrough) {
   const TimeScale shown = scale("2026-03-29T00:00", 8, 20, 608, Rows::OwnHours);
   EXPECT_DOUBLE_EQ(shown.rowCount(), 12);
   EXPECT_EQ(local(shown.quarterStart(0)), "2026-03-29T08:00");
+}
+
+}  // namespace
+}  // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+TEST_F(GridTest, hourLabelsAndTheNowTagCompareTheFormattersOwnText) {
+  // ICU writes a narrow no-break space before AM and PM.
+  const std::vector<QString> english = makeHourLabels();
+  ASSERT_EQ(english.size(), 24u);
+  EXPECT_EQ(english[0], "12 AM");
+  EXPECT_EQ(english[12], "Noon");
+  EXPECT_EQ(english[13], "1 PM");
+  EXPECT_EQ(nowTagText(at("2026-03-25T10:37")), "10:37");
+  EXPECT_EQ(nowTagText(at("2026-03-25T22:37")), "10:37");
+  {
+    testsupport::ScopedLocale german("de_DE");
+    EXPECT_EQ(makeHourLabels()[13], "13:00");
+    EXPECT_EQ(nowTagText(at("2026-03-25T22:37")), "22:37");
+  }
+  testsupport::ScopedLocale chinese("zh_TW");
+  EXPECT_EQ(makeHourLabels()[13], QString::fromUtf8("下午1"));
+  EXPECT_EQ(nowTagText(at("2026-03-25T09:41")), "9:41");
 }
 
 }  // namespace
