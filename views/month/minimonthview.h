@@ -43,7 +43,9 @@ class MiniMonthView : public QWidget {
   explicit MiniMonthView(QWidget* parent = nullptr);
 
   WeakInterface<MiniMonthViewDelegate> delegate;
-  WeakInterface<MiniMonthViewDelegate2> delegate2;
+  WeakInterface<MiniMonthViewDelegate2> delegate2;  // the pager's clipboard
+  void setDelegate(MiniMonthViewDelegate* owner) { delegate = owner; }
+  void setDelegate2(MiniMonthViewDelegate2* clipboard) { delegate2 = clipboard; }
 
   std::optional<foundation::Date> selectedDate;
   std::optional<foundation::Date> startDate;  // the grid's first day

@@ -292,6 +292,24 @@ TEST_F(MonthPage, theItemMenuOffersWhatTheItemAllows) {
   EXPECT_FALSE(page.drag().holds());
 }
 
+TEST_F(MonthPage, eachItemMenuChoiceReachesTheOwnerWithTheHeldItem) {
+  show("2026-03-12T00:00", {event("Lunch", "2026-03-19T12:00", "2026-03-19T13:00")});
+  showOnScreen();
+  for (const char* entry : {"Mail", "Copy Link", "Delete", "Duplicate"}) {
+    owner.copiedEvent = event("Old", "2026-03-02T09:00", "2026-03-02T10:00");
+    QTest::mouseClick(page.windowHandle(), Qt::RightButton, {}, barIn(18, "Lunch").toPoint());
+    choose(page.openMenu(), entry);
+    EXPECT_FALSE(page.drag().holds()) << entry;
+  }
+  EXPECT_EQ(owner.calls,
+            QStringList({"mail:Lunch", "link:Lunch", "delete:Lunch", "newEvent@2026-03-19T12:00:Lunch"}));
+  EXPECT_FALSE(owner.copiedEvent);  // a duplicate empties the clipboard
+  page.delegate2 = nullptr;         // without the pager, new items are not offered
+  QTest::mouseClick(page.windowHandle(), Qt::RightButton, {}, bodyOf(3).toPoint());
+  choose(page.openMenu(), "New Event");
+  EXPECT_EQ(owner.calls.size(), 4);
+}
+
 TEST_F(MonthPage, theDayMenuPastesOrOffersANewItemAtNoonOrTheNextHour) {
   show("2026-03-12T00:00", {});
   showOnScreen();
