@@ -5,9 +5,6 @@
 //   idle_wakeups_bench [Google Benchmark flags]    (environment QUENBY_IDLE_SECONDS: how long)
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -15,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fstream>
+#include <string>
 
 #include "platform/foundation/userdefaults.h"
 
@@ -63,8 +62,8 @@ void idleProgram(benchmark::State& state, const char* clockFormat) {
     // No session bus: no tray, no notification server, nothing of the machine's desktop.
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
     foundation::UserDefaults::resetForTesting();
-    auto& settings = foundation::UserDefaults::standard();
-    settings.set(qint64(2), "siType");  // icon and clock
+    auto& settings = foundation::UserDefaults::suite("group.org.quenby.Quenby");  // the program's own
+    settings.set(qint64(2), "siType");                                            // icon and clock
     settings.set(QString(clockFormat), "siClockFormat");
     settings.synchronize();
 
