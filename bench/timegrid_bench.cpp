@@ -166,13 +166,17 @@ void BM_WeekDragStep(benchmark::State& state) {
   // What the step's repaint exposes: the visible part of the grid.
   const QRect visible(0, 0, grid.width(), f.page.viewport()->height());
   int step = 0;
+  double area = 0;
   for (auto _ : state) {
     // Back and forth over two columns and a few quarters, so every step moves the item.
-    const QPointF p = box.center() + QPointF((step % 2) * grid.dayWidth(), (step % 5) * 13.0);
+    const QPointF p(40 + (2.5 + step % 2) * grid.dayWidth(), box.center().y() + (step % 5) * 13.0);
     send(grid, QEvent::MouseMove, p, Qt::LeftButton);
-    grid.render(&canvas, QPoint(), QRegion(visible));
+    const QRect repaint = grid.lastDragRepaint() & visible;
+    grid.render(&canvas, repaint.topLeft(), QRegion(repaint));
+    area += double(repaint.width()) * repaint.height();
     ++step;
   }
+  state.counters["repaintedShare"] = area / step / (double(visible.width()) * visible.height());
   send(grid, QEvent::MouseButtonRelease, box.center(), Qt::NoButton);
 }
 BENCHMARK(BM_WeekDragStep)->Unit(benchmark::kMillisecond);

@@ -153,6 +153,8 @@ PopoverViewController::~PopoverViewController() {
 }
 
 void PopoverViewController::registerInterfaces() {
+  SearchView::registerInterfaces();
+  InvitationsViewController::registerInterfaces();
   resources::InterfaceRegistry::shared().registerWidget("Main", "PopoverViewController", [](QWidget* parent) {
     return new PopoverViewController(std::make_unique<MainViewLayouts>(), EventStoreManager::shared(),
                                      parent);
@@ -506,6 +508,7 @@ void PopoverViewController::OnRemindersCompleted() {
   }
   // Outside reminders mode the button lists the pending invitations.
   if (openInvitations.isEmpty()) return;
+  showInvitations();
 }
 
 std::unique_ptr<QMenu> PopoverViewController::calendarSetMenu() const {
@@ -600,9 +603,9 @@ void PopoverViewController::refresh(bool scrollToTop, bool focus) {
       EventStoreManager::shared().finishRefresh();
   });
   EventStoreManager* manager = &manager_;
-  manager_.requestRebuild([manager] {
-    if (manager == &EventStoreManager::shared())
-      NotificationManager::shared().rebuild();
+  manager_.requestRebuild([self, manager] {
+    if (self)
+      self->rebuildNotifications();
     else
       manager->finishRebuild();
   });
@@ -989,23 +992,23 @@ void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr
 void PopoverViewController::newEvent(Date on, const VMEventPtr& copying) {
   if (copying && copying->event) {
     const Date start = copying->event->startDate;
-    newEvent(dates::startOfDay(on) + (start - dates::startOfDay(start)), copying);
+    newEvent(std::optional<Date>(dates::startOfDay(on) + (start - dates::startOfDay(start))), copying);
     return;
   }
   const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
                                                              : dates::nextFullHour(foundation::now());
-  newEvent(start, nullptr);
+  newEvent(std::optional<Date>(start), nullptr);
 }
 
 void PopoverViewController::newReminder(Date on, const VMReminderPtr& copying) {
   if (copying && copying->startDate) {
     const Date start = *copying->startDate;
-    newReminder(dates::startOfDay(on) + (start - dates::startOfDay(start)), copying);
+    newReminder(std::optional<Date>(dates::startOfDay(on) + (start - dates::startOfDay(start))), copying);
     return;
   }
   const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
                                                              : dates::nextFullHour(foundation::now());
-  newReminder(start, copying);
+  newReminder(std::optional<Date>(start), copying);
 }
 
 void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
@@ -1026,26 +1029,9 @@ void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
   redistribute();
 }
 
-void PopoverViewController::showAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  // The editor pages register themselves when they are built.
-  const char* page = event ? "EventViewController" : "ReminderViewController";
-  if (!event && !reminder) return;
-  if (!resources::InterfaceRegistry::shared().contains("Main", page)) qDebug("\"%s is not available\"", page);
-}
-
 void PopoverViewController::newEvent(Date on) { newEvent(on, VMEventPtr()); }
 
 void PopoverViewController::newReminder(Date on) { newReminder(on, VMReminderPtr()); }
-
-void PopoverViewController::newEvent(std::optional<Date>, const VMEventPtr&) {
-  if (!resources::InterfaceRegistry::shared().contains("Main", "EventViewController"))
-    qDebug("\"EventViewController is not available\"");
-}
-
-void PopoverViewController::newReminder(std::optional<Date>, const VMReminderPtr&) {
-  if (!resources::InterfaceRegistry::shared().contains("Main", "ReminderViewController"))
-    qDebug("\"ReminderViewController is not available\"");
-}
 
 void PopoverViewController::duplicate(const TableEventsPtr& row) {
   if (!row) return;
@@ -1071,17 +1057,7 @@ void PopoverViewController::selectDay(Date day) {
   refresh(true, true);
 }
 
-// The day sheet, the saves after a drag and completing come with the writes.
-void PopoverViewController::showDay(Date) {}
-void PopoverViewController::saveMovedEvent(const VMEventPtr&) {}
-void PopoverViewController::saveMovedReminder(const VMReminderPtr&) {}
-void PopoverViewController::saveMoved(const VMEventPtr&, const VMReminderPtr&) {}
-void PopoverViewController::toggleCompleted(const VMReminderPtr&) {}
-void PopoverViewController::toggleCompleted(const VMReminderPtr&, bool) {}
-void PopoverViewController::openInMaps(const VMEventPtr&, const VMReminderPtr&) {}
-void PopoverViewController::shareByMail(const VMEventPtr&, const VMReminderPtr&) {}
-void PopoverViewController::toggleCompleted(bool, const VMReminderPtr&, bool) {}
-void PopoverViewController::deleteAppointment(const VMEventPtr&, const VMReminderPtr&) {}
+// The day sheet, the item writes, maps and mail are in popoverwrites.cpp.
 
 void PopoverViewController::copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) {
   const auto link = popover::itemLink(event.get(), reminder.get());

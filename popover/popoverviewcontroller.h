@@ -8,16 +8,21 @@
 #include <optional>
 
 #include "agenda/datahelper.h"
+#include "editors/event/eventpage.h"
+#include "editors/reminder/reminderpage.h"
 #include "model/eventstoremanager.h"
 #include "model/viewtype.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "paging/pagerprotocols.h"
 #include "platform/ui/popoverwindow.h"
+#include "popover/invitations.h"
 #include "popover/navigationtitle.h"
 #include "popover/popoverlayouts.h"
 #include "popover/popoverresize.h"
 #include "popover/popoverview.h"
+#include "popover/presentations.h"
+#include "popover/searchview.h"
 #include "views/agenda/agendaviewdelegate.h"
 #include "views/day-grid/daygridviewdelegate.h"
 #include "views/day-list/tableview.h"
@@ -27,9 +32,13 @@
 #include "views/week-grid/weekgridviewdelegate.h"
 #include "views/week-grid/weekviewalldaydelegate.h"
 
+class InvitationsViewController;
 class PopoverToolbar;
 class SearchViewDelegate;
 class QMenu;
+namespace calendarstore {
+struct Error;
+}
 
 // The popover's content controller: it owns the selected date, the toolbar, reminders mode
 // and the records on screen, keeps the display current through one coalesced refresh, and
@@ -55,7 +64,11 @@ class PopoverViewController : public QWidget,
                               public WeekWeekPageControllerDelegate,
                               public WeekDayPageControllerDelegate,
                               public YearPageControllerDelegate,
-                              public PopoverViewMouseDelegate {
+                              public PopoverViewMouseDelegate,
+                              public EventViewDelegate,
+                              public ReminderViewDelegate,
+                              public InvitationsViewDelegate,
+                              public SearchViewDelegate {
   Q_OBJECT
 
  public:
@@ -83,8 +96,8 @@ class PopoverViewController : public QWidget,
   bool resizeHorizontal = false;
 
   PopoverView* popoverView() const { return popoverView_; }
-  // What answers the List layout's search panel; none until the panel is built.
-  SearchViewDelegate* searchDelegate() const { return nullptr; }
+  // What answers the List layout's search panel.
+  SearchViewDelegate* searchDelegate() const { return const_cast<PopoverViewController*>(this); }
   PopoverToolbar* toolbar() const { return toolbar_; }
   PopoverLayouts* mainViewController() const { return layouts_.get(); }
   ViewType currentLayout() const { return layouts_ ? layouts_->currentLayout() : ViewType::none; }
@@ -205,6 +218,46 @@ class PopoverViewController : public QWidget,
   void mouseDragged(QMouseEvent* event) override;
   void mouseUp(QMouseEvent* event) override;
 
+  // Item actions and the editor pages' writes (popoverwrites.cpp). Pages and sheets are shown
+  // inside the popover; a page opened from the invitations or day sheet is shown on it.
+  InvitationsViewController* invitationsViewController() const;
+  const Presentations& presentations() const { return presentations_; }
+  // Dismisses the page when this controller presented it.
+  void dismissPresented(QWidget* page);
+  // The questions before a delete; without a page only a repeating event is asked about.
+  void confirmDelete(const VMEventPtr& event, EventPage* page);
+  void confirmDelete(const VMReminderPtr& reminder, ReminderPage* page);
+  void updateEvent(EventPage* page, bool replyOnly);
+  void createEvent(EventPage* page);
+  void updateReminder(ReminderPage* page);
+  void createReminder(ReminderPage* page);
+  // Gives the reminder the completion the user chose (not a flip of what is stored by then).
+  void setCompleted(const VMReminderPtr& reminder, bool completed);
+  // EventViewDelegate
+  void closeEventEditor(EventPage* page) override;
+  void cancelEventEditor(EventPage* page) override;
+  void saveEditedEvent(EventPage* page, bool replyOnly) override;
+  void saveNewEvent(EventPage* page) override;
+  void deleteEvent(EventPage* page) override;
+  // ReminderViewDelegate
+  void closeReminderEditor(ReminderPage* page) override;
+  void cancelReminderEditor(ReminderPage* page) override;
+  void saveEditedReminder(ReminderPage* page) override;
+  void saveNewReminder(ReminderPage* page) override;
+  void completeReminder(ReminderPage* page) override;
+  void deleteReminder(ReminderPage* page) override;
+
+  // The one entry of the rebuild of alarm notifications and search items, followed by the
+  // scan of unanswered invitations (invitationswrites.cpp).
+  void rebuildNotifications();
+  // Runs where the store's access answer arrives; the list reaches the main thread whole.
+  void loadInvitations(bool granted);
+  void updateInvitationsButton();
+  // The invitations button outside reminders mode.
+  void showInvitations();
+  // InvitationsViewDelegate
+  void closeInvitations(InvitationsViewController* sheet) override;
+
  Q_SIGNALS:
   // Every distribution, the end of a reload or of a redistribution.
   void distributed();
@@ -243,4 +296,21 @@ class PopoverViewController : public QWidget,
   bool reloading_ = false;
   // A redistribution of what is loaded runs; it never ends a reload.
   bool redistributing_ = false;
+
+  // Of the writes.
+  void restoreToolbar();
+  void setPopoverTransient(bool transient);
+  void showStoreError(const QString& description);
+  // By the sheet when the sheet presents the page, else by this controller.
+  void dismissPage(QWidget* page);
+  void presentPage(QWidget* page, bool newItem, bool onSheet);
+  void saveEditedEventWithSpan(EventPage* page, const calendarstore::EventPtr& event,
+                               std::optional<int> span);
+  // A new invitations or day sheet with its rows, in place of one open before.
+  InvitationsViewController* openSheet(InvitationsViewController::Kind kind,
+                                       const QList<TableEventsPtr>& rows,
+                                       std::optional<foundation::Date> day);
+  void requestAccess(bool events, std::function<void(bool granted)> onMain);
+  Presentations presentations_;
+  QPointer<InvitationsViewController> invitationsViewController_;
 };

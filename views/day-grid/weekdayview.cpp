@@ -60,12 +60,11 @@ std::optional<MoveTask::Slot> WeekDayView::slotAt(QPointF p, SlotUse) const {
 
 void WeekDayView::updateMoveShape() {
   moveRect_ = QRectF();
-  if (!moveTask() || !hasPeriod()) return update();
+  if (!moveTask() || !hasPeriod()) return;
   const MoveTask& task = *moveTask();
   const QPointF s = columns().startPoint(task.start), e = columns().endPoint(task.end, task.start);
   moveRect_ = QRectF(s.x(), s.y(), e.x() - s.x(), e.y() - s.y());
   if (std::abs(moveRect_.height()) < 20) moveRect_.setHeight(20);
-  update();
 }
 
 void WeekDayView::fillMoveShape(QPainter& painter) const { painter.drawRect(moveRect_); }

@@ -347,6 +347,7 @@ void TimeGridView::moveItem(QPointF p) {
   if (!task_) return;
   const std::optional<MoveTask::Slot> slot = slotAt(p, SlotUse::drag);
   if (!slot) return;
+  const QRectF before = moveBounds();
   task_ = task_->draggedTo(*slot, dayMoves(), foundation::Calendar::current());
   task_->apply();
   std::stable_sort(
@@ -363,7 +364,15 @@ void TimeGridView::moveItem(QPointF p) {
       if (scrollRequest_ == 0) scrollTimer_->stop();
     }
   }
-  update();
+  // Only the columns the item left or entered change: their pieces may shift lanes.
+  const QRectF moved = before.united(moveBounds());
+  const GridColumns& grid = columns();
+  const double first = std::floor((moved.left() - grid.x0) / grid.dayWidth);
+  const double last = std::ceil((moved.right() - grid.x0) / grid.dayWidth);
+  const double left = std::max(0.0, grid.x0 + first * grid.dayWidth - 4);
+  lastDragRepaint_ =
+      QRectF(left, 0, grid.x0 + last * grid.dayWidth + 4 - left, height()).toAlignedRect() & rect();
+  update(lastDragRepaint_);
 }
 
 void TimeGridView::mouseReleaseEvent(QMouseEvent* event) {

@@ -51,6 +51,8 @@ class TimeGridView : public QWidget {
   double moveScrollOffset() const { return scrollRequest_; }
   // The slot time the empty-slot menu was opened for.
   std::optional<foundation::Date> newDate() const { return newDate_; }
+  // What the last drag step repainted.
+  QRect lastDragRepaint() const { return lastDragRepaint_; }
   // The menu on screen, if any.
   QMenu* currentMenu() const { return menu_; }
 
@@ -95,7 +97,7 @@ class TimeGridView : public QWidget {
   // the grid ignores the point.
   enum class SlotUse { press, drag, menu };
   virtual std::optional<MoveTask::Slot> slotAt(QPointF p, SlotUse use) const = 0;
-  // The held item's outline after its dates changed.
+  // The held item's outline after its dates changed; the caller repaints.
   virtual void updateMoveShape() = 0;
   virtual QRectF moveBounds() const = 0;
   virtual void fillMoveShape(QPainter& painter) const = 0;
@@ -151,6 +153,7 @@ class TimeGridView : public QWidget {
   VMAppointmentPtr pressedReadOnly_;  // opened on release instead of held
   bool dragged_ = false;
   bool doubleClick_ = false;
+  QRect lastDragRepaint_;
   double scrollRequest_ = 0;
   std::optional<foundation::Date> newDate_;
   QPointer<QMenu> menu_;

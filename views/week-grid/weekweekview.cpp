@@ -74,7 +74,7 @@ std::optional<MoveTask::Slot> WeekWeekView::slotAt(QPointF p, SlotUse use) const
 
 void WeekWeekView::updateMoveShape() {
   movePath_ = QPainterPath();
-  if (!moveTask() || !hasPeriod()) return update();
+  if (!moveTask() || !hasPeriod()) return;
   const MoveTask& task = *moveTask();
   const GridColumns& grid = columns();
   const QPointF s = grid.startPoint(task.start), e = grid.endPoint(task.end, task.start);
@@ -87,7 +87,6 @@ void WeekWeekView::updateMoveShape() {
                    QPointF(e.x() - dw, e.y()), QPointF(e.x() - dw, h), QPointF(s.x(), h), s}));
     movePath_.closeSubpath();
   }
-  update();
 }
 
 void WeekWeekView::fillMoveShape(QPainter& painter) const { painter.drawPath(movePath_); }

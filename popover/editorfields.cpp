@@ -1,0 +1,211 @@
+#include "popover/editorfields.h"
+
+#include <QVariantList>
+
+#include "model/colortag.h"
+#include "model/plistmanager.h"
+#include "model/recurrencetexts.h"
+#include "model/vmcalendar.h"
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
+#include "platform/foundation/calendar.h"
+#include "platform/foundation/colorarchive.h"
+
+namespace popover {
+
+namespace {
+
+using calendarstore::Alarm;
+using calendarstore::Event;
+using calendarstore::Reminder;
+using calendarstore::StructuredLocation;
+using foundation::Date;
+
+// A picked date read as the same wall-clock time in the event's own zone.
+Date inEventZone(Date picked, const QTimeZone& zone) {
+  const QTimeZone user = foundation::Calendar::current().timeZone();
+  const Date shown = dates::converted(picked, zone, user);
+  return picked + (picked - shown);
+}
+
+// Title, place, notes, link, calendar, zone, all-day and dates: what an invitee may not change.
+void writeOwnFields(Event& event, const EventPageFields& fields) {
+  event.title = fields.title.trimmed();
+  const QString place = fields.location.trimmed();
+  if (fields.currentLocation && !place.isEmpty()) {
+    event.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
+    event.location = place;
+  } else {
+    event.structuredLocation.reset();
+    event.location = place;
+  }
+  event.notes = notesWithColorTag(fields.notes, fields.currentColor);
+  event.url = linkFromText(fields.url).value_or(QUrl());
+  event.calendar = fields.currentCalendar;
+  const bool exchange = event.calendar && event.calendar->source &&
+                        event.calendar->source->sourceType == calendarstore::SourceType::Exchange;
+  if (event.structuredLocation && exchange)
+    event.timeZone = QTimeZone();
+  else
+    event.timeZone = fields.currentTimeZone.value_or(QTimeZone());
+  event.isAllDay = fields.allDay;
+  const QTimeZone user = foundation::Calendar::current().timeZone();
+  if (!fields.currentTimeZone || *fields.currentTimeZone == user) {
+    event.startDate = fields.dateStart;
+    event.endDate = fields.dateEnd;
+  } else {
+    event.startDate = inEventZone(fields.dateStart, *fields.currentTimeZone);
+    event.endDate = inEventZone(fields.dateEnd, *fields.currentTimeZone);
+  }
+}
+
+void writeTravelStart(Event& event, const EventPageFields& fields) {
+  if (fields.currentTravelTime > 0 && fields.currentStartLocation && fields.currentRouting) {
+    event.travelRouting = *fields.currentRouting;
+    event.travelStartLocation = fields.currentStartLocation;
+  } else {
+    event.travelStartLocation.reset();
+    event.travelRouting.clear();
+  }
+}
+
+bool isLocationAlarm(const Alarm& alarm) { return alarm.structuredLocation.has_value(); }
+
+}  // namespace
+
+QString notesWithColorTag(const QString& notes, const std::optional<QColor>& color) {
+  if (!color) return notes;
+  return notes + QStringLiteral("[!") + hexString(*color) + QStringLiteral("!]");
+}
+
+std::optional<QUrl> linkFromText(const QString& text) {
+  const QString typed = text.trimmed();
+  if (typed.isEmpty()) return std::nullopt;
+  // The tolerant reading encodes what may not stand in a URL (a blank, a lone "%") and keeps
+  // everything else as typed.
+  const QUrl url(typed, QUrl::TolerantMode);
+  if (!url.isValid() || url.isEmpty()) return std::nullopt;
+  return url;
+}
+
+void storeCustomColors(const std::optional<QColor>& color, bool saveColor, const QList<QColor>& colors) {
+  if (!saveColor || !color) return;
+  QVariantList list;
+  list.append(foundation::encodeColor(*color));
+  for (const QColor& each : colors) list.append(foundation::encodeColor(each));
+  PlistManager::shared().defaults().set(list, "customColors");
+}
+
+void writeEditedEvent(Event& event, const EventPageFields& fields, bool replyOnly) {
+  if (replyOnly) return;
+  if (!events::currentUserStatus(event)) {
+    writeOwnFields(event, fields);
+    event.attendees = fields.currentAttendees.value_or(QList<calendarstore::Participant>());
+    if (fields.currentRepeat) {
+      calendarstore::RecurrenceRule rule = *fields.currentRepeat;
+      rule.recurrenceEnd = fields.currentEnd;
+      event.recurrenceRules = {adjustedForLateMonthDay(rule, fields.dateStart)};
+    } else {
+      event.recurrenceRules.clear();
+    }
+  }
+  event.travelTime = fields.currentTravelTime;
+  writeTravelStart(event, fields);
+  event.availability = fields.currentAvailability;
+  event.privacyLevel = fields.currentPrivacyLevel;
+  event.alarms = fields.currentAlarms.value_or(QList<Alarm>());
+}
+
+void writeNewEvent(Event& event, const EventPageFields& fields, bool isCopy) {
+  writeOwnFields(event, fields);
+  if (fields.currentTravelTime > 0) {
+    event.travelTime = fields.currentTravelTime;
+    writeTravelStart(event, fields);
+  }
+  event.attendees = fields.currentAttendees.value_or(QList<calendarstore::Participant>());
+  event.availability = fields.currentAvailability;
+  event.privacyLevel = fields.currentPrivacyLevel;
+  if (fields.currentRepeat) {
+    calendarstore::RecurrenceRule rule = *fields.currentRepeat;
+    // A duplicate keeps its own rule's end; a new event takes the page's.
+    if (!isCopy) rule.recurrenceEnd = fields.currentEnd;
+    event.recurrenceRules = {adjustedForLateMonthDay(rule, fields.dateEnd)};
+  }
+  event.alarms = fields.currentAlarms.value_or(QList<Alarm>());
+}
+
+void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
+  reminder.title = fields.title.trimmed();
+  const QString place = fields.location.trimmed();
+  reminder.notes = notesWithColorTag(fields.notes, fields.currentColor);
+  reminder.url = linkFromText(fields.url).value_or(QUrl());
+
+  // The first alarm at a fixed moment is the reminder's time alarm: the page's start.
+  QList<Alarm> kept;
+  bool timeAlarmSeen = false;
+  const bool placeAlarm = fields.currentLocation && !place.isEmpty();
+  for (const Alarm& alarm : reminder.alarms) {
+    if (isLocationAlarm(alarm)) {
+      // The page shows the place of the location alarm; another place, or none, replaces it.
+      if (!placeAlarm && !place.isEmpty() && alarm.structuredLocation->title == place) kept.append(alarm);
+      continue;
+    }
+    if (alarm.absoluteDate && !timeAlarmSeen) {
+      timeAlarmSeen = true;
+      continue;
+    }
+    kept.append(alarm);
+  }
+  reminder.alarms.clear();
+  reminder.startDateComponents.reset();
+  reminder.dueDateComponents.reset();
+  if (fields.onADay) {
+    reminders::setStartDate(reminder, fields.dateStart, fields.allDay);
+    reminders::setDueDate(reminder, fields.dateEnd, fields.allDay);
+    if (!fields.allDay) reminder.alarms.append(Alarm{0, fields.dateStart, std::nullopt, {}});
+  }
+  reminder.alarms.append(kept);
+  if (placeAlarm) {
+    Alarm alarm;
+    alarm.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
+    alarm.proximity = proximityForSegment(fields.proximity);
+    reminder.alarms.append(alarm);
+  } else {
+    reminder.location = place;
+  }
+  reminder.priority = priorityForSegment(fields.priority);
+  if (fields.currentRepeat) {
+    calendarstore::RecurrenceRule rule = *fields.currentRepeat;
+    rule.recurrenceEnd = fields.currentEnd;
+    reminder.recurrenceRules = {rule};
+  } else {
+    reminder.recurrenceRules.clear();
+  }
+  reminder.calendar = fields.currentCalendar;
+}
+
+int priorityForSegment(int segment) {
+  switch (segment) {
+    case 1:
+      return 9;
+    case 2:
+      return 5;
+    case 3:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+calendarstore::AlarmProximity proximityForSegment(int segment) {
+  switch (segment) {
+    case 1:
+      return calendarstore::AlarmProximity::Enter;
+    case 2:
+      return calendarstore::AlarmProximity::Leave;
+    default:
+      return calendarstore::AlarmProximity::None;
+  }
+}
+
+}  // namespace popover

@@ -1,0 +1,172 @@
+#include "popover/mailshare.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "app/appdelegate.h"
+#include "model/attachmentstore.h"
+#include "model/icalendarwriter.h"
+#include "model/recurrencetexts.h"
+#include "model/vmcalendar.h"
+#include "platform/foundation/formatting.h"
+#include "platform/foundation/localization.h"
+#include "platform/ui/workspace.h"
+
+namespace popover {
+
+namespace {
+
+using foundation::Date;
+using foundation::FormatStyle;
+
+const QString kMakerAddress = QStringLiteral("https://quenby.org");
+constexpr int kTitleLength = 120;  // characters of the title kept in a file name
+
+struct Described {
+  QString title;
+  QString location;
+  std::optional<Date> start, end;
+  bool allDay = false;
+  const calendarstore::RecurrenceRule* rule = nullptr;
+  QUrl url;
+  QString notes;
+};
+
+std::optional<Described> describe(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  if (event && event->event) {
+    const calendarstore::Event& e = *event->event;
+    return Described{e.title,     e.location,
+                     e.startDate, e.endDate,
+                     e.isAllDay,  e.recurrenceRules.isEmpty() ? nullptr : &e.recurrenceRules.first(),
+                     e.url,       e.notes};
+  }
+  if (reminder && reminder->reminder) {
+    const calendarstore::Reminder& r = *reminder->reminder;
+    return Described{r.title,
+                     r.location,
+                     reminder->startDate,
+                     reminder->dueDate,
+                     reminder->allDay,
+                     r.recurrenceRules.isEmpty() ? nullptr : &r.recurrenceRules.first(),
+                     r.url,
+                     r.notes};
+  }
+  return std::nullopt;
+}
+
+QString dateLine(Date start, Date end, bool allDay) {
+  const foundation::DateFormatter formatter;
+  const auto text = [&](Date date, FormatStyle dateStyle, FormatStyle timeStyle) {
+    return formatter.format(date, dateStyle, timeStyle);
+  };
+  const bool sameDay = dates::startOfDay(start) == dates::startOfDay(end);
+  if (allDay) {
+    if (sameDay) return text(start, FormatStyle::Long, FormatStyle::None);
+    return text(start, FormatStyle::Medium, FormatStyle::None) + " - " +
+           text(end, FormatStyle::Medium, FormatStyle::None);
+  }
+  if (sameDay && start == end) return text(start, FormatStyle::Short, FormatStyle::Short);
+  if (sameDay)
+    return text(start, FormatStyle::Medium, FormatStyle::None) + ", " +
+           text(start, FormatStyle::None, FormatStyle::Short) + " - " +
+           text(end, FormatStyle::None, FormatStyle::Short);
+  return text(start, FormatStyle::Short, FormatStyle::Short) + " - " +
+         text(end, FormatStyle::Short, FormatStyle::Short);
+}
+
+// The folder as it must be: ours, a real folder, for nobody else.
+bool isPrivateFolder(const QString& path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
+  if ((info.st_mode & 077) != 0 && ::chmod(QFile::encodeName(path).constData(), 0700) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+QString mailBody(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  const auto item = describe(event, reminder);
+  if (!item) return {};
+  QString body = QStringLiteral("\n\n\n") + item->title;
+  if (item->start && item->end) body += "\n" + dateLine(*item->start, *item->end, item->allDay);
+  if (!item->location.isEmpty()) body += "\n\n" + item->location;
+  if (item->rule) {
+    const QString rule = readableText(*item->rule, true);
+    if (!rule.isEmpty()) body += "\n\n" + foundation::tr("Repeats: ") + rule;
+  }
+  const QString link = item->url.toString(QUrl::FullyEncoded);
+  if (!link.isEmpty()) body += "\n\n" + link;
+  if (!item->notes.isEmpty()) body += "\n\n" + item->notes;
+  body += "\n\n\nShared with you using Quenby (" + kMakerAddress + ")";
+  return body;
+}
+
+QString icsFileName(const QString& title) {
+  QString safe;
+  for (const QChar c : title) {
+    if (c == '/' || c == '\\' || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+      safe += '-';
+    else
+      safe += c;
+  }
+  if (safe.size() > kTitleLength) {
+    qsizetype cut = kTitleLength;
+    if (safe.at(cut - 1).isHighSurrogate()) --cut;
+    safe.truncate(cut);
+  }
+  return QStringLiteral("Quenby-") + safe + QStringLiteral(".ics");
+}
+
+std::optional<QString> mailFolder() {
+  QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (base.isEmpty() || !QFileInfo(base).isDir()) base = QDir::tempPath();
+  const QString folder = base + (base == QDir::tempPath() ? QStringLiteral("/quenby-mail-%1").arg(::geteuid())
+                                                          : QStringLiteral("/quenby-mail"));
+  if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  if (!isPrivateFolder(folder)) {
+    qDebug("\"%s is not a private folder\"", qPrintable(folder));
+    return std::nullopt;
+  }
+  return folder;
+}
+
+std::optional<QString> writeIcsFile(const calendarstore::Event& event) {
+  const auto folder = mailFolder();
+  if (!folder) return std::nullopt;
+  const QString path = *folder + "/" + icsFileName(event.title);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    qDebug("\"%s\"", qPrintable(file.errorString()));
+    return std::nullopt;
+  }
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  file.write(iCalendarText(event).toUtf8());
+  if (!file.commit()) {
+    qDebug("\"%s\"", qPrintable(file.errorString()));
+    return std::nullopt;
+  }
+  return path;
+}
+
+void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  const auto item = describe(event, reminder);
+  if (!item) return;
+  ui::Workspace::Mail mail{item->title, mailBody(event, reminder), {}};
+  const bool isEvent = event && event->event;
+  if (isEvent) {
+    if (const auto file = writeIcsFile(*event->event)) mail.attachments.append(*file);
+  }
+  const auto files = FileManager::attachments(isEvent ? event->event.get() : nullptr,
+                                              isEvent ? nullptr : reminder->reminder.get());
+  if (files) mail.attachments.append(*files);
+  if (AppDelegate* delegate = AppDelegate::shared()) delegate->setLastApp(std::nullopt);
+  ui::Workspace::shared().composeMail(mail);
+}
+
+}  // namespace popover

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "model/vmevent.h"
+#include "model/vmreminder.h"
+
+// One event or reminder handed to the user's mail program: the title as subject, a body that
+// describes the item line by line, and as attachments the event's iCalendar file and the
+// item's attachment files.
+namespace popover {
+
+// The body as the message starts: room for the sender's words, the title, the date line,
+// place, repetition, link and notes, each only when present, and the footer.
+QString mailBody(const VMEventPtr& event, const VMReminderPtr& reminder);
+
+// "Quenby-", the title made safe as one file name (no "/", no control character, not
+// overlong), ".ics".
+QString icsFileName(const QString& title);
+
+// The private folder the iCalendar files are written to: "quenby-mail" under
+// XDG_RUNTIME_DIR, else under the temporary folder, readable by the user alone. None when it
+// cannot be made so.
+std::optional<QString> mailFolder();
+
+// Writes the event's iCalendar text into the private folder; the file's path, or none (logged).
+std::optional<QString> writeIcsFile(const calendarstore::Event& event);
+
+// The subject, body and files of the message and hands them to the mail program.
+void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder);
+
+}  // namespace popover

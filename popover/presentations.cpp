@@ -1,0 +1,68 @@
+#include "popover/presentations.h"
+
+#include <algorithm>
+
+#include "paging/animators.h"
+
+Presentations::~Presentations() = default;
+
+void Presentations::prune() {
+  std::erase_if(entries_, [](const Entry& entry) { return !entry.presented; });
+}
+
+void Presentations::present(QWidget* presented, QWidget* presenting,
+                            std::unique_ptr<PresentationAnimator> animator) {
+  prune();
+  animator->animatePresentation(presented, presenting);
+  entries_.push_back({presented, presenting, std::move(animator)});
+}
+
+bool Presentations::dismiss(QWidget* presented, QWidget* presenting) {
+  prune();
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+    return entry.presented == presented && (!presenting || entry.presenting == presenting);
+  });
+  if (it == entries_.end()) return false;
+  std::shared_ptr<PresentationAnimator> animator(std::move(it->animator));
+  QPointer<QWidget> page = it->presented;
+  QWidget* from = it->presenting ? it->presenting.data() : page->parentWidget();
+  entries_.erase(it);
+  // Pages shown on top of this one go with it.
+  for (const Entry& entry : entries_)
+    if (entry.presenting == page && entry.presented) entry.presented->deleteLater();
+  if (!from) {
+    page->deleteLater();
+    return true;
+  }
+  animator->animateDismissal(page, from, [animator, page] {
+    if (page) page->deleteLater();
+  });
+  return true;
+}
+
+bool Presentations::isPresented(const QWidget* presented) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const Entry& entry) { return presented && entry.presented == presented; });
+}
+
+bool Presentations::isPresentedBy(const QWidget* presented, const QWidget* presenting) const {
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+    return presented && entry.presented == presented && entry.presenting == presenting;
+  });
+}
+
+QList<QWidget*> Presentations::presented() const {
+  QList<QWidget*> shown;
+  for (const Entry& entry : entries_)
+    if (entry.presented) shown.append(entry.presented);
+  return shown;
+}
+
+void Presentations::dismissAll() {
+  for (Entry& entry : entries_)
+    if (entry.presented) {
+      entry.presented->hide();
+      entry.presented->deleteLater();
+    }
+  entries_.clear();
+}
