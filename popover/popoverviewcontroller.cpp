@@ -561,6 +561,7 @@ void PopoverViewController::setViewType(ViewType type, bool force, bool save, bo
     setCompletedButtonTitle(tr("Show Completed"));
     remindersCompleted = false;
     if (layouts_) layouts_->setSearchReminders(false);
+    updateAddButton();
   }
   if (layouts_) layouts_->setLayout(type, force, save, portrait);
 }

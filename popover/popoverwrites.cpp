@@ -7,7 +7,9 @@
 
 #include "controls/modalview.h"
 #include "model/attachmentstore.h"
+#include "model/colorhelpers.h"
 #include "model/plistmanager.h"
+#include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "paging/animators.h"
 #include "platform/foundation/dispatch.h"
@@ -87,6 +89,8 @@ InvitationsViewController* PopoverViewController::openSheet(InvitationsViewContr
     list->setCustomdelegate(this);
     list->currentTableEvents = rows;
     if (day) list->selectedDate = *day;
+    list->tableView()->setBackgroundColor(ThemeManager::shared().isLight() ? QColor(Qt::white)
+                                                                           : darkBackgroundColor());
     list->reloadData();
   }
   if (day)
