@@ -62,12 +62,19 @@ struct Fixture {
   Fixture() {
     controller.resize(350, 535);
     controller.show();
-    first = foundation::Calendar::current().startOfMonth(foundation::now());
+    const auto calendar = foundation::Calendar::current();
+    first = calendar.startOfMonth(foundation::now());
     items = month(first);
+    for (int m = 0; m < 12; ++m) {
+      firsts.push_back(calendar.addingMonths(first, m));
+      months.push_back(month(firsts.back()));
+    }
   }
   MainViewController controller;
   Date first = 0;
   QList<VMAppointmentPtr> items;
+  std::vector<Date> firsts;                     // twelve months on from this one
+  std::vector<QList<VMAppointmentPtr>> months;  // and the 300 items of each
 };
 
 Fixture& fixture() {
@@ -92,6 +99,39 @@ void stepAndRefresh(benchmark::State& state, Pager* pager, Show show) {
     benchmark::DoNotOptimize(canvas.constBits());
   }
 }
+
+// Steps a month pager on through twelve months, each with its own 300 items.
+template <class Pager>
+void monthSteps(benchmark::State& state, Pager* pager) {
+  Fixture& f = fixture();
+  QImage canvas(pager->size(), QImage::Format_ARGB32_Premultiplied);
+  pager->setDate(f.firsts[0]);
+  pager->setAppointments(f.months[0]);
+  std::size_t step = 0;
+  for (auto _ : state) {
+    pager->navigateForward();
+    step = (step + 1) % f.months.size();
+    pager->setDate(f.firsts[step]);
+    pager->setAppointments(f.months[step]);
+    pager->pages()[2]->render(&canvas);
+    pager->pages()[1]->render(&canvas);
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+}
+
+// The month list's grid swiped to the next month.
+void BM_SwipeStepMonthList(benchmark::State& state) {
+  fixture().controller.setLayout(ViewType::portrait_MonthList, true, false, true);
+  monthSteps(state, fixture().controller.monthListView->monthView);
+}
+BENCHMARK(BM_SwipeStepMonthList)->Unit(benchmark::kMillisecond);
+
+// The Month layout's page with its item bars, swiped to the next month.
+void BM_SwipeStepMonthPage(benchmark::State& state) {
+  fixture().controller.setLayout(ViewType::portrait_Month, true, false, true);
+  monthSteps(state, fixture().controller.miniMonthPageControllerView);
+}
+BENCHMARK(BM_SwipeStepMonthPage)->Unit(benchmark::kMillisecond);
 
 void BM_SwipeStepWeekAgenda(benchmark::State& state) {
   Fixture& f = fixture();

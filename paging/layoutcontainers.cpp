@@ -97,7 +97,9 @@ void registerInterfaces() {
                           [](QWidget* p) { return new YearView(YearView::Orientation::Portrait, p); });
   registry.registerWidget("", "YearViewLandscape",
                           [](QWidget* p) { return new YearView(YearView::Orientation::Landscape, p); });
+  registry.registerWidget("", "MiniMonth", [](QWidget* p) { return new MiniMonthView(p); });
   registry.registerWidget("", "WeekWeekContainer", [](QWidget* p) { return new WeekWeekContainer(p); });
+  registry.registerWidget("", "WeekDayContainer", [](QWidget* p) { return new WeekDayContainer(p); });
   agendaview::registerInterfaces();
 }
 

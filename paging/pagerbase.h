@@ -112,6 +112,14 @@ void setDelegateOf(Page& page, Delegate* delegate) {
     page.delegate = delegate;
 }
 
+template <class Page, class Delegate2>
+void setDelegate2Of(Page& page, Delegate2* delegate) {
+  if constexpr (requires { page.setDelegate2(delegate); })
+    page.setDelegate2(delegate);
+  else
+    page.delegate2 = delegate;
+}
+
 // Dates of the neighbouring periods, in the user's calendar.
 inline foundation::Date monthsFrom(foundation::Date date, int months) {
   return dates::adding(dates::startOfMonth(date), months, foundation::Calendar::Unit::Month);

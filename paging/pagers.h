@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/viewtype.h"
-#include "paging/pendingpages.h"
 #include "paging/periodpagers.h"
 #include "paging/timegridpagers.h"
 #include "views/agenda/agendaview.h"
+#include "views/day-grid/weekdayscrollview.h"
+#include "views/day-grid/weekdayview.h"
+#include "views/month/minimonthview.h"
 #include "views/month/monthview.h"
 #include "views/month/monthviewdelegate.h"
 #include "views/month/weekview.h"
@@ -26,8 +28,7 @@ class MonthPageControllerCW : public paging::MonthPagerOf<MonthView, MonthPageCo
   using MonthPagerOf::MonthPagerOf;
 };
 
-class MiniMonthPageController
-    : public paging::MiniMonthPagerOf<paging::pending::MiniMonthPage, MiniMonthViewDelegate2> {
+class MiniMonthPageController : public paging::MiniMonthPagerOf<MiniMonthView, MiniMonthViewDelegate2> {
  public:
   using MiniMonthPagerOf::MiniMonthPagerOf;
 };
@@ -61,10 +62,10 @@ class WeekWeekContainer : public paging::TimeGridPage<WeekAllDayScrollView, Week
   WeekWeekScrollView* weekViewScrollView() const { return gridScrollView; }
 };
 
-class WeekDayContainer : public paging::TimeGridPage<WeekAllDayScrollView, paging::pending::DayGridScroll> {
+class WeekDayContainer : public paging::TimeGridPage<WeekAllDayScrollView, WeekDayScrollView> {
  public:
   using TimeGridPage::TimeGridPage;
-  paging::pending::DayGridScroll* dayViewScrollView() const { return gridScrollView; }
+  WeekDayScrollView* dayViewScrollView() const { return gridScrollView; }
 };
 
 class WeekWeekPageController

@@ -122,18 +122,28 @@ bool PagingView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ChildAdded:
       watch(static_cast<QChildEvent*>(event)->child());
       return false;
+    case QEvent::Wheel: {
+      // A sideways scroll is the strip's wherever it starts; a page scrolls only up and down.
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (!canSlide() || (horizontalDelta(*wheel) == 0 && gesture_ != Gesture::Scrolling)) return false;
+      wheelEvent(wheel);
+      return wheel->isAccepted();
+    }
     case QEvent::MouseButtonPress: {
+      if (!takesDrags_) return false;
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton && canSlide() && !isSliding())
         pointerPressed(mouse->globalPosition(), mouse->timestamp());
       return false;
     }
     case QEvent::MouseMove: {
+      if (!takesDrags_) return false;
       auto* mouse = static_cast<QMouseEvent*>(event);
       return gesture_ != Gesture::None && pointerMoved(mouse->globalPosition(), mouse->timestamp()) &&
              gesture_ == Gesture::Dragging;
     }
     case QEvent::MouseButtonRelease: {
+      if (!takesDrags_) return false;
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() != Qt::LeftButton) return false;
       // A drag that slid the strip is no click on the page.
@@ -150,7 +160,7 @@ void PagingView::setTakesDragsFromPages(bool takes) {
 }
 
 void PagingView::watch(QObject* object) {
-  if (!takesDrags_ || !object->isWidgetType()) return;
+  if (!object->isWidgetType()) return;
   object->removeEventFilter(this);
   object->installEventFilter(this);
   for (QObject* child : object->children()) watch(child);

@@ -87,7 +87,8 @@ class MiniMonthPagerOf : public PagerBase<Page, MiniMonthPageControllerDelegate>
   bool swiped = false;
 
   void awakeFromNib() {
-    this->loadPages("MiniMonth", [this](Page* page) { page->setDelegate2(this); });
+    this->loadPages("MiniMonth",
+                    [this](Page* page) { setDelegate2Of(*page, static_cast<Delegate2*>(this)); });
   }
 
   void setDate(Date date) {
@@ -140,7 +141,8 @@ class AgendaPagerOf : public PagerBase<Page, AgendaPageControllerDelegate>, publ
   bool swiped = false;
 
   void awakeFromNib() {
-    this->loadPages("AgendaView", [this](Page* page) { page->setDelegate2(this); });
+    this->loadPages("AgendaView",
+                    [this](Page* page) { setDelegate2Of(*page, static_cast<Delegate2*>(this)); });
   }
 
   void setDate(Date date) {

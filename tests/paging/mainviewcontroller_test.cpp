@@ -4,10 +4,12 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "model/plistmanager.h"
 #include "model/vmevent.h"
 #include "tests/paging/fakepages.h"
+#include "tests/paging/input.h"
 #include "tests/paging/render.h"
 #include "tests/support/environment.h"
 
@@ -69,7 +71,15 @@ TEST_F(Switcher, loadsEveryContainerOnceWithItsParts) {
   EXPECT_NE(c.dayView->weekDayView, nullptr);
   EXPECT_TRUE(c.yearPageControllerView->isPortrait);
   EXPECT_FALSE(c.yearPageControllerViewLandscape->isPortrait);
-  EXPECT_EQ(c.agendaPageControllerView->agendaViews().size(), 3);
+  for (int size :
+       {c.agendaPageControllerView->agendaViews().size(),
+        c.miniMonthPageControllerView->miniMonthViews().size(),
+        c.monthListView->monthView->monthViews().size(), c.monthListViewCW->monthView->monthViews().size(),
+        c.yearPageControllerViewLandscape->yearViews().size(), c.weekListView->weekView->weekViews().size(),
+        c.weekView->weekWeekView->weekViews().size(), c.dayView->weekDayView->weekViews().size()})
+    EXPECT_EQ(size, 3);
+  EXPECT_TRUE(c.monthListView->monthView->monthViews()[1]->visibleMonth);
+  EXPECT_FALSE(c.monthListView->monthView->monthViews()[0]->visibleMonth);
   EXPECT_EQ(c.currentLayout, ViewType::none);
   EXPECT_EQ(c.shownContainer(), nullptr);
 }
@@ -280,14 +290,26 @@ QList<VMAppointmentPtr> someEvents(foundation::Date first) {
   return items;
 }
 
+// The switcher on screen in portrait, on 18 March 2026 in Berlin.
+class OnScreen : public Switcher {
+ protected:
+  void SetUp() override {
+    Switcher::SetUp();
+    paging::PagingView::setSlideDurationForTesting(40);
+    portrait();
+    controller->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
+  }
+  void TearDown() override {
+    paging::PagingView::setSlideDurationForTesting(std::nullopt);
+    Switcher::TearDown();
+  }
+  testsupport::ScopedTimeZone zone{"Europe/Berlin"};
+  testsupport::ScopedNow now{testsupport::dateIn("2026-03-18T10:00", "Europe/Berlin")};
+};
+
 // The real month list, half way through a swipe to the next month.
-TEST_F(Switcher, renderOfTheMonthListHalfWayToTheNextMonth) {
-  testsupport::ScopedTimeZone zone("Europe/Berlin");
-  testsupport::ScopedNow now(testsupport::dateIn("2026-03-18T10:00", "Europe/Berlin"));
-  paging::PagingView::setSlideDurationForTesting(40);
-  portrait();
-  controller->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
+TEST_F(OnScreen, renderOfTheMonthListHalfWayToTheNextMonth) {
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   MonthPageController* pager = controller->monthListView->monthView;
   ASSERT_EQ(pager->monthViews().size(), 3);
@@ -304,12 +326,29 @@ TEST_F(Switcher, renderOfTheMonthListHalfWayToTheNextMonth) {
   QTest::mouseRelease(window, Qt::LeftButton, {}, from - QPoint(pager->width() / 2, 0), 20);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !pager->isSliding(); }, 5000));
   EXPECT_EQ(pager->monthViews()[1]->selectedDate, testsupport::dateIn("2026-04-01T00:00", "Europe/Berlin"));
-  paging::PagingView::setSlideDurationForTesting(std::nullopt);
 }
 
 }  // namespace
 
 namespace {
+
+// The Month layout's page, half way through a two-finger swipe back to the previous month.
+TEST_F(OnScreen, renderOfTheMonthPageHalfWayBack) {
+  controller->setLayout(ViewType::portrait_Month, false, true, false);
+  auto* pager = controller->miniMonthPageControllerView;
+  pager->setDate(testsupport::dateIn("2026-03-18T00:00", "Europe/Berlin"));
+  pager->setAppointments(someEvents(testsupport::dateIn("2026-02-01T00:00", "Europe/Berlin")));
+  QWidget& page = *pager->miniMonthViews()[1];
+  pagingtest::sendWheel(page, {}, {}, Qt::ScrollBegin, 1000);
+  for (int i = 1; i <= 7; ++i)
+    pagingtest::sendWheel(page, QPoint(25, 0), QPoint(100, 0), Qt::ScrollUpdate, 1000 + 40 * i);
+  EXPECT_NEAR(pager->position(), 0.5, 0.01);
+  pagingtest::renderAndSave(*controller, "month-page-swipe-half-way-back");
+  pagingtest::sendWheel(page, {}, {}, Qt::ScrollEnd, 1400);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !pager->isSliding(); }, 5000));
+  EXPECT_EQ(pager->miniMonthViews()[1]->selectedDate,
+            testsupport::dateIn("2026-02-01T00:00", "Europe/Berlin"));
+}
 
 class MonthListRecorder : public MonthPageControllerDelegate, public MonthViewDelegate {
  public:
@@ -325,14 +364,8 @@ class MonthListRecorder : public MonthPageControllerDelegate, public MonthViewDe
 // A drag that starts on a day cell belongs to the strip once it goes sideways: short of the
 // threshold it changes nothing at all (neither a period nor the day under the pointer),
 // past it it is one step and no click.
-TEST_F(Switcher, aDragOnADayCellIsASwipeOrNothingNeverHalfOfBoth) {
-  testsupport::ScopedTimeZone zone("Europe/Berlin");
-  testsupport::ScopedNow now(testsupport::dateIn("2026-03-18T10:00", "Europe/Berlin"));
-  paging::PagingView::setSlideDurationForTesting(30);
+TEST_F(OnScreen, aDragOnADayCellIsASwipeOrNothingNeverHalfOfBoth) {
   MonthListRecorder recorder;
-  portrait();
-  controller->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
   controller->setDelegates(LayoutDelegates{.monthPager = &recorder, .month = &recorder});
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   MonthPageController* pager = controller->monthListView->monthView;
@@ -361,7 +394,41 @@ TEST_F(Switcher, aDragOnADayCellIsASwipeOrNothingNeverHalfOfBoth) {
     pager->setDate(testsupport::dateIn("2026-03-18T00:00", "Europe/Berlin"));
     pager->setAppointments(std::nullopt);
   }
-  paging::PagingView::setSlideDurationForTesting(std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// Each pager has its own clipboard, shared by its three pages: what one page copied another
+// page of the same pager pastes after a swipe, and no other pager sees it.
+TEST_F(Switcher, theClipboardBelongsToThePagerNotThePage) {
+  auto* month = controller->miniMonthPageControllerView;
+  auto copied = std::make_shared<VMEvent>(std::make_shared<calendarstore::Event>(), QString());
+  month->miniMonthViews()[1]->delegate2->setCopy(copied, nullptr);
+  EXPECT_EQ(month->miniMonthViews()[2]->delegate2->getCopyEvent(), copied);
+  EXPECT_EQ(controller->agendaPageControllerView->agendaViews()[1]->delegate2()->copiedEvent(), nullptr);
+  month->miniMonthViews()[0]->delegate2->setCopy(nullptr, nullptr);
+  EXPECT_EQ(month->copyEvent, nullptr);
+  auto* grid = controller->dayView->weekDayView;
+  EXPECT_EQ(grid->copiedEvent(), nullptr);
+}
+
+TEST_F(Switcher, showingTheWeekGridTurnsItsTimersOnOnceAndLeavesThemOn) {
+  portrait();
+  auto timers = [&] {
+    int on = 0;
+    for (auto* page : controller->weekView->weekWeekView->weekViews())
+      on += page->weekViewScrollView()->gridView()->timersActive();
+    return on;
+  };
+  ASSERT_EQ(controller->weekView->weekWeekView->weekViews().size(), 3);
+  EXPECT_EQ(timers(), 0);
+  controller->setLayout(ViewType::portrait_WeekWeek, false, true, false);
+  controller->setLayout(ViewType::portrait_WeekWeek, true, true, false);
+  EXPECT_EQ(timers(), 3);
+  controller->setLayout(ViewType::portrait_Month, false, true, false);
+  EXPECT_EQ(timers(), 3);
 }
 
 }  // namespace

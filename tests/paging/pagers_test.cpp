@@ -8,6 +8,7 @@
 #include "paging/periodpagers.h"
 #include "platform/foundation/dispatch.h"
 #include "tests/paging/fakepages.h"
+#include "tests/paging/input.h"
 #include "tests/paging/render.h"
 #include "tests/support/environment.h"
 
@@ -103,20 +104,14 @@ void drag(QWidget& widget, QList<int> xs, int msPerMove) {
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(xs.last(), y), msPerMove);
 }
 
-void wheel(QWidget& widget, QPoint pixels, QPoint angle, Qt::ScrollPhase phase, qint64 time,
-           Qt::KeyboardModifiers modifiers = {}) {
-  const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
-  QWheelEvent event(at, widget.mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers, phase, false);
-  event.setTimestamp(time);
-  QApplication::sendEvent(&widget, &event);
-}
+using pagingtest::sendWheel;
 
 void touchpadSwipe(QWidget& widget, int totalPixels) {
-  wheel(widget, {}, {}, Qt::ScrollBegin, 1000);
+  sendWheel(widget, {}, {}, Qt::ScrollBegin, 1000);
   for (int i = 1; i <= 10; ++i)
-    wheel(widget, QPoint(totalPixels / 10, 0), QPoint(totalPixels / 10 * 4, 0), Qt::ScrollUpdate,
-          1000 + i * 30);
-  wheel(widget, {}, {}, Qt::ScrollEnd, 1400);
+    sendWheel(widget, QPoint(totalPixels / 10, 0), QPoint(totalPixels / 10 * 4, 0), Qt::ScrollUpdate,
+              1000 + i * 30);
+  sendWheel(widget, {}, {}, Qt::ScrollEnd, 1400);
 }
 
 struct Gesture {
@@ -157,9 +152,9 @@ TEST_F(Pagers, everyGestureEndsInExactlyOneStepOrNone) {
       {"touchpad swipe", [](auto& p) { touchpadSwipe(p, -200); }, +1},
       {"short touchpad swipe", [](auto& p) { touchpadSwipe(p, -60); }, 0},
       {"shift and wheel",
-       [](auto& p) { wheel(p, {}, QPoint(0, 120), Qt::NoScrollPhase, 1, Qt::ShiftModifier); }, -1},
-      {"horizontal wheel", [](auto& p) { wheel(p, {}, QPoint(-120, 0), Qt::NoScrollPhase, 1); }, +1},
-      {"vertical wheel", [](auto& p) { wheel(p, {}, QPoint(0, -120), Qt::NoScrollPhase, 1); }, 0},
+       [](auto& p) { sendWheel(p, {}, QPoint(0, 120), Qt::NoScrollPhase, 1, Qt::ShiftModifier); }, -1},
+      {"horizontal wheel", [](auto& p) { sendWheel(p, {}, QPoint(-120, 0), Qt::NoScrollPhase, 1); }, +1},
+      {"vertical wheel", [](auto& p) { sendWheel(p, {}, QPoint(0, -120), Qt::NoScrollPhase, 1); }, 0},
       {"programmatic step", [](auto& p) { p.navigateForward(); }, +1},
       {"programmatic step back", [](auto& p) { p.navigateBack(); }, -1},
   };
@@ -286,7 +281,7 @@ TEST_F(Pagers, theAgendaMovesByOneWeekFromTheSelectedDay) {
   show(pager);
   EXPECT_EQ(pager.agendaViews()[0]->day(), "2026-09-03");
   EXPECT_EQ(pager.agendaViews()[2]->day(), "2026-09-17");
-  EXPECT_EQ(pager.agendaViews()[1]->delegate2, static_cast<void*>(&pager));
+  EXPECT_EQ(pager.agendaViews()[1]->delegate2, static_cast<void*>(static_cast<NoDelegate2*>(&pager)));
 
   pager.navigateBack();
   settle(pager);

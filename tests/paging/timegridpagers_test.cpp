@@ -5,10 +5,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "model/plistmanager.h"
 #include "paging/layoutcontainers.h"
 #include "platform/foundation/dispatch.h"
+#include "tests/paging/input.h"
 #include "tests/support/environment.h"
 
 namespace {
@@ -42,6 +44,15 @@ class TimeGridPagers : public ::testing::Test {
     paging::PagingView::setSlideDurationForTesting(std::nullopt);
     foundation::UserDefaults::resetForTesting();
   }
+  // A week pager on screen, reporting to the recorder, on the week of 11 March.
+  void showWeekPager(WeekWeekPageController& pager) {
+    pager.awakeFromNib();
+    pager.setDelegate(&popover);
+    pager.resize(350, 460);
+    pager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
+    pager.setDate(day("2026-03-11T00:00"));
+  }
   template <class Pager>
   void settle(Pager& pager) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pager.isSliding(); }, 5000));
@@ -71,11 +82,7 @@ TEST_F(TimeGridPagers, theWeekGridsShowTheWeekOfTheDateAndItsNeighbours) {
 // strip and the same scroll position, before its own scroll to the first item starts.
 TEST_F(TimeGridPagers, aSwipeCarriesTheNeighboursWeekStripAndScrollPositionIntoTheMiddle) {
   WeekWeekPageController pager;
-  pager.awakeFromNib();
-  pager.setDelegate(&popover);
-  pager.resize(350, 460);
-  pager.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
+  showWeekPager(pager);
   const Date selected = day("2026-03-11T00:00");
   pager.setDate(selected);
   pager.setAppointments({}, selected, ViewType::portrait_WeekWeek, false);
@@ -106,12 +113,7 @@ TEST_F(TimeGridPagers, aSwipeCarriesTheNeighboursWeekStripAndScrollPositionIntoT
 
 TEST_F(TimeGridPagers, aSwipeBackToTheMiddleReportsNothing) {
   WeekWeekPageController pager;
-  pager.awakeFromNib();
-  pager.setDelegate(&popover);
-  pager.resize(350, 460);
-  pager.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pager));
-  pager.setDate(day("2026-03-11T00:00"));
+  showWeekPager(pager);
   QWindow* window = pager.windowHandle();
   QTest::mousePress(window, Qt::LeftButton, {}, QPoint(300, 5));
   QTest::mouseMove(window, QPoint(260, 5), 150);
@@ -120,6 +122,19 @@ TEST_F(TimeGridPagers, aSwipeBackToTheMiddleReportsNothing) {
   EXPECT_TRUE(popover.steps.isEmpty());
   EXPECT_FALSE(pager.swiped);
   EXPECT_EQ(pager.selectedIndex(), 1);
+}
+
+// A two-finger swipe over the grid pages the week; the grid itself only scrolls up and down.
+TEST_F(TimeGridPagers, aSidewaysScrollOverTheGridSwipesTheWeek) {
+  WeekWeekPageController pager;
+  showWeekPager(pager);
+  QWidget* grid = pager.weekViews()[1]->weekViewScrollView()->viewport();
+  pagingtest::sendWheel(*grid, {}, {}, Qt::ScrollBegin, 1000);
+  for (int i = 1; i <= 8; ++i)
+    pagingtest::sendWheel(*grid, QPoint(30, 2), QPoint(120, 8), Qt::ScrollUpdate, 1000 + 30 * i);
+  pagingtest::sendWheel(*grid, {}, {}, Qt::ScrollEnd, 1300);
+  settle(pager);
+  EXPECT_EQ(popover.steps, QStringList{"-week 1"});
 }
 
 TEST_F(TimeGridPagers, theThemeColoursStripsAndGrids) {

@@ -36,6 +36,8 @@ void TimeGridScrollView::setGrid(TimeGridView* grid, WeekGridInvisibleView* top,
   top_->raise();
   bottom_->raise();
   setGridHeight(gridHeight());
+  // Markers follow every scroll (scroller, keys, auto-scroll), not only the wheel's.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TimeGridScrollView::updateInvisibleItems);
 }
 
 double TimeGridScrollView::gridHeight() const {

@@ -22,6 +22,7 @@ class WeekAllDayView : public QWidget {
 
   void setDelegate(WeekViewAllDayDelegate* delegate) { delegate_ = delegate; }
 
+  using QWidget::update;  // the repaint requests stay visible beside the data update
   // A day strip for the day layouts, a week strip (for the week holding `date`) otherwise.
   // Returns the content height, 0 when nothing shows.
   double update(const std::optional<QList<VMAppointmentPtr>>& appointments, foundation::Date date,
@@ -68,6 +69,7 @@ class WeekAllDayScrollView : public QScrollArea {
   WeekAllDayView* allDayView() const { return allDayView_; }
   double maxHeight = 111;
 
+  using QWidget::update;
   // Hands everything to the strip, scrolls to its top and takes min(maxHeight, content).
   void update(const std::optional<QList<VMAppointmentPtr>>& appointments, foundation::Date date,
               ViewType viewType);
