@@ -55,6 +55,10 @@ InvitationsViewController::InvitationsViewController(QWidget* parent) : QWidget(
   titleField->setFont(font);
   doneButton = new FlatButton(foundation::tr("Done"), navigationView);
   doneButton->setFixedSize(60, 24);
+  // A title only: the bar behind it is the button's background.
+  doneButton->setButtonColor(Qt::transparent);
+  doneButton->setActiveButtonColor(Qt::transparent);
+  doneButton->setBorderWidth(0);
   bar->addWidget(titleField, 1);
   bar->addWidget(doneButton);
   column->addWidget(navigationView);

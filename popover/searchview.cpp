@@ -170,8 +170,14 @@ void SearchView::updateView() {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Base, rowColor);
+    palette.setColor(QPalette::Button, rowColor);
     widget->setPalette(palette);
   }
+  QPalette buttonPalette = searchSettings->palette();
+  buttonPalette.setColor(QPalette::ButtonText, darkest ? QColor(Qt::white) : QColor(Qt::gray));
+  searchSettings->setPalette(buttonPalette);
   for (QLabel* label : labels_) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, text);
@@ -180,6 +186,7 @@ void SearchView::updateView() {
   QPalette fieldPalette = field->palette();
   fieldPalette.setColor(QPalette::Base, rowColor);
   fieldPalette.setColor(QPalette::Text, darkest ? QColor(Qt::white) : QColor(Qt::black));
+  fieldPalette.setColor(QPalette::PlaceholderText, QColor(Qt::gray));
   field->setPalette(fieldPalette);
   setSettingsImage(false);
   if (TableView* list = tableView->tableView)

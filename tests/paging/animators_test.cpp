@@ -102,6 +102,36 @@ TEST_F(Animators, thePoppedPageSlidesUpOverTheWholePopoverAndDownAgain) {
   delete presented;
 }
 
+// A popover resized under a presented page keeps the page where its animator put it.
+TEST_F(Animators, aPresentedPageFollowsThePopoversSize) {
+  // Inside a shown window, so that each resize reaches the popover view at once.
+  QWidget window;
+  window.resize(1200, 800);
+  auto& popover = *new QWidget(&window);
+  popover.resize(800, 420);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QWidget* pushed = page();
+  NavigationPushControllerAnimator push;
+  push.animatePresentation(pushed, &popover);
+  waitForSlides(pushed);
+  popover.resize(1000, 500);
+  EXPECT_EQ(pushed->geometry(), QRect(500, 0, 500, 500));
+  QWidget* popped = page();
+  NavigationPopControllerAnimator pop;
+  pop.animatePresentation(popped, &popover);
+  waitForSlides(popped);
+  popover.resize(640, 560);
+  EXPECT_EQ(popped->geometry(), QRect(0, 0, 640, 560));
+  pop.animateDismissal(popped, &popover);
+  waitForSlides(popped);
+  popover.resize(700, 560);
+  EXPECT_EQ(popped->parent(), nullptr);
+  EXPECT_EQ(pushed->geometry(), QRect(350, 0, 350, 560));
+  delete popped;
+  delete pushed;
+}
+
 TEST_F(Animators, renderOfAnEditorPageSlidingIn) {
   PresentationAnimator::setDurationForTesting(1000);
   presenting.resize(640, 400);
