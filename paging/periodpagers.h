@@ -5,8 +5,8 @@
 
 // The pagers of the calendar pages that show one period each (a month, a week, seven
 // days, a year). Written over the page class, which is the views' own; each page offers
-// the operations its layout names (update(date, reset), setDate, setAppointments,
-// selectedDate(), appointments(), …).
+// the operations its layout names (update(date, reset), setDate, setAppointments, and its
+// selected date and items as members or accessors, read through pagerbase.h).
 
 namespace paging {
 
@@ -230,8 +230,8 @@ class WeekStripPagerOf : public PagerBase<Page, WeekViewPageControllerDelegate> 
 
 // The Year layout's pager. Its pages never get items from it (the popover hands them
 // to the middle page), and after a swipe it stays on the outer page until the next date.
-// It answers the twelve months of each page (`MonthDelegate`, with the day cell type
-// `DayCell`) and passes day clicks on to the popover.
+// It answers the twelve months of each page (`MonthDelegate`) and passes day clicks on to
+// the popover.
 template <class Page, class MonthDelegate>
 class YearPagerOf : public PagerBase<Page, YearPageControllerDelegate>, public MonthDelegate {
   using Base = PagerBase<Page, YearPageControllerDelegate>;

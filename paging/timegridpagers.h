@@ -41,7 +41,7 @@ class TimeGridPage : public QWidget {
   GridScroll* gridScrollView = nullptr;
 };
 
-// `kind` tells the two apart: the week pager moves by weeks and leaves the middle
+// The period tells the two apart: the week pager moves by weeks and leaves the middle
 // grid's week alone right after a swipe; the day pager moves by days and sets all three.
 enum class GridPeriod { Week, Day };
 

@@ -20,31 +20,46 @@ constexpr Date kDistantFuture = 64092211200.0;  // 4001-01-01
 
 }  // namespace
 
+namespace {
+
+// The unanswered invitations of the next three months in the calendars the active set shows;
+// none when there is no such calendar. Any thread.
+std::optional<QList<VMEventPtr>> scanInvitations(EventStoreManager& manager) {
+  const auto calendars = manager.calendars(calendarstore::EntityType::Event, false);
+  if (!calendars) return std::nullopt;
+  const Date from = dates::startOfDay(foundation::now());
+  const Date to = dates::adding(foundation::now(), 3, foundation::Calendar::Unit::Month);
+  return popover::unansweredInvitations(manager.eventStore().events(from, to, *calendars));
+}
+
+void installInvitations(const QPointer<PopoverViewController>& popover,
+                        std::optional<QList<VMEventPtr>> found) {
+  if (!found) return;
+  foundation::dispatch::mainAsync([popover, found = std::move(*found)] {
+    if (!popover) return;
+    popover->openInvitations = found;
+    popover->updateInvitationsButton();
+  });
+}
+
+}  // namespace
+
 void PopoverViewController::rebuildNotifications() {
   if (&manager_ == &EventStoreManager::shared())
     NotificationManager::shared().rebuild();
   else
     manager_.finishRebuild();
+  // The answer comes on a pool thread, where the controller may already be gone: the scan
+  // reads the store manager alone, and the controller is touched on the main thread only.
   QPointer<PopoverViewController> self(this);
-  manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self](bool granted) {
-    if (self) self->loadInvitations(granted);
+  EventStoreManager* manager = &manager_;
+  manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self, manager](bool granted) {
+    if (granted) installInvitations(self, scanInvitations(*manager));
   });
 }
 
 void PopoverViewController::loadInvitations(bool granted) {
-  if (!granted) return;
-  const auto calendars = manager_.calendars(calendarstore::EntityType::Event, false);
-  if (!calendars) return;
-  const Date from = dates::startOfDay(foundation::now());
-  const Date to = dates::adding(foundation::now(), 3, foundation::Calendar::Unit::Month);
-  QList<VMEventPtr> found =
-      popover::unansweredInvitations(manager_.eventStore().events(from, to, *calendars));
-  QPointer<PopoverViewController> self(this);
-  foundation::dispatch::mainAsync([self, found = std::move(found)] {
-    if (!self) return;
-    self->openInvitations = found;
-    self->updateInvitationsButton();
-  });
+  if (granted) installInvitations(this, scanInvitations(manager_));
 }
 
 void PopoverViewController::updateInvitationsButton() {

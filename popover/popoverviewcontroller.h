@@ -250,7 +250,7 @@ class PopoverViewController : public QWidget,
   // The one entry of the rebuild of alarm notifications and search items, followed by the
   // scan of unanswered invitations (invitationswrites.cpp).
   void rebuildNotifications();
-  // Runs where the store's access answer arrives; the list reaches the main thread whole.
+  // Scans for unanswered invitations; the list reaches the main thread whole.
   void loadInvitations(bool granted);
   void updateInvitationsButton();
   // The invitations button outside reminders mode.

@@ -281,6 +281,32 @@ TEST_F(PopoverWrites, aRepeatingEventAsksCancelKeepsEverythingAndNoChangesOneOcc
   EXPECT_TRUE(after.contains("SUMMARY:Just this one"));
 }
 
+TEST_F(PopoverWrites, yesChangesTheSeriesFromThisOccurrenceOn) {
+  make();
+  StandInEventPage* page = openPage(record("Weekly"));
+  ASSERT_TRUE(page);
+  page->values.title = "All of them";
+  page->delegate->saveEditedEvent(page, false);
+  answer(alert(), "Yes");
+  ASSERT_TRUE(dismissed());
+  const QByteArray after = file("Home/personal", "weekly.ics");
+  EXPECT_TRUE(after.contains("SUMMARY:All of them")) << after.constData();
+  EXPECT_FALSE(after.contains("RECURRENCE-ID")) << after.constData();
+}
+
+TEST_F(PopoverWrites, deletingOneOccurrenceOrTheSeries) {
+  PopoverViewController& popover = make();
+  popover.deleteAppointment(record("Weekly"), nullptr);
+  answer(alert(), "No");
+  EXPECT_TRUE(modeltest::waitUntil([&] { return file("Home/personal", "weekly.ics").contains("EXDATE"); }));
+  event("weekly",
+        "SUMMARY:Weekly\nDTSTART;TZID=Europe/Berlin:20260323T100000\nDURATION:PT1H\nRRULE:FREQ=WEEKLY");
+  manager->eventStore().refreshSourcesIfNecessary();
+  popover.deleteAppointment(record("Weekly"), nullptr);
+  answer(alert(), "Yes");
+  EXPECT_TRUE(modeltest::waitUntil([&] { return !QFile::exists(root() + "/Home/personal/weekly.ics"); }));
+}
+
 TEST_F(PopoverWrites, deletingFromThePageAsksAndARefusedDeleteKeepsThePage) {
   make();
   StandInEventPage* page = openPage(record("Standup"));
