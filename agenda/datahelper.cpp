@@ -213,7 +213,6 @@ void DataHelper::loadPastEvents(Date from, Date to) {
 
 void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
   std::shared_ptr<Shared> shared = shared_;
-  foundation::dispatch::prepareConcurrentWork();
   QList<VMEventPtr> previous;
   const auto ticket = shared->begin(shared->eventGenerations, &shared->events, previous);
   EventStoreManager* manager = &manager_;

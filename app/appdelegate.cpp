@@ -217,15 +217,25 @@ void AppDelegate::updateStatusItem() {
   drawStatusItem();
   delete updateTimer_;
   lastDay_ = 0;
-  const bool flash = settings().boolForKey("siFlashSeparators");
-  const QString format = stringSetting("siClockFormat");
   updateTimer_ = new QTimer(this);
-  updateTimer_->setInterval(int(statusdrawing::timerInterval(format, flash) * 1000));
+  // One shot per tick, aligned to the clock: a repeating timer would drift off the minute.
+  updateTimer_->setSingleShot(true);
+  updateTimer_->setTimerType(Qt::PreciseTimer);
   connect(updateTimer_, &QTimer::timeout, this, [this] { idleTimer(); });
-  updateTimer_->start();
+  scheduleNextTick();
 }
 
-void AppDelegate::idleTimer() { drawStatusItem(); }
+void AppDelegate::idleTimer() {
+  drawStatusItem();
+  scheduleNextTick();
+}
+
+void AppDelegate::scheduleNextTick() {
+  if (!updateTimer_) return;
+  const double interval = statusdrawing::timerInterval(stringSetting("siClockFormat"),
+                                                       settings().boolForKey("siFlashSeparators"));
+  updateTimer_->start(statusdrawing::millisecondsToNextTick(interval, foundation::now()));
+}
 
 void AppDelegate::drawStatusItem() {
   if (!statusItem_) return;

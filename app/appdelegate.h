@@ -72,6 +72,8 @@ class AppDelegate : public QObject {
   void updateStatusItem();
   void drawStatusItem();
   void idleTimer();
+  // Arms the update timer for the next tick of the clock as set.
+  void scheduleNextTick();
   void drawClockTitle(const QString& text, bool monospace);
 
   // Popover.

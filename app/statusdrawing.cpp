@@ -1,6 +1,7 @@
 #include "app/statusdrawing.h"
 
 #include <QFontDatabase>
+#include <cmath>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -23,7 +24,13 @@ bool fontInstalled(const QString& family) {
 namespace statusdrawing {
 
 double timerInterval(const QString& clockFormat, bool flashSeparators) {
-  return clockFormat.contains(QLatin1String("ss")) || flashSeparators ? 1.0 : 3.0;
+  return clockFormat.contains(QLatin1String("ss")) || flashSeparators ? 1.0 : 60.0;
+}
+
+int millisecondsToNextTick(double interval, double now) {
+  constexpr int kLate = 10;  // a timer that fires a little early must not draw the old text
+  const double wait = interval - std::fmod(now, interval);
+  return int(std::ceil(wait * 1000.0)) + kLate;
 }
 
 std::optional<QString> quotedLiteral(const QString& clockFormat) {

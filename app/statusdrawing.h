@@ -17,8 +17,11 @@ inline bool showsIcon(qint64 siType) { return siType == 0 || siType == 2; }
 inline bool showsClock(qint64 siType) { return siType == 1 || siType == 2; }
 
 // Seconds between ticks: 1.0 when the format as stored shows seconds ("ss") or
-// the separators blink, else 3.0.
+// the separators blink, else 60.0 (the text and the day icon change only with the minute).
 double timerInterval(const QString& clockFormat, bool flashSeparators);
+// Milliseconds from `now` to just after the next whole tick, so an idle program wakes once
+// per tick, right when the text changes.
+int millisecondsToNextTick(double interval, double now);
 
 // The text between the first and the last apostrophe, when there is any.
 std::optional<QString> quotedLiteral(const QString& clockFormat);

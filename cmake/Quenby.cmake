@@ -16,8 +16,6 @@ function(quenby_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# Programs, tests and benchmarks use jemalloc (see the root CMakeLists).
-
 # quenby_tests(<target> [LINKS targets...] [SOURCES files...])
 # Every .cpp of the folder is a test source unless SOURCES is given. Tests run
 # headless, each with its own temporary XDG folders (see tests/support).
@@ -33,7 +31,7 @@ function(quenby_tests target)
   target_compile_options(${target} PRIVATE ${QUENBY_WARNINGS})
   # Fixtures are found from the source tree, not from __FILE__, whose form depends on the compiler's command line.
   target_compile_definitions(${target} PRIVATE QUENBY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${target} PRIVATE quenby_test_support ${ARG_LINKS} PkgConfig::JEMALLOC)
+  target_link_libraries(${target} PRIVATE quenby_test_support ${ARG_LINKS})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -46,6 +44,5 @@ function(quenby_bench target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${QUENBY_WARNINGS})
-  # The program's allocator, so that figures are the program's.
-  target_link_libraries(${target} PRIVATE benchmark::benchmark ${ARG_LINKS} PkgConfig::JEMALLOC)
+  target_link_libraries(${target} PRIVATE benchmark::benchmark ${ARG_LINKS})
 endfunction()

@@ -64,7 +64,7 @@ void FlatButton::paintIcon(QPainter& painter, const QImage& image, const QColor&
   opaque.setAlpha(255);
   const qreal opacity = painter.opacity();
   painter.setOpacity(opacity * color.alphaF());
-  painter.drawImage(iconRect_, tinted(image, opaque));
+  painter.drawImage(iconRect_, tints_.tinted(image, opaque));
   painter.setOpacity(opacity);
 }
 
@@ -100,7 +100,8 @@ void FlatButton::animateColor(bool on) {
   } else {
     icon_.transition(on ? activeIconColor_ : iconColor_, duration);
   }
-  if (glowRadius_ > 0 && glowOpacity_ > 0) glow_.transition(on ? activeIconColor_ : QColor(Qt::transparent), duration);
+  if (glowRadius_ > 0 && glowOpacity_ > 0)
+    glow_.transition(on ? activeIconColor_ : QColor(Qt::transparent), duration);
   update();
 }
 
@@ -202,8 +203,10 @@ void FlatButton::positionTitleAndImage() {
       break;
     default: {
       qreal x = 0;
-      if (alignment_ & Qt::AlignRight) x = nearest(W - tw);
-      else if (alignment_ & Qt::AlignHCenter) x = nearest((W - tw) * 0.5);
+      if (alignment_ & Qt::AlignRight)
+        x = nearest(W - tw);
+      else if (alignment_ & Qt::AlignHCenter)
+        x = nearest((W - tw) * 0.5);
       title = {x, nearest((H - th) * 0.5)};
     }
   }
@@ -228,7 +231,8 @@ void FlatButton::paintContent(QPainter& painter) const {
   if (titleColor_.isValid() && !text().isEmpty()) {
     painter.setFont(font());
     painter.setPen(titleColor_);
-    painter.drawText(titleRect_, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, text());
+    painter.drawText(titleRect_, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine,
+                     text());
   }
 }
 
@@ -265,7 +269,7 @@ void FlatButton::paintLayers(QPainter& painter) const {
     }
     QColor shadow = glow;
     shadow.setAlphaF(float(glow.alphaF() * glowOpacity_));
-    painter.drawImage(QPointF(-pad, -pad), tinted(glowMask_, shadow));
+    painter.drawImage(QPointF(-pad, -pad), tints_.tinted(glowMask_, shadow));
   }
   paintContent(painter);
   // The border lies over the content, inside the bounds.

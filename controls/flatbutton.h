@@ -7,6 +7,7 @@
 
 #include "controls/coloranimation.h"
 #include "controls/platformcolors.h"
+#include "controls/tinting.h"
 
 // The push button of the editor pages and navigation bars: a rounded, bordered
 // background with a title and up to two icons painted in one colour each. It
@@ -32,8 +33,15 @@ class FlatButton : public QAbstractButton {
 
  public:
   enum State { Off = 0, On = 1, Mixed = -1 };
-  enum ImagePosition { NoImage = 0, ImageOnly = 1, ImageLeft = 2, ImageRight = 3, ImageBelow = 4, ImageAbove = 5,
-                       ImageOverlaps = 6 };
+  enum ImagePosition {
+    NoImage = 0,
+    ImageOnly = 1,
+    ImageLeft = 2,
+    ImageRight = 3,
+    ImageBelow = 4,
+    ImageAbove = 5,
+    ImageOverlaps = 6
+  };
 
   explicit FlatButton(QWidget* parent = nullptr);
   explicit FlatButton(const QString& title, QWidget* parent = nullptr);
@@ -157,4 +165,5 @@ class FlatButton : public QAbstractButton {
   QRectF iconRect_;
   QRectF titleRect_;
   mutable QImage glowMask_;  // blurred alpha of the icons and title, built on first use
+  mutable TintedImageCache tints_;
 };

@@ -46,6 +46,14 @@ QPixmap tinted(const QPixmap& pixmap, const QColor& color) {
   return copy;
 }
 
+const QImage& TintedImageCache::tinted(const QImage& image, const QColor& color) {
+  const std::pair<qint64, QRgb> key{image.cacheKey(), color.rgba()};
+  if (const auto it = images_.constFind(key); it != images_.cend()) return *it;
+  // An animated colour passes through many values: keep the cache small rather than complete.
+  if (images_.size() >= 32) images_.clear();
+  return *images_.insert(key, ::tinted(image, color));
+}
+
 QIcon tinted(const QIcon& icon, const QColor& color) {
   if (icon.isNull()) return icon;
   return QIcon(new TintedIconEngine(icon, color));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -12,3 +13,13 @@ QImage tinted(const QImage& image, const QColor& color);
 QPixmap tinted(const QPixmap& pixmap, const QColor& color);
 // Tints every size and mode on demand, so scalable icons stay sharp.
 QIcon tinted(const QIcon& icon, const QColor& color);
+
+// Tinted copies kept by image and colour, for a widget that paints a few images in a few
+// colours at every paint.
+class TintedImageCache {
+ public:
+  const QImage& tinted(const QImage& image, const QColor& color);
+
+ private:
+  QHash<std::pair<qint64, QRgb>, QImage> images_;
+};

@@ -251,6 +251,10 @@ bool PopoverViewController::popoverShouldClose() { return !alertOpen; }
 void PopoverViewController::popoverDidClose() {
   viewDidDisappear();
   detached_ = false;
+  // Pages and sheets do not outlive the popover they were shown in.
+  presentations_.dismissAll();
+  invitationsViewController_ = nullptr;
+  restoreToolbar();
   if (AppDelegate* delegate = AppDelegate::shared()) delegate->restoreLastApp();
 }
 

@@ -8,7 +8,7 @@ $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
   cmake ninja-build g++ pkg-config \
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev \
-  libical-dev libicu-dev libphonenumber-dev libjemalloc-dev \
+  libical-dev libicu-dev libphonenumber-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth dbus dbus-x11 dunst trayer xdg-utils khal \
   tzdata locales ca-certificates

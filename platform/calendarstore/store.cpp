@@ -970,24 +970,39 @@ std::shared_ptr<Calendar> Store::newCalendar(EntityType type, const SourcePtr& s
 }
 
 Result Store::saveEvent(const EventPtr& event, Span span, bool commit) {
+  expectOwnThread(__func__);
   return writer_->saveEvent(event, span, commit);
 }
 Result Store::removeEvent(const EventPtr& event, Span span, bool commit) {
+  expectOwnThread(__func__);
   return writer_->removeEvent(event, span, commit);
 }
 Result Store::saveReminder(const ReminderPtr& reminder, bool commit) {
+  expectOwnThread(__func__);
   return writer_->saveReminder(reminder, commit);
 }
 Result Store::removeReminder(const ReminderPtr& reminder, bool commit) {
+  expectOwnThread(__func__);
   return writer_->removeReminder(reminder, commit);
 }
 Result Store::saveCalendar(const std::shared_ptr<Calendar>& calendar, bool commit) {
+  expectOwnThread(__func__);
   return writer_->saveCalendar(calendar, commit);
 }
 Result Store::removeCalendar(const CalendarPtr& calendar, bool commit) {
+  expectOwnThread(__func__);
   return writer_->removeCalendar(calendar, commit);
 }
-Result Store::commit() { return writer_->commit(); }
+Result Store::commit() {
+  expectOwnThread(__func__);
+  return writer_->commit();
+}
+
+void Store::expectOwnThread([[maybe_unused]] const char* where) const {
+#ifndef NDEBUG
+  if (std::this_thread::get_id() != ownThread_) qFatal("Store::%s runs off the store's thread", where);
+#endif
+}
 void Store::reset() { writer_->reset(); }
 bool Store::hasPendingChanges() const { return writer_->hasPendingChanges(); }
 

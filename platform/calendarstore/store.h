@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/calendarstore/model.h"
@@ -142,6 +143,9 @@ class Store {
 
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<detail::Writer> writer_;
+  // Writes run on the thread that made the store; debug builds stop where one does not.
+  void expectOwnThread(const char* where) const;
+  const std::thread::id ownThread_ = std::this_thread::get_id();
 };
 
 template <typename Built>

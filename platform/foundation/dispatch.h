@@ -19,11 +19,11 @@ inline void assertMainThread(const char*) {}
 void assertMainThread(const char* where);
 #endif
 
-// Runs work(0) … work(count - 1), each once, spread over a pool of threads of its own and
-// the caller, and returns when all are done. Parts go to whoever is free first (the caller
-// too), so no part waits for a thread to wake, and work spread out by a task of the global
-// queue never waits on the pool that task runs in. Parts may run one after another: they
-// must not wait for each other. Several threads may call it at once.
+// Runs work(0) … work(count - 1), each once, spread over the caller and the global queue's
+// free threads, and returns when all are done. Parts go to whoever is free first (the caller
+// too), so work spread out by a task of the global queue never waits on the pool that task
+// runs in. Parts may run one after another: they must not wait for each other. Several
+// threads may call it at once.
 void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& work);
 // Splits [0, count) into consecutive ranges of at least `least` items, at most one per
 // thread, runs work(part, first, last) for each with concurrentPerform and returns how
@@ -32,10 +32,7 @@ std::size_t concurrentRanges(
     std::ptrdiff_t count, std::ptrdiff_t least,
     const std::function<void(std::size_t part, std::ptrdiff_t first, std::ptrdiff_t last)>& work);
 
-// Tells concurrentPerform's threads that work is coming: a thread that sleeps takes a while
-// to wake, which a caller that knows ahead spends on its own preparations.
-void prepareConcurrentWork();
-// How many parts concurrentPerform runs at once, the caller's included.
+// How many parts concurrentPerform runs at once at most, the caller's included.
 std::size_t concurrentWidth();
 
 // For tests: runs the main queue until nothing is pending on it and the global

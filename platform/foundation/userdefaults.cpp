@@ -25,7 +25,7 @@
 namespace foundation {
 namespace {
 
-constexpr int kSaveDelayMs = 3000;
+std::atomic<int> saveDelayMs{3000};
 constexpr auto kFormat = "quenby-defaults";
 constexpr int kVersion = 1;
 constexpr auto kStandardName = "standard";
@@ -154,6 +154,8 @@ UserDefaults& UserDefaults::standard() { return suite(kStandardName); }
 UserDefaults& UserDefaults::suite(const QString& name) {
   return UserDefaultsRegistry::shared().suite(name.isEmpty() ? QString(kStandardName) : name);
 }
+
+void UserDefaults::setSaveDelayForTesting(int milliseconds) { saveDelayMs = milliseconds; }
 
 void UserDefaults::resetForTesting() {
   for (UserDefaults* suite : UserDefaultsRegistry::shared().all()) suite->reset();
@@ -336,7 +338,7 @@ void UserDefaults::scheduleSave() {
   auto* app = QCoreApplication::instance();
   if (!app || saveScheduled_.exchange(true)) return;
   auto start = [this] {
-    QTimer::singleShot(kSaveDelayMs, QCoreApplication::instance(), [this] {
+    QTimer::singleShot(saveDelayMs.load(), QCoreApplication::instance(), [this] {
       saveScheduled_ = false;
       synchronize();
     });

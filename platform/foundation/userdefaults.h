@@ -45,6 +45,8 @@ class UserDefaults {
   // Forgets every suite's values and pending saves, so the next access reads the
   // file again (from the XDG folders in force at that moment).
   static void resetForTesting();
+  // The delay of the periodic save (3 s), for tests that wait for it.
+  static void setSaveDelayForTesting(int milliseconds);
 
   QString name() const { return name_; }
   QString filePath() const;
@@ -98,7 +100,7 @@ class UserDefaults {
   mutable QVariantMap values_;
   mutable quint64 generation_ = 0;       // bumped by every change
   mutable quint64 savedGeneration_ = 0;  // the generation last written (or read)
-  QMutex writeMutex_;            // one writer of the file at a time
+  QMutex writeMutex_;                    // one writer of the file at a time
   std::atomic<bool> saveScheduled_{false};
 };
 

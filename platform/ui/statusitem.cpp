@@ -67,28 +67,29 @@ class StatusItem::Sni {
 class StatusItem::Tray {
  public:
   explicit Tray(StatusItem& item) : item_(item) {
-    QObject::connect(&icon_, &QSystemTrayIcon::activated, &item, [this](QSystemTrayIcon::ActivationReason reason) {
-      const QRect rect = icon_.geometry();
-      std::optional<QPoint> point;
-      if (rect.isValid() && !rect.isEmpty()) {
-        item_.geometry_ = rect;
-        point = rect.center();
-      }
-      switch (reason) {
-        case QSystemTrayIcon::Trigger:
-        case QSystemTrayIcon::DoubleClick:
-          Q_EMIT item_.activated(point);
-          break;
-        case QSystemTrayIcon::MiddleClick:
-          Q_EMIT item_.secondaryActivated(point);
-          break;
-        case QSystemTrayIcon::Context:
-          Q_EMIT item_.contextMenuRequested(QCursor::pos());
-          break;
-        case QSystemTrayIcon::Unknown:
-          break;
-      }
-    });
+    QObject::connect(&icon_, &QSystemTrayIcon::activated, &item,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                       const QRect rect = icon_.geometry();
+                       std::optional<QPoint> point;
+                       if (rect.isValid() && !rect.isEmpty()) {
+                         item_.geometry_ = rect;
+                         point = rect.center();
+                       }
+                       switch (reason) {
+                         case QSystemTrayIcon::Trigger:
+                         case QSystemTrayIcon::DoubleClick:
+                           Q_EMIT item_.activated(point);
+                           break;
+                         case QSystemTrayIcon::MiddleClick:
+                           Q_EMIT item_.secondaryActivated(point);
+                           break;
+                         case QSystemTrayIcon::Context:
+                           Q_EMIT item_.contextMenuRequested(QCursor::pos());
+                           break;
+                         case QSystemTrayIcon::Unknown:
+                           break;
+                       }
+                     });
   }
   void update() {
     icon_.setIcon(QIcon(QPixmap::fromImage(item_.image_)));
@@ -136,7 +137,8 @@ class StatusItem::Bar {
       setFont(item_.titleFont_);
       const QFontMetrics metrics(font());
       const int textWidth = item_.title_.isEmpty() ? 0 : metrics.horizontalAdvance(item_.title_) + kPadding;
-      const int imageWidth = item_.image_.isNull() ? 0 : int(item_.image_.width() / item_.image_.devicePixelRatio());
+      const int imageWidth =
+          item_.image_.isNull() ? 0 : int(item_.image_.width() / item_.image_.devicePixelRatio());
       const int height = qMax(kHeight, metrics.height() + 4);
       const QSize size(qMax(kHeight, imageWidth + textWidth + 2 * kPadding), height);
       resize(size);
@@ -157,13 +159,7 @@ class StatusItem::Bar {
         const QSizeF imageSize = item_.image_.deviceIndependentSize();
         const QRectF target(QPointF(x, (height() - imageSize.height()) / 2), imageSize);
         if (item_.template_) {
-          // A template image takes the bar's text colour, as trays do with theirs.
-          QImage tinted = item_.image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-          QPainter tint(&tinted);
-          tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-          tint.fillRect(tinted.rect(), palette().windowText());
-          tint.end();
-          painter.drawImage(target, tinted);
+          painter.drawImage(target, templateImage());
         } else {
           painter.drawImage(target, item_.image_);
         }
@@ -171,8 +167,8 @@ class StatusItem::Bar {
       }
       if (!item_.title_.isEmpty()) {
         painter.setPen(palette().windowText().color());
-        painter.drawText(QRect(x, -item_.titleBaseline_, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         item_.title_);
+        painter.drawText(QRect(x, -item_.titleBaseline_, width() - x, height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, item_.title_);
       }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -191,7 +187,26 @@ class StatusItem::Bar {
    private:
     static constexpr int kHeight = 24;
     static constexpr int kPadding = 4;
+    // A template image takes the bar's text colour, as trays do with theirs; made again only
+    // when the image or the colour changed.
+    const QImage& templateImage() {
+      const QColor color = palette().windowText().color();
+      if (tintedKey_ != item_.image_.cacheKey() || tintedColor_ != color.rgba()) {
+        tinted_ = item_.image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter tint(&tinted_);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(tinted_.rect(), color);
+        tint.end();
+        tintedKey_ = item_.image_.cacheKey();
+        tintedColor_ = color.rgba();
+      }
+      return tinted_;
+    }
+
     StatusItem& item_;
+    QImage tinted_;
+    qint64 tintedKey_ = 0;
+    QRgb tintedColor_ = 0;
   };
 
   Widget widget_;
@@ -207,10 +222,9 @@ void StatusItem::show() {
   if (shown_) return;
   shown_ = true;
   if (bus_.isConnected()) {
-    auto* watch = new QDBusServiceWatcher(kWatcherService, bus_,
-                                          QDBusServiceWatcher::WatchForRegistration |
-                                              QDBusServiceWatcher::WatchForUnregistration,
-                                          this);
+    auto* watch = new QDBusServiceWatcher(
+        kWatcherService, bus_,
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watch, &QDBusServiceWatcher::serviceRegistered, this, [this] { watcherAppeared(); });
     connect(watch, &QDBusServiceWatcher::serviceUnregistered, this, [this] { watcherGone(); });
     watcherWatch_ = watch;
@@ -261,7 +275,8 @@ std::optional<QRect> StatusItem::geometry() const {
     const QRect rect = tray_->geometry();
     if (rect.isValid() && !rect.isEmpty()) return rect;
   }
-  if (backend_ == Backend::BarWindow && bar_ && bar_->widget()->isVisible()) return bar_->widget()->frameGeometry();
+  if (backend_ == Backend::BarWindow && bar_ && bar_->widget()->isVisible())
+    return bar_->widget()->frameGeometry();
   return geometry_;
 }
 

@@ -141,7 +141,7 @@ TEST_F(AppDelegateTest, startUpRunsInOrderAndTheAccessChainGoesOnAfterEveryRefus
   EXPECT_EQ(delegate.popover().contentSize(), QSize(350, 675));
   EXPECT_FALSE(delegate.popover().isShown());
   ASSERT_TRUE(delegate.updateTimer());
-  EXPECT_EQ(delegate.updateTimer()->interval(), 3000);
+  EXPECT_LE(delegate.updateTimer()->interval(), 60'100) << "at the next minute";
 }
 
 TEST_F(AppDelegateTest, grantedAccessAndUndecidedLocationStartUpdates) {
@@ -275,13 +275,13 @@ TEST_F(AppDelegateTest, theStatusItemFollowsItsSettingsAndBlinks) {
   delegate.updateStatusItem();
   EXPECT_TRUE(delegate.statusItem()->image().isNull());
   EXPECT_EQ(delegate.statusItem()->title(), "14:05");
-  EXPECT_EQ(delegate.updateTimer()->interval(), 1000);
+  EXPECT_NEAR(delegate.updateTimer()->interval(), 1000, 50) << "at the next second";
   EXPECT_TRUE(waitUntil([&] { return delegate.statusItem()->title() == QString("14\u200805"); }, 2000));
 
   settings().set(qint64(2), "siType");
   settings().set(false, "siFlashSeparators");
   delegate.updateStatusItem();
-  EXPECT_EQ(delegate.updateTimer()->interval(), 3000);
+  EXPECT_NEAR(delegate.updateTimer()->interval(), 51'000, 50) << "at 14:06:00";
   EXPECT_FALSE(delegate.statusItem()->image().isNull());
   EXPECT_EQ(delegate.statusItem()->title(), "14:05");
   EXPECT_EQ(delegate.lastDay(), 0);

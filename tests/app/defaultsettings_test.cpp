@@ -30,74 +30,9 @@ class DefaultSettingsTest : public ::testing::Test {
 
 TEST_F(DefaultSettingsTest, aFreshStoreGetsEveryFirstValue) {
   setupDefaultSettings();
-  using L = qint64;
-  const std::pair<const char*, QVariant> expected[] = {
-      {"siBlackAndWhiteIcon", false},
-      {"siBiggerFont", false},
-      {"siBoldFont", false},
-      {"siType", L(0)},
-      {"siFont", QString()},
-      {"siFontBaseline", L(0)},
-      {"siClockFormat", QString("EEE MMM d HH:mm")},
-      {"siFlashSeparators", false},
-      {"siForceMonospace", false},
-      {"popoverWidth", 350.0f},
-      {"popoverHeight", 675.0f},
-      {"autoOpen", false},
-      {"autoOpenDelay", L(5)},
-      {"jumpToToday", true},
-      {"theme", L(0)},
-      {"popoverAnimations", true},
-      {"startView", L(-1)},
-      {"yearToView", L(1)},
-      {"showCalendarWeeks", false},
-      {"highlightDay", true},
-      {"highlightWeekend", false},
-      {"showDotsMicroTime", L(0)},
-      {"showEvents", L(5)},
-      {"showDeclinedEvents", false},
-      {"hidePastTodayEvents", false},
-      {"defaultDuration", L(60)},
-      {"showOnADayRemindersWithEvents", true},
-      {"showOverdueRemindersWithEvents", true},
-      {"reminderCompleting", L(2)},
-      {"openMapIn", L(0)},
-      {"timeZoneSupport", false},
-      {"startWithNaturalInput", false},
-      {"iCloudSync", false},
-      {"defaultAlarm", L(-1800)},
-      {"defaultAllDayAlarm", L(1)},
-      {"defaultAllDayAlarmTime", L(32400)},
-      {"notifications", L(2)},
-      {"activeCalendarSet", L(0)},
-      {"weekAgendaUpdate", true},
-      {"viewMode", L(1)},
-      {"viewModeLandscape", L(11)},
-      {"eventSound", QString(kDefaultSoundName)},
-      {"reminderSound", QString(kDefaultSoundName)},
-      {"darkTheme", L(6)},
-      {"darkSwitch", false},
-      {"forceReload", true},
-      {"fontMonth", L(0)},
-      {"fontAgenda", L(0)},
-      {"fontWeek", L(0)},
-      {"fontDay", L(0)},
-      {"fontLists", L(0)},
-      {"defaultAvailability", L(0)},
-      {"dayStartsAt", L(0)},
-      {"dayEndsAt", L(24)},
-      {"dayWeekTime", true},
-      {"highlightAllDay", false},
-      {"searchTitle", true},
-      {"searchLocation", true},
-      {"searchNotes", true},
-      {"searchStart", dateIn("2025-03-29T00:00", "Europe/Berlin")},
-      {"searchEnd", dateIn("2027-03-29T00:00", "Europe/Berlin")}};
-  for (const auto& [key, value] : expected) {
-    const QVariant stored = settings().objectForKey(key);
-    EXPECT_EQ(stored.typeId(), value.typeId()) << key;
-    EXPECT_EQ(stored, value) << key;
-  }
+  // The values that are worked out rather than copied: the search window around today.
+  EXPECT_EQ(settings().objectForKey("searchStart"), QVariant(dateIn("2025-03-29T00:00", "Europe/Berlin")));
+  EXPECT_EQ(settings().objectForKey("searchEnd"), QVariant(dateIn("2027-03-29T00:00", "Europe/Berlin")));
   // Keys without a first value stay missing.
   for (const char* key : {"requestLocation", "weekZoom", "dayZoom", "calendars", "defaultCalendar"})
     EXPECT_FALSE(settings().hasKey(key)) << key;

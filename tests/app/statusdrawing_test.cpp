@@ -43,10 +43,10 @@ TEST(StatusDrawing, theTimerTicksEverySecondOnlyForSecondsOrBlinking) {
   } cases[] = {
       {"HH:mm:ss", false, 1.0, true},
       {"HH:mm", true, 1.0, false},
-      {"HH:mm", false, 3.0, false},
+      {"HH:mm", false, 60.0, false},
       // The timer reads the format as stored, the font test in lower case.
-      {"HH:mm SS", false, 3.0, true},
-      {"EEE d MMM  HH:mm", false, 3.0, false},
+      {"HH:mm SS", false, 60.0, true},
+      {"EEE d MMM  HH:mm", false, 60.0, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(statusdrawing::timerInterval(c.format, c.flash), c.interval) << c.format;
@@ -85,6 +85,19 @@ TEST_F(StatusTexts, theQuotedLiteralRunsFromTheFirstToTheLastApostrophe) {
 TEST(StatusDrawing, theBlinkBlanksEveryColon) {
   EXPECT_EQ(statusdrawing::flashOffText("14:05:09"), QString("14\u200805\u200809"));
   EXPECT_EQ(statusdrawing::flashOffText("Tue 3 Mar"), "Tue 3 Mar");
+}
+
+TEST(StatusDrawing, ticksComeJustAfterTheNextWholeSecondOrMinute) {
+  const double minute = 1'775'000'040.0;  // a whole minute, in every zone of whole-minute offsets
+  const struct {
+    double interval, now;
+    int milliseconds;
+  } cases[] = {
+      {60, minute + 9.25, 50'760}, {60, minute, 60'010}, {60, minute + 59.5, 510},
+      {1, minute + 0.5, 510},      {1, minute, 1'010},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(statusdrawing::millisecondsToNextTick(c.interval, c.now), c.milliseconds) << c.now - minute;
 }
 
 TEST(StatusDrawing, clockFonts) {

@@ -266,7 +266,9 @@ TEST_F(PopoverWithoutAccess, refusedAccessShowsOneRowAndLeavesTheRefreshFree) {
 TEST_F(PopoverController, withoutVisibleCalendarsTheLayoutsEmptyAndTheNextReloadRuns) {
   PopoverViewController& popover = make();
   QVariantMap hidden;
-  for (const auto& calendar : *manager->calendars(calendarstore::EntityType::Event, false))
+  // Held here: a range over *calendars(…) would outlive the optional it reads.
+  const auto calendars = manager->calendars(calendarstore::EntityType::Event, false);
+  for (const auto& calendar : *calendars)
     hidden.insert(calendar->calendarIdentifier, QVariantMap{{"eventsVisible", false}});
   set(CalendarSets::kSetsKey, QVariantList{QVariantMap{{"name", "Default"}, {"calendars", hidden}}});
   set(CalendarSets::kActiveKey, qint64(0));

@@ -460,6 +460,15 @@ TEST_F(PopoverWrites, theDaySheetListsTheDayAndTheInvitationScanLeavesIt) {
   EXPECT_EQ(popover.invitationsViewController(), sheet) << "only an invitations sheet follows the scan";
   sheet->OnDone();
   EXPECT_FALSE(popover.invitationsViewController());
+
+  // Closing the popover takes a sheet and a page on it away.
+  popover.showDay(at("2026-03-25T00:00"));
+  popover.showAppointment(record("Standup"), nullptr);
+  EXPECT_EQ(popover.presentations().presented().size(), 2);
+  popover.popoverDidClose();
+  EXPECT_TRUE(popover.presentations().presented().isEmpty());
+  EXPECT_FALSE(popover.invitationsViewController());
+  EXPECT_TRUE(popover.toolbar()->prevButton->isEnabled());
 }
 
 TEST_F(PopoverWrites, anUnansweredInvitationCountsOnceAndItsReplyIsWrittenAsPartstat) {

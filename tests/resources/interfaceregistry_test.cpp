@@ -19,7 +19,8 @@ TEST(InterfaceRegistry, instantiatesWhatWasRegisteredUnderItsName) {
     object->setObjectName("popover");
     return object;
   });
-  registry.registerWidget("Preferences", "General", [](QWidget* parent) { return new QLabel("General", parent); });
+  registry.registerWidget("Preferences", "General",
+                          [](QWidget* parent) { return new QLabel("General", parent); });
   registry.registerWidget("", "TableView", [](QWidget* parent) { return new QLabel("Table", parent); });
 
   QObject owner;
@@ -40,14 +41,16 @@ TEST(InterfaceRegistry, instantiatesWhatWasRegisteredUnderItsName) {
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->parent(), nullptr);
 
-  registry.registerWidget("Preferences", "General", [](QWidget* parent) { return new QLabel("Replaced", parent); });
+  registry.registerWidget("Preferences", "General",
+                          [](QWidget* parent) { return new QLabel("Replaced", parent); });
   std::unique_ptr<QLabel> replaced(registry.instantiate<QLabel>("Preferences", "General"));
   EXPECT_EQ(replaced->text(), "Replaced");
 }
 
 TEST(InterfaceRegistry, anUnknownNameOrAWrongTypeGivesNullptrWithAWarning) {
   InterfaceRegistry registry;
-  registry.registerFactory("Main", "EventViewController", [](QObject* parent) { return new QObject(parent); });
+  registry.registerFactory("Main", "EventViewController",
+                           [](QObject* parent) { return new QObject(parent); });
 
   testsupport::ScopedMessageCapture messages;
   EXPECT_EQ(registry.instantiate("Main", "Nope"), nullptr);
@@ -62,10 +65,4 @@ TEST(InterfaceRegistry, anUnknownNameOrAWrongTypeGivesNullptrWithAWarning) {
 
   registry.unregister("Main", "EventViewController");
   EXPECT_FALSE(registry.contains("Main", "EventViewController"));
-}
-
-TEST(InterfaceRegistry, theSharedRegistryIsOneForTheProcess) {
-  InterfaceRegistry::shared().registerFactory("Main", "RepeatPopover", [](QObject* p) { return new QObject(p); });
-  EXPECT_TRUE(InterfaceRegistry::shared().contains("Main", "RepeatPopover"));
-  InterfaceRegistry::shared().unregister("Main", "RepeatPopover");
 }

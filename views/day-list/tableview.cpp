@@ -1,12 +1,12 @@
 #include "views/day-list/tableview.h"
 
-#include <cmath>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "model/plistmanager.h"
 #include "platform/foundation/dispatch.h"
@@ -118,6 +118,7 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent), selectedDat
 TableView::~TableView() = default;
 
 void TableView::reloadData() {
+  foundation::dispatch::assertMainThread(__func__);
   applyTheme();
   table_->reloadData();
 }
@@ -501,6 +502,7 @@ void TableView::contextMenuEvent(QContextMenuEvent* event) {
 // Reminder ticks ---------------------------------------------------------------
 
 void TableView::reminderCellTicked(TableCellViewReminder* cell, bool checked) {
+  foundation::dispatch::assertMainThread(__func__);
   const VMReminderPtr record = cell->reminder;
   if (!record) return;
   const QString key = daylist::reminderIdentity(*record);

@@ -295,6 +295,7 @@ TEST_F(UserDefaultsTest, anInterruptedWriteLeavesTheOldFileReadable) {
 }
 
 TEST_F(UserDefaultsTest, aChangeIsSavedWithoutSynchronize) {
+  UserDefaults::setSaveDelayForTesting(50);  // the periodic save, without its 3 s
   auto& d = UserDefaults::suite("group.periodic");
   d.set(qint64(9), "key");
   const QString path = d.filePath();
@@ -303,6 +304,7 @@ TEST_F(UserDefaultsTest, aChangeIsSavedWithoutSynchronize) {
   while (!QFile::exists(path) && !deadline.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
+  UserDefaults::setSaveDelayForTesting(3000);
   ASSERT_TRUE(QFile::exists(path));
   UserDefaults::resetForTesting();
   EXPECT_EQ(UserDefaults::suite("group.periodic").integerForKey("key"), 9);
