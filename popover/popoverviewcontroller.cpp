@@ -987,10 +987,16 @@ void PopoverViewController::dateLabelClicked(Date day) {
 }
 
 void PopoverViewController::openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  // One editor page at a time.
+  for (QWidget* page : presentations_.presented())
+    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return;
   showAppointment(event, reminder);
 }
 
 void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  // One editor page at a time.
+  for (QWidget* page : presentations_.presented())
+    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return;
   showAppointment(event, reminder);
 }
 

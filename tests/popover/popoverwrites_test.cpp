@@ -463,8 +463,10 @@ TEST_F(PopoverWrites, theDaySheetListsTheDayAndTheInvitationScanLeavesIt) {
 
   // Closing the popover takes a sheet and a page on it away.
   popover.showDay(at("2026-03-25T00:00"));
-  popover.showAppointment(record("Standup"), nullptr);
+  popover.openRow(record("Standup"), nullptr);
   EXPECT_EQ(popover.presentations().presented().size(), 2);
+  popover.openRow(record("Locked"), nullptr);
+  EXPECT_EQ(popover.presentations().presented().size(), 2) << "one editor page at a time";
   popover.popoverDidClose();
   EXPECT_TRUE(popover.presentations().presented().isEmpty());
   EXPECT_FALSE(popover.invitationsViewController());
