@@ -3,6 +3,7 @@
 #include "model/plistmanager.h"
 #include "paging/mainviewcontroller.h"
 #include "paging/pagers.h"
+#include "popover/loadspans.h"
 #include "popover/popoverviewcontroller.h"
 #include "views/day-list/tableview.h"
 
@@ -21,6 +22,26 @@ void zoomScroll(Scroll* scroll, bool in) {
 template <class Page>
 MonthGridView* dayCells(Page* page) {
   return dynamic_cast<MonthGridView*>(page);
+}
+
+// The pages of a layout show its three periods around the selected date; a MonthList load
+// also holds the day list's months ahead, which its grids never draw. Handing each layout only
+// the records that overlap its pages spares the pages the rest.
+std::optional<QList<VMAppointmentPtr>> forPages(const std::optional<QList<VMAppointmentPtr>>& appointments,
+                                                ViewType layout, foundation::Date selected) {
+  if (!appointments) return appointments;
+  const ViewType pages =
+      layoutKind(layout) == ViewType::landscape_MonthList ? ViewType::landscape_Month : layout;
+  const auto window = popover::eventWindow(pages, selected, selected);
+  if (!window) return appointments;
+  QList<VMAppointmentPtr> shown;
+  shown.reserve(appointments->size());
+  for (const VMAppointmentPtr& record : *appointments) {
+    const bool before = record->endDateInterval && *record->endDateInterval < window->from;
+    const bool after = record->startDateInterval && *record->startDateInterval >= window->to;
+    if (!before && !after) shown.append(record);
+  }
+  return shown;
 }
 
 }  // namespace
@@ -115,9 +136,10 @@ void MainViewLayouts::showDate(foundation::Date date) {
   }
 }
 
-void MainViewLayouts::setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments,
+void MainViewLayouts::setAppointments(const std::optional<QList<VMAppointmentPtr>>& loaded,
                                       foundation::Date selected, bool scrollToTop) {
   const ViewType layout = main_->currentLayout;
+  const std::optional<QList<VMAppointmentPtr>> appointments = forPages(loaded, layout, selected);
   const QList<VMAppointmentPtr> none;
   switch (layout) {
     case ViewType::portrait_Month:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +27,8 @@
 #include "popover/popovertoolbar.h"
 #include "resources/interfaceregistry.h"
 #include "views/month/datelabelview.h"
+
+Q_LOGGING_CATEGORY(lcPopover, "quenby.popover", QtWarningMsg)
 
 namespace {
 
@@ -706,9 +709,7 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
   if (isKind(layout, ViewType::landscape_List)) {
     currentAppointments =
         asAppointments(dataHelper.filterEvents(searchFilter, false).value_or(QList<VMEventPtr>()));
-    std::stable_sort(
-        currentAppointments.begin(), currentAppointments.end(),
-        [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
+    sortByDisplayOrder(currentAppointments);
     setAppointments(currentAppointments);
     return distributeAppointments();
   }
@@ -718,9 +719,7 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
     return distributeAppointments();
   }
   currentAppointments = asAppointments(*events);
-  std::stable_sort(
-      currentAppointments.begin(), currentAppointments.end(),
-      [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
+  sortByDisplayOrder(currentAppointments);
   setAppointments(currentAppointments);
   distributeAppointments();
 }
@@ -745,9 +744,6 @@ void PopoverViewController::loadReminders() {
 }
 
 void PopoverViewController::remindersLoaded() {
-  const auto byDisplayOrder = [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) {
-    return appointmentPrecedes(a, b);
-  };
   const QList<VMReminderPtr> reminders =
       dataHelper.filterReminders(searchFilter).value_or(QList<VMReminderPtr>());
   if (remindersActive) {
@@ -761,7 +757,7 @@ void PopoverViewController::remindersLoaded() {
         QList<VMAppointmentPtr> placed;
         for (const VMReminderPtr& reminder : reminders)
           if (reminder->startDate && reminder->dueDate) placed.append(reminder);
-        std::stable_sort(placed.begin(), placed.end(), byDisplayOrder);
+        sortByDisplayOrder(placed);
         setAppointments(placed);
       }
     }
@@ -773,9 +769,9 @@ void PopoverViewController::remindersLoaded() {
     return distributeAppointments();
   }
   QList<VMAppointmentPtr> merged = asAppointments(events);
-  std::stable_sort(merged.begin(), merged.end(), byDisplayOrder);
+  sortByDisplayOrder(merged);
   merged.append(asAppointments(reminders));
-  std::stable_sort(merged.begin(), merged.end(), byDisplayOrder);
+  sortByDisplayOrder(merged);
   currentAppointments = merged;
   setAppointments(currentAppointments);
   distributeAppointments();
@@ -910,6 +906,8 @@ void PopoverViewController::distributeAppointments() {
   }
   scrollTableToTop = true;
   if (!redistributing_) endReload();
+  qCInfo(lcPopover, "showing %lld records of \"%s\"", qint64(currentAppointments.size()),
+         qPrintable(title_.text));
   Q_EMIT distributed();
 }
 

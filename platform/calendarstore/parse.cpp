@@ -21,9 +21,11 @@ constexpr qint64 kMaxFileSize = 8 * 1024 * 1024;
 // Real items nest three deep (calendar, event, alarm); the library frees and copies nested
 // components recursively, so files nested much deeper would exhaust the stack.
 constexpr int kMaxDepth = 16;
-// One content line (unfolded) longer than this is no calendar text; the library's time on a
-// line grows with its length.
+// One content line longer than this is no calendar text. The library's time on a line grows
+// faster than its length, and faster still on one unfolded line or one with many parameters.
 constexpr qsizetype kMaxLine = 1024 * 1024;
+constexpr qsizetype kMaxPhysicalLine = 128 * 1024;
+constexpr int kMaxParameters = 64;
 
 struct ComponentDeleter {
   void operator()(icalcomponent* c) const { icalcomponent_free(c); }
@@ -132,6 +134,8 @@ QHash<QByteArray, QByteArray> takeZoneDefinitions(QByteArray& data) {
 const char* refusal(const QByteArray& data) {
   int depth = 0;
   qsizetype lineLength = 0;
+  int parameters = 0;
+  bool inValue = false, inQuotes = false;  // of the current content line
   const char* p = data.constData();
   const char* const end = p + data.size();
   while (p < end) {
@@ -139,8 +143,19 @@ const char* refusal(const QByteArray& data) {
     if (!eol) eol = end;
     const qsizetype length = eol - p;
     const bool continued = length > 0 && (*p == ' ' || *p == '\t');
-    lineLength = continued ? lineLength + length : length;
-    if (lineLength > kMaxLine) return "a line too long";
+    if (!continued) {
+      lineLength = 0;
+      parameters = 0;
+      inValue = inQuotes = false;
+    }
+    lineLength += length;
+    if (length > kMaxPhysicalLine || lineLength > kMaxLine) return "a line too long";
+    for (const char* c = p; c < eol && !inValue; ++c) {
+      if (*c == '"') inQuotes = !inQuotes;
+      if (inQuotes) continue;
+      if (*c == ':') inValue = true;
+      if (*c == ';' && ++parameters > kMaxParameters) return "a line with too many parameters";
+    }
     if (!continued && length >= 4) {
       if (length >= 6 && qstrnicmp(p, "BEGIN:", 6) == 0) {
         if (++depth > kMaxDepth) return "components nested too deep";

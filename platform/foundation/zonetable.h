@@ -41,6 +41,9 @@ class ZoneTable {
   // reading; a time the clocks jump over uses the offset before the jump, which moves it on by
   // the length of the jump.
   qint64 toUtc(qint64 wall) const {
+    // Most times lie in a stretch of one offset that reaches a day either side: one search.
+    const Span span = spanAt(wall - 86400);
+    if (span.contains(wall + 86400)) return wall - span.offset;
     return wallToUtc(wall, [this](qint64 utc) { return offsetAtUtc(utc); });
   }
   qint64 toWall(qint64 utc) const { return utc + offsetAtUtc(utc); }

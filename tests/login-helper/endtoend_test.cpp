@@ -1,5 +1,8 @@
 // The programs as the user runs them: under Xvfb with a real tray (trayer) and
 // a private session bus, started by the test.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,12 +11,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
-#include <gtest/gtest.h>
 #include <memory>
-#include <xcb/xcb.h>
 
 #include "app/statusdrawing.h"
 #include "platform/login/autostart.h"
@@ -56,7 +58,8 @@ class Display {
   }
 
   QImage screenshot() {
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root_), nullptr));
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root_), nullptr));
     Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
         c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0, geometry->width, geometry->height, ~0u),
         nullptr));
@@ -66,7 +69,11 @@ class Display {
   }
 
   void click(const Window& window) {
-    const QPoint inside(window.geometry.width() / 2, window.geometry.height() / 2);
+    clickAt(window, QPoint(window.geometry.width() / 2, window.geometry.height() / 2));
+  }
+
+  // A click at a point of the window, in the window's own coordinates.
+  void clickAt(const Window& window, QPoint inside) {
     for (uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
       xcb_button_press_event_t event{};
       event.response_type = type;
@@ -90,8 +97,8 @@ class Display {
 
  private:
   QString property(xcb_window_t window, xcb_atom_t atom) {
-    Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
     if (!reply) return {};
     return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
                              xcb_get_property_value_length(reply.get()));
@@ -104,7 +111,8 @@ class Display {
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
       Window window;
       window.id = children[i];
-      Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window.id), nullptr));
+      Reply<xcb_get_geometry_reply_t> geometry(
+          xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window.id), nullptr));
       Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
           c_, xcb_translate_coordinates(c_, window.id, root_, 0, 0), nullptr));
       Reply<xcb_get_window_attributes_reply_t> attributes(
@@ -137,7 +145,7 @@ class Session {
     environment_.insert("DBUS_SESSION_BUS_ADDRESS", session_.address());
     environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", system_.address());
     environment_.insert("QT_QPA_PLATFORM", "xcb");
-    environment_.insert("QT_LOGGING_RULES", "quenby.links.info=true");
+    environment_.insert("QT_LOGGING_RULES", "quenby.links.info=true\nquenby.popover.info=true");
     environment_.insert("NO_AT_BRIDGE", "1");
     start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
   }
@@ -186,7 +194,8 @@ QList<qint64> runningQuenbys() {
     if (!number) continue;
     if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != QUENBY_PROGRAM) continue;
     QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-    if (environ.open(QIODevice::ReadOnly) && environ.readAll().contains("XDG_RUNTIME_DIR=" + runtime.toUtf8() + '\0'))
+    if (environ.open(QIODevice::ReadOnly) &&
+        environ.readAll().contains("XDG_RUNTIME_DIR=" + runtime.toUtf8() + '\0'))
       pids.append(pid);
   }
   return pids;
@@ -202,7 +211,8 @@ double difference(const QImage& a, const QImage& b) {
   return sum / (a.width() * a.height());
 }
 
-std::optional<Display::Window> find(Display& display, const std::function<bool(const Display::Window&)>& match) {
+std::optional<Display::Window> find(Display& display,
+                                    const std::function<bool(const Display::Window&)>& match) {
   for (const auto& window : display.windows())
     if (match(window)) return window;
   return std::nullopt;
@@ -211,16 +221,20 @@ std::optional<Display::Window> find(Display& display, const std::function<bool(c
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("trayer").isEmpty())
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+        QStandardPaths::findExecutable("trayer").isEmpty())
       GTEST_SKIP() << "Xvfb and trayer are needed";
     if (!session_.busesRunning()) GTEST_SKIP() << "dbus-daemon is not available";
-    ASSERT_TRUE(waitUntil([&] {
-      display_ = std::make_unique<Display>(session_.display());
-      return display_->isOpen();
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          display_ = std::make_unique<Display>(session_.display());
+          return display_->isOpen();
+        },
+        10000));
     session_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                               "--height", "22", "--SetDockType", "false", "--transparent", "false"});
-    ASSERT_TRUE(waitUntil([&] { return trayWindow().has_value(); }, 10000)) << "trayer did not come up: " << dump();
+    ASSERT_TRUE(waitUntil([&] { return trayWindow().has_value(); }, 10000))
+        << "trayer did not come up: " << dump();
     QDir().mkpath(QDir::current().filePath("artefacts"));
   }
   void TearDown() override {
@@ -241,7 +255,9 @@ class EndToEnd : public ::testing::Test {
   }
 
   std::optional<Display::Window> trayWindow() {
-    return find(*display_, [](const auto& w) { return w.viewable && w.instance == "panel" && w.geometry.height() == 22; });
+    return find(*display_, [](const auto& w) {
+      return w.viewable && w.instance == "panel" && w.geometry.height() == 22;
+    });
   }
   std::optional<Display::Window> trayIcon() {
     // Qt's tray icon window, embedded in trayer's socket.
@@ -276,7 +292,8 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
   shown.save(QDir::current().filePath("artefacts/tray-icon.png"));
   EXPECT_GE(icon.geometry.height(), 16);
   // It is the day icon of today, not of another day, as the tray shows it on its background.
-  const QColor panel = before.pixelColor(trayWindow()->geometry.left() + 1, trayWindow()->geometry.center().y());
+  const QColor panel =
+      before.pixelColor(trayWindow()->geometry.left() + 1, trayWindow()->geometry.center().y());
   const auto onPanel = [&](int day) {
     QImage composed(shown.size(), QImage::Format_RGB32);
     composed.fill(panel);
@@ -320,13 +337,87 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
   EXPECT_EQ(runningQuenbys().size(), 1);
 }
 
+TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
+  // A few hundred items around today, as another vdir client writes them.
+  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
+  QDir().mkpath(calendar);
+  const auto write = [&](const QString& uid, const QString& title, const QDateTime& start) {
+    QFile file(calendar + "/" + uid + ".ics");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
+                       "DTSTAMP:20260101T000000Z\r\nDTSTART:%2\r\nDURATION:PT1H\r\nSUMMARY:%3\r\n"
+                       "END:VEVENT\r\nEND:VCALENDAR\r\n")
+            .arg(uid, start.toUTC().toString("yyyyMMddTHHmmssZ"), title)
+            .toUtf8());
+  };
+  const QDateTime today(QDate::currentDate(), QTime(9, 0));
+  for (int i = 0; i < 300; ++i)
+    write(QStringLiteral("item%1").arg(i), QStringLiteral("Item %1").arg(i),
+          today.addDays(i % 120 - 60).addSecs(3600 * (i % 8)));
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  QByteArray said;
+  const auto lastCount = [&] {
+    said += quenby->readAllStandardError();
+    auto matches = QRegularExpression("showing (\\d+) records").globalMatch(QString::fromUtf8(said));
+    int count = -1;
+    while (matches.hasNext()) count = matches.next().captured(1).toInt();
+    return count;
+  };
+  const auto lastTitle = [&] {
+    lastCount();
+    auto matches = QRegularExpression("records of \"([^\"]*)\"").globalMatch(QString::fromUtf8(said));
+    QString title;
+    while (matches.hasNext()) title = matches.next().captured(1);
+    return title;
+  };
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !lastTitle().isEmpty(); }, 10000)) << said.constData();
+  // The layout of the first start shows this week or this month.
+  const QString period = lastTitle();
+  EXPECT_TRUE(period.contains(QString::number(QDate::currentDate().year()))) << period.toStdString();
+  const int shownAtFirst = lastCount();
+  EXPECT_GT(shownAtFirst, 20) << said.constData();
+  waitUntil([] { return false; }, 500);
+  const QImage shown = display_->screenshot();
+  shown.save(QDir::current().filePath("artefacts/popover-calendar.png"));
+  // The list under the period shows items, so the popover is not a flat colour.
+  const QImage body = shown.copy(popover()->geometry.adjusted(10, 100, -10, -10));
+  QSet<QRgb> colours;
+  for (int y = 0; y < body.height(); y += 3)
+    for (int x = 0; x < body.width(); x += 3) colours.insert(body.pixel(x, y));
+  EXPECT_GT(colours.size(), 8) << "the popover shows items";
+
+  // Next and previous: the arrows at the two ends of the toolbar's second row.
+  const Display::Window window = *popover();
+  said.clear();
+  display_->clickAt(window, QPoint(window.geometry.width() - 22, 44));
+  EXPECT_TRUE(waitUntil([&] { return !lastTitle().isEmpty() && lastTitle() != period; }, 10000))
+      << said.constData();
+  said.clear();
+  display_->clickAt(window, QPoint(22, 44));
+  EXPECT_TRUE(waitUntil([&] { return lastTitle() == period; }, 10000)) << said.constData();
+
+  // Another program adds an item while the popover is open.
+  said.clear();
+  write("added", "Added elsewhere", today.addSecs(7200));
+  EXPECT_TRUE(waitUntil([&] { return lastCount() == shownAtFirst + 1; }, 10000)) << said.constData();
+
+  display_->click(*trayIcon());
+  EXPECT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000)) << "a second click closes it";
+}
+
 TEST_F(EndToEnd, theAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {
   login::AutostartEntry entry("quenby-mini", QUENBY_MINI_PROGRAM);
   ASSERT_TRUE(entry.setEnabled(true));
   QFile file(entry.filePath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QString exec =
-      QRegularExpression("^Exec=(.*)$", QRegularExpression::MultilineOption).match(file.readAll()).captured(1);
+  const QString exec = QRegularExpression("^Exec=(.*)$", QRegularExpression::MultilineOption)
+                           .match(file.readAll())
+                           .captured(1);
   ASSERT_EQ(exec, QUENBY_MINI_PROGRAM);
 
   QProcess* helper = session_.start(exec, {}, true);

@@ -40,6 +40,21 @@ QByteArray longLine() {
   return ics(event("long", "DTSTART:20260105T100000Z\nDESCRIPTION:" + QByteArray(7 * 1024 * 1024, 'x')));
 }
 
+// One physical line; the same length folded is read (below).
+QByteArray longUnfoldedLine() {
+  return ics(event("unfolded", "DTSTART:20260105T100000Z\nDESCRIPTION:" + QByteArray(200 * 1024, 'x')));
+}
+
+QByteArray longFoldedLine() {
+  QByteArrayList parts(7000, QByteArray(74, 'x'));
+  return ics(event("folded", "DTSTART:20260105T100000Z\nDESCRIPTION:" + parts.join("\n ")));
+}
+
+QByteArray manyParameters() {
+  return ics(
+      event("params", "DTSTART" + QByteArray(";TZID=Europe/Berlin").repeated(20000) + ":20260105T100000"));
+}
+
 QByteArray manyExdates() {
   QByteArray lines = "DTSTART:20260105T100000Z\nRRULE:FREQ=DAILY\n";
   for (int i = 0; i < 10001; ++i) lines += "EXDATE:20300101T100000Z\n";
@@ -96,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "2027-01-01T00:00", 1},
         HostileCase{"DeeplyNested", deeplyNested, "2026-01-01T00:00", "2026-02-01T00:00", 0},
         HostileCase{"LongLine", longLine, "2026-01-01T00:00", "2026-02-01T00:00", 0},
+        HostileCase{"LongUnfoldedLine", longUnfoldedLine, "2026-01-01T00:00", "2026-02-01T00:00", 0},
+        HostileCase{"LongFoldedLineIsRead", longFoldedLine, "2026-01-01T00:00", "2026-02-01T00:00", 1},
+        HostileCase{"ManyParameters", manyParameters, "2026-01-01T00:00", "2026-02-01T00:00", 0},
         HostileCase{"ManyExdates", manyExdates, "2026-01-01T00:00", "2026-02-01T00:00", 1},
         HostileCase{"ManyZoneBlocks", manyZoneBlocks, "2026-01-01T00:00", "2026-02-01T00:00", 1}),
     [](const auto& info) { return std::string(info.param.name); });

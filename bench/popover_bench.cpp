@@ -1,0 +1,168 @@
+// The popover over a store of 20,000 items, as the user meets it: opening it on the
+// default layout, stepping a period, switching layouts and seeing a file that another
+// program changed. Each figure runs from the request to the painted popover.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "bench/store_generator.h"
+#include "model/eventstoremanager.h"
+#include "model/plistmanager.h"
+#include "platform/foundation/dispatch.h"
+#include "popover/mainviewlayouts.h"
+#include "popover/popoverviewcontroller.h"
+
+namespace {
+
+constexpr int kItems = 20000;
+
+struct Fixture {
+  Fixture() {
+    root = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + "/quenby/calendars";
+    changedFile = storebench::generateStore(root, kItems);
+    manager = std::make_unique<EventStoreManager>(root);
+    popover = std::make_unique<PopoverViewController>(std::make_unique<MainViewLayouts>(), *manager);
+    popover->resize(350, 675);
+    popover->show();
+    QObject::connect(popover.get(), &PopoverViewController::distributed, [this] { ++distributions; });
+    popover->popoverWillShow();
+    waitAndPaint(0);
+    settle();
+  }
+
+  // Runs the event loop until the next distribution, then paints the popover.
+  void waitAndPaint(int before) {
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    auto connection = QObject::connect(popover.get(), &PopoverViewController::distributed, &loop, [&] {
+      if (distributions > before) loop.quit();
+    });
+    guard.start(5000);
+    if (distributions == before) loop.exec();
+    QObject::disconnect(connection);
+    benchmark::DoNotOptimize(popover->grab());
+  }
+  void settle() {
+    while (manager->refreshing || manager->refreshingWait || manager->indexing || manager->indexingWait)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    foundation::dispatch::runMainUntilIdle();
+  }
+
+  QString root;
+  QString changedFile;
+  std::unique_ptr<EventStoreManager> manager;
+  std::unique_ptr<PopoverViewController> popover;
+  int distributions = 0;
+};
+
+// Made after the application and gone before it, so that nothing outlives the event loop.
+Fixture* shared = nullptr;
+Fixture& fixture() { return *shared; }
+
+qint64 residentKilobytes() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
+// A click on the status item: the popover opens on its layout and loads around today.
+void BM_OpenPopover(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.popover->viewDidDisappear();
+    PlistManager::shared().defaults().set(true, "forceReload");
+    f.settle();
+    state.ResumeTiming();
+    const int before = f.distributions;
+    f.popover->popoverWillShow();
+    f.waitAndPaint(before);
+  }
+  state.counters["resident_MB"] = double(residentKilobytes()) / 1024.0;
+}
+BENCHMARK(BM_OpenPopover)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Next period: the load of the new window, its distribution and the paint.
+void BM_NextPeriod(benchmark::State& state) {
+  Fixture& f = fixture();
+  f.settle();
+  bool forward = true;
+  for (auto _ : state) {
+    const int before = f.distributions;
+    forward ? f.popover->OnIncrement() : f.popover->OnDecrement();
+    forward = !forward;
+    f.waitAndPaint(before);
+    state.PauseTiming();
+    f.settle();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_NextPeriod)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Month and list (the first-launch layout of many) to the week grid and back.
+void BM_LayoutSwitch(benchmark::State& state) {
+  Fixture& f = fixture();
+  f.settle();
+  bool toWeek = true;
+  for (auto _ : state) {
+    const int before = f.distributions;
+    f.popover->selectLayout(toWeek ? 4 : 2);
+    toWeek = !toWeek;
+    f.waitAndPaint(before);
+    state.PauseTiming();
+    f.settle();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LayoutSwitch)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Another program rewrites one item's file: from the write to the popover painted anew.
+void BM_StoreChangeOnScreen(benchmark::State& state) {
+  Fixture& f = fixture();
+  f.settle();
+  QFile file(f.changedFile);
+  file.open(QIODevice::ReadOnly);
+  const QByteArray original = file.readAll();
+  file.close();
+  int round = 0;
+  for (auto _ : state) {
+    const int before = f.distributions;
+    QByteArray text = original;
+    text.replace("SUMMARY:", "SUMMARY:" + QByteArray::number(++round) + " ");
+    QFile out(f.changedFile);
+    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    out.write(text);
+    out.close();
+    f.waitAndPaint(before);
+    state.PauseTiming();
+    f.settle();
+    state.ResumeTiming();
+  }
+  state.counters["resident_MB"] = double(residentKilobytes()) / 1024.0;
+}
+BENCHMARK(BM_StoreChangeOnScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  for (const char* variable :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+    qputenv(variable, home.path().toUtf8());
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  shared = new Fixture;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  delete shared;
+  return 0;
+}
