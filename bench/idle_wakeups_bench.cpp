@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fstream>
+#include <string>
 
 #include "platform/foundation/userdefaults.h"
 
@@ -19,16 +21,16 @@ namespace {
 
 constexpr int kSettleSeconds = 8;
 
-// Context switches of every thread of the process so far.
+// Context switches of every thread of the process so far (/proc's files have no size, so
+// they are read as streams).
 qint64 switches(qint64 pid) {
   qint64 total = 0;
   const QDir tasks(QString("/proc/%1/task").arg(pid));
-  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile status(tasks.filePath(task + "/status"));
-    if (!status.open(QIODevice::ReadOnly)) continue;
-    for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-        total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+  for (const QString& task : tasks.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    std::ifstream status(tasks.filePath(task + "/status").toStdString());
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+        total += std::stoll(line.substr(line.find(':') + 1));
   }
   return total;
 }
@@ -60,8 +62,8 @@ void idleProgram(benchmark::State& state, const char* clockFormat) {
     // No session bus: no tray, no notification server, nothing of the machine's desktop.
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
     foundation::UserDefaults::resetForTesting();
-    auto& settings = foundation::UserDefaults::standard();
-    settings.set(qint64(2), "siType");  // icon and clock
+    auto& settings = foundation::UserDefaults::suite("group.org.quenby.Quenby");  // the program's own
+    settings.set(qint64(2), "siType");                                            // icon and clock
     settings.set(QString(clockFormat), "siClockFormat");
     settings.synchronize();
 

@@ -2,6 +2,31 @@
 
 set(QUENBY_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
+# Precompiled headers: every source expands Qt to well over 100,000 lines, so a clean build
+# spends most of its time on the same headers. ccache cannot reuse a compile that uses a
+# precompiled header, so builds through a compiler launcher (ccache) leave them out by default.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(QUENBY_PCH_DEFAULT OFF)
+else()
+  set(QUENBY_PCH_DEFAULT ON)
+endif()
+option(QUENBY_PRECOMPILED_HEADERS "Precompile the Qt headers of the Qt-heavy targets" ${QUENBY_PCH_DEFAULT})
+
+# Precompiles the Qt headers of a target that links Qt Widgets (or, with CORE, only Qt Core),
+# and the EXTRA headers.
+function(quenby_precompiled_headers target)
+  cmake_parse_arguments(ARG "CORE" "" "EXTRA" ${ARGN})
+  if(NOT QUENBY_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(headers <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QVariant>
+              <memory> <functional> <optional> <vector>)
+  if(NOT ARG_CORE)
+    list(APPEND headers <QtGui/QColor> <QtGui/QFont> <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers} ${ARG_EXTRA})
+endfunction()
+
 # quenby_library(<target> [SOURCES files...] [LINKS targets...])
 # Without SOURCES, every .cpp of the folder belongs to the library.
 function(quenby_library target)
@@ -14,6 +39,9 @@ function(quenby_library target)
   target_compile_options(${target} PRIVATE ${QUENBY_WARNINGS})
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS QUENBY_VERSION="${PROJECT_VERSION}")
   target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+  if("Qt6::Widgets" IN_LIST ARG_LINKS)
+    quenby_precompiled_headers(${target})
+  endif()
 endfunction()
 
 # quenby_tests(<target> [LINKS targets...] [SOURCES files...])
@@ -32,6 +60,7 @@ function(quenby_tests target)
   # Fixtures are found from the source tree, not from __FILE__, whose form depends on the compiler's command line.
   target_compile_definitions(${target} PRIVATE QUENBY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE quenby_test_support ${ARG_LINKS})
+  quenby_precompiled_headers(${target} EXTRA <gtest/gtest.h>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -249,7 +249,29 @@ void PopoverViewController::viewDidDisappear() {
   if (layouts_) layouts_->setGridTimersActive(false, false);
 }
 
-bool PopoverViewController::popoverShouldClose() { return !alertOpen; }
+bool PopoverViewController::popoverShouldClose() {
+  if (alertOpen) return false;
+  // The first page or sheet shown decides: an editor page is closed without saving unless
+  // it is handing something to another application; the invitations sheet goes.
+  for (QWidget* presented : presentations_.presented()) {
+    if (auto* page = dynamic_cast<EventPage*>(presented)) {
+      if (page->closePopover()) return true;
+      closeEventEditor(page);
+      return !window()->isActiveWindow();
+    }
+    if (auto* page = dynamic_cast<ReminderPage*>(presented)) {
+      if (page->closePopover()) return true;
+      cancelReminderEditor(page);
+      return !window()->isActiveWindow();
+    }
+    if (auto* sheet = qobject_cast<InvitationsViewController*>(presented)) {
+      closeInvitations(sheet);
+      invitationsViewController_ = nullptr;
+      return true;
+    }
+  }
+  return true;
+}
 
 void PopoverViewController::popoverDidClose() {
   viewDidDisappear();

@@ -532,3 +532,21 @@ TEST_F(PopoverWrites, weekStepsAcrossNewYearAndADaylightSavingWeek) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PopoverWrites, closingThePopoverClosesAnOpenPageFirstUnlessAnAlertShows) {
+  PopoverViewController& popover = make();
+  ASSERT_TRUE(openPage(record("Standup")));
+  popover.alertOpen = true;
+  EXPECT_FALSE(popover.popoverShouldClose()) << "an alert keeps the popover open";
+  EXPECT_TRUE(presented());
+  popover.alertOpen = false;
+  // The popover's window is not the active one here, as after a click elsewhere: the page is
+  // closed without saving and the popover may close.
+  EXPECT_TRUE(popover.popoverShouldClose());
+  EXPECT_TRUE(dismissed());
+  EXPECT_TRUE(popover.popoverShouldClose()) << "nothing shown: it closes";
+}
+
+}  // namespace

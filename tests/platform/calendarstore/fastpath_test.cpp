@@ -109,7 +109,7 @@ Generated generate(std::mt19937& rng, qint64 windowEnd) {
 
 }  // namespace
 
-TEST(StoreFastPath, GivesTheLibrarysOccurrencesOneForOne) {
+TEST(StoreFastPath, givesTheLibrarysOccurrencesOneForOne) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const qint64 from = QDateTime(QDate(2025, 12, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
@@ -136,7 +136,7 @@ TEST(StoreFastPath, GivesTheLibrarysOccurrencesOneForOne) {
 }
 
 // The standard's example of what WKST changes, where the library itself goes wrong.
-TEST(StoreFastPath, CountsWeeksFromTheirFirstDay) {
+TEST(StoreFastPath, countsWeeksFromTheirFirstDay) {
   testsupport::ScopedTimeZone tz("America/New_York");
   TempStore temp;
   for (const char* wkst : {"MO", "SU"}) {

@@ -80,7 +80,7 @@ class StoreHostileFile : public ::testing::TestWithParam<HostileCase> {};
 
 }  // namespace
 
-TEST_P(StoreHostileFile, IsReadWithinBounds) {
+TEST_P(StoreHostileFile, isReadWithinBounds) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const QString path = temp.put("hostile.ics", GetParam().data());
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ManyZoneBlocks", manyZoneBlocks, "2026-01-01T00:00", "2026-02-01T00:00", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StoreHostileFile, EveryCorpusFileIsSurvived) {
+TEST(StoreHostileFile, everyCorpusFileIsSurvived) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   QDirIterator it(QStringLiteral(QUENBY_STORE_CORPUS), {"*.ics"}, QDir::Files);
@@ -136,7 +136,7 @@ TEST(StoreHostileFile, EveryCorpusFileIsSurvived) {
 
 // Every second of the day, and weekly occurrences that each last two thousand years, so that
 // every window overlaps all of them.
-TEST(StoreHostileFile, RulesThatExpandBeyondAnyNeedAreBoundedPerQuery) {
+TEST(StoreHostileFile, rulesThatExpandBeyondAnyNeedAreBoundedPerQuery) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   for (const char* name : {"subdaily.ics", "years-long-weekly.ics"}) {
     TempStore temp;
@@ -149,7 +149,7 @@ TEST(StoreHostileFile, RulesThatExpandBeyondAnyNeedAreBoundedPerQuery) {
 }
 
 // Week numbers as the standard's own example counts them, in our expansion.
-TEST(StoreWeekNumbers, MondayOfWeekTwenty) {
+TEST(StoreWeekNumbers, mondayOfWeekTwenty) {
   testsupport::ScopedTimeZone tz("America/New_York");
   TempStore temp;
   temp.put("w.ics", corpus("byweekno-rfc.ics"));
@@ -161,7 +161,7 @@ TEST(StoreWeekNumbers, MondayOfWeekTwenty) {
   EXPECT_EQ(starts, QStringList({"1997-05-12T09:00", "1998-05-11T09:00", "1999-05-17T09:00"}));
 }
 
-TEST(StoreWeekNumbers, WeeksBelongToTheirOwnYearAndCountFromTheEnd) {
+TEST(StoreWeekNumbers, weeksBelongToTheirOwnYearAndCountFromTheEnd) {
   testsupport::ScopedTimeZone tz("UTC");
   TempStore temp;
   // Week 1 of 2026 starts on 29 December 2025; 2026 has 53 weeks, so week -1 is week 53; with
@@ -186,7 +186,7 @@ TEST(StoreWeekNumbers, WeeksBelongToTheirOwnYearAndCountFromTheEnd) {
   EXPECT_EQ(later, QStringList({"A 2033-12-26", "A 2034-01-02"}));
 }
 
-TEST(StoreOwnZones, AVTimezoneIsReadByItsYearlyRules) {
+TEST(StoreOwnZones, aVTimezoneIsReadByItsYearlyRules) {
   testsupport::ScopedTimeZone tz("UTC");
   TempStore temp;
   temp.put("own.ics", corpus("vtimezone-own.ics"));
@@ -198,7 +198,7 @@ TEST(StoreOwnZones, AVTimezoneIsReadByItsYearlyRules) {
   EXPECT_EQ(starts, QStringList({"2026-03-23T09:00", "2026-03-30T08:00"}));
 }
 
-TEST(StoreOwnZones, TheCacheKeepsOneZonePerMeaningAndDropsUnusedOnes) {
+TEST(StoreOwnZones, theCacheKeepsOneZonePerMeaningAndDropsUnusedOnes) {
   using detail::ZoneCache;
   const QByteArray text = corpus("vtimezone-own.ics");
   const QByteArray block = text.mid(text.indexOf("BEGIN:VTIMEZONE"),
@@ -216,7 +216,7 @@ TEST(StoreOwnZones, TheCacheKeepsOneZonePerMeaningAndDropsUnusedOnes) {
   EXPECT_TRUE(weak.expired());
 }
 
-TEST(StoreHostileFile, ManyZoneNamesAreResolvedSafelyOnManyThreads) {
+TEST(StoreHostileFile, manyZoneNamesAreResolvedSafelyOnManyThreads) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   const char* const zones[] = {"Europe/Berlin", "America/New_York",  "Asia/Tokyo",    "Australia/Sydney",
@@ -230,7 +230,7 @@ TEST(StoreHostileFile, ManyZoneNamesAreResolvedSafelyOnManyThreads) {
   EXPECT_EQ(store.events(at("2026-01-09T00:00"), at("2026-01-12T00:00")).size(), 400);
 }
 
-TEST(StoreHostileFile, CompletingAnEndlessReminderMovesItToTheNextDay) {
+TEST(StoreHostileFile, completingAnEndlessReminderMovesItToTheNextDay) {
   testsupport::ScopedTimeZone tz("UTC");
   testsupport::ScopedNow now(testsupport::dateIn("2026-01-05T10:00", "UTC"));
   TempStore temp;
@@ -245,7 +245,7 @@ TEST(StoreHostileFile, CompletingAnEndlessReminderMovesItToTheNextDay) {
   EXPECT_EQ(open[0]->dueDateComponents->day, 6);
 }
 
-TEST(StoreOpen, RemovesOnlyItsOwnOldTemporaryFiles) {
+TEST(StoreOpen, removesOnlyItsOwnOldTemporaryFiles) {
   TempStore temp;
   const QString folder = temp.calendarFolder();
   temp.put("kept.ics", ics(event("kept", "DTSTART:20260105T100000Z")));

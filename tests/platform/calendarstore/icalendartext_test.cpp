@@ -69,7 +69,7 @@ TEST(ICalendarText, theStoreWritesByTheSameRules) {
 }
 
 // The writer's own reading of a file refuses absurd nesting before any recursive walk meets it.
-TEST(ICalendarText, TheWritersParserRefusesDeepNesting) {
+TEST(ICalendarText, theWritersParserRefusesDeepNesting) {
   QByteArray deep = "BEGIN:VCALENDAR\r\n";
   for (int i = 0; i < 200000; ++i) deep += "BEGIN:X\r\n";
   for (int i = 0; i < 200000; ++i) deep += "END:X\r\n";
