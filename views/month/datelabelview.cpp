@@ -91,6 +91,7 @@ DateLabelView::DateLabelView(DayCellHost* host) : host_(host) { awake(); }
 
 void DateLabelView::awake() {
   font_ = pagelook::systemFont(fontSize, weightFor(fontWeight));
+  if (condensed) font_.setStretch(QFont::SemiCondensed);
   numberHeight_ = QFontMetricsF(font_).height();
   number_.prepare(QTransform(), font_);
 }

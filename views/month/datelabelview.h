@@ -53,6 +53,8 @@ class DateLabelView : public DayCellView {
   // they take effect at awake().
   qreal fontSize = 13;
   int fontWeight = 1;
+  // Narrower digits for the small cells of a year page.
+  bool condensed = false;
   foundation::Date date = pagelook::kDistantPast;     // start of the cell's day
   foundation::Date dateEnd = pagelook::kDistantPast;  // start of the following day
   bool isSelected = false;

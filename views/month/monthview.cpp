@@ -35,6 +35,7 @@ MonthViewStyle MonthViewStyle::yearMonth() {
   MonthViewStyle style;
   style.title = true;
   style.dayFontSize = 8;
+  style.condensedDays = true;
   style.weekdayFontSize = 7;
   style.titleHeight = 16;
   style.weekdayHeight = 11;
@@ -88,6 +89,7 @@ MonthView::MonthView(MonthViewStyle style, QWidget* parent) : DayCellHost(parent
   for (int i = 0; i < 42; ++i) {
     auto* cell = new DateLabelView(this);
     cell->fontSize = style_.dayFontSize;
+    cell->condensed = style_.condensedDays;
     cell->awake();
     cell->delegate = this;
     cells_.append(cell);

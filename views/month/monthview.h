@@ -27,6 +27,7 @@ struct MonthViewStyle {
   bool weekNumbers = false;
   bool divider = false;
   qreal dayFontSize = 13;
+  bool condensedDays = false;
   qreal weekdayFontSize = 10;
   qreal titleHeight = 0;
   qreal weekdayHeight = 20;
