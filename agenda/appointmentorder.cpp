@@ -1,9 +1,8 @@
 #include "agenda/appointmentorder.h"
 
-#include "model/vmevent.h"
-
 #include <algorithm>
 
+#include "model/vmevent.h"
 #include "platform/foundation/dispatch.h"
 
 namespace {
@@ -74,8 +73,8 @@ bool pastEventPrecedes(const std::shared_ptr<VMEvent>& a, const std::shared_ptr<
   return pastEventPrecedes(*a, *b);
 }
 
-std::vector<qsizetype> displayOrder(qsizetype count,
-                                    const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf) {
+std::vector<qsizetype> displayOrder(
+    qsizetype count, const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf) {
   std::vector<DisplayOrderKeys> keys(static_cast<size_t>(count));
   std::vector<qsizetype> order(static_cast<size_t>(count));
   auto precedes = [&keys](qsizetype a, qsizetype b) {
@@ -104,8 +103,8 @@ std::vector<qsizetype> displayOrder(qsizetype count,
     size_t best = next.size();
     for (size_t part = 0; part < next.size(); ++part) {
       if (next[part] == end[part]) continue;
-      if (best == next.size() || precedes(order[static_cast<size_t>(next[part])],
-                                          order[static_cast<size_t>(next[best])]))
+      if (best == next.size() ||
+          precedes(order[static_cast<size_t>(next[part])], order[static_cast<size_t>(next[best])]))
         best = part;
     }
     merged.push_back(order[static_cast<size_t>(next[best]++)]);

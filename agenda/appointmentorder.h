@@ -36,8 +36,8 @@ bool displayOrderPrecedes(const DisplayOrderKeys& a, const DisplayOrderKeys& b);
 
 // Keys for the records in parts on several threads: part(first, last, keys) fills
 // keys[first, last) for records [first, last).
-std::vector<qsizetype> displayOrder(qsizetype count,
-                                    const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf);
+std::vector<qsizetype> displayOrder(
+    qsizetype count, const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf);
 
 // Sorts records by appointmentPrecedes, stably. A month's thousands of records are compared
 // by their keys, read out once rather than at every comparison, and sorted in parts on

@@ -1,7 +1,5 @@
 #include "app/defaultsettings.h"
 
-#include "model/attachmentstore.h"
-
 #include <QColor>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -10,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "model/attachmentstore.h"
 #include "model/calendarsets.h"
 #include "model/plistmanager.h"
 #include "model/vmcalendar.h"

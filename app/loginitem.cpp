@@ -18,7 +18,9 @@ QString LoginItem::helperProgram() {
   return beside.isExecutable() ? beside.absoluteFilePath() : QStringLiteral("quenby-mini");
 }
 
-bool LoginItem::startAtLogin() const { return login::AutostartEntry(identifier_, helperProgram()).isEnabled(); }
+bool LoginItem::startAtLogin() const {
+  return login::AutostartEntry(identifier_, helperProgram()).isEnabled();
+}
 
 void LoginItem::setStartAtLogin(bool enabled) {
   const auto result = login::AutostartEntry(identifier_, helperProgram()).setEnabled(enabled);

@@ -1,9 +1,9 @@
 #include "app/statusdrawing.h"
 
 #include <QFontDatabase>
-#include <cmath>
 #include <QPainter>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "platform/foundation/formatting.h"
 #include "resources/resourcefiles.h"

@@ -1,9 +1,10 @@
 // Drawing cost of the controls that appear many times on one page: the flat
 // buttons of the navigation bars, the switches of the editors and the palette.
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
 #include "controls/colorbutton.h"
 #include "controls/colorgridview.h"

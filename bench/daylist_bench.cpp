@@ -1,15 +1,16 @@
 // The day list at a realistic size: two thousand rows of day headers, events
 // with and without places, icons and reminders. What a frame costs when the list
 // is painted, how much of it a scroll step rebuilds, and a full reload.
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
-#include "views/day-list/tableview.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
+#include "views/day-list/tableview.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ struct Fixture {
   Fixture() {
     auto source = std::make_shared<calendarstore::Source>();
     source->title = "Home";
-    const QColor colours[] = {QColor(27, 173, 248), QColor(204, 0, 0), QColor(52, 170, 80), QColor(255, 149, 0)};
+    const QColor colours[] = {QColor(27, 173, 248), QColor(204, 0, 0), QColor(52, 170, 80),
+                              QColor(255, 149, 0)};
     QList<calendarstore::CalendarPtr> calendars;
     for (const QColor& colour : colours) {
       auto calendar = std::make_shared<calendarstore::Calendar>();
@@ -32,18 +34,24 @@ struct Fixture {
     for (int i = 0; i < kRows; ++i) {
       const foundation::Date at = start + i * 1800.0;
       if (i % 9 == 0) {
-        rows.append(std::make_shared<TableEvents>(QString("Wednesday, March %1, 2026").arg(i / 9 % 28 + 1), i == 0,
-                                                  nullptr));
+        rows.append(std::make_shared<TableEvents>(QString("Wednesday, March %1, 2026").arg(i / 9 % 28 + 1),
+                                                  i == 0, nullptr));
       } else if (i % 5 == 0) {
         auto reminder = std::make_shared<calendarstore::Reminder>();
         reminder->calendarItemIdentifier = QString::number(i);
         reminder->title = QString("Reminder number %1").arg(i);
         reminder->calendar = calendars[i % 4];
         const QDateTime due = foundation::toDateTime(at);
-        reminder->dueDateComponents = calendarstore::DateComponents{
-            due.date().year(), due.date().month(), due.date().day(), due.time().hour(), due.time().minute(), {}, {}};
+        reminder->dueDateComponents = calendarstore::DateComponents{due.date().year(),
+                                                                    due.date().month(),
+                                                                    due.date().day(),
+                                                                    due.time().hour(),
+                                                                    due.time().minute(),
+                                                                    {},
+                                                                    {}};
         reminder->startDateComponents = reminder->dueDateComponents;
-        rows.append(std::make_shared<TableEvents>(std::make_shared<VMReminder>(reminder, dir.path()), false, false));
+        rows.append(
+            std::make_shared<TableEvents>(std::make_shared<VMReminder>(reminder, dir.path()), false, false));
       } else {
         auto event = std::make_shared<calendarstore::Event>();
         event->calendarItemIdentifier = QString::number(i);
@@ -86,8 +94,9 @@ void BM_PaintScreenful(benchmark::State& state) {
     list.render(&canvas);
     benchmark::DoNotOptimize(canvas.constBits());
   }
-  state.counters["rowsOnScreen"] = double(list.tableView()->rowAtPoint(QPointF(1, list.tableView()->visibleRect().bottom() - 1)) -
-                                          list.tableView()->rowAtPoint(QPointF(1, list.tableView()->visibleRect().top())) + 1);
+  state.counters["rowsOnScreen"] =
+      double(list.tableView()->rowAtPoint(QPointF(1, list.tableView()->visibleRect().bottom() - 1)) -
+             list.tableView()->rowAtPoint(QPointF(1, list.tableView()->visibleRect().top())) + 1);
 }
 BENCHMARK(BM_PaintScreenful)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -120,7 +129,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Settings and attachment folders of a throwaway home.
   QTemporaryDir home;
-  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+  for (const char* variable :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
     qputenv(variable, home.path().toUtf8());
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

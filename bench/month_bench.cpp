@@ -130,7 +130,12 @@ void BM_YearPagePart(benchmark::State& state) {
     benchmark::DoNotOptimize(canvas.constBits());
   }
 }
-BENCHMARK(BM_YearPagePart)->Arg(0)->Arg(1)->Arg(2)->ArgName("update_records_paint")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_YearPagePart)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("update_records_paint")
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_YearPageLayoutAndPaint)->Arg(1)->Arg(2)->ArgName("scale")->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,8 @@
 // What the status item costs per tick (the clock text, every 1 or 3 seconds)
 // and per day change (the day icon).
-#include <QApplication>
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include "app/statusdrawing.h"
 #include "platform/foundation/date.h"
@@ -17,7 +18,8 @@ void clockTextPerTick(benchmark::State& state, const char* format) {
 }
 BENCHMARK_CAPTURE(clockTextPerTick, weekday_and_time, "EEE d MMM  HH:mm")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(clockTextPerTick, seconds_and_am_pm, "h:mm:ss a")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(clockTextPerTick, quoted_word_and_zone, "EEEE 'week' w HH:mm zzzz")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(clockTextPerTick, quoted_word_and_zone, "EEEE 'week' w HH:mm zzzz")
+    ->Unit(benchmark::kMicrosecond);
 
 void dayIconPerDayChange(benchmark::State& state) {
   int day = 1;

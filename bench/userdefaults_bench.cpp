@@ -21,7 +21,8 @@ foundation::UserDefaults& filledSuite() {
   QVariantList sets;
   for (int i = 0; i < 10; ++i) {
     QVariantMap calendars;
-    for (int c = 0; c < 20; ++c) calendars.insert(QString("calendar-%1").arg(c), QVariantMap{{"on", c % 2 == 0}});
+    for (int c = 0; c < 20; ++c)
+      calendars.insert(QString("calendar-%1").arg(c), QVariantMap{{"on", c % 2 == 0}});
     sets.append(QVariantMap{{"name", QString("Set %1").arg(i)}, {"calendars", calendars}});
   }
   d.set(sets, "calendarSets");

@@ -1,5 +1,4 @@
 #include "controls/colorbutton.h"
-#include "model/colortag.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -7,12 +6,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/colorgridview.h"
 #include "controls/platformcolors.h"
 #include "controls/tinting.h"
+#include "model/colortag.h"
 #include "model/theme.h"
 
 namespace {
@@ -138,7 +138,8 @@ void JXColorButton::redrawGrid() {
 QSizeF JXColorButton::popoverRequiredFrameSize() const {
   const qreal rows = colors_.size();
   const qreal columns = colors_.isEmpty() ? 0 : colors_.first().size();
-  const qreal width = 2 * horizontalMargin_ + columns * (boxWidth_ + horizontalBoxSpacing_) - horizontalBoxSpacing_;
+  const qreal width =
+      2 * horizontalMargin_ + columns * (boxWidth_ + horizontalBoxSpacing_) - horizontalBoxSpacing_;
   qreal height = rows * (boxHeight_ + verticalBoxSpacing_) - verticalBoxSpacing_ + 2 * verticalMargin_;
   const qreal row = 2 * verticalMargin_ + boxHeight_;
   if (usesCustomColor_) height += row;
@@ -165,7 +166,8 @@ void JXColorButton::showColorPopover() {
   QPoint origin(below.x() - int(size.width() / 2), below.y() + 2);
   if (const QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();
-    if (origin.y() + size.height() > area.bottom()) origin.setY(mapToGlobal(QPoint(0, 0)).y() - int(size.height()) - 2);
+    if (origin.y() + size.height() > area.bottom())
+      origin.setY(mapToGlobal(QPoint(0, 0)).y() - int(size.height()) - 2);
     origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - int(size.width()))));
     origin.setY(std::max(origin.y(), area.top()));
   }
@@ -193,7 +195,8 @@ void JXColorButton::colorFromPanel() {
   current->redrawGrid();
   if (!current->colorReferenced(chosen)) current->setCustomColor(chosen);
   // The delegate hears of the button whose colour changed.
-  if (current->delegate) current->delegate->colorButton(current, current->color(), Type::customColorSelection);
+  if (current->delegate)
+    current->delegate->colorButton(current, current->color(), Type::customColorSelection);
 }
 
 void JXColorButton::updateImage() {
@@ -228,8 +231,10 @@ bool JXColorButton::colorGridMoveColor(const QColor& from, const QColor& to) {
   std::optional<std::pair<int, int>> destination;
   for (int r = 0; r < colors_.size(); ++r)
     for (int c = 0; c < colors_[r].size(); ++c) {
-      if (isEqualRGB(colors_[r][c], from)) source = {r, c};
-      else if (isEqualRGB(colors_[r][c], to)) destination = {r, c};
+      if (isEqualRGB(colors_[r][c], from))
+        source = {r, c};
+      else if (isEqualRGB(colors_[r][c], to))
+        destination = {r, c};
     }
   if (!source || !destination || source == destination) return false;
   Palette swapped = colors_;

@@ -1,5 +1,4 @@
 #include "controls/colorgridview.h"
-#include "model/colortag.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -7,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+
+#include "model/colortag.h"
 
 using Type = JXColorGridViewSelectionType;
 
@@ -25,8 +26,9 @@ qreal JXColorGridView::rowHeight() const { return 2 * parent_->verticalMargin() 
 // into the custom row of the shorter pop-up.
 QPointF JXColorGridView::boxOrigin(int row, int column) const {
   const qreal top = parent_->usesDefaultColor() ? rowHeight() : 0;
-  return QPointF(column * (parent_->boxWidth() + parent_->horizontalBoxSpacing()) + parent_->horizontalMargin(),
-                 row * (parent_->boxHeight() + parent_->verticalBoxSpacing()) + top + parent_->verticalMargin());
+  return QPointF(
+      column * (parent_->boxWidth() + parent_->horizontalBoxSpacing()) + parent_->horizontalMargin(),
+      row * (parent_->boxHeight() + parent_->verticalBoxSpacing()) + top + parent_->verticalMargin());
 }
 
 qreal JXColorGridView::customRowTop() const { return height() - rowHeight() - parent_->verticalBoxSpacing(); }
@@ -131,11 +133,13 @@ void JXColorGridView::paintEvent(QPaintEvent*) {
     const qreal top = customRowTop();
     const bool bandSelected = menuSelectionState_ == Type::customColorPanelDesired;
     if (bandSelected)
-      painter.fillRect(QRectF(0, top, W, parent_->verticalBoxSpacing() + rowH), parent_->selectedMenuItemColor());
+      painter.fillRect(QRectF(0, top, W, parent_->verticalBoxSpacing() + rowH),
+                       parent_->selectedMenuItemColor());
     const QString title = parent_->customColorTitle();
     drawTitle(painter, title, bandSelected, (std::abs(H - top) - titleSize(title).height()) / 2 + top - 1);
     const QPointF box = customBoxOrigin();
-    drawBox(painter, parent_->customColor(), menuSelectionState_ == Type::customColorSelection, box.x(), box.y());
+    drawBox(painter, parent_->customColor(), menuSelectionState_ == Type::customColorSelection, box.x(),
+            box.y());
   }
 }
 
@@ -170,7 +174,8 @@ void JXColorGridView::hitTest(QPointF point) {
         const QColor boxColor = colors[r][c];
         selectedColor_ = boxColor;
         // The dragged colour is swapped into each box the pointer enters.
-        if (selectedColor1_ && !isEqualRGB(boxColor, Qt::transparent) && !isEqualRGB(boxColor, *selectedColor1_) &&
+        if (selectedColor1_ && !isEqualRGB(boxColor, Qt::transparent) &&
+            !isEqualRGB(boxColor, *selectedColor1_) &&
             parent_->colorGridMoveColor(*selectedColor1_, boxColor))
           selectedColor_ = selectedColor1_;
         selection_ = Selection{origin.x(), origin.y(), *selectedColor_};
@@ -224,10 +229,17 @@ void JXColorGridView::mouseReleaseEvent(QMouseEvent* event) {
   // The button may close the pop-up and replace this grid: nothing of it is used after.
   QPointer<JXColorButton> button = parent_;
   switch (state) {
-    case Type::colorGridSelection: button->colorGridDidSelect(chosen, state); break;
-    case Type::defaultColorSelection: button->colorGridDidSelect(button->defaultColor(), state); break;
+    case Type::colorGridSelection:
+      button->colorGridDidSelect(chosen, state);
+      break;
+    case Type::defaultColorSelection:
+      button->colorGridDidSelect(button->defaultColor(), state);
+      break;
     case Type::customColorSelection:
-    case Type::customColorPanelDesired: button->colorGridDidSelect(button->customColor(), state); break;
-    case Type::noSelection: break;
+    case Type::customColorPanelDesired:
+      button->colorGridDidSelect(button->customColor(), state);
+      break;
+    case Type::noSelection:
+      break;
   }
 }

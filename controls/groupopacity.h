@@ -7,7 +7,8 @@
 // Paints a widget's content as one group at the given opacity, so parts lying
 // over each other do not show through one another (a half-transparent knob over
 // its track stays white). At full opacity it paints straight to the widget.
-inline void paintWithGroupOpacity(QWidget* widget, qreal opacity, const std::function<void(QPainter&)>& paint) {
+inline void paintWithGroupOpacity(QWidget* widget, qreal opacity,
+                                  const std::function<void(QPainter&)>& paint) {
   QPainter painter(widget);
   if (opacity >= 1) {
     painter.setRenderHint(QPainter::Antialiasing);

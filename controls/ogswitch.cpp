@@ -78,8 +78,8 @@ void OGSwitch::awakeFromNib() {
   if (inactiveIcon_.isNull()) return;
   const QRectF knob = knobFrame();
   const QSizeF icon = inactiveIcon_.deviceIndependentSize();
-  iconFrame_ = QRectF((knob.width() - icon.width()) * 0.5, (knob.height() - icon.height()) * 0.5, icon.width(),
-                      icon.height());
+  iconFrame_ = QRectF((knob.width() - icon.width()) * 0.5, (knob.height() - icon.height()) * 0.5,
+                      icon.width(), icon.height());
   iconTo_ = inactiveIcon_;
   update();
 }
@@ -130,7 +130,8 @@ void OGSwitch::reloadLayerAnimated(bool animated) {
     progress_ = 1;
   } else {
     progress_ = 0;
-    animation_.setEasingCurve(hasDragged_ ? bezier({0.25, 1.5}, {0.5, 1.0}) : bezier({0.25, 0.1}, {0.25, 1.0}));
+    animation_.setEasingCurve(hasDragged_ ? bezier({0.25, 1.5}, {0.5, 1.0})
+                                          : bezier({0.25, 0.1}, {0.25, 1.0}));
     animation_.setDuration(milliseconds);
     animation_.start();
   }

@@ -72,7 +72,8 @@ class OGSwitch : public QAbstractButton {
   QColor shownBorderColor() const;
   qreal shownOpacity() const;
   bool isAnimating() const {
-    return animation_.state() == QAbstractAnimation::Running || iconAnimation_.state() == QAbstractAnimation::Running;
+    return animation_.state() == QAbstractAnimation::Running ||
+           iconAnimation_.state() == QAbstractAnimation::Running;
   }
   bool isPressed() const { return isActive_; }
   // Whether the focus ring shows: focused, and the focus came from the keyboard.

@@ -129,7 +129,8 @@ void ComboBox::paintEvent(QPaintEvent* event) {
     QComboBox::paintEvent(event);
     return;
   }
-  drawQuietTitle(this, currentText(), kQuietGrey, pixelFont("QWidget"), QRectF(0, 3, width() - 2, height()), false);
+  drawQuietTitle(this, currentText(), kQuietGrey, pixelFont("QWidget"), QRectF(0, 3, width() - 2, height()),
+                 false);
 }
 
 TextFieldAlignY::TextFieldAlignY(QWidget* parent) : TextFieldAlignY(QString(), parent) {}
@@ -139,6 +140,6 @@ TextFieldAlignY::TextFieldAlignY(const QString& text, QWidget* parent) : QLabel(
 }
 
 QRectF TextFieldAlignY::titleRect(const QRectF& platformRect, qreal cellHeight) {
-  return QRectF(platformRect.x(), platformRect.y() + (platformRect.height() - cellHeight) / 2, platformRect.width(),
-                cellHeight);
+  return QRectF(platformRect.x(), platformRect.y() + (platformRect.height() - cellHeight) / 2,
+                platformRect.width(), cellHeight);
 }

@@ -25,13 +25,26 @@ QFont systemFont13() {
 template <typename Editor>
 bool perform(Editor* editor, EditingShortcut shortcut) {
   switch (shortcut) {
-    case EditingShortcut::None: return false;
-    case EditingShortcut::SelectAll: editor->selectAll(); return true;
-    case EditingShortcut::Cut: editor->cut(); return true;
-    case EditingShortcut::Copy: editor->copy(); return true;
-    case EditingShortcut::Paste: editor->paste(); return true;
-    case EditingShortcut::Undo: editor->undo(); return true;
-    case EditingShortcut::Redo: editor->redo(); return true;
+    case EditingShortcut::None:
+      return false;
+    case EditingShortcut::SelectAll:
+      editor->selectAll();
+      return true;
+    case EditingShortcut::Cut:
+      editor->cut();
+      return true;
+    case EditingShortcut::Copy:
+      editor->copy();
+      return true;
+    case EditingShortcut::Paste:
+      editor->paste();
+      return true;
+    case EditingShortcut::Undo:
+      editor->undo();
+      return true;
+    case EditingShortcut::Redo:
+      editor->redo();
+      return true;
   }
   return false;
 }
@@ -46,8 +59,8 @@ bool claimShortcut(QEvent* event) {
 }
 
 const QRegularExpression& linkPattern() {
-  static const QRegularExpression pattern(
-      R"((?:https?://|mailto:|www\.)[^\s<>"]+)", QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression pattern(R"((?:https?://|mailto:|www\.)[^\s<>"]+)",
+                                          QRegularExpression::CaseInsensitiveOption);
   return pattern;
 }
 
@@ -58,15 +71,22 @@ EditingShortcut editingShortcut(int key, Qt::KeyboardModifiers modifiers) {
   modifiers &= ~Qt::KeypadModifier;
   if (modifiers == Qt::ControlModifier) {
     switch (key) {
-      case Qt::Key_A: return EditingShortcut::SelectAll;
-      case Qt::Key_X: return EditingShortcut::Cut;
-      case Qt::Key_C: return EditingShortcut::Copy;
-      case Qt::Key_V: return EditingShortcut::Paste;
-      case Qt::Key_Z: return EditingShortcut::Undo;
-      default: return EditingShortcut::None;
+      case Qt::Key_A:
+        return EditingShortcut::SelectAll;
+      case Qt::Key_X:
+        return EditingShortcut::Cut;
+      case Qt::Key_C:
+        return EditingShortcut::Copy;
+      case Qt::Key_V:
+        return EditingShortcut::Paste;
+      case Qt::Key_Z:
+        return EditingShortcut::Undo;
+      default:
+        return EditingShortcut::None;
     }
   }
-  if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_Z) return EditingShortcut::Redo;
+  if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_Z)
+    return EditingShortcut::Redo;
   return EditingShortcut::None;
 }
 
@@ -96,7 +116,8 @@ void TextField::keyPressEvent(QKeyEvent* event) {
 
 void TextField::focusInEvent(QFocusEvent* event) {
   endedByReturn_ = false;
-  if (event->reason() != Qt::PopupFocusReason && customdelegate) customdelegate->textFieldEditingChanged(this, true);
+  if (event->reason() != Qt::PopupFocusReason && customdelegate)
+    customdelegate->textFieldEditingChanged(this, true);
   QLineEdit::focusInEvent(event);
 }
 

@@ -14,7 +14,8 @@ ThemeManager& ThemeManager::shared() {
 
 void ThemeManager::update() {
   auto& settings = PlistManager::shared().defaults();
-  const bool systemDark = foundation::UserDefaults::standard().stringForKey("AppleInterfaceStyle").has_value();
+  const bool systemDark =
+      foundation::UserDefaults::standard().stringForKey("AppleInterfaceStyle").has_value();
   const QString key = settings.boolForKey("darkSwitch") && systemDark ? "darkTheme" : "theme";
   // Values outside 0–8 are never written by the program; treat them as the first theme.
   currentTheme_ = themeFromRawValue(settings.integerForKey(key)).value_or(Theme::Light);

@@ -9,17 +9,17 @@ InterfaceRegistry& InterfaceRegistry::shared() {
   return registry;
 }
 
-void InterfaceRegistry::registerFactory(const QString& storyboard, const QString& identifier, Factory factory) {
+void InterfaceRegistry::registerFactory(const QString& storyboard, const QString& identifier,
+                                        Factory factory) {
   QMutexLocker lock(&mutex_);
   factories_.insert({storyboard, identifier}, std::move(factory));
 }
 
 void InterfaceRegistry::registerWidget(const QString& storyboard, const QString& identifier,
                                        WidgetFactory factory) {
-  registerFactory(storyboard, identifier,
-                  [factory = std::move(factory)](QObject* parent) -> QObject* {
-                    return factory(qobject_cast<QWidget*>(parent));
-                  });
+  registerFactory(storyboard, identifier, [factory = std::move(factory)](QObject* parent) -> QObject* {
+    return factory(qobject_cast<QWidget*>(parent));
+  });
 }
 
 void InterfaceRegistry::unregister(const QString& storyboard, const QString& identifier) {

@@ -6,7 +6,7 @@ SUDO=
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
-  cmake ninja-build g++ pkg-config \
+  cmake ninja-build g++ pkg-config clang-format \
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev \
   libical-dev libicu-dev libphonenumber-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \

@@ -1,5 +1,9 @@
 #include "platform/crash/crashreporter.h"
 
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -13,9 +17,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <execinfo.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -100,10 +101,10 @@ QString CrashReporter::reportFolder() {
 
 void CrashReporter::start(const Settings& settings, const QString& folder) {
   QDir().mkpath(folder);
-  const QByteArray path = QFile::encodeName(
-      folder + QStringLiteral("/crash-%1-%2.txt")
-                   .arg(QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss"))
-                   .arg(QCoreApplication::applicationPid()));
+  const QByteArray path =
+      QFile::encodeName(folder + QStringLiteral("/crash-%1-%2.txt")
+                                     .arg(QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss"))
+                                     .arg(QCoreApplication::applicationPid()));
   qstrncpy(reportPath, path.constData(), sizeof reportPath);
   const QByteArray text = QStringLiteral("program: %1\nversion: %2\nstarted: %3\n")
                               .arg(QCoreApplication::applicationName(), QString(QUENBY_VERSION),
@@ -114,7 +115,7 @@ void CrashReporter::start(const Settings& settings, const QString& folder) {
   void* frame[1];
   backtrace(frame, 1);
   if (!started.exchange(true)) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
@@ -127,7 +128,8 @@ bool CrashReporter::isStarted() { return started; }
 
 QStringList CrashReporter::pendingReports(const QString& folder) {
   QStringList paths;
-  const QFileInfoList files = QDir(folder).entryInfoList({"crash-*.txt"}, QDir::Files, QDir::Time | QDir::Reversed);
+  const QFileInfoList files =
+      QDir(folder).entryInfoList({"crash-*.txt"}, QDir::Files, QDir::Time | QDir::Reversed);
   for (const QFileInfo& file : files) paths.append(file.absoluteFilePath());
   return paths;
 }

@@ -39,7 +39,8 @@ bool valid(QColor::Spec model, const std::array<double, 5>& c) {
       return inUnitRange(c[3]);
     case QColor::Hsv:
     case QColor::Hsl:
-      return (c[0] == -1.0 || inUnitRange(c[0])) && inUnitRange(c[1]) && inUnitRange(c[2]) && inUnitRange(c[3]);
+      return (c[0] == -1.0 || inUnitRange(c[0])) && inUnitRange(c[1]) && inUnitRange(c[2]) &&
+             inUnitRange(c[3]);
     default:
       for (int i = 0; i < n; ++i) {
         if (!inUnitRange(c[i])) return false;

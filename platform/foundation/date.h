@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QTimeZone>
 #include <QLocale>
+#include <QTimeZone>
 #include <optional>
 
 namespace foundation {

@@ -31,9 +31,15 @@ void NotificationCenter::post(const QString& name, const QVariantMap& userInfo) 
   const Notification note{name, userInfo};
   for (const auto& o : matching) {
     switch (o.queue) {
-      case Queue::Posting: (*o.block)(note); break;
-      case Queue::Main: dispatch::mainAsync([b = o.block, note] { (*b)(note); }); break;
-      case Queue::Global: dispatch::globalAsync([b = o.block, note] { (*b)(note); }); break;
+      case Queue::Posting:
+        (*o.block)(note);
+        break;
+      case Queue::Main:
+        dispatch::mainAsync([b = o.block, note] { (*b)(note); });
+        break;
+      case Queue::Global:
+        dispatch::globalAsync([b = o.block, note] { (*b)(note); });
+        break;
     }
   }
 }

@@ -1,5 +1,8 @@
 #include "platform/hotkey/globalhotkey.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -8,9 +11,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QGuiApplication>
 #include <QRandomGenerator>
-#include <QtGui/qguiapplication_platform.h>
 #include <memory>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -92,9 +93,10 @@ std::optional<X11Key> x11Key(const QKeySequence& sequence) {
     keysym = 0xffbe + quint32(key - Qt::Key_F1);
   else {
     static const QHash<int, quint32> special{
-        {Qt::Key_Escape, 0xff1b}, {Qt::Key_Tab, 0xff09},    {Qt::Key_Backspace, 0xff08}, {Qt::Key_Return, 0xff0d},
-        {Qt::Key_Enter, 0xff8d},  {Qt::Key_Insert, 0xff63}, {Qt::Key_Delete, 0xffff},    {Qt::Key_Home, 0xff50},
-        {Qt::Key_End, 0xff57},    {Qt::Key_Left, 0xff51},   {Qt::Key_Up, 0xff52},        {Qt::Key_Right, 0xff53},
+        {Qt::Key_Escape, 0xff1b}, {Qt::Key_Tab, 0xff09},    {Qt::Key_Backspace, 0xff08},
+        {Qt::Key_Return, 0xff0d}, {Qt::Key_Enter, 0xff8d},  {Qt::Key_Insert, 0xff63},
+        {Qt::Key_Delete, 0xffff}, {Qt::Key_Home, 0xff50},   {Qt::Key_End, 0xff57},
+        {Qt::Key_Left, 0xff51},   {Qt::Key_Up, 0xff52},     {Qt::Key_Right, 0xff53},
         {Qt::Key_Down, 0xff54},   {Qt::Key_PageUp, 0xff55}, {Qt::Key_PageDown, 0xff56}};
     keysym = special.value(key, 0);
   }
@@ -149,8 +151,9 @@ void GlobalHotkey::bind(const QKeySequence& sequence) {
 void GlobalHotkey::unbind() {
   ++generation_;
   if (!session_.isEmpty()) {
-    bus_.call(QDBusMessage::createMethodCall(kPortalService, session_, "org.freedesktop.portal.Session", "Close"),
-              QDBus::NoBlock);
+    bus_.call(
+        QDBusMessage::createMethodCall(kPortalService, session_, "org.freedesktop.portal.Session", "Close"),
+        QDBus::NoBlock);
     bus_.disconnect(kPortalService, kPortalPath, kShortcuts, "Activated", this,
                     SLOT(portalActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     session_.clear();
@@ -171,7 +174,8 @@ void GlobalHotkey::tryPortal() {
     return;
   }
   const quint64 generation = generation_;
-  QDBusMessage get = QDBusMessage::createMethodCall(kPortalService, kPortalPath, "org.freedesktop.DBus.Properties", "Get");
+  QDBusMessage get =
+      QDBusMessage::createMethodCall(kPortalService, kPortalPath, "org.freedesktop.DBus.Properties", "Get");
   get << QString(kShortcuts) << QStringLiteral("version");
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, generation] {
@@ -184,7 +188,8 @@ void GlobalHotkey::tryPortal() {
     const QString token = QStringLiteral("quenby%1").arg(QRandomGenerator::global()->generate());
     bus_.connect(kPortalService, requestPath(token), kRequest, "Response", this,
                  SLOT(portalSessionCreated(uint, QVariantMap)));
-    QDBusMessage create = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcuts, "CreateSession");
+    QDBusMessage create =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcuts, "CreateSession");
     create << QVariantMap{{"handle_token", token}, {"session_handle_token", token}};
     bus_.call(create, QDBus::NoBlock);
   });
@@ -192,7 +197,8 @@ void GlobalHotkey::tryPortal() {
 
 void GlobalHotkey::portalSessionCreated(uint response, const QVariantMap& results) {
   if (response != 0 || !session_.isEmpty()) {
-    if (session_.isEmpty() && !grabX11()) qInfo("Hot key: the shortcut portal refused; the hot key is not bound");
+    if (session_.isEmpty() && !grabX11())
+      qInfo("Hot key: the shortcut portal refused; the hot key is not bound");
     return;
   }
   session_ = results.value("session_handle").toString();
@@ -201,7 +207,8 @@ void GlobalHotkey::portalSessionCreated(uint response, const QVariantMap& result
   bus_.connect(kPortalService, kPortalPath, kShortcuts, "Activated", this,
                SLOT(portalActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
   const QString token = QStringLiteral("quenby%1").arg(QRandomGenerator::global()->generate());
-  QDBusMessage bindCall = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcuts, "BindShortcuts");
+  QDBusMessage bindCall =
+      QDBusMessage::createMethodCall(kPortalService, kPortalPath, kShortcuts, "BindShortcuts");
   const QList<PortalShortcut> shortcuts{
       {kShortcutId,
        {{"description", QCoreApplication::translate("GlobalHotkey", "Show or hide the calendar")},
@@ -212,7 +219,8 @@ void GlobalHotkey::portalSessionCreated(uint response, const QVariantMap& result
   setBinding(Binding::Portal);
 }
 
-void GlobalHotkey::portalActivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&) {
+void GlobalHotkey::portalActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                                   const QVariantMap&) {
   if (session.path() == session_ && id == QLatin1String(kShortcutId)) Q_EMIT activated();
 }
 
@@ -265,7 +273,8 @@ bool GlobalHotkey::nativeEventFilter(const QByteArray& eventType, void* message,
   if ((event->response_type & ~0x80) != XCB_KEY_PRESS) return false;
   auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
   const quint16 relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
-  if (!grabbedKeycodes_.contains(press->detail) || (press->state & relevant) != grabbedModifiers_) return false;
+  if (!grabbedKeycodes_.contains(press->detail) || (press->state & relevant) != grabbedModifiers_)
+    return false;
   Q_EMIT activated();
   return true;
 }

@@ -23,7 +23,8 @@ AutostartEntry::AutostartEntry(QString name, QString program)
     : name_(std::move(name)), program_(std::move(program)) {}
 
 QString AutostartEntry::filePath() const {
-  return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + "/autostart/" + name_ + ".desktop";
+  return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + "/autostart/" + name_ +
+         ".desktop";
 }
 
 bool AutostartEntry::isEnabled() const {
@@ -58,17 +59,21 @@ std::expected<void, QString> AutostartEntry::setEnabled(bool enabled) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
     return std::unexpected(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-  const QByteArray text = "[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Quenby\n"
-                          "Comment=Starts the Quenby calendar at login\n"
-                          "Exec=" + execValue(program_).toUtf8() + "\n"
-                          "Icon=quenby\n"
-                          "Terminal=false\n"
-                          "NoDisplay=true\n"
-                          "X-GNOME-Autostart-enabled=true\n";
+  const QByteArray text =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=Quenby\n"
+      "Comment=Starts the Quenby calendar at login\n"
+      "Exec=" +
+      execValue(program_).toUtf8() +
+      "\n"
+      "Icon=quenby\n"
+      "Terminal=false\n"
+      "NoDisplay=true\n"
+      "X-GNOME-Autostart-enabled=true\n";
   file.write(text);
-  if (!file.commit()) return std::unexpected(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+  if (!file.commit())
+    return std::unexpected(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
   return {};
 }
 

@@ -1,10 +1,11 @@
 #include "platform/ui/frontmostwindow.h"
 
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
 #include <cstring>
 #include <memory>
-#include <xcb/xcb.h>
 
 namespace {
 

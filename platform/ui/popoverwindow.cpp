@@ -5,10 +5,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWindow>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -123,7 +123,8 @@ void PopoverWindow::mouseMoveEvent(QMouseEvent* event) {
     behavior_ = Behavior::ApplicationDefined;
     if (delegate_) delegate_->popoverDidDetach();
     // The window manager moves it from here on, as it moves any window.
-    if (QWindow* handle = windowHandle(); !handle || !handle->startSystemMove()) dragOrigin_ = pos() - event->globalPosition().toPoint();
+    if (QWindow* handle = windowHandle(); !handle || !handle->startSystemMove())
+      dragOrigin_ = pos() - event->globalPosition().toPoint();
     return;
   }
   if (dragOrigin_ && event->buttons().testFlag(Qt::LeftButton)) {

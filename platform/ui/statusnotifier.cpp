@@ -30,7 +30,8 @@ SniPixmap toSniPixmap(const QImage& image) {
 }
 
 QImage fromSniPixmap(const SniPixmap& pixmap) {
-  if (pixmap.width <= 0 || pixmap.height <= 0 || pixmap.bytes.size() < qsizetype(pixmap.width) * pixmap.height * 4)
+  if (pixmap.width <= 0 || pixmap.height <= 0 ||
+      pixmap.bytes.size() < qsizetype(pixmap.width) * pixmap.height * 4)
     return {};
   QImage image(pixmap.width, pixmap.height, QImage::Format_ARGB32);
   const auto* in = reinterpret_cast<const quint32*>(pixmap.bytes.constData());
@@ -86,8 +87,8 @@ void StatusNotifierItemAdaptor::ContextMenu(int x, int y) {
 }
 
 void StatusNotifierItemAdaptor::Scroll(int delta, const QString& orientation) {
-  Q_EMIT item_.scrolled(delta, orientation.compare("horizontal", Qt::CaseInsensitive) == 0 ? Qt::Horizontal
-                                                                                          : Qt::Vertical);
+  Q_EMIT item_.scrolled(
+      delta, orientation.compare("horizontal", Qt::CaseInsensitive) == 0 ? Qt::Horizontal : Qt::Vertical);
 }
 
 }  // namespace ui

@@ -20,7 +20,9 @@ Updater::Updater(QObject* parent) : QObject(parent) {
 
 void Updater::setFeedAddress(const QString& address) {
   const QUrl url(address.trimmed());
-  feed_ = url.isValid() && (url.scheme() == "https" || url.scheme() == "http" || url.scheme() == "file") ? url : QUrl();
+  feed_ = url.isValid() && (url.scheme() == "https" || url.scheme() == "http" || url.scheme() == "file")
+              ? url
+              : QUrl();
 }
 
 void Updater::setAutomaticallyChecksForUpdates(bool automatic) {
@@ -76,7 +78,8 @@ void Updater::feedArrived(QNetworkReply* reply) {
       }
     } else if (xml.isEndElement() && xml.name() == QLatin1String("item")) {
       inItem = false;
-      if (!QVersionNumber::fromString(title).isNull() && (best.isEmpty() || compareVersions(title, best) > 0)) {
+      if (!QVersionNumber::fromString(title).isNull() &&
+          (best.isEmpty() || compareVersions(title, best) > 0)) {
         best = title;
         bestPage = QUrl(link);
       }

@@ -1,7 +1,8 @@
 #include "app/loginitem.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include "tests/support/environment.h"
 

@@ -1,9 +1,11 @@
+#include "controls/colorbutton.h"
+
+#include <gtest/gtest.h>
+
 #include <QColorDialog>
 #include <QMouseEvent>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include "controls/colorbutton.h"
 #include "controls/colorgridview.h"
 #include "tests/controls/render.h"
 
@@ -26,7 +28,8 @@ struct Recorder : JXColorButtonDelegate {
 };
 
 void hover(QWidget* widget, QPointF point) {
-  QMouseEvent move(QEvent::MouseMove, point, widget->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, point, widget->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(widget, &move);
 }
 
@@ -62,7 +65,8 @@ TEST_F(ColorButtonTest, popoverSizeFollowsTheRowsItShows) {
     bool custom, byDefault;
     QSizeF size;
   };
-  for (const Case& c : {Case{true, true, {100, 132}}, Case{false, true, {100, 104}}, Case{false, false, {100, 76}}}) {
+  for (const Case& c :
+       {Case{true, true, {100, 132}}, Case{false, true, {100, 104}}, Case{false, false, {100, 76}}}) {
     button.setUsesCustomColor(c.custom);
     button.setUsesDefaultColor(c.byDefault);
     EXPECT_EQ(button.popoverRequiredFrameSize(), c.size) << c.custom << c.byDefault;
@@ -133,7 +137,8 @@ TEST_F(ColorButtonTest, templateIconIsLightOnDarkOpaqueColours) {
                         {QColor(0, 0, 0, 127), button.imageNormalColor()}};
   for (const Case& c : cases) {
     button.setColor(c.color);
-    EXPECT_EQ(button.image().pixelColor(4, 4).rgb(), c.tint.rgb()) << c.color.name(QColor::HexArgb).toStdString();
+    EXPECT_EQ(button.image().pixelColor(4, 4).rgb(), c.tint.rgb())
+        << c.color.name(QColor::HexArgb).toStdString();
   }
 }
 
@@ -243,7 +248,8 @@ TEST_F(ColorButtonTest, gridRendersRowsBoxesAndHoverMarks) {
 
   hover(grid, {60, 115});
   const QImage band = controlstest::renderAndSave(*grid, "colorgrid-custom-row");
-  EXPECT_EQ(controlstest::at(band, 90, 101), button.selectedMenuItemColor()) << "the band covers the strip above";
+  EXPECT_EQ(controlstest::at(band, 90, 101), button.selectedMenuItemColor())
+      << "the band covers the strip above";
   hover(grid, {14, 14});
   const QImage defaultRow = controlstest::renderAndSave(*grid, "colorgrid-default-row");
   EXPECT_EQ(controlstest::at(defaultRow, 90, 2), button.selectedMenuItemColor());

@@ -1,7 +1,9 @@
-#include <QTest>
+#include "controls/coloredviews.h"
+
 #include <gtest/gtest.h>
 
-#include "controls/coloredviews.h"
+#include <QTest>
+
 #include "tests/controls/render.h"
 
 namespace {
@@ -75,7 +77,8 @@ TEST(ColoredCheckbox, drawsItsOwnSquareUnlessChecked) {
   for (const Case& c : cases) {
     box.setCheckState(c.state);
     box.setFilled(c.filled);
-    const QImage image = controlstest::renderAndSave(box, c.filled ? "checkbox-filled" : "checkbox-unchecked");
+    const QImage image =
+        controlstest::renderAndSave(box, c.filled ? "checkbox-filled" : "checkbox-unchecked");
     EXPECT_TRUE(near(controlstest::at(image, 10, 10), c.inside, 3)) << c.state << c.filled;
     EXPECT_EQ(controlstest::at(image, 1, 1), QColor(Qt::white)) << "the square starts at 3, 3";
   }

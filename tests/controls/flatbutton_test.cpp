@@ -1,8 +1,10 @@
-#include <QSignalSpy>
-#include <QTest>
+#include "controls/flatbutton.h"
+
 #include <gtest/gtest.h>
 
-#include "controls/flatbutton.h"
+#include <QSignalSpy>
+#include <QTest>
+
 #include "tests/controls/render.h"
 
 namespace {
@@ -70,7 +72,8 @@ TEST_F(FlatButtonTest, aPressShowsTheActiveColoursAndOnlyAReleaseInsideSendsTheA
     QSignalSpy clicked(&button, &QAbstractButton::clicked);
     QTest::mousePress(&button, Qt::LeftButton, {}, {40, 12});
     EXPECT_TRUE(button.isOn()) << c.name;
-    EXPECT_EQ(button.backgroundChannel().shown(), button.activeButtonColor()) << "turning on is instant: " << c.name;
+    EXPECT_EQ(button.backgroundChannel().shown(), button.activeButtonColor())
+        << "turning on is instant: " << c.name;
     for (QPoint move : c.moves) QTest::mouseMove(&button, move);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, c.release);
     EXPECT_FALSE(button.isOn()) << c.name;
@@ -190,7 +193,8 @@ TEST_F(FlatButtonTest, disabledButtonIsHalfTransparentAndLetsClicksThrough) {
   EXPECT_EQ(clicked.count(), 0);
   EXPECT_FALSE(inner->isOn());
   const QImage image = controlstest::renderAndSave(*inner, "flatbutton-disabled");
-  EXPECT_NEAR(controlstest::at(image, 40, 2).red(), (255 + 85) / 2, 2) << "dark grey at half opacity over white";
+  EXPECT_NEAR(controlstest::at(image, 40, 2).red(), (255 + 85) / 2, 2)
+      << "dark grey at half opacity over white";
 }
 
 TEST_F(FlatButtonTest, rendersItsTwoColourSets) {

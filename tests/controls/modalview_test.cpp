@@ -1,11 +1,13 @@
+#include "controls/modalview.h"
+
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include "controls/modalview.h"
 #include "tests/controls/render.h"
 
 namespace {

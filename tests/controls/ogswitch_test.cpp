@@ -1,8 +1,10 @@
-#include <QSignalSpy>
-#include <QTest>
+#include "controls/ogswitch.h"
+
 #include <gtest/gtest.h>
 
-#include "controls/ogswitch.h"
+#include <QSignalSpy>
+#include <QTest>
+
 #include "tests/controls/render.h"
 
 namespace {
@@ -13,7 +15,9 @@ class SwitchTest : public ::testing::Test {
     toggle.resize(42, 24);
     toggle.show();
   }
-  void settle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !toggle.isAnimating(); }, 2000)); }
+  void settle() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toggle.isAnimating(); }, 2000));
+  }
   // Drags from one point through the given points, one drag event each.
   void drag(QPoint from, const QList<QPoint>& through) {
     QTest::mousePress(&toggle, Qt::LeftButton, {}, from);

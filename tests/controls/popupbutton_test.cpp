@@ -1,9 +1,11 @@
+#include "controls/popupbutton.h"
+
+#include <gtest/gtest.h>
+
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include "controls/popupbutton.h"
 #include "tests/controls/render.h"
 
 namespace {

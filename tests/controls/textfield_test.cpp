@@ -1,13 +1,15 @@
+#include "controls/textfield.h"
+
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QPushButton>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
-#include "controls/textfield.h"
 #include "tests/controls/render.h"
 
 namespace {
@@ -120,7 +122,8 @@ TEST_F(TextFieldTest, ownerHearsWhenEditingStartsAndHowItEnds) {
   QTest::keyClicks(field, "x");
   QTest::keyClick(field, Qt::Key_Return);
   other->setFocus();
-  EXPECT_EQ(recorder.calls, (QStringList{"editing", "return"})) << "Return ends the editing, no second notice";
+  EXPECT_EQ(recorder.calls, (QStringList{"editing", "return"}))
+      << "Return ends the editing, no second notice";
 }
 
 namespace {

@@ -1,8 +1,8 @@
+#include "controls/tinting.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
-
-#include "controls/tinting.h"
 
 namespace {
 

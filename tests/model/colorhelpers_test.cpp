@@ -1,6 +1,7 @@
+#include "model/colorhelpers.h"
+
 #include <gtest/gtest.h>
 
-#include "model/colorhelpers.h"
 #include "model/plistmanager.h"
 #include "model/theme.h"
 #include "tests/support/environment.h"

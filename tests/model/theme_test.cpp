@@ -1,7 +1,8 @@
+#include "model/theme.h"
+
 #include <gtest/gtest.h>
 
 #include "model/plistmanager.h"
-#include "model/theme.h"
 #include "tests/support/environment.h"
 
 using foundation::UserDefaults;

@@ -8,8 +8,8 @@
 namespace testsupport {
 namespace {
 
-const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                                  "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
+const char* const kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                  "XDG_STATE_HOME", "XDG_CACHE_HOME",  "XDG_RUNTIME_DIR"};
 const char* const kFolders[] = {"home", "config", "data", "state", "cache", "runtime"};
 
 void pointAt(const QString& root) {
@@ -49,7 +49,10 @@ ScopedTimeZone::ScopedTimeZone(const QByteArray& ianaId) : hadTz_(qEnvironmentVa
 }
 
 ScopedTimeZone::~ScopedTimeZone() {
-  if (hadTz_) qputenv("TZ", savedTz_); else qunsetenv("TZ");
+  if (hadTz_)
+    qputenv("TZ", savedTz_);
+  else
+    qunsetenv("TZ");
   tzset();
   foundation::setTimeZoneForTesting(std::nullopt);
 }

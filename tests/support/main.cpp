@@ -1,7 +1,8 @@
 // One QApplication per test process, headless, with a private set of XDG folders
 // so that no test ever reads or writes the developer's own settings or calendars.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include "tests/support/environment.h"
 

@@ -8,8 +8,8 @@ namespace testsupport {
 
 PrivateBus::PrivateBus() {
   daemon_.setProgram(QStringLiteral("dbus-daemon"));
-  daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                        QStringLiteral("--print-address=1")});
+  daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
   daemon_.start();
   if (!daemon_.waitForStarted(5000)) return;
   for (int tries = 0; tries < 10 && daemon_.state() == QProcess::Running && !daemon_.canReadLine(); ++tries)

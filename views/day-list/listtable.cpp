@@ -168,7 +168,8 @@ void ListTable::paintEvent(QPaintEvent* event) {
 }
 
 void ListTable::resizeEvent(QResizeEvent*) {
-  for (auto it = shown_.cbegin(); it != shown_.cend(); ++it) it->rowView->setGeometry(rectOfRow(it.key()).toRect());
+  for (auto it = shown_.cbegin(); it != shown_.cend(); ++it)
+    it->rowView->setGeometry(rectOfRow(it.key()).toRect());
   tile();
 }
 

@@ -424,9 +424,9 @@ TEST(StoreEvents, buildsAlongsideEachEventInTheEventsOrder) {
     const QByteArray rule = i % 30 == 0 ? "RRULE:FREQ=DAILY;COUNT=20\n" : "";
     temp.put(QString("e%1.ics").arg(i),
              ics(event("many-" + QByteArray::number(i),
-                        "SUMMARY:Item " + QByteArray::number(i) + "\n" + rule +
-                            "DTSTART;TZID=Europe/Berlin:202603" + day + "T" + hour +
-                            "0000\nDTEND;TZID=Europe/Berlin:202603" + day + "T" + hour + "3000")),
+                       "SUMMARY:Item " + QByteArray::number(i) + "\n" + rule +
+                           "DTSTART;TZID=Europe/Berlin:202603" + day + "T" + hour +
+                           "0000\nDTEND;TZID=Europe/Berlin:202603" + day + "T" + hour + "3000")),
              "acct", QString("cal%1").arg(i % 3));
   }
   QList<EventPtr> plain;

@@ -1,9 +1,10 @@
 #include "platform/crash/crashreporter.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
-#include <gtest/gtest.h>
 
 #include "tests/support/environment.h"
 

@@ -1,3 +1,5 @@
+#include "platform/foundation/dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -6,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/dispatch.h"
 #include "platform/foundation/notificationcenter.h"
 
 using namespace foundation;
@@ -36,9 +37,8 @@ TEST(NotificationCenter, observersRunOnTheQueueTheyChoseAndStopWhenRemoved) {
   auto& center = NotificationCenter::shared();
   int posting = 0, onMain = 0;
   std::atomic<int> onGlobal{0};
-  const auto a = center.addObserver("changed", NotificationCenter::Queue::Posting, [&](const Notification& n) {
-    posting += n.userInfo.value("n").toInt();
-  });
+  const auto a = center.addObserver("changed", NotificationCenter::Queue::Posting,
+                                    [&](const Notification& n) { posting += n.userInfo.value("n").toInt(); });
   const auto b = center.addObserver("changed", NotificationCenter::Queue::Main, [&](const Notification&) {
     if (dispatch::isMainThread()) ++onMain;
   });

@@ -1,7 +1,8 @@
 #include "platform/login/autostart.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include "tests/support/environment.h"
 
@@ -60,7 +61,8 @@ TEST(AutostartEntry, programPathsAreQuotedForTheExecLine) {
       {"/home/$x/quenby-mini", "\"/home/\\\\$x/quenby-mini\""},
       {"/home/100%/quenby-mini", "/home/100%%/quenby-mini"},
   };
-  for (const auto& [program, exec] : cases) EXPECT_EQ(login::AutostartEntry::execValue(program), exec) << program;
+  for (const auto& [program, exec] : cases)
+    EXPECT_EQ(login::AutostartEntry::execValue(program), exec) << program;
 }
 
 }  // namespace

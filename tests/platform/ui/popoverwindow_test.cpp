@@ -1,8 +1,9 @@
 #include "platform/ui/popoverwindow.h"
 
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace {
 

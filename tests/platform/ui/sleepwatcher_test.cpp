@@ -1,8 +1,9 @@
 #include "platform/ui/sleepwatcher.h"
 
+#include <gtest/gtest.h>
+
 #include <QDBusMessage>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include "tests/support/privatebus.h"
 

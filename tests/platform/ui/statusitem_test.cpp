@@ -1,5 +1,7 @@
 #include "platform/ui/statusitem.h"
 
+#include <gtest/gtest.h>
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -7,9 +9,8 @@
 #include <QDBusVariant>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWidget>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
+#include <QWidget>
 
 #include "platform/ui/statusnotifier.h"
 #include "tests/support/privatebus.h"
@@ -52,8 +53,8 @@ QVariant itemProperty(QDBusConnection& bus, const QString& service, const QStrin
 }
 
 bool callItem(QDBusConnection& bus, const QString& service, const QString& method, const QVariantList& args) {
-  QDBusMessage message =
-      QDBusMessage::createMethodCall(service, ui::StatusItem::kItemPath, "org.kde.StatusNotifierItem", method);
+  QDBusMessage message = QDBusMessage::createMethodCall(service, ui::StatusItem::kItemPath,
+                                                        "org.kde.StatusNotifierItem", method);
   message.setArguments(args);
   QDBusPendingCall call = bus.asyncCall(message);
   return waitFor(call) && !call.isError();
@@ -108,8 +109,8 @@ TEST_F(StatusItemTest, announcesANewLabelAndIcon) {
   SignalListener listener;
   ASSERT_TRUE(tray.connect(item.serviceName(), ui::StatusItem::kItemPath, "org.kde.StatusNotifierItem",
                            "XAyatanaNewLabel", &listener, SLOT(newLabel(QString, QString))));
-  ASSERT_TRUE(tray.connect(item.serviceName(), ui::StatusItem::kItemPath, "org.kde.StatusNotifierItem", "NewIcon",
-                           &listener, SLOT(newIcon())));
+  ASSERT_TRUE(tray.connect(item.serviceName(), ui::StatusItem::kItemPath, "org.kde.StatusNotifierItem",
+                           "NewIcon", &listener, SLOT(newIcon())));
 
   item.setTitle("12:00");
   ASSERT_TRUE(waitUntil([&] { return !listener.labels.isEmpty(); }));
@@ -195,8 +196,8 @@ TEST(StatusItemBarWindow, showsIconAndClockAndTurnsClicksIntoActivations) {
   EXPECT_EQ(picture.pixelColor(4 + 10, picture.height() / 2), QColor(200, 30, 40));
 
   QSignalSpy activated(&item, &ui::StatusItem::activated);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), bar->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), bar->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(bar, &release);
   EXPECT_EQ(activated.size(), 1);
 }

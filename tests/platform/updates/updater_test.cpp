@@ -1,9 +1,10 @@
 #include "platform/updates/updater.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "tests/support/privatebus.h"
 
@@ -37,7 +38,8 @@ TEST(Updater, theHighestVersionOfTheFeedAboveTheRunningOneIsOffered) {
     QSignalSpy available(&updater, &updates::Updater::updateAvailable);
     QSignalSpy current(&updater, &updates::Updater::upToDate);
     ASSERT_TRUE(updater.checkForUpdates());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !available.isEmpty() || !current.isEmpty(); })) << running;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !available.isEmpty() || !current.isEmpty(); }))
+        << running;
     EXPECT_EQ(available.size(), offered ? 1 : 0) << running;
     if (offered) {
       EXPECT_EQ(available.first().at(0).toString(), "0.10.1");

@@ -54,7 +54,8 @@ class Owner : public TableViewDelegate {
   void copyLink(const VMEventPtr& e, const VMReminderPtr& r) override { note("link", e, r); }
   // As the popover does: the store answers, on its own thread.
   void requestReminderAccess(std::function<void(bool)> answer) override {
-    EventStoreManager::shared().eventStore().requestAccess(calendarstore::EntityType::Reminder, std::move(answer));
+    EventStoreManager::shared().eventStore().requestAccess(calendarstore::EntityType::Reminder,
+                                                           std::move(answer));
   }
 
   QStringList calls;

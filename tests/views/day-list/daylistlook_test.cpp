@@ -1,5 +1,6 @@
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "agenda/appointmentorder.h"
 #include "agenda/datahelper.h"
@@ -50,18 +51,19 @@ class DayListLook : public DayList {
     VMReminderPtr passport = reminder("Pack passport", wall("2026-03-26T20:00"));
     passport->reminder->isCompleted = true;
 
-    QList<VMAppointmentPtr> all = {closed, standup, review, planning, dinner, birthday, dentist,
+    QList<VMAppointmentPtr> all = {closed, standup, review, planning, dinner,   birthday, dentist,
                                    yoga,   flight,  rent,   plumber,  expenses, passport};
-    std::stable_sort(all.begin(), all.end(),
-                     [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
+    std::stable_sort(all.begin(), all.end(), [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) {
+      return appointmentPrecedes(a, b);
+    });
     DataHelper helper;
     rows = helper.tableEvents(all, at("2026-03-25T00:00"), true, true);
   }
 
   int rowOf(const QString& title) const {
     for (int i = 0; i < rows.size(); ++i) {
-      const VMAppointment* record = rows[i]->event ? static_cast<VMAppointment*>(rows[i]->event.get())
-                                                   : rows[i]->reminder.get();
+      const VMAppointment* record =
+          rows[i]->event ? static_cast<VMAppointment*>(rows[i]->event.get()) : rows[i]->reminder.get();
       if (record && record->fullTitleNoAttachment == title) return i;
     }
     return -1;
@@ -112,7 +114,9 @@ TEST_F(DayListLook, aDayListInTheLightAndDarkThemes) {
     // Rent was due at 10:00: its time in red; the completed passport reminder is not overdue.
     auto* rent = cell<TableCellViewReminder>(rowOf("Pay rent"));
     EXPECT_EQ(inkOf(image, rent->date, c.background), c.red);
-    EXPECT_LT(inkOf(image, cell<TableCellViewReminder>(rowOf("Pack passport"))->date, c.background).hsvSaturation(), 30);
+    EXPECT_LT(
+        inkOf(image, cell<TableCellViewReminder>(rowOf("Pack passport"))->date, c.background).hsvSaturation(),
+        30);
 
     // The ticked box is the list's own rounded square, full in the list's colour with a
     // white tick, in both themes; the platform's box would frame it in its own colours.

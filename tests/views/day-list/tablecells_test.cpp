@@ -1,5 +1,6 @@
-#include <QTest>
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "controls/coloredviews.h"
 #include "controls/tinting.h"
@@ -34,7 +35,8 @@ TEST_F(Cells, eventRowsGreyOnlyWhatEndedEarlierToday) {
     QColor colour;
     bool struck;
   };
-  for (const Case& c : {Case{1, grey, true}, Case{2, text, false}, Case{3, text, false}, Case{4, text, false}}) {
+  for (const Case& c :
+       {Case{1, grey, true}, Case{2, text, false}, Case{3, text, false}, Case{4, text, false}}) {
     auto* cell = this->cell<TableCellViewEvent>(c.row);
     ASSERT_NE(cell, nullptr) << c.row;
     EXPECT_EQ(cell->title->textColor(), c.colour) << c.row;
@@ -54,7 +56,8 @@ TEST_F(Cells, eventRowsGreyOnlyWhatEndedEarlierToday) {
 }
 
 TEST_F(Cells, eventIconsByTravelFilesAndBirthdays) {
-  const CalendarPtr birthdays = calendar("Birthdays", QColor(130, 90, 200), false, calendarstore::SourceType::Birthdays);
+  const CalendarPtr birthdays =
+      calendar("Birthdays", QColor(130, 90, 200), false, calendarstore::SourceType::Birthdays);
   auto travelling = [&](const char* routing, bool files, CalendarPtr in = nullptr) {
     VMEventPtr e = event("Trip", "2026-03-25T15:00", "2026-03-25T16:00", in);
     e->event->travelTime = 1800;
@@ -86,11 +89,14 @@ TEST_F(Cells, eventIconsByTravelFilesAndBirthdays) {
     auto* cell = this->cell<TableCellViewEvent>(1);
     ASSERT_NE(cell, nullptr);
     const QColor tint = c.record->color;
-    EXPECT_EQ(shownImage(cell->icon1), c.icon1.isEmpty() ? QImage() : icon(c.icon1, tint)) << c.icon1.toStdString();
-    EXPECT_EQ(shownImage(cell->icon2), c.icon2.isEmpty() ? QImage() : icon(c.icon2, tint)) << c.icon2.toStdString();
+    EXPECT_EQ(shownImage(cell->icon1), c.icon1.isEmpty() ? QImage() : icon(c.icon1, tint))
+        << c.icon1.toStdString();
+    EXPECT_EQ(shownImage(cell->icon2), c.icon2.isEmpty() ? QImage() : icon(c.icon2, tint))
+        << c.icon2.toStdString();
     const CellImageView* nearest = c.icon2.isEmpty() ? cell->icon1 : cell->icon2;
     if (!c.icon1.isEmpty()) {
-      EXPECT_EQ(cell->title->geometry().right() + 1, nearest->x() - 4) << "the title ends 4 points before the icon";
+      EXPECT_EQ(cell->title->geometry().right() + 1, nearest->x() - 4)
+          << "the title ends 4 points before the icon";
     }
     EXPECT_LT(cell->icon2->x(), cell->icon1->x()) << "icon2 lies further from the trailing edge";
   }
@@ -151,7 +157,8 @@ TEST_F(Cells, aReusedCellShowsNothingOfItsLastRow) {
 
 TEST_F(Cells, remindersShowLocationAlarmsAndTurnRedWhenOverdue) {
   auto alarmAt = [](calendarstore::AlarmProximity proximity) {
-    return calendarstore::Alarm{0, std::nullopt, calendarstore::StructuredLocation{"Shop", std::nullopt}, proximity};
+    return calendarstore::Alarm{0, std::nullopt, calendarstore::StructuredLocation{"Shop", std::nullopt},
+                                proximity};
   };
   VMReminderPtr located = reminder("Buy milk", wall("2026-03-25T18:00"));
   located->reminder->alarms = {alarmAt(calendarstore::AlarmProximity::Enter)};
@@ -169,8 +176,10 @@ TEST_F(Cells, remindersShowLocationAlarmsAndTurnRedWhenOverdue) {
     bool checked;
   };
   const QList<Case> cases = {
-      {row(located), true, false, false},     {row(secondAlarm), false, false, false},
-      {row(dueThisMorning), false, true, false}, {row(completedLate), false, true, true},
+      {row(located), true, false, false},
+      {row(secondAlarm), false, false, false},
+      {row(dueThisMorning), false, true, false},
+      {row(completedLate), false, true, true},
       {row(allDayToday, true), false, false, false},
   };
   for (const Case& c : cases) {
@@ -183,7 +192,8 @@ TEST_F(Cells, remindersShowLocationAlarmsAndTurnRedWhenOverdue) {
     EXPECT_EQ(cell->checkBox->color(), tasks->color);
     EXPECT_EQ(cell->checkBox->isChecked(), c.checked) << title.toStdString();
     ASSERT_NE(cell->date, nullptr) << title.toStdString();
-    EXPECT_EQ(cell->date->textColor(), c.red ? QColor(221, 31, 41) : QColor(57, 57, 57)) << title.toStdString();
+    EXPECT_EQ(cell->date->textColor(), c.red ? QColor(221, 31, 41) : QColor(57, 57, 57))
+        << title.toStdString();
     EXPECT_EQ(cell->delegate, &list);
   }
 }
@@ -194,7 +204,8 @@ TEST_F(Cells, anAllDayReminderDueTodayTurnsRedOnlyOnceTheDayIsOver) {
     Date now;
     bool red;
   };
-  for (const Case& c : {Case{at("2026-03-25T23:59") + 59, false}, Case{at("2026-03-25T23:59") + 59.5, true}}) {
+  for (const Case& c :
+       {Case{at("2026-03-25T23:59") + 59, false}, Case{at("2026-03-25T23:59") + 59.5, true}}) {
     testsupport::ScopedNow moment(c.now);
     show({row(today, true)});
     ASSERT_NE(cell<TableCellViewReminder>(0)->date, nullptr);
@@ -211,9 +222,11 @@ TEST_F(Cells, headersInUpperCaseInTheirColours) {
   for (const Case& c : {Case{0, QColor(221, 31, 41), darkBackgroundColor()},
                         Case{3, QColor(226, 69, 76), QColor(230, 231, 234)}}) {
     setTheme(c.theme);
-    show({header("Today, March 25, 2026", true), header("Thursday, March 26, 2026"), header("Work (Office)", false, first),
-          header("Overdue reminders", true)});
-    auto headerAt = [&](int row) { return qobject_cast<TableGroupRow*>(list.tableView()->rowViewAtRow(row, false)); };
+    show({header("Today, March 25, 2026", true), header("Thursday, March 26, 2026"),
+          header("Work (Office)", false, first), header("Overdue reminders", true)});
+    auto headerAt = [&](int row) {
+      return qobject_cast<TableGroupRow*>(list.tableView()->rowViewAtRow(row, false));
+    };
     ASSERT_NE(headerAt(0), nullptr);
     EXPECT_EQ(headerAt(0)->date->text(), "TODAY, MARCH 25, 2026");
     EXPECT_EQ(headerAt(0)->date->textColor(), c.today);
@@ -277,7 +290,9 @@ TEST_F(Cells, eventCellsTintVeilAndHatchByInvitation) {
   for (int dx = 0; dx < 9; ++dx) pending.insert(sample(light, 3, dx).rgb());
   EXPECT_GT(pending.size(), 1) << "pending: stripes";
   QColor darkest = Qt::white;
-  for (int dx = 0; dx < 9; ++dx) darkest = std::min(darkest, sample(light, 4, dx), [](auto a, auto b) { return a.lightness() < b.lightness(); });
+  for (int dx = 0; dx < 9; ++dx)
+    darkest =
+        std::min(darkest, sample(light, 4, dx), [](auto a, auto b) { return a.lightness() < b.lightness(); });
   EXPECT_GT(darkest.red(), darkest.green()) << "tentative: stripes in the event's colour";
   EXPECT_EQ(sample(light, 5), QColor(Qt::white)) << "a cancelled own event: neither veil nor hatch";
 
