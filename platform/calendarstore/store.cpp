@@ -1000,7 +1000,7 @@ Result Store::commit() {
 
 void Store::expectOwnThread([[maybe_unused]] const char* where) const {
 #ifndef NDEBUG
-  if (std::this_thread::get_id() != ownThread_) qFatal("Store::%s runs off the store's thread", where);
+  if (QThread::currentThread() != ownThread_) qFatal("Store::%s runs off the store's thread", where);
 #endif
 }
 void Store::reset() { writer_->reset(); }

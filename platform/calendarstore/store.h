@@ -2,11 +2,11 @@
 
 #include <QList>
 #include <QString>
+#include <QThread>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/calendarstore/model.h"
@@ -145,7 +145,7 @@ class Store {
   std::unique_ptr<detail::Writer> writer_;
   // Writes run on the thread that made the store; debug builds stop where one does not.
   void expectOwnThread(const char* where) const;
-  const std::thread::id ownThread_ = std::this_thread::get_id();
+  QThread* const ownThread_ = QThread::currentThread();
 };
 
 template <typename Built>
