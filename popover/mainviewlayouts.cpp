@@ -44,6 +44,62 @@ std::optional<QList<VMAppointmentPtr>> forPages(const std::optional<QList<VMAppo
   return shown;
 }
 
+// The pagers of the layout on screen, in the containers the layout uses.
+struct ShownPagers {
+  MiniMonthPageController* miniMonth = nullptr;
+  MonthPageController* month = nullptr;
+  MonthPageControllerCW* monthCW = nullptr;
+  WeekViewPageController* strip = nullptr;
+  WeekWeekPageController* weekGrid = nullptr;
+  WeekDayPageController* dayGrid = nullptr;
+  AgendaPageController* agenda = nullptr;
+  YearPageController* year = nullptr;
+};
+
+ShownPagers shownPagers(const MainViewController& main) {
+  const ViewType layout = main.currentLayout;
+  const bool portrait = rawValue(layout) < 8;
+  ShownPagers pagers;
+  switch (layoutKind(layout)) {
+    case ViewType::landscape_Month:
+      pagers.miniMonth = main.miniMonthPageControllerView;
+      break;
+    case ViewType::landscape_MonthList:
+      if (showCalendarWeeks()) {
+        auto* container = portrait ? main.monthListViewCW : main.monthListViewLandscapeCW;
+        if (container) pagers.monthCW = container->monthView;
+      } else {
+        auto* container = portrait ? main.monthListView : main.monthListViewLandscape;
+        if (container) pagers.month = container->monthView;
+      }
+      break;
+    case ViewType::landscape_WeekList:
+      if (main.weekListView) pagers.strip = main.weekListView->weekView;
+      break;
+    case ViewType::landscape_WeekWeek:
+      if (main.weekView) {
+        pagers.strip = main.weekView->weekView;
+        pagers.weekGrid = main.weekView->weekWeekView;
+      }
+      break;
+    case ViewType::landscape_WeekAgenda:
+      pagers.agenda = main.agendaPageControllerView;
+      break;
+    case ViewType::landscape_WeekDay:
+      if (main.dayView) {
+        pagers.strip = main.dayView->weekView;
+        pagers.dayGrid = main.dayView->weekDayView;
+      }
+      break;
+    case ViewType::landscape_Year:
+      pagers.year = portrait ? main.yearPageControllerView : main.yearPageControllerViewLandscape;
+      break;
+    default:
+      break;
+  }
+  return pagers;
+}
+
 }  // namespace
 
 MainViewLayouts::MainViewLayouts() : main_(new MainViewController) {}
@@ -85,55 +141,16 @@ void MainViewLayouts::setDelegates(PopoverViewController* controller) {
 
 void MainViewLayouts::showDate(foundation::Date date) {
   const ViewType layout = main_->currentLayout;
-  switch (layout) {
-    case ViewType::portrait_Month:
-    case ViewType::landscape_Month:
-      if (auto* pager = main_->miniMonthPageControllerView) pager->setDate(date);
-      return;
-    case ViewType::portrait_MonthList:
-    case ViewType::landscape_MonthList: {
-      const bool portrait = layout == ViewType::portrait_MonthList;
-      if (showCalendarWeeks()) {
-        auto* container = portrait ? main_->monthListViewCW : main_->monthListViewLandscapeCW;
-        if (container && container->monthView) container->monthView->setDate(date);
-      } else {
-        auto* container = portrait ? main_->monthListView : main_->monthListViewLandscape;
-        if (container && container->monthView) container->monthView->setDate(date);
-      }
-      return;
-    }
-    case ViewType::portrait_WeekList:
-    case ViewType::landscape_WeekList:
-      if (main_->weekListView && main_->weekListView->weekView)
-        main_->weekListView->weekView->setDate(date, layout);
-      return;
-    case ViewType::portrait_WeekWeek:
-    case ViewType::landscape_WeekWeek:
-      if (auto* container = main_->weekView) {
-        if (container->weekView) container->weekView->setDate(date, layout);
-        if (container->weekWeekView) container->weekWeekView->setDate(date);
-      }
-      return;
-    case ViewType::portrait_WeekAgenda:
-    case ViewType::landscape_WeekAgenda:
-      if (auto* pager = main_->agendaPageControllerView) pager->setDate(date);
-      return;
-    case ViewType::portrait_WeekDay:
-    case ViewType::landscape_WeekDay:
-      if (auto* container = main_->dayView) {
-        if (container->weekView) container->weekView->setDate(date, layout);
-        if (container->weekDayView) container->weekDayView->setDate(date);
-      }
-      return;
-    case ViewType::portrait_Year:
-      if (auto* pager = main_->yearPageControllerView) pager->setDate(date);
-      return;
-    case ViewType::landscape_Year:
-      if (auto* pager = main_->yearPageControllerViewLandscape) pager->setDate(date);
-      return;
-    default:
-      return;
-  }
+  const ShownPagers pagers = shownPagers(*main_);
+  // The strip above a time grid first, then the grid.
+  if (pagers.miniMonth) pagers.miniMonth->setDate(date);
+  if (pagers.month) pagers.month->setDate(date);
+  if (pagers.monthCW) pagers.monthCW->setDate(date);
+  if (pagers.strip) pagers.strip->setDate(date, layout);
+  if (pagers.weekGrid) pagers.weekGrid->setDate(date);
+  if (pagers.dayGrid) pagers.dayGrid->setDate(date);
+  if (pagers.agenda) pagers.agenda->setDate(date);
+  if (pagers.year) pagers.year->setDate(date);
 }
 
 void MainViewLayouts::setAppointments(const std::optional<QList<VMAppointmentPtr>>& loaded,
@@ -141,93 +158,36 @@ void MainViewLayouts::setAppointments(const std::optional<QList<VMAppointmentPtr
   const ViewType layout = main_->currentLayout;
   const std::optional<QList<VMAppointmentPtr>> appointments = forPages(loaded, layout, selected);
   const QList<VMAppointmentPtr> none;
-  switch (layout) {
-    case ViewType::portrait_Month:
-    case ViewType::landscape_Month:
-      if (auto* pager = main_->miniMonthPageControllerView) pager->setAppointments(appointments);
-      return;
-    case ViewType::portrait_MonthList:
-    case ViewType::landscape_MonthList: {
-      const bool portrait = layout == ViewType::portrait_MonthList;
-      if (showCalendarWeeks()) {
-        auto* container = portrait ? main_->monthListViewCW : main_->monthListViewLandscapeCW;
-        if (container && container->monthView) container->monthView->setAppointments(appointments);
-      } else {
-        auto* container = portrait ? main_->monthListView : main_->monthListViewLandscape;
-        if (container && container->monthView) container->monthView->setAppointments(appointments);
-      }
-      return;
-    }
-    case ViewType::portrait_WeekList:
-    case ViewType::landscape_WeekList:
-      if (main_->weekListView && main_->weekListView->weekView)
-        main_->weekListView->weekView->setAppointments(appointments);
-      return;
-    case ViewType::portrait_WeekWeek:
-    case ViewType::landscape_WeekWeek:
-      if (auto* container = main_->weekView) {
-        if (container->weekView) container->weekView->setAppointments(appointments);
-        if (container->weekWeekView)
-          container->weekWeekView->setAppointments(appointments.value_or(none), selected, layout,
-                                                   scrollToTop);
-      }
-      return;
-    case ViewType::portrait_WeekAgenda:
-    case ViewType::landscape_WeekAgenda:
-      if (auto* pager = main_->agendaPageControllerView) pager->setAppointments(appointments);
-      return;
-    case ViewType::portrait_WeekDay:
-    case ViewType::landscape_WeekDay:
-      if (auto* container = main_->dayView) {
-        if (container->weekView) container->weekView->setAppointments(appointments);
-        if (container->weekDayView)
-          container->weekDayView->setAppointments(appointments.value_or(none), selected, layout, scrollToTop);
-      }
-      return;
-    case ViewType::portrait_Year:
-    case ViewType::landscape_Year: {
-      // The load covers the selected year only: the middle page alone gets it.
-      auto* pager = layout == ViewType::portrait_Year ? main_->yearPageControllerView
-                                                      : main_->yearPageControllerViewLandscape;
-      if (pager && pager->yearViews().size() > 1) pager->yearViews()[1]->setAppointments(appointments);
-      return;
-    }
-    default:
-      return;
-  }
+  const ShownPagers pagers = shownPagers(*main_);
+  if (pagers.miniMonth) pagers.miniMonth->setAppointments(appointments);
+  if (pagers.month) pagers.month->setAppointments(appointments);
+  if (pagers.monthCW) pagers.monthCW->setAppointments(appointments);
+  if (pagers.strip) pagers.strip->setAppointments(appointments);
+  if (pagers.weekGrid)
+    pagers.weekGrid->setAppointments(appointments.value_or(none), selected, layout, scrollToTop);
+  if (pagers.dayGrid)
+    pagers.dayGrid->setAppointments(appointments.value_or(none), selected, layout, scrollToTop);
+  if (pagers.agenda) pagers.agenda->setAppointments(appointments);
+  // The load covers the selected year only: the middle page alone gets it.
+  if (pagers.year && pagers.year->yearViews().size() > 1)
+    pagers.year->yearViews()[1]->setAppointments(appointments);
 }
 
 void MainViewLayouts::redisplay() {
-  switch (layoutKind(main_->currentLayout)) {
-    case ViewType::landscape_Month:
-      if (auto* pager = main_->miniMonthPageControllerView) pager->redisplay();
-      return;
-    case ViewType::landscape_WeekWeek:
-      if (main_->weekView && main_->weekView->weekWeekView) main_->weekView->weekWeekView->redisplay();
-      return;
-    case ViewType::landscape_WeekAgenda:
-      if (auto* pager = main_->agendaPageControllerView) pager->redisplay();
-      return;
-    case ViewType::landscape_WeekDay:
-      if (main_->dayView && main_->dayView->weekDayView) main_->dayView->weekDayView->redisplay();
-      return;
-    default:
-      if (TableView* list = dayList()) list->reloadData();
-      return;
-  }
+  const ShownPagers pagers = shownPagers(*main_);
+  if (pagers.miniMonth) pagers.miniMonth->redisplay();
+  if (pagers.weekGrid) pagers.weekGrid->redisplay();
+  if (pagers.dayGrid) pagers.dayGrid->redisplay();
+  if (pagers.agenda) pagers.agenda->redisplay();
+  if (TableView* list = dayList()) list->reloadData();
 }
 
 void MainViewLayouts::zoom(bool in) {
-  const ViewType kind = layoutKind(main_->currentLayout);
-  if (kind == ViewType::landscape_WeekWeek && main_->weekView && main_->weekView->weekWeekView) {
-    const auto& pages = main_->weekView->weekWeekView->weekViews();
-    if (pages.size() < 2) return;
-    zoomScroll(pages[1]->weekViewScrollView(), in);
-  } else if (kind == ViewType::landscape_WeekDay && main_->dayView && main_->dayView->weekDayView) {
-    const auto& pages = main_->dayView->weekDayView->weekViews();
-    if (pages.size() < 2) return;
-    zoomScroll(pages[1]->dayViewScrollView(), in);
-  }
+  const ShownPagers pagers = shownPagers(*main_);
+  if (pagers.weekGrid && pagers.weekGrid->weekViews().size() > 1)
+    zoomScroll(pagers.weekGrid->weekViews()[1]->weekViewScrollView(), in);
+  if (pagers.dayGrid && pagers.dayGrid->weekViews().size() > 1)
+    zoomScroll(pagers.dayGrid->weekViews()[1]->dayViewScrollView(), in);
 }
 
 TableView* MainViewLayouts::dayList() {
@@ -255,17 +215,11 @@ TableView* MainViewLayouts::dayList() {
 }
 
 MonthGridView* MainViewLayouts::monthPage() {
-  const ViewType layout = main_->currentLayout;
-  if (layoutKind(layout) != ViewType::landscape_MonthList) return nullptr;
-  const bool portrait = layout == ViewType::portrait_MonthList;
-  if (showCalendarWeeks()) {
-    auto* container = portrait ? main_->monthListViewCW : main_->monthListViewLandscapeCW;
-    if (!container || !container->monthView || container->monthView->monthViews().size() < 2) return nullptr;
-    return dayCells(container->monthView->monthViews()[1]);
-  }
-  auto* container = portrait ? main_->monthListView : main_->monthListViewLandscape;
-  if (!container || !container->monthView || container->monthView->monthViews().size() < 2) return nullptr;
-  return dayCells(container->monthView->monthViews()[1]);
+  const ShownPagers pagers = shownPagers(*main_);
+  if (pagers.month && pagers.month->monthViews().size() > 1) return dayCells(pagers.month->monthViews()[1]);
+  if (pagers.monthCW && pagers.monthCW->monthViews().size() > 1)
+    return dayCells(pagers.monthCW->monthViews()[1]);
+  return nullptr;
 }
 
 void MainViewLayouts::setGridTimersActive(bool active, bool shownLayoutOnly) {
