@@ -878,6 +878,20 @@ void PopoverViewController::distributeAppointments() {
       return dataHelper.reminderTableEvents(reminders);
     };
     const bool message = !currentAppointments.isEmpty() && currentAppointments.first()->error;
+    // A message record ("Access denied", "No reminders") is one header row.
+    const auto showMessage = [&] {
+      list->currentTableEvents = {
+          std::make_shared<TableEvents>(*currentAppointments.first()->error, true, nullptr)};
+      list->scrollToPoint({0, 0});
+      list->reloadData();
+    };
+    const auto showRows = [&] {
+      list->currentTableEvents =
+          remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
+      list->selectedDate = selected;
+      if (scrollTableToTop) list->scrollToPoint({0, 0});
+      list->reloadData();
+    };
     if (isKind(layout, ViewType::landscape_List)) {
       const auto past = remindersActive ? std::nullopt : dataHelper.filterEvents(searchFilter, true);
       if (!remindersActive && searchFilter.isEmpty()) {
@@ -900,28 +914,14 @@ void PopoverViewController::distributeAppointments() {
           if (!past->isEmpty()) list->scrollRowToVisible(int(pastRows.size()) + 1);
         }
       } else if (message) {
-        list->currentTableEvents = {
-            std::make_shared<TableEvents>(*currentAppointments.first()->error, true, nullptr)};
-        list->scrollToPoint({0, 0});
-        list->reloadData();
+        showMessage();
       } else {
-        list->currentTableEvents =
-            remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
-        list->selectedDate = selected;
-        if (scrollTableToTop) list->scrollToPoint({0, 0});
-        list->reloadData();
+        showRows();
       }
     } else if (message) {
-      list->currentTableEvents = {
-          std::make_shared<TableEvents>(*currentAppointments.first()->error, true, nullptr)};
-      list->scrollToPoint({0, 0});
-      list->reloadData();
+      showMessage();
     } else {
-      list->currentTableEvents =
-          remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
-      list->selectedDate = selected;
-      if (scrollTableToTop) list->scrollToPoint({0, 0});
-      list->reloadData();
+      showRows();
       if (isKind(layout, ViewType::landscape_MonthList))
         list->setMonthView(settings().boolForKey("highlightDay") ? layouts_->monthPage() : nullptr);
     }
