@@ -161,6 +161,14 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   shared = new Fixture;
+  // With perf record -D -1 --control=fifo:CTL,ACK, profiling starts once the store is loaded.
+  if (const QByteArray ctl = qgetenv("PERF_CTL"); !ctl.isEmpty()) {
+    QFile f(QString::fromUtf8(ctl));
+    if (f.open(QIODevice::WriteOnly)) {
+      f.write("enable\n");
+      f.close();
+    }
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   delete shared;
