@@ -37,9 +37,18 @@ bool calendarSortOrder(const CalendarPtr& first, const CalendarPtr& second) {
   return calendarSortOrder(*first, *second);
 }
 
+namespace {
+std::atomic<const EventStoreManager*> sharedManager{nullptr};
+}  // namespace
+
 EventStoreManager& EventStoreManager::shared() {
   static EventStoreManager manager;
+  sharedManager.store(&manager, std::memory_order_relaxed);
   return manager;
+}
+
+bool EventStoreManager::isShared(const EventStoreManager& manager) {
+  return sharedManager.load(std::memory_order_relaxed) == &manager;
 }
 
 EventStoreManager::EventStoreManager(const QString& root, std::chrono::milliseconds sourceRefreshInterval)
