@@ -16,6 +16,7 @@
 #include "model/vmcalendar.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
+#include "platform/foundation/chunks.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/memory.h"
@@ -74,7 +75,7 @@ bool showsDeclinedEvents() { return PlistManager::shared().defaults().boolForKey
 // empty title for an item without one; such items are listed all the same.
 VMEventPtr admit(const EventPtr& event, const std::optional<QString>& root, bool showDeclined) {
   if (!event || event->eventIdentifier.isEmpty()) return nullptr;
-  auto record = std::make_shared<VMEvent>(event, root);
+  auto record = foundation::makeChunked<VMEvent>(event, root);
   if (!showDeclined && record->invitationStatus == calendarstore::ParticipantStatus::Declined) return nullptr;
   return record;
 }
@@ -100,7 +101,7 @@ void appendDayCopies(const VMEvent& record, const EventPtr& event, Date firstDay
     const Date day = calendar.startOfDay(adding.addingDays(event->startDate, k));
     if (day >= to) break;
     if (day < firstDay) continue;
-    auto copy = std::make_shared<VMEvent>(record);
+    auto copy = foundation::makeChunked<VMEvent>(record);
     copy->sortStartDate = day;
     copy->sortStartDateInterval = day;
     copy->isMultidayCopy = true;

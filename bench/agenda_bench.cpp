@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <algorithm>
@@ -36,12 +37,13 @@ DataHelper* helper = nullptr;
 Waiter* waiter = nullptr;
 foundation::Date from = 0;
 
-QList<std::shared_ptr<VMEvent>> load() {
+QList<std::shared_ptr<VMEvent>> load(foundation::Date start, foundation::Date end) {
   const int before = waiter->events;
-  helper->loadEvents(from, helper->endDate(from), false);
+  helper->loadEvents(start, end, false);
   while (waiter->events == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
   return helper->events();
 }
+QList<std::shared_ptr<VMEvent>> load() { return load(from, helper->endDate(from)); }
 
 QList<TableEventsPtr> rows(const QList<std::shared_ptr<VMEvent>>& events) {
   QList<std::shared_ptr<VMAppointment>> sorted(events.begin(), events.end());
@@ -70,6 +72,23 @@ void BM_DefaultWindow(benchmark::State& state) {
 
 void BM_LoadOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(load());
+}
+
+// The month layout's window: the grid's weeks around three months, about 40,000 occurrences.
+void BM_MonthViewWindow(benchmark::State& state) {
+  using Unit = foundation::Calendar::Unit;
+  const foundation::Date month = dates::startOfMonth(from);
+  const foundation::Date start = dates::startOfWeek(dates::adding(month, -1, Unit::Month));
+  const foundation::Date end = dates::adding(dates::adding(month, 2, Unit::Month), 2, Unit::Week);
+  qsizetype records = 0;
+  for (auto _ : state) {
+    records = load(start, end).size();
+    // As between the user's steps: the previous records are released once reported.
+    state.PauseTiming();
+    foundation::dispatch::runMainUntilIdle();
+    state.ResumeTiming();
+  }
+  state.counters["records"] = static_cast<double>(records);
 }
 
 void BM_SortAndRows(benchmark::State& state) {
@@ -127,9 +146,18 @@ int main(int argc, char** argv) {
 
   benchmark::RegisterBenchmark("agenda/default_window", BM_DefaultWindow)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("agenda/load_only", BM_LoadOnly)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("agenda/month_view_window", BM_MonthViewWindow)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("agenda/sort_and_rows", BM_SortAndRows)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("agenda/sort", BM_Sort)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
+  // With perf record -D -1 --control=fifo:CTL,ACK, profiling starts once the store is loaded.
+  if (const QByteArray ctl = qgetenv("PERF_CTL"); !ctl.isEmpty()) {
+    QFile f(QString::fromUtf8(ctl));
+    if (f.open(QIODevice::WriteOnly)) {
+      f.write("enable\n");
+      f.close();
+    }
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

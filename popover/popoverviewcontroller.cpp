@@ -722,7 +722,7 @@ void PopoverViewController::pastEventsLoaded() {
 }
 
 void PopoverViewController::eventsLoaded(bool reloadReminders) {
-  currentAppointments.clear();
+  foundation::dispatch::releaseOnPool(std::exchange(currentAppointments, {}));
   const ViewType layout = currentLayout();
   if (settings().boolForKey("showOnADayRemindersWithEvents") || remindersActive) {
     if (reloadReminders)
@@ -772,7 +772,7 @@ void PopoverViewController::remindersLoaded() {
   const QList<VMReminderPtr> reminders =
       dataHelper.filterReminders(searchFilter).value_or(QList<VMReminderPtr>());
   if (remindersActive) {
-    currentAppointments.clear();
+    foundation::dispatch::releaseOnPool(std::exchange(currentAppointments, {}));
     if (reminders.isEmpty()) {
       currentAppointments = {std::make_shared<VMAppointment>(tr("No reminders"))};
       setAppointments(std::nullopt);

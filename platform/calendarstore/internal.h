@@ -151,12 +151,16 @@ const Zone& userZone();
 // would all contend for the same reference counts.
 class EventMaking {
  public:
+  // `batch`: the events live and die as the query's batch (see foundation::makeChunked).
+  explicit EventMaking(bool batch = false) : batch_(batch) {}
+  bool batch() const { return batch_; }
   const CalendarPtr& calendar(const CalendarPtr& shared);
   const QTimeZone& zone(const ZonePtr& zone);
   const QTimeZone& utc();
 
  private:
   std::vector<std::pair<const Calendar*, CalendarPtr>> calendars_;
+  bool batch_;
 };
 
 // The public objects for a record: one occurrence, the reminder, or the item itself (the series

@@ -1,5 +1,6 @@
 // Public item objects made from the compact records.
 #include "platform/calendarstore/internal.h"
+#include "platform/foundation/chunks.h"
 
 namespace calendarstore::detail {
 
@@ -63,7 +64,7 @@ const QTimeZone& EventMaking::utc() {
 }
 
 EventPtr makeEvent(const FileRecord& r, const Occurrence& o, const CalendarPtr& shared, EventMaking* making) {
-  auto e = std::make_shared<Event>();
+  EventPtr e = making && making->batch() ? foundation::makeChunked<Event>() : std::make_shared<Event>();
   const ComponentData& c = *o.component;
   const CalendarPtr& calendar = making ? making->calendar(shared) : shared;
   fillItem(*e, r, c, calendar);

@@ -806,6 +806,58 @@ constexpr size_t kParallelFrom = 512;  // candidate items; below this one thread
 
 }  // namespace
 
+// The finds are cut into ranges of start dates, merged each on its own thread: every find before
+// a range's first start lies in an earlier range, so each range knows where its slices go.
+template <typename Found, typename Precedes>
+std::vector<Store::MadeSlice> Store::mergeSorted(std::vector<std::vector<Found>>& parts,
+                                                 const Precedes& precedes) {
+  size_t total = 0;
+  for (const auto& found : parts) total += found.size();
+  std::vector<MadeSlice> slices(total);
+  constexpr size_t kLeastPerRange = 2048, kSamplesPerRange = 16;
+  const size_t wanted =
+      std::clamp<size_t>(total / kLeastPerRange, 1, foundation::dispatch::concurrentWidth());
+  std::vector<Date> bounds;  // the first start of each range after the first
+  if (wanted > 1) {
+    const size_t step = std::max<size_t>(1, total / (wanted * kSamplesPerRange));
+    std::vector<Date> sample;
+    for (const auto& found : parts) {
+      for (size_t i = step / 2; i < found.size(); i += step) sample.push_back(found[i].start);
+    }
+    std::sort(sample.begin(), sample.end());
+    for (size_t r = 1; r < wanted; ++r) bounds.push_back(sample[sample.size() * r / wanted]);
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  }
+  const auto startsBefore = [](const Found& f, Date start) { return f.start < start; };
+  foundation::dispatch::concurrentPerform(bounds.size() + 1, [&](size_t range) {
+    struct Run {
+      Found *next, *end;
+    };
+    std::vector<Run> runs;
+    runs.reserve(parts.size());
+    size_t at = 0;
+    for (auto& found : parts) {
+      Found* first = found.data();
+      Found* last = found.data() + found.size();
+      if (range > 0) first = std::lower_bound(first, last, bounds[range - 1], startsBefore);
+      if (range < bounds.size()) last = std::lower_bound(first, last, bounds[range], startsBefore);
+      at += static_cast<size_t>(first - found.data());
+      runs.push_back({first, last});
+    }
+    // Of finds that precede each other in neither direction, the earlier part's comes first.
+    for (;;) {
+      Run* best = nullptr;
+      for (Run& run : runs) {
+        if (run.next != run.end && (!best || precedes(*run.next, *best->next))) best = &run;
+      }
+      if (!best) break;
+      Found& f = *best->next++;
+      slices[at++] = {std::move(f.event), static_cast<size_t>(best - runs.data()), f.first, f.count};
+    }
+  });
+  return slices;
+}
+
 QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
   std::vector<MadeSlice> slices = madeEvents(start, end, calendars, queryParts(), true,
                                              [](size_t, const EventPtr&) { return qsizetype(0); });
@@ -816,6 +868,12 @@ QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calend
 }
 
 size_t Store::queryParts() { return foundation::dispatch::concurrentWidth(); }
+
+void Store::gatherInParallel(qsizetype count, const std::function<void(qsizetype, qsizetype)>& move) {
+  constexpr qsizetype kLeast = 4096;  // slices; fewer are moved quicker by one thread
+  foundation::dispatch::concurrentRanges(
+      count, kLeast, [&](size_t, std::ptrdiff_t first, std::ptrdiff_t last) { move(first, last); });
+}
 
 std::vector<Store::MadeSlice> Store::madeEvents(
     Date start, Date end, const CalendarFilter& calendars, size_t maxParts, bool keepEvents,
@@ -845,6 +903,7 @@ std::vector<Store::MadeSlice> Store::madeEvents(
     Date start, end;
     size_t tie;
     const QString* identifier;  // the record's, which the snapshot keeps
+    Date occurrence;            // apart two finds of one record at one time (an override moved onto another)
     EventPtr event;             // only when kept
     qsizetype first, count;
   };
@@ -852,7 +911,8 @@ std::vector<Store::MadeSlice> Store::madeEvents(
     if (a.start != b.start) return a.start < b.start;
     if (a.end != b.end) return a.end < b.end;
     if (a.tie != b.tie) return a.tie < b.tie;
-    return *a.identifier < *b.identifier;
+    if (const int c = a.identifier->compare(*b.identifier)) return c < 0;
+    return a.occurrence < b.occurrence;
   };
   const size_t parts =
       candidates.size() < kParallelFrom
@@ -861,42 +921,33 @@ std::vector<Store::MadeSlice> Store::madeEvents(
           : std::min(
                 {candidates.size() / (kParallelFrom / 8), foundation::dispatch::concurrentWidth(), maxParts});
   std::vector<std::vector<Found>> results(parts);
-  // Interleaved, since the repeating items that make most occurrences sit together in the list;
-  // each part sorts its own finds, and the sorted parts are merged below.
+  // Candidates are claimed a few at a time by the parts at work, so a part whose thread woke late
+  // takes less, and the repeating items that make most occurrences (they sit together in the
+  // list) are spread over them all; each part sorts its own finds, merged below.
+  constexpr size_t kRun = 8;
+  std::atomic<size_t> nextCandidate{0};
   foundation::dispatch::concurrentPerform(parts, [&](size_t part) {
     std::vector<Found> found;  // here, not in `results`: neighbours there share cache lines
-    EventMaking making;
+    EventMaking making(!keepEvents);
     qsizetype added = 0;
-    for (size_t i = part; i < candidates.size(); i += parts) {
-      const Candidate& c = candidates[i];
-      expand(*c.record, from, to, user, [&](const Occurrence& o) {
-        EventPtr e = makeEvent(*c.record, o, *c.calendar, &making);
-        const qsizetype count = made(part, e);
-        // An event not kept is let go here, on the thread that made it, rather than after the merge.
-        found.push_back({e->startDate, e->endDate, c.record->itemHash, &c.record->itemIdentifier,
-                         keepEvents ? std::move(e) : nullptr, added, count});
-        added += count;
-      });
+    for (size_t first;
+         (first = nextCandidate.fetch_add(kRun, std::memory_order_relaxed)) < candidates.size();) {
+      for (size_t i = first; i < std::min(first + kRun, candidates.size()); ++i) {
+        const Candidate& c = candidates[i];
+        expand(*c.record, from, to, user, [&](const Occurrence& o) {
+          EventPtr e = makeEvent(*c.record, o, *c.calendar, &making);
+          const qsizetype count = made(part, e);
+          // An event not kept is let go here, on the thread that made it, rather than after the merge.
+          found.push_back({e->startDate, e->endDate, c.record->itemHash, &c.record->itemIdentifier,
+                           e->occurrenceDate, keepEvents ? std::move(e) : nullptr, added, count});
+          added += count;
+        });
+      }
     }
     std::sort(found.begin(), found.end(), precedes);
     results[part] = std::move(found);
   });
-
-  size_t total = 0;
-  for (const auto& found : results) total += found.size();
-  std::vector<MadeSlice> slices;
-  slices.reserve(total);
-  std::vector<size_t> next(parts, 0);
-  for (size_t n = 0; n < total; ++n) {
-    size_t best = parts;
-    for (size_t p = 0; p < parts; ++p) {
-      if (next[p] == results[p].size()) continue;
-      if (best == parts || precedes(results[p][next[p]], results[best][next[best]])) best = p;
-    }
-    Found& f = results[best][next[best]++];
-    slices.push_back({std::move(f.event), best, f.first, f.count});
-  }
-  return slices;
+  return mergeSorted(results, precedes);
 }
 
 QList<ReminderPtr> Store::reminders(const ReminderPredicate& predicate) const {

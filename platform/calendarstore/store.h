@@ -140,6 +140,12 @@ class Store {
                                     bool keepEvents,
                                     const std::function<qsizetype(size_t part, const EventPtr&)>& made) const;
   static size_t queryParts();
+  // Runs move(first, last) over consecutive ranges of [0, count) on the pool.
+  static void gatherInParallel(qsizetype count,
+                               const std::function<void(qsizetype first, qsizetype last)>& move);
+  // The parts' finds (each part's sorted) as one sorted list of slices.
+  template <typename Found, typename Precedes>
+  static std::vector<MadeSlice> mergeSorted(std::vector<std::vector<Found>>& parts, const Precedes& precedes);
 
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<detail::Writer> writer_;
@@ -163,14 +169,20 @@ QList<Built> Store::events(Date start, Date end, const CalendarFilter& calendars
         made(event, list);
         return list.size() - before;
       });
-  qsizetype total = 0;
-  for (const PartList& part : lists) total += part.list.size();
-  QList<Built> out;
-  out.reserve(total);
-  for (const MadeSlice& slice : slices) {
-    QList<Built>& list = lists[slice.part].list;
-    for (qsizetype i = slice.first; i < slice.first + slice.count; ++i) out.append(std::move(list[i]));
-  }
+  // Where each slice's additions go, then the moves themselves spread over the pool.
+  std::vector<qsizetype> at(slices.size() + 1, 0);
+  for (size_t i = 0; i < slices.size(); ++i) at[i + 1] = at[i] + slices[i].count;
+  std::vector<Built*> from;
+  for (PartList& part : lists) from.push_back(part.list.data());
+  QList<Built> out(at.back());
+  Built* into = out.data();
+  gatherInParallel(static_cast<qsizetype>(slices.size()), [&](qsizetype first, qsizetype last) {
+    for (qsizetype i = first; i < last; ++i) {
+      const MadeSlice& slice = slices[static_cast<size_t>(i)];
+      std::move(from[slice.part] + slice.first, from[slice.part] + slice.first + slice.count,
+                into + at[static_cast<size_t>(i)]);
+    }
+  });
   return out;
 }
 

@@ -35,12 +35,34 @@ QThreadPool& globalPool() {
 }
 
 // One parallel loop. Its parts are claimed one at a time by whoever is free: the caller and
-// the helpers it starts on the global pool. A helper that starts after every part was claimed
+// the helpers started on the global pool. A helper that starts after every part was claimed
 // finds nothing and ends, so the caller never waits for a thread that did not come: it waits
 // (asleep) only for parts already running elsewhere. Helpers hold the loop, so a late one
 // never touches a loop whose caller has returned.
-struct Loop {
-  Loop(const std::function<void(std::size_t)>& w, std::size_t n) : work(&w), count(n) {}
+//
+// Waking a thread takes a while, longer on a busy machine: the caller wakes two helpers and
+// sets to work, and each helper wakes two more before its own, so the pool joins in a tree
+// rather than one by one behind the caller.
+struct Loop : std::enable_shared_from_this<Loop> {
+  Loop(const std::function<void(std::size_t)>& w, std::size_t n, std::size_t helpers)
+      : work(&w), count(n), unrecruited(helpers) {}
+
+  // Starts up to two more helpers while parts are left and the pool has free threads.
+  void recruit() {
+    for (int i = 0; i < 2; ++i) {
+      std::size_t left = unrecruited.load(std::memory_order_relaxed);
+      do {
+        if (left == 0 || next.load(std::memory_order_relaxed) >= count) return;
+      } while (!unrecruited.compare_exchange_weak(left, left - 1, std::memory_order_relaxed));
+      if (!globalPool().tryStart([loop = shared_from_this()] {
+            loop->recruit();
+            loop->runParts();
+          })) {
+        unrecruited = 0;  // the pool is busy: the parts stay with those already at work
+        return;
+      }
+    }
+  }
 
   // Runs unclaimed parts until none is left.
   void runParts() {
@@ -62,6 +84,7 @@ struct Loop {
   const std::function<void(std::size_t)>* work;  // valid while a claimed part runs
   const std::size_t count;
   std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> unrecruited;
   std::mutex mutex;
   std::condition_variable allDone;
   std::size_t finished = 0;  // under the mutex
@@ -119,12 +142,10 @@ void assertMainThread(const char* where) {
 void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& work) {
   if (count == 0) return;
   if (count == 1) return work(0);
-  auto loop = std::make_shared<Loop>(work, count);
   // Only threads that are free now: a busy pool leaves the parts to the caller rather than
   // queueing helpers behind the work that keeps it busy.
-  const std::size_t helpers = std::min(count, concurrentWidth()) - 1;
-  for (std::size_t i = 0; i < helpers; ++i)
-    if (!globalPool().tryStart([loop] { loop->runParts(); })) break;
+  auto loop = std::make_shared<Loop>(work, count, std::min(count, concurrentWidth()) - 1);
+  loop->recruit();
   loop->runParts();
   loop->waitForAll();
 }

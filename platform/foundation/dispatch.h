@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <tuple>
+#include <type_traits>
 
 namespace foundation::dispatch {
 
@@ -11,6 +14,13 @@ void globalAsync(std::function<void()> work);
 // Runs work on the main queue after the given number of seconds.
 void after(double seconds, std::function<void()> work);
 bool isMainThread();
+// Drops the values on the global queue. Freeing tens of thousands of records takes the main
+// thread milliseconds; the threads of the pool do it while the main thread paints.
+template <class... T>
+void releaseOnPool(T&&... values) {
+  auto held = std::make_shared<std::tuple<std::decay_t<T>...>>(std::forward<T>(values)...);
+  globalAsync([held = std::move(held)]() mutable { held.reset(); });
+}
 // Debug builds stop where code meant for the main thread runs on another (a program without
 // an application object has no main queue and passes).
 #ifdef NDEBUG

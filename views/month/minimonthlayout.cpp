@@ -146,8 +146,26 @@ Clock Clock::current() {
   return clock;
 }
 
+PressKey pressKeyOf(const VMAppointment* record) {
+  if (const auto* event = dynamic_cast<const VMEvent*>(record); event && event->event)
+    return {true, event->event->calendarItemIdentifier};
+  if (const auto* reminder = dynamic_cast<const VMReminder*>(record); reminder && reminder->reminder)
+    return {false, reminder->reminder->calendarItemIdentifier};
+  return {};
+}
+
+void fillTexts(Item& item) {
+  const VMAppointment* record = item.record.get();
+  item.title = record->fullTitle.value_or(QString());
+  if (const auto* event = dynamic_cast<const VMEvent*>(record); event && event->event)
+    item.previewTitle = event->event->title;
+  else if (const auto* reminder = dynamic_cast<const VMReminder*>(record); reminder && reminder->reminder)
+    item.previewTitle = reminder->reminder->title;
+  item.pressKey = pressKeyOf(record);
+}
+
 std::optional<Item> itemFor(const VMAppointmentPtr& record, const Look& look, const Clock& clock,
-                            std::optional<std::pair<Date, Date>> dates) {
+                            std::optional<std::pair<Date, Date>> dates, bool texts) {
   if (!record || !record->sortStartDate || !record->sortStartDateInterval || !record->startDateInterval ||
       !record->endDateInterval || !record->normalizedStartDateInterval || !record->normalizedEndDateInterval)
     return std::nullopt;
@@ -155,14 +173,11 @@ std::optional<Item> itemFor(const VMAppointmentPtr& record, const Look& look, co
   item.record = record;
   item.color = record->color;
   item.barColor = look.light() ? record->lighterColor : record->darkerColor;
-  item.title = record->fullTitle.value_or(QString());
   if (const auto* event = dynamic_cast<const VMEvent*>(record.get())) {
     if (event->isMultidayCopy || !event->event) return std::nullopt;
     item.start = dates ? dates->first : event->event->startDate;
     item.end = dates ? dates->second : event->event->endDate;
     item.allDay = event->event->isAllDay;
-    item.previewTitle = event->event->title;
-    item.pressKey = "e:" + event->event->calendarItemIdentifier;
     const Date last = lastMoment(item.start, item.end);
     item.endedToday = !item.allDay && clock.now > item.end && last >= clock.today && last < clock.tomorrow;
     if (item.endedToday && look.hidePastTodayEvents) return std::nullopt;
@@ -180,6 +195,7 @@ std::optional<Item> itemFor(const VMAppointmentPtr& record, const Look& look, co
                                                              : QColor(Qt::white);
     item.hatchColor.setAlphaF(0.1f);
     item.titleLook = canceled ? TextLook::Canceled : item.endedToday ? TextLook::Past : TextLook::Normal;
+    if (texts) fillTexts(item);
     return item;
   }
   if (const auto* reminder = dynamic_cast<const VMReminder*>(record.get())) {
@@ -189,10 +205,9 @@ std::optional<Item> itemFor(const VMAppointmentPtr& record, const Look& look, co
     item.start = dates ? dates->first : *reminder->startDate;
     item.end = dates ? dates->second : *reminder->dueDate;
     item.allDay = record->allDay;
-    item.previewTitle = reminder->reminder->title;
-    item.pressKey = "r:" + reminder->reminder->calendarItemIdentifier;
     item.fill = item.allDay ? Fill::Rounded : Fill::None;
     item.longFill = Fill::Rounded;
+    if (texts) fillTexts(item);
     return item;
   }
   return std::nullopt;
@@ -204,80 +219,112 @@ std::pair<int, int> coveredDays(const Item& item, const Grid& grid) {
   return {from, std::max(from, dayIndexOf(lastMoment(item.start, item.end), grid))};
 }
 
-Bars layoutBars(const QList<Item>& items, const Grid& grid, Date selectedDate, const QString& pressKey) {
-  Bars out;
-  const Geometry& g = grid.geometry;
-  if (grid.days.size() < 43) return out;
-  const Date pageStart = grid.days.first().start;
-  const Date pageEnd = grid.days[42].start;
-  const int selectedMonth = VMCalendar::shared().calendar().components(selectedDate).month;
-  std::array<QList<quint8>, 6> lines;
-  std::array<bool, 42> marked{};
-  const auto mark = [&](qreal x, int row, int column) {
-    const int index = 7 * row + column;
-    if (marked[index]) return;
-    marked[index] = true;
-    MoreMark more;
-    more.hit = QRectF(x, g.rowTop(row), g.dayWidth * 0.5, g.dayHeaderHeight);
-    more.text = QRectF(x + 4, g.rowTop(row) + g.yOffset, g.dayWidth, g.dayHeaderHeight - 2);
-    // The mark's own cell: its row counts from below the weekday band.
-    more.dayIndex = index;
-    const pagelook::PageDay& day = grid.days[index];
-    more.look = day.start == selectedDate    ? TextLook::SelectedDay
-                : day.month == selectedMonth ? TextLook::Normal
-                                             : TextLook::OtherMonth;
-    out.more.append(more);
-  };
-  const auto place = [&](int row, int column, int count) -> std::optional<qreal> {
-    const quint8 columns = columnMask(column, count);
-    const int line = firstFreeLine(lines[row], columns);
-    const qreal y = g.rowTop(row) + g.dayHeaderHeight + line * (g.eventHeight + 1);
-    if (y + g.eventHeight > g.rowBottom(row)) return std::nullopt;
-    while (lines[row].size() <= line) lines[row].append(0);
-    lines[row][line] |= columns;
-    return y;
-  };
+bool onPage(Date start, Date end, const Grid& grid) {
+  if (grid.days.size() < 43) return true;
+  return start < grid.days[42].start && lastMoment(start, end) >= grid.days.first().start;
+}
 
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    const Item& item = items[i];
-    if (item.start >= pageEnd || lastMoment(item.start, item.end) < pageStart) continue;
-    const auto [first, last] = coveredDays(item, grid);
-    const bool pressed = !pressKey.isEmpty() && item.pressKey == pressKey;
-    int row = first / 7;
-    int column = first % 7;
-    int count = last - first + 1;
-    const qreal x = column * g.dayWidth + 1;
-    const std::optional<qreal> y = place(row, column, count);
-    if (!y) {
-      mark(x, row, column);
-      if (pressed) {
-        out.moveTitleItem = i;
-        out.moveRects.append(QRectF(x, g.rowTop(row) + 3, g.dayWidth, g.dayHeaderHeight));
-      }
+BarLayout::BarLayout(const Grid& grid, Date selectedDate, PressKey pressKey)
+    : grid_(grid),
+      pressKey_(std::move(pressKey)),
+      selectedDate_(selectedDate),
+      selectedMonth_(VMCalendar::shared().calendar().components(selectedDate).month) {}
+
+std::optional<qreal> BarLayout::place(int row, int column, int count) {
+  const Geometry& g = grid_.geometry;
+  const quint8 columns = columnMask(column, count);
+  const int line = firstFreeLine(lines_[row], columns);
+  const qreal y = g.rowTop(row) + g.dayHeaderHeight + line * (g.eventHeight + 1);
+  if (y + g.eventHeight > g.rowBottom(row)) return std::nullopt;
+  while (lines_[row].size() <= line) lines_[row].append(0);
+  lines_[row][line] |= columns;
+  return y;
+}
+
+void BarLayout::mark(qreal x, int row, int column) {
+  const Geometry& g = grid_.geometry;
+  const int index = 7 * row + column;
+  if (marked_[index]) return;
+  marked_[index] = true;
+  MoreMark more;
+  more.hit = QRectF(x, g.rowTop(row), g.dayWidth * 0.5, g.dayHeaderHeight);
+  more.text = QRectF(x + 4, g.rowTop(row) + g.yOffset, g.dayWidth, g.dayHeaderHeight - 2);
+  // The mark's own cell: its row counts from below the weekday band.
+  more.dayIndex = index;
+  const pagelook::PageDay& day = grid_.days[index];
+  more.look = day.start == selectedDate_    ? TextLook::SelectedDay
+              : day.month == selectedMonth_ ? TextLook::Normal
+                                            : TextLook::OtherMonth;
+  out_.more.append(more);
+}
+
+bool BarLayout::matters(int first, int last) const {
+  if (!pressKey_.isEmpty() || grid_.days.size() < 43) return true;
+  first = std::max(first, 0);
+  last = std::min(last, 41);
+  if (first > last) return true;
+  const Geometry& g = grid_.geometry;
+  for (int cell = first; cell <= last; cell = 7 * (cell / 7 + 1)) {
+    const int row = cell / 7;
+    if (!marked_[cell]) return true;
+    // A line is free for the cell when it is past the lines used or its column is clear there.
+    const quint8 column = columnMask(cell % 7, 1);
+    int line = 0;
+    while (line < lines_[row].size() && (lines_[row][line] & column)) ++line;
+    const qreal y = g.rowTop(row) + g.dayHeaderHeight + line * (g.eventHeight + 1);
+    if (y + g.eventHeight <= g.rowBottom(row)) return true;
+  }
+  return false;
+}
+
+void BarLayout::add(const Item& item, qsizetype index) {
+  const Geometry& g = grid_.geometry;
+  if (grid_.days.size() < 43 || !onPage(item.start, item.end, grid_)) return;
+  const Date pageStart = grid_.days.first().start;
+  const auto [first, last] = coveredDays(item, grid_);
+  const bool pressed = !pressKey_.isEmpty() &&
+                       (item.pressKey.isEmpty() ? pressKeyOf(item.record.get()) : item.pressKey) == pressKey_;
+  int row = first / 7;
+  int column = first % 7;
+  int count = last - first + 1;
+  const qreal x = column * g.dayWidth + 1;
+  const std::optional<qreal> y = place(row, column, count);
+  if (!y) {
+    mark(x, row, column);
+    if (pressed) {
+      out_.moveTitleItem = index;
+      out_.moveRects.append(QRectF(x, g.rowTop(row) + 3, g.dayWidth, g.dayHeaderHeight));
+    }
+    return;
+  }
+  const QRectF rect(x, *y, count * g.dayWidth - 1, g.eventHeight);
+  out_.bars.append({rect, index, true, item.start >= pageStart, last > first || item.start < pageStart});
+  if (pressed) {
+    out_.moveTitleItem = index;
+    out_.moveRects.append(rect);
+  }
+  while (column + count > 7 && ++row <= 5) {
+    column = 0;
+    count = last - 7 * row + 1;
+    const std::optional<qreal> rowY = place(row, 0, count);
+    if (!rowY) {
+      mark(1, row, 0);
       continue;
     }
-    const QRectF rect(x, *y, count * g.dayWidth - 1, g.eventHeight);
-    out.bars.append({rect, i, true, item.start >= pageStart, last > first || item.start < pageStart});
-    if (pressed) {
-      out.moveTitleItem = i;
-      out.moveRects.append(rect);
-    }
-    while (column + count > 7 && ++row <= 5) {
-      column = 0;
-      count = last - 7 * row + 1;
-      const std::optional<qreal> rowY = place(row, 0, count);
-      if (!rowY) {
-        mark(1, row, 0);
-        continue;
-      }
-      const QRectF next(1, *rowY, count * g.dayWidth - 1, g.eventHeight);
-      out.bars.append({next, i, false, false, true});
-      if (pressed)
-        out.moveRects.append(item.isEvent ? next
-                                          : QRectF(1, g.rowTop(row) + 3, g.dayWidth, g.dayHeaderHeight));
-    }
+    const QRectF next(1, *rowY, count * g.dayWidth - 1, g.eventHeight);
+    out_.bars.append({next, index, false, false, true});
+    if (pressed)
+      out_.moveRects.append(item.isEvent ? next
+                                         : QRectF(1, g.rowTop(row) + 3, g.dayWidth, g.dayHeaderHeight));
   }
-  return out;
+}
+
+int BarLayout::dayIndex(Date day) const { return dayIndexOf(day, grid_); }
+
+Bars layoutBars(const QList<Item>& items, const Grid& grid, Date selectedDate, const PressKey& pressKey) {
+  BarLayout layout(grid, selectedDate, pressKey);
+  for (qsizetype i = 0; i < items.size(); ++i) layout.add(items[i], i);
+  return layout.take();
 }
 
 QString moveTitle(Date start, Date end, bool allDay) {

@@ -86,6 +86,14 @@ enum class Fill { None, Rounded, Faint, Hatched };
 enum class TextLook { Normal, Past, OtherMonth, Canceled, SelectedDay };
 
 // A record as the bars need it: its dates (a dragged item's proposed ones) and its looks.
+// Every occurrence of one item is pressed together: they share their kind and identifier.
+struct PressKey {
+  bool isEvent = true;
+  QString identifier;
+  bool isEmpty() const { return identifier.isEmpty(); }
+  friend bool operator==(const PressKey&, const PressKey&) = default;
+};
+
 struct Item {
   VMAppointmentPtr record;
   bool isEvent = true;
@@ -99,7 +107,7 @@ struct Item {
   QColor color, barColor, hatchColor;
   QString title;         // the record's display title
   QString previewTitle;  // the plain item title
-  QString pressKey;      // pressed together: every occurrence of one item
+  PressKey pressKey;
 };
 // The moments the looks depend on: now, and the starts of today and tomorrow.
 struct Clock {
@@ -110,8 +118,12 @@ struct Clock {
 };
 // The item a record is drawn as, or none when the page skips it. `dates` override the
 // record's start and end (an item being dragged).
+// Without `texts` the titles and press key stay empty until `fillTexts`: a busy page lays out
+// thousands of records of which only those with a bar are drawn.
 std::optional<Item> itemFor(const VMAppointmentPtr& record, const Look& look, const Clock& clock,
-                            std::optional<std::pair<Date, Date>> dates = std::nullopt);
+                            std::optional<std::pair<Date, Date>> dates = std::nullopt, bool texts = true);
+void fillTexts(Item& item);
+PressKey pressKeyOf(const VMAppointment* record);
 
 struct Bar {
   QRectF rect;
@@ -132,9 +144,35 @@ struct Bars {
   QList<QRectF> moveRects;                 // the pressed item as drawn, for its preview
   std::optional<qsizetype> moveTitleItem;  // the pressed item whose dates the title shows
 };
-// Places every item in order: each takes the first free line of its days in each week row it
+// Places items in order: each takes the first free line of its days in each week row it
 // covers; one that finds none leaves a "..." on its day. `pressKey` names the pressed item.
-Bars layoutBars(const QList<Item>& items, const Grid& grid, Date selectedDate, const QString& pressKey);
+class BarLayout {
+ public:
+  BarLayout(const Grid& grid, Date selectedDate, PressKey pressKey);
+  // Whether an item over page days [first, last] (`last` may lie later than its own last day)
+  // can still change the page: not when the first day of each week row it covers is full and
+  // shows "..." already, unless an item is pressed.
+  bool matters(int first, int last) const;
+  // The page index of the day that starts at `day` (-1 before the page, 42 on after it).
+  int dayIndex(Date day) const;
+  void add(const Item& item, qsizetype index);
+  Bars take() { return std::move(out_); }
+
+ private:
+  std::optional<qreal> place(int row, int column, int count);
+  void mark(qreal x, int row, int column);
+
+  const Grid& grid_;
+  PressKey pressKey_;
+  Date selectedDate_;
+  int selectedMonth_;
+  std::array<QList<quint8>, 6> lines_;
+  std::array<bool, 42> marked_{};
+  Bars out_;
+};
+Bars layoutBars(const QList<Item>& items, const Grid& grid, Date selectedDate, const PressKey& pressKey);
+// Whether an item from `start` to `end` shows on the page's 42 days.
+bool onPage(Date start, Date end, const Grid& grid);
 
 // Which page days an item covers: from the day of its start (the first day when it began
 // before the page) to the day of its last moment; -1 / 42 beyond the page.

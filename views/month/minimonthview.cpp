@@ -8,11 +8,14 @@
 
 #include "controls/platformcolors.h"
 #include "model/vmcalendar.h"
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
 #include "views/month/monthview.h"
 
 namespace {
+
+constexpr size_t kPrefetch = 16;
 
 bool hasGeoLocation(const VMEventPtr& event, const VMReminderPtr& reminder) {
   if (event && event->event)
@@ -40,11 +43,13 @@ void MiniMonthView::setDate(foundation::Date date) {
   endDate = VMCalendar::shared().autoupdatingCalendar().addingDays(*startDate, 41);
   look_ = minimonth::Look::fromSettings();
   layoutGrid();
-  layoutBars();
+  // The items kept are those of the page shown before.
+  layoutItems();
 }
 
 void MiniMonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> records) {
-  appointments = std::move(records);
+  foundation::dispatch::releaseOnPool(std::exchange(appointments, std::move(records)),
+                                      std::exchange(items_, {}));
   titles_.clear();
   if (appointments && drag_.holds()) {
     // A reload while an item is held: follow the same occurrence in the fresh records.
@@ -100,13 +105,60 @@ void MiniMonthView::layoutGrid() {
 void MiniMonthView::layoutItems() {
   items_.clear();
   const minimonth::Clock clock = minimonth::Clock::current();
-  for (const VMAppointmentPtr& record : appointments.value_or(QList<VMAppointmentPtr>{}))
-    if (std::optional<minimonth::Item> item = minimonth::itemFor(record, look_, clock))
+  // The records cover all three pages of the pager and more; only this page's are laid out,
+  // judged by the record's own dates before its item is looked at.
+  const bool paged = grid_.days.size() >= 43 && selectedDate;
+  const foundation::Date pageStart = paged ? grid_.days.first().start : 0;
+  const foundation::Date pageEnd = paged ? grid_.days[42].start : 0;
+  const auto shown = [&](const VMAppointment& record) {
+    if (!paged || !record.startDateInterval || !record.endDateInterval) return true;
+    return *record.startDateInterval < pageEnd &&
+           std::max(*record.startDateInterval, *record.endDateInterval) >= pageStart;
+  };
+  std::vector<const VMAppointmentPtr*> onPage;
+  if (appointments) {
+    // Tens of thousands of records lie scattered in memory; fetching a few ahead keeps the
+    // walk from waiting on each one in turn.
+    const QList<VMAppointmentPtr>& records = *appointments;
+    onPage.reserve(size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+      if (i + qsizetype(kPrefetch) < records.size())
+        __builtin_prefetch(records[i + qsizetype(kPrefetch)].get());
+      if (records[i] && shown(*records[i])) onPage.push_back(&records[i]);
+    }
+  }
+  items_.reserve(qsizetype(onPage.size()));
+  // While nothing is held, the bars are placed as the items are made, and an event whose
+  // days are full already is passed over without being made: a busy day has hundreds.
+  std::optional<minimonth::BarLayout> layout;
+  if (paged && !drag_.holds()) layout.emplace(grid_, *selectedDate, minimonth::PressKey{});
+  for (size_t i = 0; i < onPage.size(); ++i) {
+    if (i + kPrefetch < onPage.size())
+      if (const auto* event = dynamic_cast<const VMEvent*>(onPage[i + kPrefetch]->get()))
+        __builtin_prefetch(event->event.get());
+    const VMAppointment& record = **onPage[i];
+    if (layout && !record.isReminder && record.normalizedStartDateInterval &&
+        record.normalizedEndDateInterval &&
+        !layout->matters(*record.normalizedStartDateInterval < pageStart
+                             ? 0
+                             : layout->dayIndex(*record.normalizedStartDateInterval),
+                         layout->dayIndex(std::max(*record.normalizedStartDateInterval,
+                                                   *record.normalizedEndDateInterval))))
+      continue;
+    if (std::optional<minimonth::Item> item =
+            minimonth::itemFor(*onPage[i], look_, clock, std::nullopt, false)) {
+      if (layout) layout->add(*item, items_.size());
       items_.append(std::move(*item));
-  if (drag_.dayOffset != 0)
+    }
+  }
+  if (layout) {
+    bars_ = layout->take();
+    fillBarTexts();
+  } else if (drag_.dayOffset != 0) {
     layoutHeld();
-  else
+  } else {
     layoutBars();
+  }
 }
 
 // During a drag only the held item changes: it is laid out at its new dates and takes its
@@ -130,12 +182,17 @@ void MiniMonthView::layoutHeld() {
 
 void MiniMonthView::layoutBars() {
   if (!startDate || !selectedDate) return;
-  QString pressKey;
-  if (const VMAppointmentPtr held = drag_.record())
-    for (const minimonth::Item& item : items_)
-      if (item.record == held) pressKey = item.pressKey;
+  const VMAppointmentPtr held = drag_.record();
+  const minimonth::PressKey pressKey = held ? minimonth::pressKeyOf(held.get()) : minimonth::PressKey{};
   bars_ = minimonth::layoutBars(items_, grid_, *selectedDate, pressKey);
+  fillBarTexts();
   if (drag_.holds()) sendTitle();
+}
+
+void MiniMonthView::fillBarTexts() {
+  // Only what is drawn needs its titles.
+  for (const minimonth::Bar& bar : bars_.bars)
+    if (items_[bar.item].pressKey.isEmpty()) minimonth::fillTexts(items_[bar.item]);
 }
 
 void MiniMonthView::sendTitle() {
@@ -192,7 +249,8 @@ foundation::Date MiniMonthView::dayAt(QPointF point) const {
 
 void MiniMonthView::resizeEvent(QResizeEvent*) {
   layoutGrid();
-  layoutBars();
+  // How many items a day holds depends on the size.
+  layoutItems();
 }
 
 void MiniMonthView::mousePressEvent(QMouseEvent* event) {

@@ -96,6 +96,7 @@ class MiniMonthView : public QWidget {
   void layoutItems();
   void layoutHeld();
   void layoutBars();
+  void fillBarTexts();
   bool press(QPointF point);
   void reset();
   void sendTitle();

@@ -459,3 +459,58 @@ TEST(StoreEvents, buildsAlongsideEachEventInTheEventsOrder) {
   // The events keep their calendars after the store is gone.
   EXPECT_EQ(plain.front()->calendar->calendarIdentifier, calendarOfFirst);
 }
+
+// A query large enough to be made and merged in several parts: every occurrence comes once, in
+// order of start and end, the same as the small queries of each day find them; an override
+// moved onto another occurrence's time comes right after it, both times.
+TEST(StoreEvents, aLargeQueryListsEachOccurrenceOnceInOrder) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  for (int i = 0; i < 900; ++i) {
+    const QByteArray day = QByteArray::number(1 + i % 27).rightJustified(2, '0');
+    const QByteArray hour = QByteArray::number(8 + i % 4).rightJustified(2, '0');
+    const QByteArray rule = i % 3 == 0 ? "RRULE:FREQ=DAILY;COUNT=40\n" : "";
+    const QByteArray start = "202603" + day + "T" + hour + "0000";
+    QByteArray body =
+        event("big-" + QByteArray::number(i),
+              "SUMMARY:Item " + QByteArray::number(i) + "\n" + rule + "DTSTART;TZID=Europe/Berlin:" + start +
+                  "\nDTEND;TZID=Europe/Berlin:202603" + day + "T" + hour + "3000");
+    if (i % 90 == 0) {
+      // The second occurrence moved onto the third's time.
+      const QByteArray second = "202603" + QByteArray::number(2 + i % 27).rightJustified(2, '0') + "T" + hour;
+      const QByteArray third = "202603" + QByteArray::number(3 + i % 27).rightJustified(2, '0') + "T" + hour;
+      body +=
+          event("big-" + QByteArray::number(i), "SUMMARY:Moved\nRECURRENCE-ID;TZID=Europe/Berlin:" + second +
+                                                    "0000\nDTSTART;TZID=Europe/Berlin:" + third +
+                                                    "0000\nDTEND;TZID=Europe/Berlin:" + third + "3000");
+    }
+    temp.put(QString("b%1.ics").arg(i), ics(body), "acct", QString("cal%1").arg(i % 4));
+  }
+  Store store(temp.root());
+  const Date from = at("2026-03-01T00:00"), to = at("2026-05-01T00:00");
+  const QList<EventPtr> all = store.events(from, to);
+  ASSERT_GT(all.size(), 5000);
+  QList<QString> built =
+      store.events<QString>(from, to, std::nullopt, [](const EventPtr& e, QList<QString>& out) {
+        out.append(e->eventIdentifier + QString::number(e->occurrenceDate));
+      });
+  QSet<QString> seen;
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    const QString key = all[i]->eventIdentifier + QString::number(all[i]->occurrenceDate);
+    EXPECT_FALSE(seen.contains(key)) << "twice: " << key.toStdString();
+    seen.insert(key);
+    ASSERT_EQ(built.value(i), key);
+    if (i > 0) {
+      const Event &a = *all[i - 1], &b = *all[i];
+      EXPECT_TRUE(a.startDate < b.startDate || (a.startDate == b.startDate && a.endDate <= b.endDate)) << i;
+      if (a.eventIdentifier == b.eventIdentifier && a.startDate == b.startDate)
+        EXPECT_LT(a.occurrenceDate, b.occurrenceDate);
+    }
+  }
+  QSet<QString> byDay;
+  for (Date day = from; day < to; day += 86400) {
+    for (const EventPtr& e : store.events(day, day + 86400))
+      byDay.insert(e->eventIdentifier + QString::number(e->occurrenceDate));
+  }
+  EXPECT_EQ(seen, byDay);
+}

@@ -194,6 +194,45 @@ TEST_F(MonthPage, aFullDayShowsOneMarkThatNamesItsOwnDay) {
   EXPECT_EQ(owner.calls, QStringList({"showDay:2026-03-10T00:00"}));
 }
 
+// A busy page passes over the events of days that are full already; its bars and marks are
+// those of every item laid out in turn, and it shows them again when it grows.
+TEST_F(MonthPage, aBusyPageLaysOutAsEveryItemInTurn) {
+  QList<VMAppointmentPtr> items;
+  for (int i = 0; i < 40; ++i)  // a full Tuesday, then items on and across it
+    items.append(event(QString("T%1").arg(i), "2026-03-10T09:00", "2026-03-10T10:00"));
+  items.append(event("Across", "2026-03-09T08:00", "2026-03-12T08:00"));
+  items.append(event("Weekend", "2026-03-14T00:00", "2026-03-17T00:00"));    // ends at midnight
+  items.append(event("Before", "2026-02-20T09:00", "2026-02-24T10:00"));     // from before the page
+  items.append(event("Elsewhere", "2026-05-02T09:00", "2026-05-02T10:00"));  // after it
+  items.append(reminder("Rent", "2026-03-10T00:00", true));
+  for (int i = 0; i < 40; ++i)
+    items.append(event(QString("W%1").arg(i), "2026-03-11T09:00", "2026-03-11T10:00"));
+  items.append(event("Late", "2026-03-10T22:00", "2026-03-11T00:00"));
+  const auto expectLikeEveryItem = [&] {
+    QList<minimonth::Item> every;
+    for (const VMAppointmentPtr& record : items)
+      if (auto item =
+              minimonth::itemFor(record, minimonth::Look::fromSettings(), minimonth::Clock::current()))
+        every.append(*item);
+    const minimonth::Bars all = minimonth::layoutBars(every, page.grid(), *page.selectedDate, {});
+    const minimonth::Bars& shown = page.bars();
+    ASSERT_EQ(shown.bars.size(), all.bars.size());
+    for (qsizetype i = 0; i < all.bars.size(); ++i) {
+      EXPECT_EQ(shown.bars[i].rect, all.bars[i].rect);
+      EXPECT_EQ(page.items()[shown.bars[i].item].title, every[all.bars[i].item].title);
+    }
+    ASSERT_EQ(shown.more.size(), all.more.size());
+    for (qsizetype i = 0; i < all.more.size(); ++i) EXPECT_EQ(shown.more[i].dayIndex, all.more[i].dayIndex);
+  };
+  show("2026-03-12T00:00", items);
+  expectLikeEveryItem();
+  EXPECT_LT(page.items().size(), items.size());  // the full days' events were passed over
+  page.resize(420, 25 + 6 * 200);
+  expectLikeEveryItem();
+  page.setDate(at("2026-02-12T00:00"));  // the February page holds "Before" alone of these
+  expectLikeEveryItem();
+}
+
 TEST_F(MonthPage, looksFollowTheItemsStateAndTheSettings) {
   VMEventPtr canceled = event("Canceled", "2026-03-20T09:00", "2026-03-20T10:00");
   canceled->event->status = calendarstore::EventStatus::Canceled;
