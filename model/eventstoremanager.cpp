@@ -39,17 +39,16 @@ bool calendarSortOrder(const CalendarPtr& first, const CalendarPtr& second) {
 
 namespace {
 std::atomic<const EventStoreManager*> sharedManager{nullptr};
-}  // namespace
+}
 
 EventStoreManager& EventStoreManager::shared() {
   static EventStoreManager manager;
-  sharedManager.store(&manager, std::memory_order_relaxed);
+  static const bool noted = (sharedManager = &manager, true);
+  (void)noted;
   return manager;
 }
 
-bool EventStoreManager::isShared(const EventStoreManager& manager) {
-  return sharedManager.load(std::memory_order_relaxed) == &manager;
-}
+bool EventStoreManager::isShared() const { return sharedManager.load() == this; }
 
 EventStoreManager::EventStoreManager(const QString& root, std::chrono::milliseconds sourceRefreshInterval)
     : eventStore_(std::make_unique<calendarstore::Store>(root)) {
