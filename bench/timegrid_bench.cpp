@@ -134,12 +134,7 @@ DayFixture& dayPage() {
 void BM_DayLayoutAndPaint(benchmark::State& state) {
   DayFixture& f = dayPage();
   WeekDayView& grid = *f.page.gridView();
-  GridMetrics metrics;
-  metrics.indent = 0.166;
-  metrics.minHeight = 25;
-  metrics.itemInset = 1;
-  metrics.endPieceFullColumn = false;
-  metrics.wholeDayPieces = true;
+  const GridMetrics metrics = GridMetrics::day();
   QImage canvas(grid.size(), QImage::Format_ARGB32_Premultiplied);
   const QRect visible(0, grid.height() / 4, grid.width(), f.page.viewport()->height());
   size_t pieces = 0;

@@ -80,34 +80,83 @@ void VMEvent::applyDates() {
   sortStartDateInterval = e.startDate;
 }
 
+namespace {
+
+const QString& shortTime(std::optional<QString>& time, Date date, const DateFormatter& formatter) {
+  if (!time) time = formatter.format(date, FormatStyle::None, FormatStyle::Short);
+  return *time;
+}
+
+}  // namespace
+
 void VMEvent::prepareTexts(bool force) {
-  const Event& e = *event;
-  const DateFormatter formatter;
-  if (!startNoneShort || force)
-    startNoneShort = formatter.format(e.startDate, FormatStyle::None, FormatStyle::Short);
-  if (!endNoneShort || force)
-    endNoneShort = formatter.format(e.endDate, FormatStyle::None, FormatStyle::Short);
-  if (!force && titleLocation && titleNoneNoneLocation && titleNoneMediumLocation && titleMediumNoneLocation)
-    return;
-
-  const QString startMedium = formatter.format(e.startDate, FormatStyle::Medium, FormatStyle::Short);
-  const QString endMedium = formatter.format(e.endDate, FormatStyle::Medium, FormatStyle::Short);
-  const QString location = e.location;
-  const QString plain = fullTitleNoAttachment.value_or(QString());
-  const QString marked = fullTitle.value_or(QString());
-  const QChar lf = u'\n';
-
-  titleLocation = plain + lf + location;
-  if (startDateInterval == textEndInterval_) {
-    titleNoneNoneLocation = plain + lf + *startNoneShort + lf + location;
-    titleNoneMediumLocation = marked + lf + *startNoneShort + lf + location;
-    titleMediumNoneLocation = marked + lf + startMedium + lf + location;
-  } else {
-    const QString dash = QStringLiteral(" - ");
-    titleNoneNoneLocation = plain + lf + *startNoneShort + dash + *endNoneShort + lf + location;
-    titleNoneMediumLocation = marked + lf + *startNoneShort + dash + endMedium + lf + location;
-    titleMediumNoneLocation = marked + lf + startMedium + dash + *endNoneShort + lf + location;
+  if (force) {
+    for (std::optional<QString>* field :
+         {&startNoneShort, &endNoneShort, &titleLocation, &titleNoneNoneLocation, &titleNoneMediumLocation,
+          &titleMediumNoneLocation})
+      field->reset();
   }
+  const DateFormatter formatter;
+  shortTime(startNoneShort, event->startDate, formatter);
+  shortTime(endNoneShort, event->endDate, formatter);
+  for (Text which : {Text::titleLocation, Text::titleNoneNoneLocation, Text::titleNoneMediumLocation,
+                     Text::titleMediumNoneLocation})
+    makeText(which, formatter);
+}
+
+void VMEvent::prepareTimes() {
+  if (startNoneShort && endNoneShort) return;
+  const DateFormatter formatter;
+  shortTime(startNoneShort, event->startDate, formatter);
+  shortTime(endNoneShort, event->endDate, formatter);
+}
+
+const QString& VMEvent::text(Text which) {
+  if (const std::optional<QString>& field = textField(which)) return *field;
+  return makeText(which, DateFormatter());
+}
+
+std::optional<QString>& VMEvent::textField(Text which) {
+  switch (which) {
+    case Text::titleLocation:
+      return titleLocation;
+    case Text::titleNoneNoneLocation:
+      return titleNoneNoneLocation;
+    case Text::titleNoneMediumLocation:
+      return titleNoneMediumLocation;
+    case Text::titleMediumNoneLocation:
+      break;
+  }
+  return titleMediumNoneLocation;
+}
+
+const QString& VMEvent::makeText(Text which, const DateFormatter& formatter) {
+  std::optional<QString>& field = textField(which);
+  if (field) return *field;
+  const Event& e = *event;
+  const QChar lf = u'\n';
+  if (which == Text::titleLocation) {
+    field = fullTitleNoAttachment.value_or(QString()) + lf + e.location;
+    return *field;
+  }
+  // Formatting is the costly part: only the times this text shows.
+  auto medium = [&](Date date) { return formatter.format(date, FormatStyle::Medium, FormatStyle::Short); };
+  const bool oneTime = startDateInterval == textEndInterval_;
+  const QString dash = QStringLiteral(" - ");
+  QString times;
+  if (which == Text::titleMediumNoneLocation) {
+    times = medium(e.startDate);
+    if (!oneTime) times += dash + shortTime(endNoneShort, e.endDate, formatter);
+  } else {
+    times = shortTime(startNoneShort, e.startDate, formatter);
+    if (!oneTime)
+      times += dash + (which == Text::titleNoneNoneLocation ? shortTime(endNoneShort, e.endDate, formatter)
+                                                            : medium(e.endDate));
+  }
+  const std::optional<QString>& title =
+      which == Text::titleNoneNoneLocation ? fullTitleNoAttachment : fullTitle;
+  field = title.value_or(QString()) + lf + times + lf + e.location;
+  return *field;
 }
 
 namespace events {

@@ -5,6 +5,10 @@
 #include "model/vmappointment.h"
 #include "platform/calendarstore/model.h"
 
+namespace foundation {
+class DateFormatter;
+}
+
 // The display record of one event occurrence. Its texts are built on the first draw
 // (prepareTexts), not while loading.
 class VMEvent : public VMAppointment {
@@ -30,6 +34,12 @@ class VMEvent : public VMAppointment {
   virtual void refresh(const std::optional<QString>& attachmentRoot);
   // Builds the missing texts, or all of them with `force`.
   virtual void prepareTexts(bool force);
+  // The start and end times alone (what a list row shows).
+  void prepareTimes();
+  // One of the four texts, built with the times it shows when missing: a grid asks only for
+  // what it draws.
+  enum class Text { titleLocation, titleNoneNoneLocation, titleNoneMediumLocation, titleMediumNoneLocation };
+  const QString& text(Text which);
   // A drag moves the event in memory: its dates, and the record's dates and order with them,
   // so the page draws it in its new place before the store has it. Texts follow on the next
   // prepareTexts(true).
@@ -37,6 +47,8 @@ class VMEvent : public VMAppointment {
 
  private:
   void applyDates();
+  std::optional<QString>& textField(Text which);
+  const QString& makeText(Text which, const foundation::DateFormatter& formatter);
 
   // The end as the midnight rule gives it, before it is kept from lying before the start:
   // the texts show one time when it equals the start (midnight to midnight, or no length).

@@ -206,7 +206,7 @@ class RowPass {
       const bool joined = row == 0 && item.s != item.e && item.ns == item.ne;
       QString start, end;
       if (item.event) {
-        item.event->prepareTexts(false);
+        item.event->prepareTimes();
         start = item.event->startNoneShort.value_or(QString());
         end = item.event->endNoneShort.value_or(QString());
       } else {

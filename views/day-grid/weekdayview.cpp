@@ -24,15 +24,7 @@ GridColumns WeekDayView::makeColumns(HourRange range, QSizeF size) const {
   return columns;
 }
 
-GridMetrics WeekDayView::metrics() const {
-  GridMetrics m;
-  m.indent = 0.166;
-  m.minHeight = 25;
-  m.itemInset = 1;
-  m.endPieceFullColumn = false;
-  m.wholeDayPieces = true;
-  return m;
-}
+GridMetrics WeekDayView::metrics() const { return GridMetrics::day(); }
 
 bool WeekDayView::isToday(int) const { return currentDate_ == dates::today(); }
 

@@ -1,6 +1,8 @@
 #include "views/week-grid/timegridlayout.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "model/vmcalendar.h"
 
@@ -35,20 +37,129 @@ QString reminderText(const VMReminder& r, GridPiece::Kind kind, bool showTime) {
   return title;
 }
 
-QString eventText(const VMEvent& e, GridPiece::Kind kind, bool showTime) {
+QString eventText(VMEvent& e, GridPiece::Kind kind, bool showTime) {
+  using Text = VMEvent::Text;
   switch (kind) {
     case GridPiece::Kind::box:
-      return (showTime ? e.titleNoneNoneLocation : e.titleLocation).value_or(QString());
+      return e.text(showTime ? Text::titleNoneNoneLocation : Text::titleLocation);
     case GridPiece::Kind::start:
-      return e.titleNoneMediumLocation.value_or(QString());
+      return e.text(Text::titleNoneMediumLocation);
     case GridPiece::Kind::end:
     case GridPiece::Kind::whole:
-      return e.titleMediumNoneLocation.value_or(QString());
+      return e.text(Text::titleMediumNoneLocation);
   }
   return QString();
 }
 
+// The overlap rule over the pieces placed so far, kept as packed spans and filed by the rows
+// (quarter hours) they cover: the rule tests every earlier piece for each new one,
+// and a busy week holds thousands. A rectangle keeps its rows while the rule moves it, so only
+// the pieces on its rows can meet it; those are taken in placing order with the same
+// comparisons as `cascade`, which gives the same rectangles.
+class PlacedSpans {
+ public:
+  explicit PlacedSpans(const GridColumns& columns) {
+    // The rows of the whole days around the shown hours: an item outside them lies above or
+    // below the grid, and is placed all the same.
+    const double hour = columns.days.first().hourHeight();
+    if (hour > 0 && std::isfinite(hour) && std::isfinite(columns.top)) {
+      top_ = columns.top - 25 * hour;
+      rowHeight_ = hour / 4;
+      rows_ = 4 * 51;
+    }
+  }
+
+  void add(const QRectF& rect) {
+    const auto [y0, y1] = span(rect.y(), rect.height());
+    const size_t i = spans_.size();
+    spans_.push_back({y0, y1, rect.x(), rect.width()});
+    if (i % 64 == 0) rowBits_.resize(rowBits_.size() + size_t(rows_), 0);
+    uint64_t* block = &rowBits_[i / 64 * size_t(rows_)];
+    for (int r = rowAt(y0), last = rowAt(y1); r <= last; ++r) block[r] |= uint64_t(1) << (i % 64);
+  }
+
+  bool place(QRectF& rect, double indent) const {
+    bool moved = false;
+    const auto [py0, py1] = span(rect.y(), rect.height());      // the rectangle
+    const auto [ey0, ey1] = span(rect.y(), rect.height() + 1);  // one point taller
+    auto [ax0, ax1] = span(rect.x(), rect.width());
+    const int firstRow = rowAt(std::min(py0, ey0)), lastRow = rowAt(std::max(py1, ey1));
+    for (size_t block = 0; block * 64 < spans_.size(); ++block) {
+      const uint64_t* rows = &rowBits_[block * size_t(rows_)];
+      uint64_t near = 0;
+      for (int r = firstRow; r <= lastRow; ++r) near |= rows[r];
+      for (; near; near &= near - 1) {
+        const Span& s = spans_[block * 64 + size_t(std::countr_zero(near))];
+        const bool taller = ey0 < s.y1 && s.y0 < ey1;
+        if (!taller && !(py0 < s.y1 && s.y0 < py1)) continue;
+        const auto [sx0, sx1] = span(s.x, s.width);
+        if (!(sx0 < ax1 && ax0 < sx1)) continue;
+        moved = true;
+        if (!taller) continue;
+        rect.setX(s.x + indent);
+        rect.setWidth(s.width - indent);
+        std::tie(ax0, ax1) = span(rect.x(), rect.width());
+      }
+    }
+    return moved;
+  }
+
+ private:
+  static std::pair<double, double> span(double start, double length) {
+    return length < 0 ? std::pair{start + length, start} : std::pair{start, start + length};
+  }
+  // Monotonic and clamped, so two overlapping y ranges share a row; a range with no real
+  // extent meets nothing, wherever it is filed.
+  int rowAt(double y) const {
+    if (rows_ == 1) return 0;
+    const double k = std::floor((y - top_) / rowHeight_);
+    if (!(k > 0)) return 0;
+    return k >= rows_ - 1 ? rows_ - 1 : int(k);
+  }
+
+  struct Span {
+    double y0, y1, x, width;
+  };
+  std::vector<Span> spans_;
+  double top_ = 0, rowHeight_ = 1;
+  int rows_ = 1;
+  std::vector<uint64_t> rowBits_;  // per 64 pieces, a word of them for each row
+};
+
+// The overlap rule's step for one earlier piece, as `cascade` takes it.
+void meet(QRectF& rect, const QRectF& s, double indent, bool& moved) {
+  const QRectF extended(rect.x(), rect.y(), rect.width(), rect.height() + 1);
+  if (rectsIntersect(s, extended)) {
+    rect.setX(s.x() + indent);
+    rect.setWidth(s.width() - indent);
+    moved = true;
+  } else if (rectsIntersect(s, rect)) {
+    moved = true;
+  }
+}
+
+void raiseToMinimum(QRectF& rect, double quarterHeight, const GridMetrics& metrics) {
+  const double q = std::floor(quarterHeight);
+  const double least = std::max(q, metrics.minHeight);
+  if (rect.height() < least) rect.setHeight(least);
+}
+
 }  // namespace
+
+const QString& GridPiece::text() const {
+  if (!text_) {
+    text_ = event      ? eventText(*event, kind, showTime)
+            : reminder ? reminderText(*reminder, kind, showTime)
+                       : QString();
+    titleLength_ = item ? titleLengthIn(*text_, item->fullTitle) : 0;
+  }
+  return *text_;
+}
+
+int GridPiece::titleLength() const {
+  text();
+  return titleLength_;
+}
 
 int GridColumns::columnOf(Date date) const {
   const int n = int(days.size());
@@ -90,20 +201,8 @@ bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, d
              const GridMetrics& metrics) {
   bool moved = false;
   const double indent = metrics.indent * dayWidth;
-  for (const GridPiece& piece : placed) {
-    const QRectF& s = piece.rect;
-    const QRectF extended(rect.x(), rect.y(), rect.width(), rect.height() + 1);
-    if (rectsIntersect(s, extended)) {
-      rect.setX(s.x() + indent);
-      rect.setWidth(s.width() - indent);
-      moved = true;
-    } else if (rectsIntersect(s, rect)) {
-      moved = true;
-    }
-  }
-  const double q = std::floor(quarterHeight);
-  const double least = std::max(q, metrics.minHeight);
-  if (rect.height() < least) rect.setHeight(least);
+  for (const GridPiece& piece : placed) meet(rect, piece.rect, indent, moved);
+  raiseToMinimum(rect, quarterHeight, metrics);
   return moved;
 }
 
@@ -114,7 +213,8 @@ int titleLengthIn(const QString& text, const std::optional<QString>& title) {
 }
 
 std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, const GridColumns& columns,
-                                        const GridMetrics& metrics, bool showReminders, bool showTime) {
+                                        const GridMetrics& metrics, bool showReminders, bool showTime,
+                                        OverlapRule rule) {
   std::vector<GridPiece> pieces;
   if (columns.days.isEmpty()) return pieces;
   pieces.reserve(items.size() + 8);
@@ -126,13 +226,19 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
   const double itemWidth = dayWidth - metrics.itemInset;
   const double twoHours = 2 * hourHeight, tailHeight = 2 * hourHeight - 1;
 
+  PlacedSpans placed(columns);
+  auto place = [&](QRectF& rect) {
+    if (rule == OverlapRule::reference) return cascade(rect, pieces, dayWidth, quarterHeight, metrics);
+    const bool moved = placed.place(rect, metrics.indent * dayWidth);
+    raiseToMinimum(rect, quarterHeight, metrics);
+    return moved;
+  };
   auto add = [&](GridPiece piece, const QRectF& rect, GridPiece::Kind kind, bool moved) {
     piece.kind = kind;
     piece.rect = rect;
     piece.moved = moved;
-    piece.text =
-        piece.event ? eventText(*piece.event, kind, showTime) : reminderText(*piece.reminder, kind, showTime);
-    piece.titleLength = titleLengthIn(piece.text, piece.item->fullTitle);
+    piece.showTime = showTime;
+    placed.add(rect);
     pieces.push_back(std::move(piece));
   };
 
@@ -148,10 +254,6 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       // A zero-length event at the very start still shows.
       const Date s = *event->startDateInterval, e = *event->endDateInterval;
       if (s >= rangeEnd || e < rangeStart || (e == rangeStart && s < e)) continue;
-      // Texts are made once, on the first layout that needs them.
-      if (!event->titleLocation || !event->titleNoneNoneLocation || !event->titleNoneMediumLocation ||
-          !event->titleMediumNoneLocation)
-        event->prepareTexts(false);
       piece.event = event;
       start = event->event->startDate;
       end = event->event->endDate;
@@ -183,11 +285,11 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     if (!oneDay && metrics.wholeDayPieces && start < shownStart && end > shownEnd && firstOrLastDay) {
       r = QRectF(columns.x0 + 0.5, top, itemWidth, columns.height - top - 1);
       piece.band = 0;
-      const bool moved = cascade(r, pieces, dayWidth, quarterHeight, metrics);
+      const bool moved = place(r);
       add(piece, r, GridPiece::Kind::whole, moved);
       continue;
     }
-    const bool moved = cascade(r, pieces, dayWidth, quarterHeight, metrics);
+    const bool moved = place(r);
     if (oneDay) {
       add(piece, r, GridPiece::Kind::box, moved);
       continue;
@@ -198,7 +300,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       QRectF r2(x, std::max(top, e.y() - twoHours), metrics.endPieceFullColumn ? dayWidth : r.width(),
                 r.height());
       piece.band = 0;
-      const bool moved2 = cascade(r2, pieces, dayWidth, quarterHeight, metrics);
+      const bool moved2 = place(r2);
       add(piece, r2, GridPiece::Kind::end, moved2);
     }
   }

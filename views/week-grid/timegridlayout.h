@@ -27,11 +27,19 @@ struct GridPiece {
   VMAppointment* item = nullptr;  // owned by the grid's appointments
   VMEvent* event = nullptr;       // the item as what it is: one of the two
   VMReminder* reminder = nullptr;
-  double band = 0;     // travel band height above the box
-  double travel = 0;   // travel time in seconds
-  bool moved = false;  // the overlap rule pushed it right of an earlier piece
-  QString text;
-  int titleLength = 0;  // UTF-16 length of the title at the start of `text`
+  double band = 0;       // travel band height above the box
+  double travel = 0;     // travel time in seconds
+  bool moved = false;    // the overlap rule pushed it right of an earlier piece
+  bool showTime = true;  // a box shows its times ("dayWeekTime")
+
+  // The text the piece shows, made on the first ask: of a busy week's pieces most are never
+  // drawn, and each text costs date formatting.
+  const QString& text() const;
+  int titleLength() const;  // UTF-16 length of the title at the start of `text()`
+
+ private:
+  mutable std::optional<QString> text_;
+  mutable int titleLength_ = 0;
 };
 
 // What the week and the day grid do differently with the same rules.
@@ -41,6 +49,9 @@ struct GridMetrics {
   double itemInset = 2;            // a box is this much narrower than its column
   bool endPieceFullColumn = true;  // the end piece spans its whole column
   bool wholeDayPieces = false;     // draw a multi-day item over the shown hours it covers
+
+  static GridMetrics week() { return {}; }
+  static GridMetrics day() { return {0.166, 25, 1, false, true}; }
 };
 
 // The shown days, side by side: one column per day, each with its own scale.
@@ -67,9 +78,15 @@ bool rectsIntersect(const QRectF& a, const QRectF& b);
 bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, double quarterHeight,
              const GridMetrics& metrics);
 
+// How the overlap rule is run: `reference` is `cascade` over the pieces themselves; `packed`
+// takes the same steps over a packed copy of their spans, as a busy week needs (the rule
+// tests every earlier piece for each new one). Both give the same rectangles.
+enum class OverlapRule { packed, reference };
+
 // Every timed item of `items` in array order (later pieces lie on top).
 std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, const GridColumns& columns,
-                                        const GridMetrics& metrics, bool showReminders, bool showTime);
+                                        const GridMetrics& metrics, bool showReminders, bool showTime,
+                                        OverlapRule rule = OverlapRule::packed);
 
 // The UTF-16 length of `title` where `text` begins with it, else of the text's first line:
 // a range that never runs past the text.

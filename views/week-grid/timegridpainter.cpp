@@ -108,12 +108,12 @@ void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceT
     rect.adjust(0, piece.band, 0, 0);
   }
   if (!week && piece.event && piece.kind == Kind::box && item.hasAttachment) rect.adjust(0, 0, -20, 0);
-  if (rect.width() <= 0 || rect.height() <= 0 || piece.text.isEmpty()) return;
+  if (rect.width() <= 0 || rect.height() <= 0 || piece.text().isEmpty()) return;
   const bool canceled = piece.event && piece.event->event->status == calendarstore::EventStatus::Canceled;
   const QFont& rest = piece.reminder && week ? look.reminderRegularFont : look.regularFont;
   p.setPen(color);
   texts.draw(p, rect,
-             texts.lines(piece.text, piece.titleLength, rect.width(),
+             texts.lines(piece.text(), piece.titleLength(), rect.width(),
                          canceled ? look.canceledFont : look.itemFont, rest));
 }
 

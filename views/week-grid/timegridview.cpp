@@ -127,14 +127,19 @@ const std::vector<GridPiece>& TimeGridView::pieces() const {
 }
 
 const GridColumns& TimeGridView::columns() const {
-  ensureLayout();
+  // The columns alone: scrolling to the first item needs no pieces, and of the pager's pages
+  // only the shown one paints.
+  if (columnsDirty_ && hasPeriod()) {
+    columns_ = makeColumns(range_, size());
+    columnsDirty_ = false;
+  }
   return columns_;
 }
 
 double TimeGridView::hourHeight() const { return (height() - 8) / range_.hours(); }
 
 void TimeGridView::invalidateLayout() {
-  layoutDirty_ = true;
+  layoutDirty_ = columnsDirty_ = true;
   redrawAnimated();
 }
 
@@ -154,11 +159,11 @@ void TimeGridView::refreshSettings() {
     look_ = GridLook::make(grid_, fontOffset, devicePixelRatioF());
     lookValid_ = true;
     texts_.clear();
-    layoutDirty_ = true;
+    layoutDirty_ = columnsDirty_ = true;
   }
   if (range != range_ || fontOffset != fontOffset_ || showTime != showTime_ ||
       showReminders != showReminders_)
-    layoutDirty_ = true;
+    layoutDirty_ = columnsDirty_ = true;
   range_ = range;
   fontOffset_ = fontOffset;
   showTime_ = showTime;
@@ -171,7 +176,7 @@ void TimeGridView::ensureLayout() const {
   layoutDirty_ = false;
   pieces_.clear();
   if (!hasPeriod()) return;
-  columns_ = makeColumns(range_, size());
+  columns();
   if (!appointments_.isEmpty())
     pieces_ = layoutTimedItems(appointments_, columns_, metrics(), showReminders_, showTime_);
 }
@@ -190,7 +195,7 @@ const std::vector<QString>& TimeGridView::hourLabels() const {
 
 void TimeGridView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  layoutDirty_ = true;
+  layoutDirty_ = columnsDirty_ = true;
   if (task_) updateMoveShape();
 }
 
@@ -293,7 +298,7 @@ void TimeGridView::release() {
   if (gridDelegate()) gridDelegate()->updateNavigationTitle(std::nullopt);
   if (pending_) {
     appointments_ = *std::exchange(pending_, std::nullopt);
-    layoutDirty_ = true;
+    layoutDirty_ = columnsDirty_ = true;
   }
   redrawAnimated();
 }
@@ -353,7 +358,7 @@ void TimeGridView::moveItem(QPointF p) {
   std::stable_sort(
       appointments_.begin(), appointments_.end(),
       [](const VMAppointmentPtr& a, const VMAppointmentPtr& b) { return appointmentPrecedes(a, b); });
-  layoutDirty_ = true;
+  layoutDirty_ = columnsDirty_ = true;
   updateMoveShape();
   showTitle();
   if (QScrollArea* area = enclosingScrollArea(this)) {

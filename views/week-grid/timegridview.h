@@ -145,6 +145,7 @@ class TimeGridView : public QWidget {
   GridLook look_;
   bool lookValid_ = false;
   mutable bool layoutDirty_ = true;
+  mutable bool columnsDirty_ = true;
   mutable GridColumns columns_;
   mutable std::vector<GridPiece> pieces_;
   mutable PieceTextCache texts_;

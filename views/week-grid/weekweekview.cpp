@@ -31,7 +31,7 @@ GridColumns WeekWeekView::makeColumns(HourRange range, QSizeF size) const {
   return columns;
 }
 
-GridMetrics WeekWeekView::metrics() const { return GridMetrics{}; }
+GridMetrics WeekWeekView::metrics() const { return GridMetrics::week(); }
 
 bool WeekWeekView::isToday(int column) const {
   return currentWeek_ &&

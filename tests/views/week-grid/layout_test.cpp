@@ -1,3 +1,5 @@
+#include <random>
+
 #include "tests/views/week-grid/gridfixture.h"
 #include "views/week-grid/weekweekview.h"
 
@@ -77,7 +79,7 @@ TEST_F(WeekLayoutTest, aMultiDayEventHasAStartAndAnEndPiece) {
   EXPECT_EQ(pieces[1].kind, Kind::end);
   EXPECT_EQ(pieces[1].rect, r(340, 8, 100, 99));  // Thursday's whole column, up to 10:00
   EXPECT_EQ(pieces[0].item, pieces[1].item);
-  EXPECT_TRUE(pieces[0].text.contains("Trip"));
+  EXPECT_TRUE(pieces[0].text().contains("Trip"));
 }
 
 TEST_F(WeekLayoutTest, itemsOutsideTheWeekOrTheGridDrawNothing) {
@@ -134,8 +136,70 @@ TEST_F(WeekLayoutTest, titleRangesStayInsideTheDrawnText) {
   e->fullTitle = *e->fullTitleNoAttachment + QString::fromUtf8(" \u00b0");
   const auto& pieces = layout({e});
   ASSERT_EQ(pieces.size(), 1u);
-  EXPECT_LE(pieces[0].titleLength, pieces[0].text.size());
-  EXPECT_EQ(pieces[0].text.mid(0, pieces[0].titleLength), *e->fullTitleNoAttachment);
+  EXPECT_LE(pieces[0].titleLength(), pieces[0].text().size());
+  EXPECT_EQ(pieces[0].text().mid(0, pieces[0].titleLength()), *e->fullTitleNoAttachment);
+}
+
+// The packed overlap rule against the plain pairwise one: the same pieces, to the bit.
+TEST_F(WeekLayoutTest, thePackedOverlapRuleGivesThePairwiseRulesRectangles) {
+  auto e = [this](const char* s, const char* end) { return VMAppointmentPtr(event("E", s, end)); };
+  QList<VMAppointmentPtr> deep;  // past five lanes the widths turn negative and reach the next days
+  for (int i = 0; i < 12; ++i) deep.append(e("2026-03-25T10:00", "2026-03-25T12:00"));
+  deep.append(e("2026-03-26T10:30", "2026-03-26T11:00"));
+  deep.append(e("2026-03-27T09:00", "2026-03-27T13:00"));
+  VMEventPtr travel = event("Travel", "2026-03-25T10:30", "2026-03-25T11:30");
+  travel->event->travelTime = 3600;
+  const QList<QList<VMAppointmentPtr>> cases{
+      // a chain, each meeting the next
+      {e("2026-03-25T09:00", "2026-03-25T10:00"), e("2026-03-25T09:45", "2026-03-25T10:45"),
+       e("2026-03-25T10:30", "2026-03-25T11:30"), e("2026-03-25T11:15", "2026-03-25T12:00")},
+      // nested, and the same start
+      {e("2026-03-25T08:00", "2026-03-25T18:00"), e("2026-03-25T09:00", "2026-03-25T12:00"),
+       e("2026-03-25T10:00", "2026-03-25T11:00"), e("2026-03-25T10:00", "2026-03-25T10:30"),
+       e("2026-03-25T10:00", "2026-03-25T11:00")},
+      // zero length, touching ends, short ones under the minimum height
+      {e("2026-03-25T10:00", "2026-03-25T10:00"), e("2026-03-25T10:00", "2026-03-25T10:00"),
+       e("2026-03-25T09:00", "2026-03-25T10:00"), e("2026-03-25T10:00", "2026-03-25T10:05"),
+       e("2026-03-25T10:05", "2026-03-25T10:10")},
+      // across midnight and over several days, with all-day items and a reminder mixed in
+      {e("2026-03-24T22:00", "2026-03-25T02:00"), e("2026-03-24T18:00", "2026-03-27T10:00"),
+       event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", nullptr, true),
+       e("2026-03-25T08:00", "2026-03-25T09:30"), reminder("Pay", "2026-03-25T08:30", "2026-03-25T09:00"),
+       e("2026-03-26T09:00", "2026-03-26T10:00"), e("2026-03-20T10:00", "2026-03-25T08:45")},
+      // the spring change on Sunday, and a travel band
+      {e("2026-03-29T01:00", "2026-03-29T04:00"), e("2026-03-29T01:30", "2026-03-29T03:30"),
+       e("2026-03-28T23:00", "2026-03-29T03:00"), e("2026-03-25T10:00", "2026-03-25T11:00"), travel},
+      deep,
+  };
+  QList<VMAppointmentPtr> busy;  // a stress week: random, with repeats
+  std::mt19937 random(25);
+  for (int i = 0; i < 400; ++i) {
+    const Date start = at("2026-03-23T00:00") + 900 * double(random() % (7 * 96));
+    const Date length = 900 * double(random() % 12) + (random() % 20 == 0 ? 86400 * 2 : 0);
+    auto item = event("Busy", "2026-03-25T10:00", "2026-03-25T11:00");
+    item->setDates(start, start + length);
+    busy.append(item);
+  }
+  for (const auto& [first, last] : {std::pair{8, 20}, std::pair{0, 24}, std::pair{10, 11}}) {
+    set("dayStartsAt", first);
+    set("dayEndsAt", last);
+    grid.redrawAnimated();
+    for (const GridMetrics& metrics : {GridMetrics::week(), GridMetrics::day()})
+      for (qsizetype c = 0; c <= cases.size(); ++c) {
+        const QList<VMAppointmentPtr>& items = c < cases.size() ? cases[c] : busy;
+        const auto packed = layoutTimedItems(items, grid.columns(), metrics, true, true);
+        const auto pairwise =
+            layoutTimedItems(items, grid.columns(), metrics, true, true, OverlapRule::reference);
+        ASSERT_EQ(packed.size(), pairwise.size()) << c;
+        for (size_t i = 0; i < packed.size(); ++i) {
+          const QRectF a = packed[i].rect, b = pairwise[i].rect;
+          EXPECT_TRUE(a.x() == b.x() && a.y() == b.y() && a.width() == b.width() &&
+                      a.height() == b.height() && packed[i].moved == pairwise[i].moved &&
+                      packed[i].kind == pairwise[i].kind)
+              << "case " << c << " piece " << i << " hours " << first << "-" << last;
+        }
+      }
+  }
 }
 
 }  // namespace
