@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <ctime>
 
 #include "bench/store_generator.h"
 #include "model/eventstoremanager.h"
@@ -22,6 +23,9 @@ constexpr int kItems = 20000;
 
 struct Fixture {
   Fixture() {
+    // The shown hours the program's first launch writes (unset, the grids would show one hour).
+    PlistManager::shared().defaults().set(0, "dayStartsAt");
+    PlistManager::shared().defaults().set(24, "dayEndsAt");
     root = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + "/quenby/calendars";
     changedFile = storebench::generateStore(root, kItems);
     manager = std::make_unique<EventStoreManager>(root);
@@ -73,6 +77,12 @@ qint64 residentKilobytes() {
   return 0;
 }
 
+double mainThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A click on the status item: the popover opens on its layout and loads around today.
 void BM_OpenPopover(benchmark::State& state) {
   Fixture& f = fixture();
@@ -108,19 +118,26 @@ void BM_NextPeriod(benchmark::State& state) {
 BENCHMARK(BM_NextPeriod)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Month and list (the first-launch layout of many) to the week grid and back.
+// The main thread's share of each direction is counted apart (CPU time, load on the pool left out).
 void BM_LayoutSwitch(benchmark::State& state) {
   Fixture& f = fixture();
   f.settle();
   bool toWeek = true;
+  double mainMs[2] = {0, 0};
   for (auto _ : state) {
     const int before = f.distributions;
+    const double start = mainThreadMs();
     f.popover->selectLayout(toWeek ? 4 : 2);
-    toWeek = !toWeek;
     f.waitAndPaint(before);
+    mainMs[toWeek] += mainThreadMs() - start;
+    toWeek = !toWeek;
     state.PauseTiming();
     f.settle();
     state.ResumeTiming();
   }
+  const double each = double(state.iterations()) / 2;
+  state.counters["week_main_ms"] = mainMs[1] / each;
+  state.counters["month_main_ms"] = mainMs[0] / each;
 }
 BENCHMARK(BM_LayoutSwitch)->Unit(benchmark::kMillisecond)->Iterations(20);
 
