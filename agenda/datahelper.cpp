@@ -19,6 +19,7 @@
 #include "platform/foundation/chunks.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
+#include "platform/foundation/memory.h"
 #include "platform/foundation/weakinterface.h"
 
 using calendarstore::EntityType;
@@ -56,11 +57,15 @@ QList<std::shared_ptr<Record>> buildRecords(const QList<Item>& items, const std:
 // Releasing a month of records takes milliseconds of freeing memory, which the threads that
 // sort the new records and build their rows would compete for. The release is queued behind
 // the load's report, so it starts once the main queue has handed the new records to the views.
+// What they and the load's own working memory held goes back to the system after them.
 template <typename Record>
 void releaseAfterReport(QList<std::shared_ptr<Record>>&& records) {
-  if (records.isEmpty()) return;
+  if (records.isEmpty()) return foundation::memory::returnFreedSoon();
   foundation::dispatch::mainAsync([records = std::move(records)]() mutable {
-    foundation::dispatch::globalAsync([records = std::move(records)]() mutable { records = {}; });
+    foundation::dispatch::globalAsync([records = std::move(records)]() mutable {
+      records = {};
+      foundation::memory::returnFreedSoon();
+    });
   });
 }
 

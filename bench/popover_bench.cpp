@@ -69,11 +69,13 @@ struct Fixture {
 Fixture* shared = nullptr;
 Fixture& fixture() { return *shared; }
 
-qint64 residentKilobytes() {
+// A figure of /proc/self/status in megabytes: "VmRSS" (resident now), "VmHWM" (the peak).
+double statusMegabytes(const QByteArray& field) {
   QFile status("/proc/self/status");
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    if (line.startsWith(field + ':'))
+      return double(line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong()) / 1024.0;
   return 0;
 }
 
@@ -81,6 +83,18 @@ double mainThreadMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Resident memory with the popover open, once it is idle (the last load's leftovers released
+// and handed back, which waits for a quiet second), and the highest it reached on the way.
+void countMemory(benchmark::State& state) {
+  fixture().settle();
+  QEventLoop quiet;
+  QTimer::singleShot(1500, &quiet, &QEventLoop::quit);
+  quiet.exec();
+  fixture().settle();
+  state.counters["resident_MB"] = statusMegabytes("VmRSS");
+  state.counters["peak_MB"] = statusMegabytes("VmHWM");
 }
 
 // A click on the status item: the popover opens on its layout and loads around today.
@@ -96,7 +110,7 @@ void BM_OpenPopover(benchmark::State& state) {
     f.popover->popoverWillShow();
     f.waitAndPaint(before);
   }
-  state.counters["resident_MB"] = double(residentKilobytes()) / 1024.0;
+  countMemory(state);
 }
 BENCHMARK(BM_OpenPopover)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -163,7 +177,7 @@ void BM_StoreChangeOnScreen(benchmark::State& state) {
     f.settle();
     state.ResumeTiming();
   }
-  state.counters["resident_MB"] = double(residentKilobytes()) / 1024.0;
+  countMemory(state);
 }
 BENCHMARK(BM_StoreChangeOnScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -37,10 +37,18 @@ bool calendarSortOrder(const CalendarPtr& first, const CalendarPtr& second) {
   return calendarSortOrder(*first, *second);
 }
 
+namespace {
+std::atomic<const EventStoreManager*> sharedManager{nullptr};
+}
+
 EventStoreManager& EventStoreManager::shared() {
   static EventStoreManager manager;
+  static const bool noted = (sharedManager = &manager, true);
+  (void)noted;
   return manager;
 }
+
+bool EventStoreManager::isShared() const { return sharedManager.load() == this; }
 
 EventStoreManager::EventStoreManager(const QString& root, std::chrono::milliseconds sourceRefreshInterval)
     : eventStore_(std::make_unique<calendarstore::Store>(root)) {

@@ -40,6 +40,9 @@ class EventStoreManager {
 
   // Over the user's store; created on first use on the main thread.
   static EventStoreManager& shared();
+  // Whether this is the shared manager; asking does not make it (a second store over the
+  // user's folder would load every file again).
+  bool isShared() const;
   // Over the store at `root` (empty: the user's), refreshing its sources at the given interval.
   // Requests still waiting when the manager goes are dropped.
   explicit EventStoreManager(const QString& root = {},

@@ -45,7 +45,7 @@ void installInvitations(const QPointer<PopoverViewController>& popover,
 }  // namespace
 
 void PopoverViewController::rebuildNotifications() {
-  if (&manager_ == &EventStoreManager::shared())
+  if (manager_.isShared())
     NotificationManager::shared().rebuild();
   else
     manager_.finishRebuild();

@@ -22,6 +22,7 @@
 #include "model/vmcalendar.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
+#include "platform/foundation/memory.h"
 #include "popover/loadspans.h"
 #include "popover/mainviewlayouts.h"
 #include "popover/popovertoolbar.h"
@@ -196,6 +197,8 @@ void PopoverViewController::buildMoreMenu() {
 void PopoverViewController::popoverWillShow() {
   popoverView_->updateBackgroundView();
   viewWillAppear();
+  // The pages laid out anew for the opening leave their old layouts' memory free.
+  foundation::memory::returnFreedSoon();
 }
 
 void PopoverViewController::viewWillAppear() {
@@ -626,13 +629,13 @@ void PopoverViewController::eventStoreDidChange() { refresh(false, false); }
 void PopoverViewController::refresh(bool scrollToTop, bool focus) {
   if (!layouts_ || !selectedDate) return;
   QPointer<PopoverViewController> self(this);
-  manager_.requestRefresh([self, scrollToTop] {
+  EventStoreManager* manager = &manager_;
+  manager_.requestRefresh([self, manager, scrollToTop] {
     if (self)
       self->startRefresh(scrollToTop);
     else
-      EventStoreManager::shared().finishRefresh();
+      manager->finishRefresh();
   });
-  EventStoreManager* manager = &manager_;
   manager_.requestRebuild([self, manager] {
     if (self)
       self->rebuildNotifications();
@@ -730,8 +733,7 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
   }
   if (isKind(layout, ViewType::landscape_List)) {
     currentAppointments =
-        asAppointments(dataHelper.filterEvents(searchFilter, false).value_or(QList<VMEventPtr>()));
-    sortByDisplayOrder(currentAppointments);
+        inDisplayOrder(dataHelper.filterEvents(searchFilter, false).value_or(QList<VMEventPtr>()));
     setAppointments(currentAppointments);
     return distributeAppointments();
   }
@@ -740,8 +742,7 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
     setAppointments(std::nullopt);
     return distributeAppointments();
   }
-  currentAppointments = asAppointments(*events);
-  sortByDisplayOrder(currentAppointments);
+  currentAppointments = inDisplayOrder(*events);
   setAppointments(currentAppointments);
   distributeAppointments();
 }

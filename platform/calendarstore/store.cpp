@@ -21,6 +21,7 @@
 #include "platform/calendarstore/watcher.h"
 #include "platform/calendarstore/writer.h"
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/memory.h"
 #include "platform/foundation/notificationcenter.h"
 
 Q_LOGGING_CATEGORY(lcStore, "quenby.calendarstore")
@@ -578,6 +579,8 @@ class Store::Impl {
       snapshot_ = result.next;
     }
     watcher_.setFolders(result.watch);
+    // Reading files leaves their parse trees' memory free in the allocator's heaps.
+    if (result.changed) foundation::memory::returnFreedSoon();
   }
 
   void rescan(bool all) {

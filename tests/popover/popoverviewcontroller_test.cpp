@@ -171,6 +171,21 @@ TEST_F(PopoverController, aRedistributionDuringAReloadLeavesTheReloadRunning) {
   EXPECT_EQ(distributions, before + 2);
 }
 
+TEST_F(PopoverController, aControllerGoneBeforeItsReloadFreesItsOwnManager) {
+  PopoverViewController& popover = make();
+  popover.viewWillAppear();  // queues a reload
+  controller.reset();
+  foundation::dispatch::runMainUntilIdle();
+  EXPECT_FALSE(manager->refreshing) << "the reload that found no controller ended on its manager";
+  bool ran = false;
+  EXPECT_TRUE(manager->requestRefresh([&] {
+    ran = true;
+    manager->finishRefresh();
+  }));
+  EXPECT_TRUE(modeltest::waitUntil([&] { return ran; }));
+  EXPECT_FALSE(manager->isShared());
+}
+
 TEST_F(PopoverController, periodStepsAndTheWeekAroundNewYear) {
   PopoverViewController& popover = make();
   popover.viewWillAppear();
