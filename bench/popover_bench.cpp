@@ -118,6 +118,7 @@ void BM_NextPeriod(benchmark::State& state) {
     f.settle();
     state.ResumeTiming();
   }
+  countMemory(state);
 }
 BENCHMARK(BM_NextPeriod)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -135,6 +136,7 @@ void BM_LayoutSwitch(benchmark::State& state) {
     f.settle();
     state.ResumeTiming();
   }
+  countMemory(state);
 }
 BENCHMARK(BM_LayoutSwitch)->Unit(benchmark::kMillisecond)->Iterations(20);
 
