@@ -73,6 +73,11 @@ bool pastEventPrecedes(const std::shared_ptr<VMEvent>& a, const std::shared_ptr<
   return pastEventPrecedes(*a, *b);
 }
 
+void copyInParts(qsizetype count, const std::function<void(qsizetype, qsizetype)>& part) {
+  foundation::dispatch::concurrentRanges(count, 2048,
+                                         [&](size_t, qsizetype first, qsizetype last) { part(first, last); });
+}
+
 std::vector<qsizetype> displayOrder(
     qsizetype count, const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf) {
   std::vector<DisplayOrderKeys> keys(static_cast<size_t>(count));
@@ -88,26 +93,27 @@ std::vector<qsizetype> displayOrder(
         for (qsizetype i = first; i < last; ++i) order[static_cast<size_t>(i)] = i;
         std::stable_sort(order.begin() + first, order.begin() + last, precedes);
       }));
-  auto bound = [&](qsizetype part) { return count * part / parts; };
   if (parts == 1) return order;
-  // The sorted parts merged at once; of equal heads the earlier part's goes first, which keeps
-  // the order stable.
-  std::vector<qsizetype> merged;
-  merged.reserve(static_cast<size_t>(count));
-  std::vector<qsizetype> next(static_cast<size_t>(parts)), end(static_cast<size_t>(parts));
-  for (qsizetype part = 0; part < parts; ++part) {
-    next[static_cast<size_t>(part)] = bound(part);
-    end[static_cast<size_t>(part)] = bound(part + 1);
+  // The sorted parts are merged in pairs, the pairs of a round side by side; of equal heads the
+  // earlier part's goes first, which keeps the order stable.
+  std::vector<qsizetype> bounds(static_cast<size_t>(parts) + 1);
+  for (qsizetype part = 0; part <= parts; ++part) bounds[static_cast<size_t>(part)] = count * part / parts;
+  std::vector<qsizetype> merged(static_cast<size_t>(count));
+  while (bounds.size() > 2) {
+    const size_t runs = bounds.size() - 1;
+    foundation::dispatch::concurrentPerform((runs + 1) / 2, [&](size_t pair) {
+      const auto at = [](std::vector<qsizetype>& v, qsizetype i) { return v.begin() + i; };
+      const qsizetype first = bounds[2 * pair];
+      const qsizetype middle = bounds[std::min(2 * pair + 1, runs)];
+      const qsizetype last = bounds[std::min(2 * pair + 2, runs)];
+      std::merge(at(order, first), at(order, middle), at(order, middle), at(order, last), at(merged, first),
+                 precedes);
+    });
+    std::swap(order, merged);
+    std::vector<qsizetype> next;
+    for (size_t i = 0; i < bounds.size(); i += 2) next.push_back(bounds[i]);
+    if (next.back() != count) next.push_back(count);
+    bounds = std::move(next);
   }
-  while (static_cast<qsizetype>(merged.size()) < count) {
-    size_t best = next.size();
-    for (size_t part = 0; part < next.size(); ++part) {
-      if (next[part] == end[part]) continue;
-      if (best == next.size() ||
-          precedes(order[static_cast<size_t>(next[part])], order[static_cast<size_t>(next[best])]))
-        best = part;
-    }
-    merged.push_back(order[static_cast<size_t>(next[best]++)]);
-  }
-  return merged;
+  return order;
 }

@@ -39,6 +39,9 @@ bool displayOrderPrecedes(const DisplayOrderKeys& a, const DisplayOrderKeys& b);
 std::vector<qsizetype> displayOrder(
     qsizetype count, const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf);
 
+// Runs part(first, last) over [0, count) in parts on several threads.
+void copyInParts(qsizetype count, const std::function<void(qsizetype, qsizetype)>& part);
+
 // Sorts records by appointmentPrecedes, stably. A month's thousands of records are compared
 // by their keys, read out once rather than at every comparison, and sorted in parts on
 // several threads, then merged.
@@ -52,4 +55,20 @@ void sortByDisplayOrder(QList<std::shared_ptr<Record>>& records) {
   sorted.reserve(records.size());
   for (const qsizetype i : order) sorted.append(std::move(records[i]));
   records = std::move(sorted);
+}
+
+// The records as display records in display order. The copies are made in parts on several
+// threads too: each takes a reference on a record that is likely not in any cache.
+template <typename Record>
+QList<std::shared_ptr<VMAppointment>> inDisplayOrder(const QList<std::shared_ptr<Record>>& records) {
+  const std::vector<qsizetype> order =
+      displayOrder(records.size(), [&records](qsizetype first, qsizetype last, DisplayOrderKeys* keys) {
+        for (qsizetype i = first; i < last; ++i) keys[i] = displayOrderKeys(*records[i]);
+      });
+  QList<std::shared_ptr<VMAppointment>> sorted(records.size());
+  std::shared_ptr<VMAppointment>* out = sorted.data();
+  copyInParts(records.size(), [&](qsizetype first, qsizetype last) {
+    for (qsizetype i = first; i < last; ++i) out[i] = records[order[size_t(i)]];
+  });
+  return sorted;
 }

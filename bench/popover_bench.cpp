@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,10 +21,17 @@ namespace {
 
 constexpr int kItems = 20000;
 
+// "dense": 20,000 items over four years, a tenth of them endless weekly series, so that a day
+// holds some 300 occurrences, the hardest case. "decade": 20,000 items of a busy person's ten
+// years, a dozen a day.
+enum class Shape { Dense, Decade };
+
 struct Fixture {
-  Fixture() {
+  explicit Fixture(Shape shape) {
     root = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + "/quenby/calendars";
-    changedFile = storebench::generateStore(root, kItems);
+    QDir(root).removeRecursively();
+    changedFile = shape == Shape::Dense ? storebench::generateStore(root, kItems)
+                                        : storebench::generateDecade(root, kItems);
     manager = std::make_unique<EventStoreManager>(root);
     popover = std::make_unique<PopoverViewController>(std::make_unique<MainViewLayouts>(), *manager);
     popover->resize(350, 675);
@@ -61,9 +69,20 @@ struct Fixture {
   int distributions = 0;
 };
 
-// Made after the application and gone before it, so that nothing outlives the event loop.
+// Made after the application and gone before it, so that nothing outlives the event loop. The
+// benchmarks of one shape run together; the next shape's store replaces the last one's.
 Fixture* shared = nullptr;
-Fixture& fixture() { return *shared; }
+Shape sharedShape = Shape::Dense;
+Fixture& fixture(Shape shape) {
+  if (!shared || sharedShape != shape) {
+    delete shared;
+    shared = nullptr;
+    shared = new Fixture(shape);
+    sharedShape = shape;
+  }
+  return *shared;
+}
+Shape shapeOf(const benchmark::State& state) { return Shape(state.range(0)); }
 
 // A figure of /proc/self/status in megabytes: "VmRSS" (resident now), "VmHWM" (the peak).
 double statusMegabytes(const QByteArray& field) {
@@ -78,18 +97,18 @@ double statusMegabytes(const QByteArray& field) {
 // Resident memory with the popover open, once it is idle (the last load's leftovers released
 // and handed back, which waits for a quiet second), and the highest it reached on the way.
 void countMemory(benchmark::State& state) {
-  fixture().settle();
+  fixture(shapeOf(state)).settle();
   QEventLoop quiet;
   QTimer::singleShot(1500, &quiet, &QEventLoop::quit);
   quiet.exec();
-  fixture().settle();
+  fixture(shapeOf(state)).settle();
   state.counters["resident_MB"] = statusMegabytes("VmRSS");
   state.counters["peak_MB"] = statusMegabytes("VmHWM");
 }
 
 // A click on the status item: the popover opens on its layout and loads around today.
 void BM_OpenPopover(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(shapeOf(state));
   for (auto _ : state) {
     state.PauseTiming();
     f.popover->viewDidDisappear();
@@ -102,11 +121,10 @@ void BM_OpenPopover(benchmark::State& state) {
   }
   countMemory(state);
 }
-BENCHMARK(BM_OpenPopover)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Next period: the load of the new window, its distribution and the paint.
 void BM_NextPeriod(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(shapeOf(state));
   f.settle();
   bool forward = true;
   for (auto _ : state) {
@@ -120,11 +138,10 @@ void BM_NextPeriod(benchmark::State& state) {
   }
   countMemory(state);
 }
-BENCHMARK(BM_NextPeriod)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Month and list (the first-launch layout of many) to the week grid and back.
 void BM_LayoutSwitch(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(shapeOf(state));
   f.settle();
   bool toWeek = true;
   for (auto _ : state) {
@@ -138,11 +155,10 @@ void BM_LayoutSwitch(benchmark::State& state) {
   }
   countMemory(state);
 }
-BENCHMARK(BM_LayoutSwitch)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Another program rewrites one item's file: from the write to the popover painted anew.
 void BM_StoreChangeOnScreen(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(shapeOf(state));
   f.settle();
   QFile file(f.changedFile);
   file.open(QIODevice::ReadOnly);
@@ -164,7 +180,6 @@ void BM_StoreChangeOnScreen(benchmark::State& state) {
   }
   countMemory(state);
 }
-BENCHMARK(BM_StoreChangeOnScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
@@ -176,7 +191,19 @@ int main(int argc, char** argv) {
     qputenv(variable, home.path().toUtf8());
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  shared = new Fixture;
+  const std::pair<const char*, void (*)(benchmark::State&)> figures[] = {
+      {"BM_OpenPopover", BM_OpenPopover},
+      {"BM_NextPeriod", BM_NextPeriod},
+      {"BM_LayoutSwitch", BM_LayoutSwitch},
+      {"BM_StoreChangeOnScreen", BM_StoreChangeOnScreen}};
+  const int iterations[] = {10, 20, 20, 10};
+  for (const auto& [shape, name] : {std::pair(Shape::Dense, "dense"), std::pair(Shape::Decade, "decade")})
+    for (int i = 0; i < 4; ++i)
+      benchmark::RegisterBenchmark((QByteArray(figures[i].first) + "/" + name).constData(), figures[i].second)
+          ->Arg(int(shape))
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(iterations[i]);
+  fixture(Shape::Dense);
   // With perf record -D -1 --control=fifo:CTL,ACK, profiling starts once the store is loaded.
   if (const QByteArray ctl = qgetenv("PERF_CTL"); !ctl.isEmpty()) {
     QFile f(QString::fromUtf8(ctl));

@@ -23,19 +23,21 @@ class VMAppointment {
   explicit VMAppointment(const QString& error);
   virtual ~VMAppointment() = default;
 
-  std::optional<QString> error;
+  // The flags and dates come first: the views walk tens of thousands of records by them, and
+  // this way they share the record's first cache lines.
   bool isReminder = false;
-  std::optional<QString> fullTitle;              // with the attachment mark
-  std::optional<QString> fullTitleNoAttachment;  // also the title records are ordered by
   bool allDay = false;
+  bool hasAttachment = false;
+  bool isMultidayCopy = false;  // a per-day copy made by the agenda loader
   std::optional<foundation::Date> sortStartDate;
   std::optional<double> sortStartDateInterval;
   std::optional<double> startDateInterval;
   std::optional<double> endDateInterval;
   std::optional<double> normalizedStartDateInterval;  // start of the day of the start
   std::optional<double> normalizedEndDateInterval;    // start of the last day the item occupies
-  bool hasAttachment = false;
-  bool isMultidayCopy = false;  // a per-day copy made by the agenda loader
+  std::optional<QString> error;
+  std::optional<QString> fullTitle;              // with the attachment mark
+  std::optional<QString> fullTitleNoAttachment;  // also the title records are ordered by
   QColor color;
   QColor darkerColor;
   QColor lighterColor;

@@ -29,7 +29,10 @@ MonthGridView* dayCells(Page* page) {
 // the records that overlap its pages spares the pages the rest.
 std::optional<QList<VMAppointmentPtr>> forPages(const std::optional<QList<VMAppointmentPtr>>& appointments,
                                                 ViewType layout, foundation::Date selected) {
-  if (!appointments) return appointments;
+  // Only the list layouts load more than their pages show.
+  if (!appointments || (layoutKind(layout) != ViewType::landscape_MonthList &&
+                        layoutKind(layout) != ViewType::landscape_WeekList))
+    return appointments;
   const ViewType pages =
       layoutKind(layout) == ViewType::landscape_MonthList ? ViewType::landscape_Month : layout;
   const auto window = popover::eventWindow(pages, selected, selected);

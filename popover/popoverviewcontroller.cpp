@@ -733,8 +733,7 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
   }
   if (isKind(layout, ViewType::landscape_List)) {
     currentAppointments =
-        asAppointments(dataHelper.filterEvents(searchFilter, false).value_or(QList<VMEventPtr>()));
-    sortByDisplayOrder(currentAppointments);
+        inDisplayOrder(dataHelper.filterEvents(searchFilter, false).value_or(QList<VMEventPtr>()));
     setAppointments(currentAppointments);
     return distributeAppointments();
   }
@@ -743,8 +742,7 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
     setAppointments(std::nullopt);
     return distributeAppointments();
   }
-  currentAppointments = asAppointments(*events);
-  sortByDisplayOrder(currentAppointments);
+  currentAppointments = inDisplayOrder(*events);
   setAppointments(currentAppointments);
   distributeAppointments();
 }

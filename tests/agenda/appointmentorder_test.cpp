@@ -106,9 +106,12 @@ TEST(AppointmentOrderMany, sortsInPartsAsOneStableSort) {
   QList<VMAppointmentPtr> expected = records;
   std::stable_sort(expected.begin(), expected.end(),
                    [](const auto& a, const auto& b) { return appointmentPrecedes(a, b); });
+  const QList<VMAppointmentPtr> copied = inDisplayOrder(records);
   sortByDisplayOrder(records);
   ASSERT_EQ(records.size(), expected.size());
+  ASSERT_EQ(copied.size(), expected.size());
   qsizetype differing = 0;
-  for (qsizetype i = 0; i < records.size(); ++i) differing += records[i] != expected[i];
+  for (qsizetype i = 0; i < records.size(); ++i)
+    differing += (records[i] != expected[i]) + (copied[i] != expected[i]);
   EXPECT_EQ(differing, 0);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr size_t kPrefetch = 16;
+constexpr qsizetype kPrefetch = 16;
 
 bool hasGeoLocation(const VMEventPtr& event, const VMReminderPtr& reminder) {
   if (event && event->event)
@@ -122,8 +122,12 @@ void MiniMonthView::layoutItems() {
     const QList<VMAppointmentPtr>& records = *appointments;
     onPage.reserve(size_t(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
-      if (i + qsizetype(kPrefetch) < records.size())
-        __builtin_prefetch(records[i + qsizetype(kPrefetch)].get());
+      if (i + kPrefetch < records.size()) {
+        // The flags and dates fill the record's first two cache lines.
+        const char* ahead = reinterpret_cast<const char*>(records[i + kPrefetch].get());
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
       if (records[i] && shown(*records[i])) onPage.push_back(&records[i]);
     }
   }
@@ -133,9 +137,6 @@ void MiniMonthView::layoutItems() {
   std::optional<minimonth::BarLayout> layout;
   if (paged && !drag_.holds()) layout.emplace(grid_, *selectedDate, minimonth::PressKey{});
   for (size_t i = 0; i < onPage.size(); ++i) {
-    if (i + kPrefetch < onPage.size())
-      if (const auto* event = dynamic_cast<const VMEvent*>(onPage[i + kPrefetch]->get()))
-        __builtin_prefetch(event->event.get());
     const VMAppointment& record = **onPage[i];
     if (layout && !record.isReminder && record.normalizedStartDateInterval &&
         record.normalizedEndDateInterval &&
