@@ -251,6 +251,8 @@ QList<TableEventsPtr> tableEvents(const QList<std::shared_ptr<VMAppointment>>& a
           for (qsizetype i = begin; i < end; ++i) {
             Placement& p = placements[static_cast<size_t>(i)];
             p = placementOf(appointments[i].get(), first, today);
+            // The walk below ends at the first day from the window's end on.
+            if (p.day >= windowEnd) continue;
             if (p.what == Placement::Reminder) {
               made[static_cast<size_t>(i)] = std::make_shared<TableEvents>(
                   std::static_pointer_cast<VMReminder>(appointments[i]), false, false);

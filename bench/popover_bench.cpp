@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <ctime>
 
 #include "bench/store_generator.h"
 #include "model/eventstoremanager.h"
@@ -28,6 +29,9 @@ enum class Shape { Dense, Decade };
 
 struct Fixture {
   explicit Fixture(Shape shape) {
+    // The shown hours the program's first launch writes (unset, the grids would show one hour).
+    PlistManager::shared().defaults().set(0, "dayStartsAt");
+    PlistManager::shared().defaults().set(24, "dayEndsAt");
     root = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + "/quenby/calendars";
     QDir(root).removeRecursively();
     changedFile = shape == Shape::Dense ? storebench::generateStore(root, kItems)
@@ -94,6 +98,12 @@ double statusMegabytes(const QByteArray& field) {
   return 0;
 }
 
+double mainThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Resident memory with the popover open, once it is idle (the last load's leftovers released
 // and handed back, which waits for a quiet second), and the highest it reached on the way.
 void countMemory(benchmark::State& state) {
@@ -140,19 +150,26 @@ void BM_NextPeriod(benchmark::State& state) {
 }
 
 // Month and list (the first-launch layout of many) to the week grid and back.
+// The main thread's share of each direction is counted apart (CPU time, load on the pool left out).
 void BM_LayoutSwitch(benchmark::State& state) {
   Fixture& f = fixture(shapeOf(state));
   f.settle();
   bool toWeek = true;
+  double mainMs[2] = {0, 0};
   for (auto _ : state) {
     const int before = f.distributions;
+    const double start = mainThreadMs();
     f.popover->selectLayout(toWeek ? 4 : 2);
-    toWeek = !toWeek;
     f.waitAndPaint(before);
+    mainMs[toWeek] += mainThreadMs() - start;
+    toWeek = !toWeek;
     state.PauseTiming();
     f.settle();
     state.ResumeTiming();
   }
+  const double each = double(state.iterations()) / 2;
+  state.counters["week_main_ms"] = mainMs[1] / each;
+  state.counters["month_main_ms"] = mainMs[0] / each;
   countMemory(state);
 }
 

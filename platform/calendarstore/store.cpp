@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSet>
@@ -372,7 +373,8 @@ ReminderPredicate ReminderPredicate::completed(std::optional<Date> start, std::o
 class Store::Impl {
  public:
   explicit Impl(const QString& root)
-      : root_(QDir::cleanPath(root)), watcher_([this](const QString& folder, const QString& name) {
+      : root_(QDir::cleanPath(root)),
+        watcher_([this](const QString& folder, const QString& name, bool finished) {
           {
             std::lock_guard lock(dirtyMutex_);
             if (folder.isEmpty())
@@ -380,11 +382,15 @@ class Store::Impl {
             else
               dirty_[folder].insert(name);
           }
-          debounce_.start();
+          changeSeen(finished);
         }) {
     debounce_.setSingleShot(true);
-    debounce_.setInterval(300);
-    QObject::connect(&debounce_, &QTimer::timeout, [this] { rescanWatched(); });
+    debounce_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&debounce_, &QTimer::timeout, [this] {
+      batchStarted_.invalidate();
+      lastBatch_.start();
+      rescanWatched();
+    });
     makeFirstRunLayout();
     removeStaleTemporariesBelow(root_);
     snapshot_ = std::make_shared<Snapshot>();
@@ -587,8 +593,29 @@ class Store::Impl {
     if (scan(all)) foundation::NotificationCenter::shared().post(QString::fromLatin1(changedNotification));
   }
 
+  // Another program's change is read once it has been quiet for a while (a write, and a rename
+  // after it, come as a burst of events), but no later than `longest_` after the batch's first
+  // event, so that a tool writing many files in a row is read in a few batches as it goes. A
+  // change told complete (a file closed or renamed into place) is read almost at once, unless
+  // the last batch was read only a moment ago: then more are likely on their way.
+  void changeSeen(bool finished) {
+    if (!batchStarted_.isValid()) batchStarted_.start();
+    const bool afterCalm = !lastBatch_.isValid() || lastBatch_.elapsed() >= longest_;
+    const qint64 quiet = finished && afterCalm ? finishedQuiet_ : quiet_;
+    const qint64 left = std::max<qint64>(0, longest_ - batchStarted_.elapsed());
+    debounce_.start(static_cast<int>(std::min(quiet, left)));
+  }
+  void setDebounce(int quiet) {
+    quiet_ = finishedQuiet_ = quiet;
+    longest_ = std::max(quiet, kLongestWait);
+  }
+
+  static constexpr int kQuietWait = 30, kFinishedWait = 5, kLongestWait = 300;  // milliseconds
   QString root_;
   QTimer debounce_;
+  QElapsedTimer batchStarted_;  // since the batch's first event; invalid while none is waiting
+  QElapsedTimer lastBatch_;     // since the last batch was taken in
+  int quiet_ = kQuietWait, finishedQuiet_ = kFinishedWait, longest_ = kLongestWait;
   FolderWatcher watcher_;
 
  private:
@@ -991,7 +1018,7 @@ EventPtr Store::event(const QString& eventIdentifier) const {
   return std::dynamic_pointer_cast<Event>(calendarItem(eventIdentifier));
 }
 
-void Store::setDebounceForTesting(int milliseconds) { impl_->debounce_.setInterval(milliseconds); }
+void Store::setDebounceForTesting(int milliseconds) { impl_->setDebounce(milliseconds); }
 void Store::setFileSystemForTesting(FileSystem* fs) { writer_->setFileSystem(fs); }
 
 EventPtr Store::newEvent() const {

@@ -119,7 +119,8 @@ class Store {
   void reset();
   bool hasPendingChanges() const;
 
-  // Watcher timing: changes are gathered for this long before one rescan.
+  // Watcher timing: changes are gathered until none came for this long, whatever they are (and
+  // at most the longer of this and the store's own longest wait), before one rescan.
   void setDebounceForTesting(int milliseconds);
   // The system calls commits make, so a test can make one fail (not owned; nullptr: the real ones).
   void setFileSystemForTesting(FileSystem* fs);

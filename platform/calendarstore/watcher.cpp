@@ -67,7 +67,7 @@ void FolderWatcher::readEvents() {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       if (e->mask & IN_Q_OVERFLOW) {
-        changed_({}, {});
+        changed_({}, {}, false);
         continue;
       }
       if (e->mask & IN_IGNORED) {
@@ -76,7 +76,10 @@ void FolderWatcher::readEvents() {
       }
       if (e->len > 0 && ignored(e->name)) continue;
       const QString folder = byDescriptor_.value(e->wd);
-      if (!folder.isEmpty()) changed_(folder, e->len > 0 ? QFile::decodeName(e->name) : QString());
+      constexpr uint32_t kFinished = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE;
+      if (!folder.isEmpty())
+        changed_(folder, e->len > 0 ? QFile::decodeName(e->name) : QString(),
+                 (e->mask & kFinished) && !(e->mask & IN_ISDIR));
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "views/month/dayspans.h"
 
+#include <algorithm>
+
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "views/month/datelabelview.h"
@@ -36,12 +38,20 @@ void distributeToCells(const QList<VMAppointmentPtr>& records, const QList<DateL
     for (qsizetype r = 0; r < records.size(); ++r) {
       const VMAppointmentPtr& record = records[r];
       if (!record) continue;
+      // Before the first day whatever its kind: no span lasts past its end's day.
+      if (!spans && record->startDateInterval && record->endDateInterval &&
+          std::max(*record->endDateInterval + 86399, *record->startDateInterval) < first)
+        continue;
       const std::optional<DaySpan> span = spans ? spans->at(r) : dayCellSpan(*record);
       if (!span) continue;
       if (span->last() < first) continue;
       if (span->start >= afterLast) break;
       const double last = span->last();
-      for (qsizetype i = 0; i < cells.size(); ++i) {
+      // The cells run in order of days: start at the first that ends after the item starts.
+      const auto from = std::partition_point(cells.begin(), cells.end(), [&](const DateLabelView* cell) {
+        return cell->dateEnd <= span->start;
+      });
+      for (qsizetype i = from - cells.begin(); i < cells.size(); ++i) {
         if (cells[i]->date > last) break;
         if (cells[i]->dateEnd > span->start) lists[i].append(record);
       }

@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -84,6 +86,42 @@ TEST(StoreWatcher, postsOncePerBatchAndRereadsChangedFiles) {
   // A dot-file changing is no change of the store.
   writeFile(temp.calendarFolder() + "/.lock", "x");
   EXPECT_TRUE(counter.waitFor(3));
+}
+
+// A tool that keeps writing, never pausing as long as the watcher waits for quiet, is still read
+// as it goes, in a few batches rather than one per file or one at its end.
+TEST(StoreWatcher, aLongRunOfWritesIsReadInBatchesAsItGoes) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z")));
+  Store store(temp.root());
+  store.setDebounceForTesting(200);  // quieter than the writes ever are; read at least every 300 ms
+  PostCounter counter;
+  int written = 0, postsWhileWriting = 0;
+  QTimer writer;
+  QEventLoop loop;
+  QObject::connect(&writer, &QTimer::timeout, [&] {
+    if (written == 80) {
+      postsWhileWriting = counter.posts;
+      writer.stop();
+      loop.quit();
+      return;
+    }
+    ++written;
+    temp.put(QString("run%1.ics").arg(written),
+             ics(event("run" + QByteArray::number(written), "SUMMARY:R\nDTSTART:20260110T100000Z")));
+  });
+  writer.start(20);
+  loop.exec();
+  EXPECT_GE(postsWhileWriting, 2);
+  // The last batch comes after the run; every file is in by then.
+  QElapsedTimer timer;
+  timer.start();
+  while (store.events(at("2026-01-10T00:00"), at("2026-01-11T00:00")).size() < written &&
+         timer.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(store.events(at("2026-01-10T00:00"), at("2026-01-11T00:00")).size(), written);
+  EXPECT_LT(counter.posts.load(), written / 4);
 }
 
 TEST(StoreWatcher, refreshPostsOnlyWhenSomethingChanged) {
