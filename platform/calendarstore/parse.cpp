@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <mutex>
 
 #include "platform/calendarstore/internal.h"
 
@@ -52,6 +53,24 @@ QByteArray valueString(icalproperty* prop) {
   QByteArray out(s ? s : "");
   free(s);
   return out;
+}
+
+// Series that repeat alike share one copy of their rule (the library's form takes 2.9 KB), as
+// long as one of them uses it; the same text always reads as the same rule.
+std::shared_ptr<const icalrecurrencetype> sharedRule(const QByteArray& text, const icalrecurrencetype& rule) {
+  static std::mutex mutex;
+  static QHash<QByteArray, std::weak_ptr<const icalrecurrencetype>> rules;
+  static qsizetype pruneAt = 64;
+  const std::lock_guard lock(mutex);
+  std::weak_ptr<const icalrecurrencetype>& slot = rules[text];
+  if (auto kept = slot.lock()) return kept;
+  auto made = std::make_shared<const icalrecurrencetype>(rule);
+  slot = made;
+  if (rules.size() >= pruneAt) {
+    rules.removeIf([](const auto& entry) { return entry.value().expired(); });
+    pruneAt = std::max<qsizetype>(64, rules.size() * 2);
+  }
+  return made;
 }
 
 icalproperty* findX(icalcomponent* comp, const char* name) {
@@ -418,13 +437,14 @@ class FileParser {
         }
         case ICAL_RRULE_PROPERTY: {
           const icalrecurrencetype r = icalproperty_get_rrule(p);
-          auto rule = RecurrenceRule::fromRRule(QString::fromUtf8(valueString(p)),
+          const QByteArray text = valueString(p);
+          auto rule = RecurrenceRule::fromRRule(QString::fromUtf8(text),
                                                 d.start.zone ? d.start.zone->qtZone() : QTimeZone());
           if (r.freq == ICAL_NO_RECURRENCE || !rule) {
             warn("invalid RRULE, read as a single item");
             break;
           }
-          d.rules.push_back({std::make_shared<const icalrecurrencetype>(r), *rule});
+          d.rules.push_back({sharedRule(text, r), *rule});
           d.publicRules.append(*rule);
           break;
         }
