@@ -41,6 +41,7 @@ void hatch(QPainter& painter, const QRectF& bar, const QColor& color) {
 
 void MiniMonthView::paintEvent(QPaintEvent*) {
   if (!startDate) return;
+  ensureItems();
   QPainter painter(this);
   paintGrid(painter);
   painter.setRenderHint(QPainter::Antialiasing);

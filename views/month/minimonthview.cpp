@@ -44,7 +44,7 @@ void MiniMonthView::setDate(foundation::Date date) {
   look_ = minimonth::Look::fromSettings();
   layoutGrid();
   // The items kept are those of the page shown before.
-  layoutItems();
+  relayoutItems();
 }
 
 void MiniMonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> records) {
@@ -69,18 +69,41 @@ void MiniMonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> recor
       }
     }
   }
-  layoutItems();
+  relayoutItems();
   update();
 }
 
 void MiniMonthView::redisplay() {
   look_ = minimonth::Look::fromSettings();
   layoutGrid();
-  layoutItems();
+  relayoutItems();
   update();
 }
 
+// The pager keeps a page on each side of the shown one, outside its strip. Such a page is
+// laid out once it comes into view or is asked what it shows.
+void MiniMonthView::relayoutItems() {
+  if (isVisible() && !drag_.holds() && visibleRegion().isEmpty()) {
+    stale_ = true;
+    return;
+  }
+  layoutItems();
+}
+
+void MiniMonthView::ensureItems() const {
+  if (stale_) const_cast<MiniMonthView*>(this)->layoutItems();
+}
+
+void MiniMonthView::moveEvent(QMoveEvent*) {
+  if (stale_ && !visibleRegion().isEmpty()) layoutItems();
+}
+
+void MiniMonthView::showEvent(QShowEvent*) {
+  if (stale_ && !visibleRegion().isEmpty()) layoutItems();
+}
+
 VMAppointmentPtr MiniMonthView::appointmentAt(QPointF point) const {
+  ensureItems();
   for (qsizetype i = bars_.bars.size() - 1; i >= 0; --i)
     if (bars_.bars[i].rect.contains(point)) return items_[bars_.bars[i].item].record;
   return nullptr;
@@ -103,6 +126,7 @@ void MiniMonthView::layoutGrid() {
 }
 
 void MiniMonthView::layoutItems() {
+  stale_ = false;
   items_.clear();
   const minimonth::Clock clock = minimonth::Clock::current();
   // The records cover all three pages of the pager and more; only this page's are laid out,
@@ -251,10 +275,11 @@ foundation::Date MiniMonthView::dayAt(QPointF point) const {
 void MiniMonthView::resizeEvent(QResizeEvent*) {
   layoutGrid();
   // How many items a day holds depends on the size.
-  layoutItems();
+  relayoutItems();
 }
 
 void MiniMonthView::mousePressEvent(QMouseEvent* event) {
+  ensureItems();
   if (event->button() != Qt::LeftButton || !startDate) return;
   const QPointF point = event->position();
   drag_ = MonthDrag();
@@ -384,6 +409,7 @@ void MiniMonthView::showItemMenu(QPointF point) {
 }
 
 void MiniMonthView::showDayMenu(QPointF point) {
+  ensureItems();
   const foundation::Date day = dayAt(point);
   MiniMonthViewDelegate2* clipboard = delegate2.get();
   const bool canPaste = clipboard && (clipboard->getCopyEvent() || clipboard->getCopyReminder());

@@ -62,8 +62,14 @@ class MiniMonthView : public QWidget {
 
   // What is on screen.
   const minimonth::Grid& grid() const { return grid_; }
-  const minimonth::Bars& bars() const { return bars_; }
-  const QList<minimonth::Item>& items() const { return items_; }
+  const minimonth::Bars& bars() const {
+    ensureItems();
+    return bars_;
+  }
+  const QList<minimonth::Item>& items() const {
+    ensureItems();
+    return items_;
+  }
   const MonthDrag& drag() const { return drag_; }
   // The record whose bar lies under a point (the bar drawn last wins).
   VMAppointmentPtr appointmentAt(QPointF point) const;
@@ -86,6 +92,8 @@ class MiniMonthView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -94,6 +102,8 @@ class MiniMonthView : public QWidget {
  private:
   void layoutGrid();
   void layoutItems();
+  void relayoutItems();
+  void ensureItems() const;
   void layoutHeld();
   void layoutBars();
   void fillBarTexts();
@@ -116,6 +126,7 @@ class MiniMonthView : public QWidget {
   QList<minimonth::Item> items_;
   minimonth::Bars bars_;
   MonthDrag drag_;
+  bool stale_ = false;  // the items wait until the page is in view
   std::optional<QString> shownTitle_;
   int presses_ = 0;
   QList<QStaticText> labels_;

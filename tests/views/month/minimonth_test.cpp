@@ -233,6 +233,24 @@ TEST_F(MonthPage, aBusyPageLaysOutAsEveryItemInTurn) {
   expectLikeEveryItem();
 }
 
+// A page beside the shown one, outside its strip, shows its items once it comes into view.
+TEST_F(MonthPage, aPageOutOfViewShowsItsItemsWhenItComesIntoView) {
+  QWidget strip;
+  strip.resize(page.size());
+  page.setParent(&strip);
+  page.move(page.width(), 0);
+  strip.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+  show("2026-03-12T00:00", {});
+  page.move(0, 0);
+  const QImage empty = strip.grab().toImage();
+  page.move(page.width(), 0);
+  show("2026-03-12T00:00", {event("Lunch", "2026-03-10T12:00", "2026-03-10T13:00")});
+  page.move(0, 0);
+  EXPECT_NE(strip.grab().toImage(), empty);
+  page.setParent(nullptr);
+}
+
 TEST_F(MonthPage, looksFollowTheItemsStateAndTheSettings) {
   VMEventPtr canceled = event("Canceled", "2026-03-20T09:00", "2026-03-20T10:00");
   canceled->event->status = calendarstore::EventStatus::Canceled;
