@@ -595,6 +595,12 @@ void PopoverViewController::setViewType(ViewType type, bool force, bool save, bo
     if (layouts_) layouts_->setSearchReminders(false);
     updateAddButton();
   }
+  // The switcher tells the orientation by its own size; before the popover is first shown its
+  // parts still have the size they were made with.
+  for (QLayout* layout : {this->layout(), popoverView_->layout()}) {
+    layout->invalidate();
+    layout->activate();
+  }
   if (layouts_) layouts_->setLayout(type, force, save, portrait);
 }
 

@@ -324,6 +324,21 @@ class PopoverOnScreen : public PopoverController {
   }
 };
 
+// The window asks for the layout before it shows the popover: the popover's own size decides
+// the orientation, not the size its parts had before they were laid out.
+TEST_F(PopoverOnScreen, aPopoverTallerThanWideOpensOnThePortraitLayout) {
+  open();
+  manager->observeStoreChanges(false);
+  controller = std::make_unique<PopoverViewController>(std::make_unique<MainViewLayouts>(), *manager);
+  controller->resize(350, 675);
+  controller->popoverWillShow();
+  EXPECT_EQ(controller->currentLayout(), ViewType::portrait_MonthList);
+  controller->viewDidDisappear();
+  controller->resize(900, 500);
+  controller->popoverWillShow();
+  EXPECT_EQ(controller->currentLayout(), ViewType::landscape_WeekWeek);
+}
+
 TEST_F(PopoverOnScreen, everyLayoutShowsTheLoadedPeriod) {
   event("trip", "SUMMARY:Trip\nDTSTART;VALUE=DATE:20260323\nDTEND;VALUE=DATE:20260325");
   event("lunch", "SUMMARY:Lunch\nDTSTART;TZID=Europe/Berlin:20260325T120000\nDURATION:PT1H");
