@@ -146,6 +146,7 @@ void BM_NextPeriod(benchmark::State& state) {
     f.settle();
     state.ResumeTiming();
   }
+  countMemory(state);
 }
 
 // Month and list (the first-launch layout of many) to the week grid and back.
@@ -169,6 +170,7 @@ void BM_LayoutSwitch(benchmark::State& state) {
   const double each = double(state.iterations()) / 2;
   state.counters["week_main_ms"] = mainMs[1] / each;
   state.counters["month_main_ms"] = mainMs[0] / each;
+  countMemory(state);
 }
 
 // Another program rewrites one item's file: from the write to the popover painted anew.

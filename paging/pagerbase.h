@@ -30,6 +30,12 @@ class PagerBase : public PagingView {
   // The pages in index order: 0 previous, 1 on screen, 2 next; empty until loaded.
   const QList<Page*>& pages() const { return pages_; }
 
+  // The pages of a layout no longer shown let go of their records (a busy store's months
+  // are tens of thousands); the distribution that shows the layout again fills them.
+  void releaseAppointments() {
+    for (Page* page : pages_) page->setAppointments(std::nullopt);
+  }
+
  protected:
   // The three pages from the layout `nib`, each an object of exactly class Page; `prepare`
   // runs on each before it joins. A pager works with all three or none: a missing one

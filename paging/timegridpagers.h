@@ -96,6 +96,15 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
     swiped = false;
   }
 
+  // The time grid's pages hold the records by grid and by all-day strip.
+  void releaseAppointments(ViewType layout) {
+    for (Page* page : this->pages_) {
+      if (const auto start = page->allDayScrollView->allDayView()->startDate())
+        page->allDayScrollView->update(QList<VMAppointmentPtr>{}, *start, layout);
+      page->gridScrollView->setAppointments({}, false);
+    }
+  }
+
   // After a change of the text size.
   void redisplay() {
     if (!this->loaded()) return;

@@ -59,8 +59,7 @@ struct ShownPagers {
   YearPageController* year = nullptr;
 };
 
-ShownPagers shownPagers(const MainViewController& main) {
-  const ViewType layout = main.currentLayout;
+ShownPagers shownPagers(const MainViewController& main, ViewType layout) {
   const bool portrait = rawValue(layout) < 8;
   ShownPagers pagers;
   switch (layoutKind(layout)) {
@@ -101,6 +100,20 @@ ShownPagers shownPagers(const MainViewController& main) {
       break;
   }
   return pagers;
+}
+
+ShownPagers shownPagers(const MainViewController& main) { return shownPagers(main, main.currentLayout); }
+
+// The pagers of `old` that `now` does not show let go of their records.
+void releasePagers(const ShownPagers& old, const ShownPagers& now, ViewType oldLayout) {
+  if (old.miniMonth && old.miniMonth != now.miniMonth) old.miniMonth->releaseAppointments();
+  if (old.month && old.month != now.month) old.month->releaseAppointments();
+  if (old.monthCW && old.monthCW != now.monthCW) old.monthCW->releaseAppointments();
+  if (old.strip && old.strip != now.strip) old.strip->releaseAppointments();
+  if (old.weekGrid && old.weekGrid != now.weekGrid) old.weekGrid->releaseAppointments(oldLayout);
+  if (old.dayGrid && old.dayGrid != now.dayGrid) old.dayGrid->releaseAppointments(oldLayout);
+  if (old.agenda && old.agenda != now.agenda) old.agenda->releaseAppointments();
+  if (old.year && old.year != now.year) old.year->releaseAppointments();
 }
 
 }  // namespace
@@ -162,6 +175,14 @@ void MainViewLayouts::setAppointments(const std::optional<QList<VMAppointmentPtr
   const std::optional<QList<VMAppointmentPtr>> appointments = forPages(loaded, layout, selected);
   const QList<VMAppointmentPtr> none;
   const ShownPagers pagers = shownPagers(*main_);
+  if (given_ != layout && given_ != ViewType::none) {
+    releasePagers(shownPagers(*main_, given_), pagers, given_);
+    if (TableView* old = dayListOf(given_); old && old != dayListOf(layout)) {
+      old->currentTableEvents.clear();
+      old->reloadData();
+    }
+  }
+  given_ = layout;
   if (pagers.miniMonth) pagers.miniMonth->setAppointments(appointments);
   if (pagers.month) pagers.month->setAppointments(appointments);
   if (pagers.monthCW) pagers.monthCW->setAppointments(appointments);
@@ -193,8 +214,9 @@ void MainViewLayouts::zoom(bool in) {
     zoomScroll(pagers.dayGrid->weekViews()[1]->dayViewScrollView(), in);
 }
 
-TableView* MainViewLayouts::dayList() {
-  const ViewType layout = main_->currentLayout;
+TableView* MainViewLayouts::dayList() { return dayListOf(main_->currentLayout); }
+
+TableView* MainViewLayouts::dayListOf(ViewType layout) {
   switch (layout) {
     case ViewType::portrait_MonthList:
     case ViewType::landscape_MonthList: {

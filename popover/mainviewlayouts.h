@@ -30,5 +30,10 @@ class MainViewLayouts : public PopoverLayouts {
   void setSearchReminders(bool reminders) override;
 
  private:
+  TableView* dayListOf(ViewType layout);
+
   MainViewController* main_;
+  // The layout whose pages and list the last distribution filled: once another is shown, they
+  // let go of their records.
+  ViewType given_ = ViewType::none;
 };

@@ -302,7 +302,12 @@ TEST_F(PopoverController, withoutVisibleCalendarsTheLayoutsEmptyAndTheNextReload
 
 #include <QDir>
 
+#include "paging/layoutcontainers.h"
+#include "paging/mainviewcontroller.h"
+#include "paging/pagers.h"
 #include "popover/mainviewlayouts.h"
+#include "views/day-list/tableview.h"
+#include "views/month/monthview.h"
 
 namespace {
 
@@ -358,6 +363,36 @@ TEST_F(PopoverOnScreen, everyLayoutShowsTheLoadedPeriod) {
     EXPECT_EQ(popover.currentLayout(), type);
     render(QStringLiteral("popover-layout-%1").arg(raw));
   }
+}
+
+// A hidden layout's pages and list let go of the records; showing it again fills them anew.
+TEST_F(PopoverOnScreen, aLayoutNoLongerShownLetsGoOfItsRecords) {
+  PopoverViewController& popover = makeReal();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  ASSERT_EQ(popover.currentLayout(), ViewType::portrait_MonthList);
+  auto* layouts = static_cast<MainViewLayouts*>(controller->mainViewController());
+  MonthListView* monthList = layouts->mainViewController()->monthListView;
+  ASSERT_TRUE(monthList && monthList->monthView && monthList->monthView->pages().size() == 3);
+  const auto middle = [&] { return monthList->monthView->pages()[1]->appointments; };
+  const auto listRows = [&] { return monthList->tableView->tableView->currentTableEvents.size(); };
+  ASSERT_TRUE(middle() && !middle()->isEmpty());
+  ASSERT_GT(listRows(), 0);
+
+  popover.selectLayout(4);
+  ASSERT_TRUE(settled());
+  foundation::dispatch::runMainUntilIdle();
+  ASSERT_EQ(layoutKind(popover.currentLayout()), ViewType::landscape_WeekWeek);
+  for (auto* page : monthList->monthView->pages()) EXPECT_FALSE(page->appointments);
+  EXPECT_EQ(listRows(), 0);
+
+  popover.selectLayout(2);
+  ASSERT_TRUE(settled());
+  foundation::dispatch::runMainUntilIdle();
+  EXPECT_EQ(popover.currentLayout(), ViewType::portrait_MonthList);
+  ASSERT_TRUE(middle());
+  EXPECT_FALSE(middle()->isEmpty());
+  EXPECT_GT(listRows(), 0);
 }
 
 }  // namespace
