@@ -50,7 +50,6 @@ void MiniMonthView::setDate(foundation::Date date) {
 void MiniMonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> records) {
   foundation::dispatch::releaseOnPool(std::exchange(appointments, std::move(records)),
                                       std::exchange(items_, {}));
-  titles_.clear();
   if (appointments && drag_.holds()) {
     // A reload while an item is held: follow the same occurrence in the fresh records.
     for (const VMAppointmentPtr& record : *appointments) {
@@ -110,8 +109,10 @@ VMAppointmentPtr MiniMonthView::appointmentAt(QPointF point) const {
 }
 
 void MiniMonthView::layoutGrid() {
-  titles_.clear();
-  titleFont_ = pagelook::systemFont(10 + look_.fontOffset, QFont::Medium);
+  // Titles are kept across periods and reloads: the same items come back with new records.
+  const QFont font = pagelook::systemFont(10 + look_.fontOffset, QFont::Medium);
+  if (font != titleFont_ || titles_.size() > 4096) titles_.clear();
+  titleFont_ = font;
   canceledFont_ = titleFont_;
   canceledFont_.setStrikeOut(true);
   if (!startDate || !selectedDate) return;
