@@ -595,28 +595,35 @@ class Store::Impl {
   }
 
   // Another program's change is read once it has been quiet for a while (a write, and a rename
-  // after it, come as a burst of events), but no later than `longest_` after the batch's first
-  // event, so that a tool writing many files in a row is read in a few batches as it goes. A
-  // change told complete (a file closed or renamed into place) is read almost at once, unless
-  // the last batch was read only a moment ago: then more are likely on their way.
+  // after it, come as a burst of events): briefly after a change told complete (a file closed
+  // or renamed into place), longer after one that may go on. A batch that starts right after the
+  // last one was taken in belongs to a run of writes (a sync): such batches come at most every
+  // `spacing_`. None waits longer than `longest_` after its first event, so that a tool writing
+  // many files in a row is read in a few batches as it goes.
   void changeSeen(bool finished) {
-    if (!batchStarted_.isValid()) batchStarted_.start();
-    const bool afterCalm = !lastBatch_.isValid() || lastBatch_.elapsed() >= longest_;
-    const qint64 quiet = finished && afterCalm ? finishedQuiet_ : quiet_;
-    const qint64 left = std::max<qint64>(0, longest_ - batchStarted_.elapsed());
-    debounce_.start(static_cast<int>(std::min(quiet, left)));
+    if (!batchStarted_.isValid()) {
+      batchStarted_.start();
+      inRun_ = lastBatch_.isValid() && lastBatch_.elapsed() < kRunGap;
+    }
+    qint64 wait = finished ? finishedQuiet_ : quiet_;
+    if (inRun_) wait = std::max(wait, spacing_ - lastBatch_.elapsed());
+    wait = std::min(wait, longest_ - batchStarted_.elapsed());
+    debounce_.start(static_cast<int>(std::max<qint64>(0, wait)));
   }
   void setDebounce(int quiet) {
     quiet_ = finishedQuiet_ = quiet;
+    spacing_ = std::min(quiet, kSpacing);
     longest_ = std::max(quiet, kLongestWait);
   }
 
-  static constexpr int kQuietWait = 30, kFinishedWait = 5, kLongestWait = 300;  // milliseconds
+  // Milliseconds.
+  static constexpr int kQuietWait = 30, kFinishedWait = 5, kRunGap = 25, kSpacing = 100, kLongestWait = 300;
   QString root_;
   QTimer debounce_;
   QElapsedTimer batchStarted_;  // since the batch's first event; invalid while none is waiting
   QElapsedTimer lastBatch_;     // since the last batch was taken in
-  int quiet_ = kQuietWait, finishedQuiet_ = kFinishedWait, longest_ = kLongestWait;
+  bool inRun_ = false;          // the waiting batch started right after the last one
+  int quiet_ = kQuietWait, finishedQuiet_ = kFinishedWait, spacing_ = kSpacing, longest_ = kLongestWait;
   FolderWatcher watcher_;
 
  private:

@@ -79,7 +79,7 @@ void MiniMonthView::paintGrid(QPainter& painter) const {
 }
 
 const QStaticText& MiniMonthView::titleText(const minimonth::Item& item, qreal width, TextLook look) const {
-  const std::pair<const void*, int> key(item.record.get(), int(width) * 8 + int(look));
+  const std::pair<QString, int> key(item.title, int(width) * 8 + int(look));
   auto found = titles_.find(key);
   if (found == titles_.end()) {
     const QFont& font = look == TextLook::Canceled ? canceledFont_ : titleFont_;

@@ -38,19 +38,20 @@ MiniMonthView::MiniMonthView(QWidget* parent) : QWidget(parent), look_(minimonth
 
 void MiniMonthView::setDate(foundation::Date date) {
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
+  const auto shown = std::tuple(startDate, selectedDate, look_, size());
   selectedDate = date;
   startDate = calendar.startOfWeek(calendar.startOfMonth(date));
   endDate = VMCalendar::shared().autoupdatingCalendar().addingDays(*startDate, 41);
   look_ = minimonth::Look::fromSettings();
   layoutGrid();
-  // The items kept are those of the page shown before.
-  relayoutItems();
+  // A refresh sets the same date again: the bars stand. Otherwise the items kept are those of
+  // the page shown before.
+  if (shown != std::tuple(startDate, selectedDate, look_, size()) || !appointments) relayoutItems();
 }
 
 void MiniMonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> records) {
   foundation::dispatch::releaseOnPool(std::exchange(appointments, std::move(records)),
                                       std::exchange(items_, {}));
-  titles_.clear();
   if (appointments && drag_.holds()) {
     // A reload while an item is held: follow the same occurrence in the fresh records.
     for (const VMAppointmentPtr& record : *appointments) {
@@ -110,8 +111,10 @@ VMAppointmentPtr MiniMonthView::appointmentAt(QPointF point) const {
 }
 
 void MiniMonthView::layoutGrid() {
-  titles_.clear();
-  titleFont_ = pagelook::systemFont(10 + look_.fontOffset, QFont::Medium);
+  // Titles are kept across periods and reloads: the same items come back with new records.
+  const QFont font = pagelook::systemFont(10 + look_.fontOffset, QFont::Medium);
+  if (font != titleFont_ || titles_.size() > 4096) titles_.clear();
+  titleFont_ = font;
   canceledFont_ = titleFont_;
   canceledFont_.setStrikeOut(true);
   if (!startDate || !selectedDate) return;

@@ -133,7 +133,7 @@ class MiniMonthView : public QWidget {
   QList<QStaticText> names_;
   QFont titleFont_;
   QFont canceledFont_;
-  // Titles prepared once per record, width and look; emptied with new records or settings.
-  mutable QHash<std::pair<const void*, int>, QStaticText> titles_;
+  // Titles prepared once per text, width and look; emptied with another font.
+  mutable QHash<std::pair<QString, int>, QStaticText> titles_;
   QPointer<QMenu> menu_;
 };
