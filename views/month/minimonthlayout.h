@@ -47,6 +47,7 @@ struct Look {
   bool showReminders = false;  // "showOnADayRemindersWithEvents"
   int fontOffset = 0;          // "fontMonth"
   static Look fromSettings();
+  friend bool operator==(const Look&, const Look&) = default;
 
   bool light() const { return rawValue(theme) < 3; }
   QColor gridColor() const;

@@ -38,13 +38,19 @@ MiniMonthView::MiniMonthView(QWidget* parent) : QWidget(parent), look_(minimonth
 
 void MiniMonthView::setDate(foundation::Date date) {
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
+  const auto shown = std::tuple(startDate, selectedDate, look_, size());
   selectedDate = date;
   startDate = calendar.startOfWeek(calendar.startOfMonth(date));
   endDate = VMCalendar::shared().autoupdatingCalendar().addingDays(*startDate, 41);
   look_ = minimonth::Look::fromSettings();
   layoutGrid();
-  // The items kept are those of the page shown before.
-  relayoutItems();
+  // A refresh sets the same date again: the bars stand. Otherwise the page is laid out with the
+  // items it has (those of the period shown before) when it is painted or asked, unless the
+  // period's own records come first.
+  if (shown != std::tuple(startDate, selectedDate, look_, size()) || !appointments) {
+    stale_ = true;
+    update();
+  }
 }
 
 void MiniMonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> records) {

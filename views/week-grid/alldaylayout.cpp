@@ -52,6 +52,8 @@ AllDayLayout layoutAllDayWeek(const QList<VMAppointmentPtr>& items, Date weekSta
     if (!a || a->isMultidayCopy || !hasAllDates(*a)) continue;
     if (!dynamic_cast<const VMEvent*>(a) && !dynamic_cast<const VMReminder*>(a)) continue;
     if (!(*a->endDateInterval > weekStart && *a->startDateInterval < weekEnd)) continue;
+    // A timed item within one day shows in the grid only; no zone lookups for the many.
+    if (!a->allDay && *a->normalizedStartDateInterval == *a->normalizedEndDateInterval) continue;
     const int n = spanDays(*a, calendar);
     const int d = calendar.daysBetween(weekStart, *a->normalizedStartDateInterval);
     int c = 0, k = 0;
