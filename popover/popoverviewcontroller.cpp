@@ -657,6 +657,11 @@ void PopoverViewController::startRefresh(bool scrollToTop) {
   scrollTableToTop = scrollToTop;
   if (remindersActive) return loadReminders();
   updateGridRange();
+  // With access already given the load starts at once, so that the pool loads while the new
+  // period's grid is painted; the question would first wait for that paint.
+  if (manager_.eventStore().authorizationStatus(calendarstore::EntityType::Event) ==
+      calendarstore::AuthorizationStatus::Authorized)
+    return loadAppointments();
   QPointer<PopoverViewController> self(this);
   manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self](bool granted) {
     foundation::dispatch::mainAsync([self, granted] {

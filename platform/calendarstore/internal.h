@@ -91,19 +91,36 @@ struct ComponentData {
   QList<Attachment> attachments;
   Availability availability = Availability::Busy;
   EventStatus status = EventStatus::None;
-  std::optional<Participant> organizer;
-  QList<Participant> attendees;
   std::optional<Date> created, lastModified;
-  std::optional<StructuredLocation> structuredLocation, travelStart;
-  double travelTime = 0;
-  QString routing;
   int privacyLevel = 0;
-  int priority = 0;
-  bool completed = false;
-  std::optional<Date> completionDate;
-  std::optional<DateComponents> startComponents, dueComponents;
+
+  // What few items carry, kept apart so that the many without it cost one pointer: a store
+  // holds every item in memory.
+  struct Rare {
+    std::optional<Participant> organizer;
+    QList<Participant> attendees;
+    std::optional<StructuredLocation> structuredLocation, travelStart;
+    double travelTime = 0;
+    QString routing;
+    int priority = 0;
+    bool completed = false;
+    std::optional<Date> completionDate;
+    std::optional<DateComponents> startComponents, dueComponents;
+  };
+  const Rare& rare() const {
+    static const Rare none;
+    return rare_ ? *rare_ : none;
+  }
+  // While the component is read; shared by copies after.
+  Rare& rareToFill() {
+    if (!rare_) rare_ = std::make_shared<Rare>();
+    return *rare_;
+  }
 
   bool isRecurring() const { return !rules.empty() || !rdates.empty(); }
+
+ private:
+  std::shared_ptr<Rare> rare_;
 };
 
 // One .ics file: what a writer needs to find it again, and its components (master first).

@@ -84,14 +84,15 @@ EventPtr makeEvent(const FileRecord& r, const Occurrence& o, const CalendarPtr& 
   }
   e->occurrenceDate = static_cast<Date>(o.occurrence);
   e->isDetached = o.detached && r.hasMaster;
-  e->structuredLocation = c.structuredLocation;
+  const ComponentData::Rare& rare = c.rare();
+  e->structuredLocation = rare.structuredLocation;
   e->availability = c.availability;
   e->status = c.status;
-  if (c.organizer) e->organizer = withCurrentUser(*c.organizer, *calendar);
-  for (const Participant& p : c.attendees) e->attendees.append(withCurrentUser(p, *calendar));
-  e->travelTime = c.travelTime;
-  e->travelStartLocation = c.travelStart;
-  e->travelRouting = c.routing;
+  if (rare.organizer) e->organizer = withCurrentUser(*rare.organizer, *calendar);
+  for (const Participant& p : rare.attendees) e->attendees.append(withCurrentUser(p, *calendar));
+  e->travelTime = rare.travelTime;
+  e->travelStartLocation = rare.travelStart;
+  e->travelRouting = rare.routing;
   e->privacyLevel = c.privacyLevel;
   return e;
 }
@@ -100,11 +101,12 @@ ReminderPtr makeReminder(const FileRecord& r, const CalendarPtr& calendar) {
   auto m = std::make_shared<Reminder>();
   const ComponentData& c = r.components[0];
   fillItem(*m, r, c, calendar);
-  m->priority = c.priority;
-  m->isCompleted = c.completed;
-  m->completionDate = c.completionDate;
-  m->startDateComponents = c.startComponents;
-  m->dueDateComponents = c.dueComponents;
+  const ComponentData::Rare& rare = c.rare();
+  m->priority = rare.priority;
+  m->isCompleted = rare.completed;
+  m->completionDate = rare.completionDate;
+  m->startDateComponents = rare.startComponents;
+  m->dueDateComponents = rare.dueComponents;
   return m;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <mutex>
 
 #include "platform/calendarstore/internal.h"
 
@@ -52,6 +53,24 @@ QByteArray valueString(icalproperty* prop) {
   QByteArray out(s ? s : "");
   free(s);
   return out;
+}
+
+// Series that repeat alike share one copy of their rule (the library's form takes 2.9 KB), as
+// long as one of them uses it; the same text always reads as the same rule.
+std::shared_ptr<const icalrecurrencetype> sharedRule(const QByteArray& text, const icalrecurrencetype& rule) {
+  static std::mutex mutex;
+  static QHash<QByteArray, std::weak_ptr<const icalrecurrencetype>> rules;
+  static qsizetype pruneAt = 64;
+  const std::lock_guard lock(mutex);
+  std::weak_ptr<const icalrecurrencetype>& slot = rules[text];
+  if (auto kept = slot.lock()) return kept;
+  auto made = std::make_shared<const icalrecurrencetype>(rule);
+  slot = made;
+  if (rules.size() >= pruneAt) {
+    rules.removeIf([](const auto& entry) { return entry.value().expired(); });
+    pruneAt = std::max<qsizetype>(64, rules.size() * 2);
+  }
+  return made;
 }
 
 icalproperty* findX(icalcomponent* comp, const char* name) {
@@ -406,7 +425,7 @@ class FileParser {
           break;
         case ICAL_DUE_PROPERTY:
           d.due = timeOf(p, writtenTime(p));
-          d.dueComponents = components(p, writtenTime(p));
+          d.rareToFill().dueComponents = components(p, writtenTime(p));
           break;
         case ICAL_DURATION_PROPERTY: {
           const icaldurationtype dur = icalproperty_get_duration(p);
@@ -418,13 +437,14 @@ class FileParser {
         }
         case ICAL_RRULE_PROPERTY: {
           const icalrecurrencetype r = icalproperty_get_rrule(p);
-          auto rule = RecurrenceRule::fromRRule(QString::fromUtf8(valueString(p)),
+          const QByteArray text = valueString(p);
+          auto rule = RecurrenceRule::fromRRule(QString::fromUtf8(text),
                                                 d.start.zone ? d.start.zone->qtZone() : QTimeZone());
           if (r.freq == ICAL_NO_RECURRENCE || !rule) {
             warn("invalid RRULE, read as a single item");
             break;
           }
-          d.rules.push_back({std::make_shared<const icalrecurrencetype>(r), *rule});
+          d.rules.push_back({sharedRule(text, r), *rule});
           d.publicRules.append(*rule);
           break;
         }
@@ -461,17 +481,17 @@ class FileParser {
               d.status = EventStatus::Canceled;
               break;
             case ICAL_STATUS_COMPLETED:
-              d.completed = true;
+              d.rareToFill().completed = true;
               break;
             default:
               break;
           }
           break;
         case ICAL_ORGANIZER_PROPERTY:
-          d.organizer = participant(p);
+          d.rareToFill().organizer = participant(p);
           break;
         case ICAL_ATTENDEE_PROPERTY:
-          d.attendees.append(participant(p));
+          d.rareToFill().attendees.append(participant(p));
           break;
         case ICAL_CREATED_PROPERTY:
           d.created = utcDate(p, writtenTime(p));
@@ -485,25 +505,26 @@ class FileParser {
           break;
         }
         case ICAL_PRIORITY_PROPERTY:
-          d.priority = qBound(0, icalproperty_get_priority(p), 9);
+          d.rareToFill().priority = qBound(0, icalproperty_get_priority(p), 9);
           break;
         case ICAL_COMPLETED_PROPERTY:
-          d.completionDate = utcDate(p, writtenTime(p));
-          d.completed = true;
+          d.rareToFill().completionDate = utcDate(p, writtenTime(p));
+          d.rareToFill().completed = true;
           break;
         case ICAL_X_PROPERTY: {
           const char* name = icalproperty_get_x_name(p);
           if (qstricmp(name, "X-APPLE-STRUCTURED-LOCATION") == 0) {
-            d.structuredLocation = structuredLocation(p);
+            d.rareToFill().structuredLocation = structuredLocation(p);
           } else if (qstricmp(name, "X-APPLE-TRAVEL-START") == 0) {
-            d.travelStart = structuredLocation(p);
+            d.rareToFill().travelStart = structuredLocation(p);
             QByteArray routing = paramValue(p, "X-APPLE-ROUTING");
             if (routing.isEmpty() && nextRouting_ < routings_.size()) routing = routings_[nextRouting_];
             ++nextRouting_;
-            d.routing = QString::fromUtf8(routing).toUpper();
+            d.rareToFill().routing = QString::fromUtf8(routing).toUpper();
           } else if (qstricmp(name, "X-APPLE-TRAVEL-DURATION") == 0) {
             const icaldurationtype dur = icaldurationtype_from_string(valueString(p).constData());
-            if (!icaldurationtype_is_bad_duration(dur)) d.travelTime = qMax(0, icaldurationtype_as_int(dur));
+            if (!icaldurationtype_is_bad_duration(dur))
+              d.rareToFill().travelTime = qMax(0, icaldurationtype_as_int(dur));
           } else if (qstricmp(name, "X-MICROSOFT-CDO-BUSYSTATUS") == 0) {
             const QByteArray v = valueString(p).toUpper();
             if (v == "FREE")
@@ -522,7 +543,7 @@ class FileParser {
       }
     }
     if (!d.isTodo) normaliseEventTimes(d);
-    if (d.isTodo && startProp) d.startComponents = components(startProp, writtenTime(startProp));
+    if (d.isTodo && startProp) d.rareToFill().startComponents = components(startProp, writtenTime(startProp));
     d.alarms = alarms(comp, d.duration);
     return true;
   }

@@ -296,17 +296,18 @@ using SnapshotPtr = std::shared_ptr<const Snapshot>;
 
 bool reminderMatches(const FileRecord& r, const ReminderPredicate& p, const Zone& user) {
   const ComponentData& c = r.components[0];
+  const ComponentData::Rare& rare = c.rare();
   switch (p.kind) {
     case ReminderPredicate::Kind::All:
       return true;
     case ReminderPredicate::Kind::Completed: {
-      if (!c.completed) return false;
+      if (!rare.completed) return false;
       if (!p.start && !p.end) return true;
-      if (!c.completionDate) return false;
-      return (!p.start || *c.completionDate >= *p.start) && (!p.end || *c.completionDate < *p.end);
+      if (!rare.completionDate) return false;
+      return (!p.start || *rare.completionDate >= *p.start) && (!p.end || *rare.completionDate < *p.end);
     }
     case ReminderPredicate::Kind::Incomplete: {
-      if (c.completed) return false;
+      if (rare.completed) return false;
       if (!p.start && !p.end) return true;
       if (!c.due.valid) return false;
       const Date due = static_cast<Date>(c.due.utc(user));

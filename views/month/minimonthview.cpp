@@ -44,9 +44,13 @@ void MiniMonthView::setDate(foundation::Date date) {
   endDate = VMCalendar::shared().autoupdatingCalendar().addingDays(*startDate, 41);
   look_ = minimonth::Look::fromSettings();
   layoutGrid();
-  // A refresh sets the same date again: the bars stand. Otherwise the items kept are those of
-  // the page shown before.
-  if (shown != std::tuple(startDate, selectedDate, look_, size()) || !appointments) relayoutItems();
+  // A refresh sets the same date again: the bars stand. Otherwise the page is laid out with the
+  // items it has (those of the period shown before) when it is painted or asked, unless the
+  // period's own records come first.
+  if (shown != std::tuple(startDate, selectedDate, look_, size()) || !appointments) {
+    stale_ = true;
+    update();
+  }
 }
 
 void MiniMonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> records) {
