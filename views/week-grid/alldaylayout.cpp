@@ -50,8 +50,9 @@ AllDayLayout layoutAllDayWeek(const QList<VMAppointmentPtr>& items, Date weekSta
   for (const VMAppointmentPtr& ptr : items) {
     const VMAppointment* a = ptr.get();
     if (!a || a->isMultidayCopy || !hasAllDates(*a)) continue;
-    if (!dynamic_cast<const VMEvent*>(a) && !dynamic_cast<const VMReminder*>(a)) continue;
+    // The week first: most items of a loaded window lie outside it.
     if (!(*a->endDateInterval > weekStart && *a->startDateInterval < weekEnd)) continue;
+    if (!dynamic_cast<const VMEvent*>(a) && !dynamic_cast<const VMReminder*>(a)) continue;
     // A timed item within one day shows in the grid only; no zone lookups for the many.
     if (!a->allDay && *a->normalizedStartDateInterval == *a->normalizedEndDateInterval) continue;
     const int n = spanDays(*a, calendar);

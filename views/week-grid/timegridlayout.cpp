@@ -245,6 +245,9 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
   for (const VMAppointmentPtr& ptr : items) {
     VMAppointment* item = ptr.get();
     if (!item || !hasAllDates(*item) || item->allDay) continue;
+    // Outside the range for either kind (the tests below say which): most items of a loaded
+    // window are, and this needs no cast.
+    if (*item->startDateInterval >= rangeEnd || *item->endDateInterval < rangeStart) continue;
     GridPiece piece;
     piece.item = item;
     Date start = 0, end = 0;
