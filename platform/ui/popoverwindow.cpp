@@ -57,6 +57,12 @@ QPoint PopoverWindow::placement(const QRect& anchor, const QSize& size, const QR
 }
 
 void PopoverWindow::showRelativeTo(std::optional<QRect> anchor) {
+  // The content is told before it shows, at the size it will show at: its layout depends on it.
+  resize(contentSize_);
+  if (QLayout* column = layout()) {
+    column->invalidate();
+    column->activate();
+  }
   if (delegate_) delegate_->popoverWillShow();
   const QRect where = anchor.value_or(QRect(QCursor::pos(), QSize(1, 1)));
   QScreen* screen = QGuiApplication::screenAt(where.center());

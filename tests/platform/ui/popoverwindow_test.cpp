@@ -38,7 +38,11 @@ class Content : public QLabel, public ui::PopoverDelegate {
   bool keepOpen = false;
   int willShow = 0;
   int didClose = 0;
-  void popoverWillShow() override { ++willShow; }
+  QSize sizeWhenTold;
+  void popoverWillShow() override {
+    ++willShow;
+    sizeWhenTold = size();
+  }
   bool popoverShouldClose() override { return !keepOpen; }
   void popoverDidClose() override { ++didClose; }
 };
@@ -56,6 +60,7 @@ TEST(PopoverWindow, showsItsContentAtTheStoredSizeAndTellsTheDelegate) {
   EXPECT_TRUE(popover.isShown());
   EXPECT_EQ(popover.size(), QSize(400, 500));
   EXPECT_EQ(content->willShow, 1);
+  EXPECT_EQ(content->sizeWhenTold, QSize(400, 500)) << "told at the size it shows at, the first time too";
   EXPECT_EQ(content->parentWidget(), &popover);
 
   content->keepOpen = true;
