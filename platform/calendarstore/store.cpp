@@ -383,7 +383,7 @@ class Store::Impl {
             else
               dirty_[folder].insert(name);
           }
-          changeSeen(finished);
+          changeSeen(folder, name, finished);
         }) {
     debounce_.setSingleShot(true);
     debounce_.setTimerType(Qt::PreciseTimer);
@@ -455,6 +455,7 @@ class Store::Impl {
       all = everything_;
       everything_ = false;
     }
+    lastNames_ = names;
     rescanInBackground(all, std::move(names));
   }
 
@@ -596,14 +597,15 @@ class Store::Impl {
 
   // Another program's change is read once it has been quiet for a while (a write, and a rename
   // after it, come as a burst of events): briefly after a change told complete (a file closed
-  // or renamed into place), longer after one that may go on. A batch that starts right after the
-  // last one was taken in belongs to a run of writes (a sync): such batches come at most every
-  // `spacing_`. None waits longer than `longest_` after its first event, so that a tool writing
-  // many files in a row is read in a few batches as it goes.
-  void changeSeen(bool finished) {
+  // or renamed into place), longer after one that may go on. A batch that starts with another
+  // file right after the last batch was taken in belongs to a run of writes (a sync): such
+  // batches come at most every `spacing_`. None waits longer than `longest_` after its first
+  // event, so that a tool writing many files in a row is read in a few batches as it goes.
+  void changeSeen(const QString& folder, const QString& name, bool finished) {
     if (!batchStarted_.isValid()) {
       batchStarted_.start();
-      inRun_ = lastBatch_.isValid() && lastBatch_.elapsed() < kRunGap;
+      inRun_ =
+          lastBatch_.isValid() && lastBatch_.elapsed() < kRunGap && !lastNames_.value(folder).contains(name);
     }
     qint64 wait = finished ? finishedQuiet_ : quiet_;
     if (inRun_) wait = std::max(wait, spacing_ - lastBatch_.elapsed());
@@ -622,7 +624,8 @@ class Store::Impl {
   QTimer debounce_;
   QElapsedTimer batchStarted_;  // since the batch's first event; invalid while none is waiting
   QElapsedTimer lastBatch_;     // since the last batch was taken in
-  bool inRun_ = false;          // the waiting batch started right after the last one
+  bool inRun_ = false;          // the waiting batch started with another file right after the last one
+  QHash<QString, QSet<QString>> lastNames_;  // what the last batch named
   int quiet_ = kQuietWait, finishedQuiet_ = kFinishedWait, spacing_ = kSpacing, longest_ = kLongestWait;
   FolderWatcher watcher_;
 
