@@ -1,6 +1,7 @@
 #include "model/vmappointment.h"
 
 #include <algorithm>
+#include <array>
 
 #include "model/colorhelpers.h"
 #include "model/colortag.h"
@@ -28,6 +29,30 @@ void VMAppointment::applyRecordColor(const QString& notes, const calendarstore::
     color = calendar->color;
   }
 
+  // Loads colour thousands of records from a handful of colours: each thread keeps the shades
+  // of the last colours it worked out.
+  struct Shades {
+    QColor from, color, darker, lighter;
+    bool dark = false;
+  };
+  thread_local std::array<Shades, 4> kept;
+  thread_local size_t nextToFill = 0;
+  for (const Shades& k : kept) {
+    if (k.from.isValid() && k.from == color && k.from.spec() == color.spec()) {
+      color = k.color;
+      colorIsDark = k.dark;
+      darkerColor = k.darker;
+      lighterColor = k.lighter;
+      return;
+    }
+  }
+  const QColor from = color;
+  applyShades();
+  kept[nextToFill] = {from, color, darkerColor, lighterColor, colorIsDark};
+  nextToFill = (nextToFill + 1) % kept.size();
+}
+
+void VMAppointment::applyShades() {
   // A CMYK colour has five components and no luminance here: never dark, never replaced.
   colorIsDark = false;
   if (color.spec() != QColor::Cmyk && color.isValid()) {

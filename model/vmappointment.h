@@ -50,6 +50,10 @@ class VMAppointment {
   // The record colour: the notes' colour tag, else the calendar's colour (else the colour
   // stays), then the dark flag and the two shades.
   void applyRecordColor(const QString& notes, const calendarstore::Calendar* calendar);
+
+ private:
+  // The dark flag and the two shades of `color`.
+  void applyShades();
 };
 
 using VMAppointmentPtr = std::shared_ptr<VMAppointment>;

@@ -200,18 +200,29 @@ Date Calendar::date(const DateComponents& c) const {
 }
 
 Date Calendar::startOfDay(Date date) const {
-  // Loads ask for the days of thousands of items in a row, most of them on the same few
-  // days: each thread keeps the last day it found.
+  // Loads ask for the days of thousands of items in a row, spread over a few months: each
+  // thread keeps the days it found, by the day (counted in UTC) they were asked about.
   struct Day {
-    QTimeZone zone;
     Date start = 1, next = 0;
   };
-  thread_local Day last;
-  if (date >= last.start && date < last.next && zone_ == last.zone) return last.start;
+  struct Days {
+    QTimeZone zone;
+    std::array<Day, 256> byUtcDay;
+  };
+  thread_local Days kept;
+  Day* slot = nullptr;
+  if (std::isfinite(date) && std::abs(date) < 1e12) {
+    if (!(zone_ == kept.zone)) {
+      kept.zone = zone_;
+      kept.byUtcDay.fill({});
+    }
+    slot = &kept.byUtcDay[static_cast<size_t>(static_cast<qint64>(std::floor(date / kSecondsPerDay)) & 255)];
+    if (date >= slot->start && date < slot->next) return slot->start;
+  }
   const QDate day = toLocal(zone_, date).date();
   const Date start = static_cast<Date>(toUtc(zone_, localMidnight(day)));
   const Date next = static_cast<Date>(toUtc(zone_, localMidnight(day.addDays(1))));
-  if (date >= start && date < next) last = {zone_, start, next};
+  if (slot && date >= start && date < next) *slot = {start, next};
   return start;
 }
 

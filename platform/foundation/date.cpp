@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <mutex>
 
 namespace foundation {
@@ -28,13 +29,21 @@ std::atomic<bool> nowFixed{false};
 // file), and date code asks all the time, from many threads at once. Each thread
 // keeps its own answer for a few seconds, built from the zone's id (the locale's
 // name), so that threads share neither a lock nor a reference count.
+// A clock read on every date operation: the coarse one costs a fraction of the precise one, and
+// a few milliseconds either way do not matter to an answer kept for seconds.
+qint64 coarseMilliseconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 template <typename T>
 class CurrentValue {
  public:
   using Read = T (*)();
   const T& get(Read system, std::optional<T> Overrides::*override, T (*own)(const T&)) {
     const quint64 version = overridesVersion.load(std::memory_order_acquire);
-    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 nowMs = coarseMilliseconds();
     if (!value_ || version != version_ || nowMs - readAt_ > 5000 || nowMs < readAt_) {
       std::optional<T> fixed;
       {

@@ -92,21 +92,25 @@ TEST(VMAppointment, darkFlagAndShadesFollowTheColour) {
       {"dark grey is lifted", QColor::fromHsvF(0, 0, 0.4f), false, 0, 0.55f},
       {"dark red pales", QColor::fromHsvF(0, 1, 0.4f), true, 0.3f, 0.4f},
   };
-  for (const Case& c : cases) {
-    const VMAppointment record = coloured(c.calendar);
-    const Shades color = shadesOf(record.color), darker = shadesOf(record.darkerColor),
-                 lighter = shadesOf(record.lighterColor);
-    EXPECT_EQ(record.colorIsDark, c.dark) << c.name;
-    EXPECT_NEAR(darker.brightness, color.brightness * 0.5f, 1e-3) << c.name;
-    EXPECT_NEAR(darker.saturation, color.saturation, 1e-3) << c.name;
-    EXPECT_NEAR(lighter.saturation, c.lighterSaturation, 1e-3) << c.name;
-    EXPECT_NEAR(lighter.brightness, c.lighterBrightness, 1e-3) << c.name;
+  // Twice: the second time from the shades the thread kept.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : cases) {
+      const VMAppointment record = coloured(c.calendar);
+      const Shades color = shadesOf(record.color), darker = shadesOf(record.darkerColor),
+                   lighter = shadesOf(record.lighterColor);
+      EXPECT_EQ(record.colorIsDark, c.dark) << c.name;
+      EXPECT_NEAR(darker.brightness, color.brightness * 0.5f, 1e-3) << c.name;
+      EXPECT_NEAR(darker.saturation, color.saturation, 1e-3) << c.name;
+      EXPECT_NEAR(lighter.saturation, c.lighterSaturation, 1e-3) << c.name;
+      EXPECT_NEAR(lighter.brightness, c.lighterBrightness, 1e-3) << c.name;
+    }
   }
   EXPECT_EQ(coloured(Qt::white).color, QColor::fromRgbF(0.95f, 0.95f, 0.95f));
 }
 
 TEST(VMAppointment, cmykColoursAreNeverDarkButStillGetShades) {
   const QColor cmykBlack = QColor::fromCmykF(0, 0, 0, 1);
+  EXPECT_TRUE(coloured(Qt::black).colorIsDark);  // the same black, kept as RGB, is no answer here
   const VMAppointment record = coloured(cmykBlack);
   EXPECT_FALSE(record.colorIsDark);
   EXPECT_EQ(record.color, cmykBlack);

@@ -295,4 +295,16 @@ TEST(Calendar, keptOffsetsAndDaysAgreeWithTheZoneData) {
     ASSERT_EQ(calendar.startOfDay(d), fromDateTime(QDateTime(local.date(), QTime(0, 0), zone)))
         << shown(d, zone.id());
   }
+  // One zone at a time, so that the days kept from earlier moments are asked again.
+  for (const char* name : zones) {
+    const QTimeZone zone(name);
+    const Calendar calendar(zone, QLocale("en_US"));
+    for (int round = 0; round < 2; ++round) {
+      for (const Date d : moments) {
+        ASSERT_EQ(calendar.startOfDay(d),
+                  fromDateTime(QDateTime(toDateTime(d, zone).date(), QTime(0, 0), zone)))
+            << shown(d, name);
+      }
+    }
+  }
 }
