@@ -81,17 +81,25 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
   void setAppointments(const QList<VMAppointmentPtr>& appointments, Date date, ViewType layout, bool scroll) {
     if (!this->loaded()) return;
     Page* middle = this->pages_[1];
+    // Each page gets its own period's records, with a day's margin on either side for what
+    // reaches across a period's edge (travel time, an item ending after midnight).
+    const auto own = [&](int page) {
+      return recordsOverlapping(appointments, dates::addingDays(neighbour(date, page - 1), -1),
+                                dates::addingDays(neighbour(date, page), 1));
+    };
+    const QList<VMAppointmentPtr> previous = own(0), shown = swiped ? QList<VMAppointmentPtr>() : own(1),
+                                  next = own(2);
     if (!swiped) {
-      middle->allDayScrollView->update(appointments, date, layout);
+      middle->allDayScrollView->update(shown, date, layout);
       middle->layoutSubtreeIfNeeded();
     }
-    this->pages_[0]->allDayScrollView->update(appointments, neighbour(date, -1), layout);
-    this->pages_[2]->allDayScrollView->update(appointments, neighbour(date, 1), layout);
+    this->pages_[0]->allDayScrollView->update(previous, neighbour(date, -1), layout);
+    this->pages_[2]->allDayScrollView->update(next, neighbour(date, 1), layout);
     this->pages_[0]->layoutSubtreeIfNeeded();
     this->pages_[2]->layoutSubtreeIfNeeded();
-    if (!swiped) middle->gridScrollView->setAppointments(appointments, scroll);
-    this->pages_[0]->gridScrollView->setAppointments(appointments, scroll);
-    this->pages_[2]->gridScrollView->setAppointments(appointments, scroll);
+    if (!swiped) middle->gridScrollView->setAppointments(shown, scroll);
+    this->pages_[0]->gridScrollView->setAppointments(previous, scroll);
+    this->pages_[2]->gridScrollView->setAppointments(next, scroll);
     if (swiped) middle->gridScrollView->scrollToFirstItem();
     swiped = false;
   }
