@@ -73,11 +73,6 @@ bool pastEventPrecedes(const std::shared_ptr<VMEvent>& a, const std::shared_ptr<
   return pastEventPrecedes(*a, *b);
 }
 
-void copyInParts(qsizetype count, const std::function<void(qsizetype, qsizetype)>& part) {
-  foundation::dispatch::concurrentRanges(count, 2048,
-                                         [&](size_t, qsizetype first, qsizetype last) { part(first, last); });
-}
-
 std::vector<qsizetype> displayOrder(
     qsizetype count, const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf) {
   std::vector<DisplayOrderKeys> keys(static_cast<size_t>(count));

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/dispatch.h"
+
 class VMAppointment;
 class VMEvent;
 
@@ -39,9 +41,6 @@ bool displayOrderPrecedes(const DisplayOrderKeys& a, const DisplayOrderKeys& b);
 std::vector<qsizetype> displayOrder(
     qsizetype count, const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf);
 
-// Runs part(first, last) over [0, count) in parts on several threads.
-void copyInParts(qsizetype count, const std::function<void(qsizetype, qsizetype)>& part);
-
 // Sorts records by appointmentPrecedes, stably. A month's thousands of records are compared
 // by their keys, read out once rather than at every comparison, and sorted in parts on
 // several threads, then merged.
@@ -67,7 +66,7 @@ QList<std::shared_ptr<VMAppointment>> inDisplayOrder(const QList<std::shared_ptr
       });
   QList<std::shared_ptr<VMAppointment>> sorted(records.size());
   std::shared_ptr<VMAppointment>* out = sorted.data();
-  copyInParts(records.size(), [&](qsizetype first, qsizetype last) {
+  foundation::dispatch::concurrentRanges(records.size(), 2048, [&](size_t, qsizetype first, qsizetype last) {
     for (qsizetype i = first; i < last; ++i) out[i] = records[order[size_t(i)]];
   });
   return sorted;

@@ -73,3 +73,25 @@ void VMAppointment::applyShades() {
   lighterColor =
       (s < 0.01f && v < 0.55f) ? QColor::fromHsvF(h, s, 0.55f, a) : QColor::fromHsvF(h, s * 0.3f, v, a);
 }
+
+QList<VMAppointmentPtr> recordsOverlapping(const QList<VMAppointmentPtr>& records, foundation::Date from,
+                                           foundation::Date to) {
+  QList<VMAppointmentPtr> within;
+  within.reserve(records.size() / 2);
+  constexpr qsizetype ahead = 16;
+  for (qsizetype i = 0; i < records.size(); ++i) {
+    // The dates lie in a record's first two cache lines; the records lie all over memory.
+    if (i + ahead < records.size()) {
+      const char* next = reinterpret_cast<const char*>(records[i + ahead].get());
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+    }
+    const VMAppointment* record = records[i].get();
+    if (record && record->startDateInterval && record->endDateInterval &&
+        (*record->startDateInterval >= to ||
+         std::max(*record->startDateInterval, *record->endDateInterval) < from))
+      continue;
+    within.append(records[i]);
+  }
+  return within;
+}

@@ -57,3 +57,8 @@ class VMAppointment {
 };
 
 using VMAppointmentPtr = std::shared_ptr<VMAppointment>;
+
+// The records that may show in [from, to), judged by their own dates alone (a record without
+// dates stays), in their order: each page of a busy window takes only its own period's share.
+QList<VMAppointmentPtr> recordsOverlapping(const QList<VMAppointmentPtr>& records, foundation::Date from,
+                                           foundation::Date to);

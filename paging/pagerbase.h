@@ -17,11 +17,6 @@ namespace paging {
 
 using Appointments = std::optional<QList<VMAppointmentPtr>>;
 
-// The records that may show in [from, to), judged by their own dates alone (a record without
-// dates stays), in their order. Each page of a busy window gets only its own period's share.
-QList<VMAppointmentPtr> recordsOverlapping(const QList<VMAppointmentPtr>& records, foundation::Date from,
-                                           foundation::Date to);
-
 // What every pager shares: three pages of one class loaded from one layout, the
 // delegate that hears the steps, and the strip they slide in.
 template <class Page, class Delegate>

@@ -84,8 +84,8 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
     // Each page gets its own period's records, with a day's margin on either side for what
     // reaches across a period's edge (travel time, an item ending after midnight).
     const auto own = [&](int page) {
-      return recordsOverlapping(appointments, dates::addingDays(neighbour(date, page - 1), -1),
-                                dates::addingDays(neighbour(date, page), 1));
+      return ::recordsOverlapping(appointments, dates::addingDays(neighbour(date, page - 1), -1),
+                                  dates::addingDays(neighbour(date, page), 1));
     };
     const QList<VMAppointmentPtr> previous = own(0), shown = swiped ? QList<VMAppointmentPtr>() : own(1),
                                   next = own(2);

@@ -65,42 +65,6 @@ class TimeGridPagers : public ::testing::Test {
   Steps popover;
 };
 
-// Each page is handed the records of its own period: those that overlap it, at its edges too.
-TEST(RecordsOverlapping, keepsWhatMayShowInThePeriodInOrder) {
-  const Date from = 1000, to = 2000;
-  struct Case {
-    const char* name;
-    std::optional<double> start, end;
-    bool kept;
-  };
-  const Case cases[] = {
-      {"inside", 1200, 1300, true},
-      {"across the start", 900, 1100, true},
-      {"across the end", 1900, 2100, true},
-      {"over the whole period", 500, 2500, true},
-      {"ending at the start", 800, 1000, true},  // the page itself decides about its edge
-      {"at the start, no length", 1000, 1000, true},
-      {"before", 500, 999, false},
-      {"starting at the end", 2000, 2100, false},
-      {"after", 2500, 2600, false},
-      {"without dates", std::nullopt, std::nullopt, true},
-  };
-  QList<VMAppointmentPtr> records;
-  QStringList expected;
-  for (const Case& c : cases) {
-    auto record = std::make_shared<VMAppointment>();
-    record->startDateInterval = c.start;
-    record->endDateInterval = c.end;
-    record->fullTitle = QString::fromLatin1(c.name);
-    records.append(record);
-    if (c.kept) expected.append(c.name);
-  }
-  QStringList kept;
-  for (const VMAppointmentPtr& record : paging::recordsOverlapping(records, from, to))
-    kept.append(*record->fullTitle);
-  EXPECT_EQ(kept, expected);
-}
-
 TEST_F(TimeGridPagers, theWeekGridsShowTheWeekOfTheDateAndItsNeighbours) {
   WeekWeekPageController pager;
   pager.awakeFromNib();

@@ -315,6 +315,9 @@ namespace {
 class PopoverOnScreen : public PopoverController {
  protected:
   PopoverViewController& makeReal() {
+    // The hours the first launch writes: unset, the grids would show a single hour.
+    set("dayStartsAt", qint64(0));
+    set("dayEndsAt", qint64(24));
     open();
     manager->observeStoreChanges(false);
     controller = std::make_unique<PopoverViewController>(std::make_unique<MainViewLayouts>(), *manager);

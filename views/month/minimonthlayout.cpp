@@ -34,7 +34,7 @@ int dayIndexOf(Date moment, const Grid& grid) {
 }
 
 // The first line of a week row whose columns are all free.
-int firstFreeLine(QList<quint8>& lines, quint8 columns) {
+int firstFreeLine(const QList<quint8>& lines, quint8 columns) {
   int line = 0;
   while (line < lines.size() && (lines[line] & columns)) ++line;
   return line;
@@ -230,12 +230,19 @@ BarLayout::BarLayout(const Grid& grid, Date selectedDate, PressKey pressKey)
       selectedDate_(selectedDate),
       selectedMonth_(VMCalendar::shared().calendar().components(selectedDate).month) {}
 
-std::optional<qreal> BarLayout::place(int row, int column, int count) {
+std::optional<std::pair<int, qreal>> BarLayout::freeLine(int row, quint8 columns) const {
   const Geometry& g = grid_.geometry;
-  const quint8 columns = columnMask(column, count);
   const int line = firstFreeLine(lines_[row], columns);
   const qreal y = g.rowTop(row) + g.dayHeaderHeight + line * (g.eventHeight + 1);
   if (y + g.eventHeight > g.rowBottom(row)) return std::nullopt;
+  return std::pair(line, y);
+}
+
+std::optional<qreal> BarLayout::place(int row, int column, int count) {
+  const quint8 columns = columnMask(column, count);
+  const auto free = freeLine(row, columns);
+  if (!free) return std::nullopt;
+  const auto [line, y] = *free;
   while (lines_[row].size() <= line) lines_[row].append(0);
   lines_[row][line] |= columns;
   return y;
@@ -258,22 +265,18 @@ void BarLayout::mark(qreal x, int row, int column) {
   out_.more.append(more);
 }
 
-bool BarLayout::matters(int first, int last) const {
-  if (!pressKey_.isEmpty() || grid_.days.size() < 43) return true;
-  first = std::max(first, 0);
-  last = std::min(last, 41);
+bool BarLayout::matters(const VMAppointment& record) const {
+  if (!pressKey_.isEmpty() || grid_.days.size() < 43 || record.isReminder ||
+      !record.normalizedStartDateInterval || !record.normalizedEndDateInterval)
+    return true;
+  // By the record's own days: its last one may lie later than its item's (never earlier).
+  const Date firstDay = *record.normalizedStartDateInterval;
+  const int first = firstDay < grid_.days.first().start ? 0 : dayIndexOf(firstDay, grid_);
+  const int last = std::min(dayIndexOf(std::max(firstDay, *record.normalizedEndDateInterval), grid_), 41);
   if (first > last) return true;
-  const Geometry& g = grid_.geometry;
-  for (int cell = first; cell <= last; cell = 7 * (cell / 7 + 1)) {
-    const int row = cell / 7;
-    if (!marked_[cell]) return true;
-    // A line is free for the cell when it is past the lines used or its column is clear there.
-    const quint8 column = columnMask(cell % 7, 1);
-    int line = 0;
-    while (line < lines_[row].size() && (lines_[row][line] & column)) ++line;
-    const qreal y = g.rowTop(row) + g.dayHeaderHeight + line * (g.eventHeight + 1);
-    if (y + g.eventHeight <= g.rowBottom(row)) return true;
-  }
+  // Each week row it covers starts at a cell where it would have to go.
+  for (int cell = first; cell <= last; cell = 7 * (cell / 7 + 1))
+    if (!marked_[cell] || freeLine(cell / 7, columnMask(cell % 7, 1))) return true;
   return false;
 }
 
@@ -318,8 +321,6 @@ void BarLayout::add(const Item& item, qsizetype index) {
                                          : QRectF(1, g.rowTop(row) + 3, g.dayWidth, g.dayHeaderHeight));
   }
 }
-
-int BarLayout::dayIndex(Date day) const { return dayIndexOf(day, grid_); }
 
 Bars layoutBars(const QList<Item>& items, const Grid& grid, Date selectedDate, const PressKey& pressKey) {
   BarLayout layout(grid, selectedDate, pressKey);

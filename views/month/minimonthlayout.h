@@ -86,7 +86,6 @@ enum class Fill { None, Rounded, Faint, Hatched };
 // Which text colour and decoration a title or mark takes.
 enum class TextLook { Normal, Past, OtherMonth, Canceled, SelectedDay };
 
-// A record as the bars need it: its dates (a dragged item's proposed ones) and its looks.
 // Every occurrence of one item is pressed together: they share their kind and identifier.
 struct PressKey {
   bool isEvent = true;
@@ -95,6 +94,7 @@ struct PressKey {
   friend bool operator==(const PressKey&, const PressKey&) = default;
 };
 
+// A record as the bars need it: its dates (a dragged item's proposed ones) and its looks.
 struct Item {
   VMAppointmentPtr record;
   bool isEvent = true;
@@ -150,16 +150,16 @@ struct Bars {
 class BarLayout {
  public:
   BarLayout(const Grid& grid, Date selectedDate, PressKey pressKey);
-  // Whether an item over page days [first, last] (`last` may lie later than its own last day)
-  // can still change the page: not when the first day of each week row it covers is full and
-  // shows "..." already, unless an item is pressed.
-  bool matters(int first, int last) const;
-  // The page index of the day that starts at `day` (-1 before the page, 42 on after it).
-  int dayIndex(Date day) const;
+  // Whether an event can still change the page: not when the first day of each week row it
+  // covers is full and shows "..." already, unless an item is pressed. Judged by the record's
+  // own dates, before its item is made.
+  bool matters(const VMAppointment& record) const;
   void add(const Item& item, qsizetype index);
   Bars take() { return std::move(out_); }
 
  private:
+  // The first line of a week row free in `columns`, and its top, when it fits in the row.
+  std::optional<std::pair<int, qreal>> freeLine(int row, quint8 columns) const;
   std::optional<qreal> place(int row, int column, int count);
   void mark(qreal x, int row, int column);
 

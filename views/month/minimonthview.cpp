@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr qsizetype kPrefetch = 16;
-
 bool hasGeoLocation(const VMEventPtr& event, const VMReminderPtr& reminder) {
   if (event && event->event)
     return event->event->structuredLocation && event->event->structuredLocation->geoLocation;
@@ -47,7 +45,7 @@ void MiniMonthView::setDate(foundation::Date date) {
   // A refresh sets the same date again: the bars stand. Otherwise the page is laid out with the
   // items it has (those of the period shown before) when it is painted or asked, unless the
   // period's own records come first.
-  if (shown != std::tuple(startDate, selectedDate, look_, size()) || !appointments) {
+  if (shown != std::tuple(startDate, selectedDate, look_, size())) {
     stale_ = true;
     update();
   }
@@ -139,46 +137,19 @@ void MiniMonthView::layoutItems() {
   // The records cover all three pages of the pager and more; only this page's are laid out,
   // judged by the record's own dates before its item is looked at.
   const bool paged = grid_.days.size() >= 43 && selectedDate;
-  const foundation::Date pageStart = paged ? grid_.days.first().start : 0;
-  const foundation::Date pageEnd = paged ? grid_.days[42].start : 0;
-  const auto shown = [&](const VMAppointment& record) {
-    if (!paged || !record.startDateInterval || !record.endDateInterval) return true;
-    return *record.startDateInterval < pageEnd &&
-           std::max(*record.startDateInterval, *record.endDateInterval) >= pageStart;
-  };
-  std::vector<const VMAppointmentPtr*> onPage;
-  if (appointments) {
-    // Tens of thousands of records lie scattered in memory; fetching a few ahead keeps the
-    // walk from waiting on each one in turn.
-    const QList<VMAppointmentPtr>& records = *appointments;
-    onPage.reserve(size_t(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i) {
-      if (i + kPrefetch < records.size()) {
-        // The flags and dates fill the record's first two cache lines.
-        const char* ahead = reinterpret_cast<const char*>(records[i + kPrefetch].get());
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
-      }
-      if (records[i] && shown(*records[i])) onPage.push_back(&records[i]);
-    }
-  }
-  items_.reserve(qsizetype(onPage.size()));
+  const QList<VMAppointmentPtr> onPage =
+      !appointments ? QList<VMAppointmentPtr>()
+      : paged       ? recordsOverlapping(*appointments, grid_.days.first().start, grid_.days[42].start)
+                    : *appointments;
+  items_.reserve(onPage.size());
   // While nothing is held, the bars are placed as the items are made, and an event whose
   // days are full already is passed over without being made: a busy day has hundreds.
   std::optional<minimonth::BarLayout> layout;
   if (paged && !drag_.holds()) layout.emplace(grid_, *selectedDate, minimonth::PressKey{});
-  for (size_t i = 0; i < onPage.size(); ++i) {
-    const VMAppointment& record = **onPage[i];
-    if (layout && !record.isReminder && record.normalizedStartDateInterval &&
-        record.normalizedEndDateInterval &&
-        !layout->matters(*record.normalizedStartDateInterval < pageStart
-                             ? 0
-                             : layout->dayIndex(*record.normalizedStartDateInterval),
-                         layout->dayIndex(std::max(*record.normalizedStartDateInterval,
-                                                   *record.normalizedEndDateInterval))))
-      continue;
-    if (std::optional<minimonth::Item> item =
-            minimonth::itemFor(*onPage[i], look_, clock, std::nullopt, false)) {
+  for (const VMAppointmentPtr& shown : onPage) {
+    if (!shown) continue;
+    if (layout && !layout->matters(*shown)) continue;
+    if (std::optional<minimonth::Item> item = minimonth::itemFor(shown, look_, clock, std::nullopt, false)) {
       if (layout) layout->add(*item, items_.size());
       items_.append(std::move(*item));
     }
