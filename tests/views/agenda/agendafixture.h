@@ -19,6 +19,8 @@
 #include "model/vmcalendar.h"
 #include "platform/foundation/dispatch.h"
 #include "tests/support/environment.h"
+#include "tests/support/records.h"
+#include "tests/support/settings.h"
 #include "views/agenda/agendaview.h"
 
 namespace agendatest {
@@ -106,24 +108,11 @@ class AgendaPage : public ::testing::Test {
     ThemeManager::shared().update();
   }
 
-  static void set(const char* key, const QVariant& value) {
-    PlistManager::shared().defaults().set(value, key);
-  }
-  static void setTheme(int theme) {
-    set("theme", theme);
-    ThemeManager::shared().update();
-  }
+  static void set(const char* key, const QVariant& value) { testsupport::setDefault(key, value); }
+  static void setTheme(int theme) { testsupport::setTheme(theme); }
 
   static CalendarPtr calendar(const QString& title, QColor color, bool writable = true) {
-    auto source = std::make_shared<calendarstore::Source>();
-    source->title = "Home";
-    auto c = std::make_shared<calendarstore::Calendar>();
-    c->calendarIdentifier = title;
-    c->title = title;
-    c->color = color;
-    c->source = source;
-    c->allowsContentModifications = writable;
-    return c;
+    return testsupport::calendarIn(title, color, writable);
   }
 
   // An all-day event's end is given as its last day; the store reports it one second before

@@ -21,6 +21,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/records.h"
 #include "tests/support/render.h"
+#include "tests/support/settings.h"
 #include "views/day-list/tableview.h"
 
 namespace daylisttest {
@@ -84,13 +85,8 @@ class DayList : public ::testing::Test {
     ThemeManager::shared().update();
   }
 
-  static void set(const char* key, const QVariant& value) {
-    PlistManager::shared().defaults().set(value, key);
-  }
-  static void setTheme(int theme) {
-    set("theme", theme);
-    ThemeManager::shared().update();
-  }
+  static void set(const char* key, const QVariant& value) { testsupport::setDefault(key, value); }
+  static void setTheme(int theme) { testsupport::setTheme(theme); }
 
   static CalendarPtr calendar(const QString& title, QColor color, bool writable = true,
                               calendarstore::SourceType sourceType = calendarstore::SourceType::Local) {

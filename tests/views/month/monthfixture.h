@@ -20,6 +20,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/records.h"
 #include "tests/support/render.h"
+#include "tests/support/settings.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -45,13 +46,8 @@ class Pages : public ::testing::Test {
     ThemeManager::shared().update();
   }
 
-  static void set(const char* key, const QVariant& value) {
-    PlistManager::shared().defaults().set(value, key);
-  }
-  static void setTheme(int theme) {
-    set("theme", theme);
-    ThemeManager::shared().update();
-  }
+  static void set(const char* key, const QVariant& value) { testsupport::setDefault(key, value); }
+  static void setTheme(int theme) { testsupport::setTheme(theme); }
 
   static CalendarPtr calendar(const QString& title, QColor color, bool writable = true) {
     return testsupport::calendarIn(title, color, writable);

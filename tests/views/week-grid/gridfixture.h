@@ -22,6 +22,8 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/formatting.h"
 #include "tests/support/environment.h"
+#include "tests/support/records.h"
+#include "tests/support/settings.h"
 #include "views/day-grid/daygridviewdelegate.h"
 #include "views/week-grid/weekgridviewdelegate.h"
 #include "views/week-grid/weekviewalldaydelegate.h"
@@ -116,24 +118,11 @@ class GridTest : public ::testing::Test {
     ThemeManager::shared().update();
   }
 
-  static void set(const char* key, const QVariant& value) {
-    PlistManager::shared().defaults().set(value, key);
-  }
-  static void setTheme(int theme) {
-    set("theme", theme);
-    ThemeManager::shared().update();
-  }
+  static void set(const char* key, const QVariant& value) { testsupport::setDefault(key, value); }
+  static void setTheme(int theme) { testsupport::setTheme(theme); }
 
   static CalendarPtr calendar(const QString& title, QColor color, bool writable = true) {
-    auto source = std::make_shared<calendarstore::Source>();
-    source->title = "Home";
-    auto calendar = std::make_shared<calendarstore::Calendar>();
-    calendar->calendarIdentifier = title;
-    calendar->title = title;
-    calendar->color = color;
-    calendar->source = source;
-    calendar->allowsContentModifications = writable;
-    return calendar;
+    return testsupport::calendarIn(title, color, writable);
   }
 
   VMEventPtr event(const QString& title, const char* start, const char* end, CalendarPtr in = nullptr,
