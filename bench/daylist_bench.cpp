@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "bench/throwawayhome.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "views/day-list/tableview.h"
@@ -126,12 +127,7 @@ BENCHMARK(BM_Reload)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Settings and attachment folders of a throwaway home.
-  QTemporaryDir home;
-  for (const char* variable :
-       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-    qputenv(variable, home.path().toUtf8());
+  const benchsupport::ThrowawayHome home;
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

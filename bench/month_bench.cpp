@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "bench/throwawayhome.h"
 #include "model/plistmanager.h"
 #include "model/vmcalendar.h"
 #include "model/vmevent.h"
@@ -189,11 +190,7 @@ BENCHMARK(BM_MonthPageDragStep)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  for (const char* variable :
-       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-    qputenv(variable, home.path().toUtf8());
+  const benchsupport::ThrowawayHome home;
   qputenv("TZ", "Europe/Berlin");
   QApplication app(argc, argv);
   foundation::setTimeZoneForTesting(QTimeZone("Europe/Berlin"));

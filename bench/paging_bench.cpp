@@ -7,9 +7,9 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include "agenda/appointmentorder.h"
+#include "bench/throwawayhome.h"
 #include "model/vmevent.h"
 #include "paging/mainviewcontroller.h"
 #include "platform/foundation/calendar.h"
@@ -181,11 +181,7 @@ BENCHMARK(BM_LayoutSwitch)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  for (const char* variable :
-       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-    qputenv(variable, home.path().toUtf8());
+  const benchsupport::ThrowawayHome home;
   QApplication app(argc, argv);
   paging::PagingView::setSlideDurationForTesting(0);
   benchmark::Initialize(&argc, argv);

@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <ctime>
 
 #include "bench/store_generator.h"
+#include "bench/throwawayhome.h"
 #include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/dispatch.h"
@@ -201,11 +201,7 @@ void BM_StoreChangeOnScreen(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  for (const char* variable :
-       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-    qputenv(variable, home.path().toUtf8());
+  const benchsupport::ThrowawayHome home;
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   const std::pair<const char*, void (*)(benchmark::State&)> figures[] = {

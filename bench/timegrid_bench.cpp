@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include "bench/throwawayhome.h"
 #include "model/plistmanager.h"
 #include "model/vmcalendar.h"
 #include "model/vmevent.h"
@@ -196,11 +197,7 @@ BENCHMARK(BM_DayDragStep)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  for (const char* variable :
-       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-    qputenv(variable, home.path().toUtf8());
+  const benchsupport::ThrowawayHome home;
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
