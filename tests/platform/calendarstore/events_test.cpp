@@ -503,8 +503,9 @@ TEST(StoreEvents, aLargeQueryListsEachOccurrenceOnceInOrder) {
     if (i > 0) {
       const Event &a = *all[i - 1], &b = *all[i];
       EXPECT_TRUE(a.startDate < b.startDate || (a.startDate == b.startDate && a.endDate <= b.endDate)) << i;
-      if (a.eventIdentifier == b.eventIdentifier && a.startDate == b.startDate)
+      if (a.eventIdentifier == b.eventIdentifier && a.startDate == b.startDate) {
         EXPECT_LT(a.occurrenceDate, b.occurrenceDate);
+      }
     }
   }
   QSet<QString> byDay;
