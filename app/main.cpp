@@ -6,6 +6,7 @@
 #include "app/appdelegate.h"
 #include "editors/panels/mapservices.h"
 #include "editors/reminder/onelinemaps.h"
+#include "editors/reminder/reminderviewcontroller.h"
 #include "platform/ui/singleinstance.h"
 #include "popover/popoverviewcontroller.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   }
 
   PopoverViewController::registerInterfaces();
+  ReminderViewControllerMac::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
   AppDelegate delegate;
   QObject::connect(&instance, &ui::SingleInstance::linksReceived, &delegate, &AppDelegate::openURLs);
