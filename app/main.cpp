@@ -21,7 +21,11 @@ int main(int argc, char** argv) {
     if (ui::isLinkOfScheme(argument, QStringLiteral("qnby"))) links.append(argument);
 
   ui::SingleInstance instance;
-  if (!instance.listen()) {
+  if (const auto listening = instance.listen(); !listening) {
+    if (listening.error().kind != ui::SingleInstance::ListenError::Kind::AnotherInstance) {
+      qCritical("Quenby cannot start. %s", qPrintable(listening.error().description));
+      return 1;
+    }
     if (ui::SingleInstance::sendToRunning(links)) return 0;
     qCritical("Quenby seems to run already but does not answer on %s",
               qPrintable(ui::SingleInstance::socketPath()));
