@@ -13,11 +13,21 @@
 #include "platform/calendarstore/filesystem.h"
 #include "popover/loadspans.h"
 #include "tests/agenda/agendafixture.h"
+#include "tests/support/privatebus.h"
 
 using agendatest::AgendaStore;
 using storetest::at;
 
 namespace {
+
+// A disk that is full for every write.
+class FullDisk : public calendarstore::FileSystem {
+ public:
+  ssize_t write(int, const char*, size_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
 
 // The popover's side as the shell sees it: what it has loaded and what it was asked to open.
 class Presenter : public ItemPresenter {
@@ -256,15 +266,6 @@ TEST_F(Links, addSavesAOneLineEntryInTheStoreOrOpensAnEmptyPageAndRefusesUnbound
   EXPECT_TRUE(presenter->errors.isEmpty());
 }
 
-// A disk that is full for every write.
-class FullDisk : public calendarstore::FileSystem {
- public:
-  ssize_t write(int, const char*, size_t) override {
-    errno = ENOSPC;
-    return -1;
-  }
-};
-
 TEST_F(Links, anAddedItemThatCannotBeSavedShowsTheStoresError) {
   FullDisk disk;
   manager->eventStore().setFileSystemForTesting(&disk);
@@ -304,6 +305,149 @@ TEST_F(Links, aSearchResultOpensItsLoadedItemOnly) {
     modeltest::waitUntil([] { return false; }, 50);
     EXPECT_EQ(presenter->opened(), c.opened);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Answers to alarm notifications, against the real store and a real notification centre.
+class Responses : public Links {
+ protected:
+  void SetUp() override {
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
+    Links::SetUp();
+    center = std::make_unique<notifications::UserNotificationCenter>(bus.connect("program"),
+                                                                     xdg.dataHome() + "/notifications.json");
+    delegate.reset();
+    AppDelegate::Services services;
+    services.eventStoreManager = manager.get();
+    services.notificationCenter = center.get();
+    delegate = std::make_unique<AppDelegate>(services);
+    delegate->setItemPresenter(presenter.get());
+    delegate->setOpeningDelayForTesting(0);
+  }
+  void TearDown() override {
+    delegate.reset();
+    center.reset();
+    Links::TearDown();
+  }
+
+  notifications::Response response(const QString& action, const QVariantMap& userInfo) {
+    notifications::Response answer;
+    answer.actionIdentifier = action;
+    answer.notification.request.identifier = "delivered-1";
+    answer.notification.request.content.title = "Milk";
+    answer.notification.request.content.body = "Today";
+    answer.notification.request.content.categoryIdentifier = "reminder";
+    answer.notification.request.content.sound = notifications::Sound::defaultSound();
+    answer.notification.request.content.userInfo = userInfo;
+    return answer;
+  }
+  // Answers and waits until the response has ended.
+  bool answer(const notifications::Response& answer) {
+    bool ended = false;
+    delegate->didReceive(answer, [&] { ended = true; });
+    return modeltest::waitUntil([&] { return ended; });
+  }
+
+  testsupport::PrivateBus bus;
+  std::unique_ptr<notifications::UserNotificationCenter> center;
+};
+
+TEST_F(Responses, aClickOpensTheNotifiedOccurrenceOnlyWhenItsInfoIsWhole) {
+  const QString standup = [&] {
+    for (const auto& e : helper->events())
+      if (e->event->title == "Standup") return e->event->calendarItemIdentifier;
+    return QString();
+  }();
+  const QString milk = helper->reminders().first()->reminder->calendarItemIdentifier;
+  struct Case {
+    const char* name;
+    QVariantMap info;
+    QString openedTitle;
+    QString openedDay;
+  };
+  const Case cases[] = {
+      // Read back from the centre's state file an integer may come as a whole double.
+      {"an occurrence",
+       {{"type", 0.0}, {"UUID", standup}, {"start", at("2026-03-26T09:30")}},
+       "Standup",
+       "2026-03-26T09:30"},
+      {"a reminder", {{"type", qint64(1)}, {"UUID", milk}}, "Milk", ""},
+      {"no start", {{"type", 0}, {"UUID", standup}}, "", ""},
+      {"a day without it", {{"type", 0}, {"UUID", standup}, {"start", at("2026-04-26T09:30")}}, "", ""},
+      {"a type as text", {{"type", "1"}, {"UUID", milk}}, "", ""},
+      {"no identifier", {{"type", 1}}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    presenter->shownEvents.clear();
+    presenter->shownReminders.clear();
+    ASSERT_TRUE(answer(response(notifications::Response::defaultActionIdentifier, c.info)));
+    if (c.openedTitle.isEmpty()) {
+      EXPECT_EQ(presenter->opened(), 0);
+    } else if (!c.openedDay.isEmpty()) {
+      ASSERT_EQ(presenter->opened(), 1);
+      EXPECT_EQ(storetest::local(presenter->shownEvents[0]->event->startDate), c.openedDay);
+    } else {
+      ASSERT_EQ(presenter->opened(), 1);
+      EXPECT_EQ(presenter->shownReminders[0]->reminder->title, c.openedTitle);
+    }
+  }
+}
+
+TEST_F(Responses, aSnoozeDeliversTheSameNotificationAgainAfterItsDelay) {
+  const QVariantMap info{{"type", 1}, {"UUID", "some-reminder"}};
+  for (const auto& [action, delay] : QList<std::pair<QString, double>>{
+           {"Snooze", 300}, {"Snooze5", 300}, {"Snooze15", 900}, {"Snooze60", 3600}}) {
+    SCOPED_TRACE(action.toStdString());
+    center->removeAllPendingRequests();
+    ASSERT_TRUE(answer(response(action, info)));
+    const auto pending = center->pendingRequests();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_NE(pending[0].identifier, "delivered-1");
+    EXPECT_EQ(pending[0].trigger, notifications::Trigger::timeInterval(delay));
+    EXPECT_EQ(pending[0].content.title, "Milk");
+    EXPECT_EQ(pending[0].content.body, "Today");
+    EXPECT_EQ(pending[0].content.categoryIdentifier, "reminder");
+    EXPECT_EQ(pending[0].content.userInfo.value("UUID").toString(), "some-reminder");
+    EXPECT_TRUE(pending[0].content.userInfo.value("snooze").toBool());
+  }
+  center->removeAllPendingRequests();
+  ASSERT_TRUE(answer(response("Snooze7", info)));
+  EXPECT_TRUE(center->pendingRequests().isEmpty()) << "no such action";
+}
+
+TEST_F(Responses, completeSetsTheReminderCompletedInTheStoreWhateverItWasAndShowsAFailure) {
+  const auto milk = helper->reminders().first()->reminder;
+  const QString file = root() + "/Home/tasks/milk.ics";
+  ASSERT_TRUE(answer(response("Complete", {{"type", 1}, {"UUID", milk->calendarItemIdentifier}})));
+  EXPECT_TRUE(storetest::readFile(file).contains("STATUS:COMPLETED"));
+  // Answered twice (the second from another notification of it): it stays completed.
+  ASSERT_TRUE(answer(response("Complete", {{"type", 1}, {"UUID", milk->calendarItemIdentifier}})));
+  EXPECT_TRUE(modeltest::waitUntil([&] { return storetest::readFile(file).contains("STATUS:COMPLETED"); }));
+  EXPECT_TRUE(presenter->errors.isEmpty());
+
+  // An event, or nothing by that name: nothing happens.
+  const QByteArray before = allFiles();
+  ASSERT_TRUE(answer(response(
+      "Complete", {{"type", 1}, {"UUID", helper->events().first()->event->calendarItemIdentifier}})));
+  ASSERT_TRUE(answer(response("Complete", {{"type", 1}, {"UUID", "nobody"}})));
+  EXPECT_EQ(allFiles(), before);
+
+  // The store refuses: the error is shown, not lost.
+  todo("paint", "SUMMARY:Paint\nDUE;VALUE=DATE:20260326");
+  manager->eventStore().refreshSourcesIfNecessary();
+  const auto paint = std::dynamic_pointer_cast<calendarstore::Reminder>(
+      manager->eventStore().calendarItems("paint").value(0));
+  ASSERT_TRUE(paint);
+  FullDisk disk;
+  manager->eventStore().setFileSystemForTesting(&disk);
+  ASSERT_TRUE(answer(response("Complete", {{"type", 1}, {"UUID", paint->calendarItemIdentifier}})));
+  manager->eventStore().setFileSystemForTesting(nullptr);
+  EXPECT_EQ(presenter->errors.size(), 1);
+  EXPECT_FALSE(storetest::readFile(root() + "/Home/tasks/paint.ics").contains("STATUS:COMPLETED"));
 }
 
 }  // namespace
