@@ -296,7 +296,7 @@ TEST(StoreHostileFile, rulesOfDaysNoMonthHasAddNoDates) {
       {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-29", false, 3},
       {"FREQ=YEARLY;BYMONTH=2,3;BYMONTHDAY=30", false, 11},
       {"FREQ=MONTHLY;BYMONTHDAY=31", false, 71},
-      {"FREQ=YEARLY;BYMONTH=2;BYDAY=5MO", false, 1},  // next in 2044, on 29 February
+      {"FREQ=YEARLY;BYMONTH=2;BYDAY=5MO", false, 1},           // next in 2044, on 29 February
       {"FREQ=MONTHLY;BYDAY=MO,1TU;BYMONTHDAY=20", false, 18},  // Mondays on the 20th
   };
   for (const Case& c : cases) {
