@@ -322,8 +322,8 @@ std::optional<Coordinate> currentCoordinate() {
   return Coordinate{here.latitude, here.longitude};
 }
 
-Context sharedContext(calendarstore::EntityType type) {
-  EventStoreManager& manager = EventStoreManager::shared();
+Context sharedContext(calendarstore::EntityType type,
+                      const EventStoreManager& manager = EventStoreManager::shared()) {
   Context context;
   context.calendars = manager.calendars(type, true, nullptr).value_or(QList<CalendarPtr>());
   context.defaultCalendar = manager.defaultCalendar(type, nullptr);
@@ -337,6 +337,10 @@ Context sharedContext(calendarstore::EntityType type) {
 void setMapSearch(MapSearch search) { sharedMapSearch() = std::move(search); }
 
 Context reminderContext() { return sharedContext(calendarstore::EntityType::Reminder); }
+
+Context reminderContext(const EventStoreManager& manager) {
+  return sharedContext(calendarstore::EntityType::Reminder, manager);
+}
 
 Context eventContext() {
   Context context = sharedContext(calendarstore::EntityType::Event);
