@@ -7,6 +7,7 @@
 #include "editors/panels/mapservices.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/onelinemaps.h"
+#include "editors/reminder/reminderviewcontroller.h"
 #include "model/attachmentstore.h"
 #include "platform/calendarstore/store.h"
 #include "platform/ui/singleinstance.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     return folders;
   });
   PopoverViewController::registerInterfaces();
+  ReminderViewControllerMac::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
   AppDelegate::Services services;
   services.parseEvent = [](const QString& line, foundation::Date start,
