@@ -45,6 +45,15 @@ bool Workspace::isAllowed(const QUrl& url) {
 
 void Workspace::setOwnFolders(std::function<QStringList()> folders) { ownFolders_ = std::move(folders); }
 
+void Workspace::addChosenFile(const QString& path) {
+  const QString real = QFileInfo(path).canonicalFilePath();
+  if (real.isEmpty()) return;
+  chosen_ << QDir::cleanPath(QFileInfo(path).absoluteFilePath()) << real;
+  // A session picks a few files; the oldest go first.
+  constexpr qsizetype kKept = 2 * 256;
+  if (chosen_.size() > kKept) chosen_.remove(0, chosen_.size() - kKept);
+}
+
 std::optional<QString> Workspace::openableFile(const QUrl& url) const {
   if (!url.isValid() || url.scheme().compare(u"file", Qt::CaseInsensitive) != 0)
     return refused(url, "not a file link");
@@ -62,7 +71,10 @@ std::optional<QString> Workspace::openableFile(const QUrl& url) const {
   }
   const auto inOwnFolder = [&](const QString& file) {
     return std::any_of(folders.begin(), folders.end(),
-                       [&](const QString& folder) { return isInside(file, folder); });
+                       [&](const QString& folder) { return isInside(file, folder); }) ||
+           std::any_of(chosen_.begin(), chosen_.end(), [&](const QString& chosen) {
+             return file == chosen || file == QFileInfo(chosen).path();
+           });
   };
   // A path that does not even read as ours is never looked at (a device, a hung mount).
   if (!inOwnFolder(QDir::cleanPath(path))) return refused(url, "outside the program's own folders");

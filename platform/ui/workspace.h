@@ -28,9 +28,11 @@ class Workspace {
   // The program's own folders (the store's, the attachment roots), asked at each opening since
   // settings move them. Only what lies inside them is opened as a file.
   void setOwnFolders(std::function<QStringList()> folders);
+  // A file the user picked in an open panel: it, and the folder it is in, may be opened too.
+  void addChosenFile(const QString& path);
   // The path a file link is opened as: a local folder or regular file inside one of the own
-  // folders once links and ".." are resolved, and neither executable nor a desktop entry,
-  // which xdg-open may run. None (logged) for anything else.
+  // folders (or a chosen file or its folder) once links and ".." are resolved, and neither
+  // executable nor a desktop entry, which xdg-open may run. None (logged) for anything else.
   std::optional<QString> openableFile(const QUrl& url) const;
   // Opens the link with xdg-open; false (and a log line) for a refused or malformed link or
   // when xdg-open cannot be started.
@@ -48,6 +50,7 @@ class Workspace {
   QString open_ = QStringLiteral("xdg-open");
   QString email_ = QStringLiteral("xdg-email");
   std::function<QStringList()> ownFolders_;
+  QStringList chosen_;  // as given and resolved, the latest last
 };
 
 }  // namespace ui

@@ -97,6 +97,26 @@ TEST_F(WorkspaceFiles, onlyTheProgramsOwnFoldersAreOpenedAsFiles) {
       << "with no own folders nothing is a file of ours";
 }
 
+// A file the user picked in the open panel is theirs to open, and its folder to show, before a
+// save copies it; the files beside it stay closed.
+TEST_F(WorkspaceFiles, aFileTheUserChoseOpensWithItsFolder) {
+  const QString downloads = dir.path() + "/home/Downloads";
+  writeFile(downloads + "/slides.pdf", "%PDF-1.4");
+  writeFile(downloads + "/other.pdf", "%PDF-1.4");
+  writeFile(downloads + "/tool.sh", "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ui::Workspace& workspace = ui::Workspace::shared();
+  EXPECT_EQ(workspace.openableFile(QUrl::fromLocalFile(downloads + "/slides.pdf")), std::nullopt);
+
+  workspace.addChosenFile(downloads + "/slides.pdf");
+  workspace.addChosenFile(downloads + "/tool.sh");
+  const QString real = QFileInfo(downloads).canonicalFilePath();
+  EXPECT_EQ(workspace.openableFile(QUrl::fromLocalFile(downloads + "/slides.pdf")), real + "/slides.pdf");
+  EXPECT_EQ(workspace.openableFile(QUrl::fromLocalFile(downloads)), real);
+  EXPECT_EQ(workspace.openableFile(QUrl::fromLocalFile(downloads + "/other.pdf")), std::nullopt);
+  EXPECT_EQ(workspace.openableFile(QUrl::fromLocalFile(downloads + "/tool.sh")), std::nullopt)
+      << "still never an executable";
+}
+
 // What reaches xdg-open: the resolved path of an own file, and nothing for a refused link.
 TEST_F(WorkspaceFiles, xdgOpenGetsTheResolvedPathOrNothing) {
   const QString opener = dir.path() + "/bin/xdg-open";
