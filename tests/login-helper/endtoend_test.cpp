@@ -145,7 +145,8 @@ class Session {
     environment_.insert("DBUS_SESSION_BUS_ADDRESS", session_.address());
     environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", system_.address());
     environment_.insert("QT_QPA_PLATFORM", "xcb");
-    environment_.insert("QT_LOGGING_RULES", "quenby.links.info=true\nquenby.popover.info=true");
+    environment_.insert("QT_LOGGING_RULES",
+                        "quenby.links.info=true\nquenby.popover.info=true\nquenby.reminderpage.info=true");
     environment_.insert("NO_AT_BRIDGE", "1");
     start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
   }
@@ -434,6 +435,50 @@ TEST_F(EndToEnd, theAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {
 
   ASSERT_TRUE(entry.setEnabled(false));
   EXPECT_FALSE(QFile::exists(entry.filePath()));
+}
+
+TEST_F(EndToEnd, aClickOnAReminderRowOpensItsPageWithItsTitleAndNotes) {
+  // A reminder due today in the user's list; the first start shows the month with the day's list.
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(data);
+  const auto write = [](const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write(data + "/.quenby-calendar", "entities=reminders\n");
+  write(data + "/displayname", "Tasks");
+  const QDateTime due(QDate::currentDate(), QTime(23, 0));
+  write(data + "/plumber.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:plumber\r\n"
+        "DTSTAMP:20260101T000000Z\r\nDUE:" +
+            due.toUTC().toString("yyyyMMddTHHmmssZ").toUtf8() +
+            "\r\nSUMMARY:Ring the plumber\r\nDESCRIPTION:About the boiler\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  QByteArray said;
+  const auto hasSaid = [&](const QByteArray& text) {
+    said += quenby->readAllStandardError();
+    return said.contains(text);
+  };
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return hasSaid("showing"); }, 10000)) << said.constData();
+  waitUntil([] { return false; }, 500);
+  display_->screenshot().save(QDir::current().filePath("artefacts/reminder-list.png"));
+
+  // The day's rows lie under the month; a click in a row's middle opens it (its box is at the left).
+  const QByteArray page = "reminder page of \"Ring the plumber\" with notes \"About the boiler\"";
+  const Display::Window window = *popover();
+  for (int y = 350; y < 600 && !hasSaid(page); y += 16) {
+    display_->clickAt(window, QPoint(window.geometry.width() / 2, y));
+    waitUntil([&] { return hasSaid(page); }, 400);
+  }
+  EXPECT_TRUE(hasSaid(page)) << said.constData();
+  waitUntil([] { return false; }, 800);
+  display_->screenshot().save(QDir::current().filePath("artefacts/reminder-page.png"));
+  EXPECT_TRUE(QFile(data + "/plumber.ics").open(QIODevice::ReadOnly)) << "opening changes nothing";
 }
 
 }  // namespace
