@@ -171,6 +171,111 @@ TEST_F(PopoverController, aRedistributionDuringAReloadLeavesTheReloadRunning) {
   EXPECT_EQ(distributions, before + 2);
 }
 
+// The List layout loads its past items first. Whatever the user does while they load, the
+// reload ends and the next one brings what changed in the store.
+TEST_F(PopoverController, aReloadEndsWhateverComesWhileItsPastItemsLoad) {
+  event("past", "SUMMARY:Past\nDTSTART;TZID=Europe/Berlin:20260310T090000\nDURATION:PT30M");
+  set("searchStart", at("2025-03-25T00:00"));
+  set("searchEnd", at("2027-03-25T00:00"));
+  PopoverViewController& popover = make();
+  layouts->stored = ViewType::portrait_List;
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  ASSERT_EQ(layouts->layout, ViewType::portrait_List);
+  struct Row {
+    const char* name;
+    std::function<void()> meanwhile;
+  };
+  const Row rows[] = {
+      {"the popover opens", [&] { popover.viewWillAppear(); }},
+      {"the popover closes and opens again",
+       [&] {
+         popover.popoverDidClose();
+         popover.viewWillAppear();
+       }},
+      {"the store changes", [&] { popover.eventStoreDidChange(); }},
+      {"the store changes and the popover opens",
+       [&] {
+         popover.eventStoreDidChange();
+         popover.viewWillAppear();
+       }},
+      {"a search is typed", [&] { popover.search("Past"); }},
+      {"reminders mode goes on and off",
+       [&] {
+         popover.OnReminders();
+         popover.OnReminders();
+       }},
+  };
+  int added = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    layouts->layout = ViewType::portrait_List;
+    // From inside the reload, after its past items were asked for and before they arrive.
+    layouts->onShowDate = [&] { foundation::dispatch::mainAsync(row.meanwhile); };
+    popover.refresh(true, true);
+    ASSERT_TRUE(settled()) << "the reload ended";
+    foundation::dispatch::runMainUntilIdle();
+    ASSERT_TRUE(settled());
+
+    const QByteArray uid = "added" + QByteArray::number(++added);
+    event(uid, "SUMMARY:" + uid + "\nDTSTART;TZID=Europe/Berlin:20260327T090000\nDURATION:PT30M");
+    manager->eventStore().refreshSourcesIfNecessary();
+    layouts->layout = ViewType::portrait_List;
+    popover.eventStoreDidChange();
+    const auto loaded = [&] {
+      for (const VMEventPtr& record : popover.dataHelper.events())
+        if (record->event->title == uid) return true;
+      return false;
+    };
+    EXPECT_TRUE(modeltest::waitUntil(loaded)) << "a later change is loaded";
+    ASSERT_TRUE(settled());
+  }
+}
+
+// The List layout loads single records from the selected day on: the layouts with pages need
+// the earlier days of the period and a copy per day of a multi-day item.
+TEST_F(PopoverController, leavingTheListLayoutReloadsTheWholePeriod) {
+  event("monday", "SUMMARY:Monday\nDTSTART;TZID=Europe/Berlin:20260323T100000\nDURATION:PT1H");
+  event("overnight", "SUMMARY:Overnight\nDTSTART;TZID=Europe/Berlin:20260324T220000\nDURATION:PT5H");
+  PopoverViewController& popover = make();
+  layouts->stored = ViewType::portrait_List;
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  struct Row {
+    const char* name;
+    int tag;
+  };
+  for (const Row& row :
+       {Row{"Week and List", 5}, Row{"Month", 1}, Row{"Month and List", 2}, Row{"Week", 4}}) {
+    SCOPED_TRACE(row.name);
+    popover.selectLayout(7);
+    ASSERT_TRUE(settled());
+    popover.selectLayout(row.tag);
+    ASSERT_TRUE(settled());
+    foundation::dispatch::runMainUntilIdle();
+    ASSERT_TRUE(layouts->pages);
+    QStringList shown;
+    for (const VMAppointmentPtr& record : *layouts->pages) {
+      const auto event = std::dynamic_pointer_cast<VMEvent>(record);
+      if (event) shown.append(event->event->title + (event->isMultidayCopy ? " (copy)" : ""));
+    }
+    EXPECT_TRUE(shown.contains("Monday")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Overnight (copy)")) << shown.join(", ").toStdString();
+  }
+}
+
+TEST_F(PopoverController, aClickOnAMonthReloadsAndADayOfTheSameMonthRedistributes) {
+  PopoverViewController& popover = make();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  popover.dateLabelClicked(at("2026-03-12T00:00"));
+  EXPECT_FALSE(manager->refreshingWait) << "a day of the same month only redistributes";
+  popover.monthClicked(at("2025-03-01T00:00"));
+  EXPECT_TRUE(manager->refreshingWait) << "a month reloads, also one of the same number";
+  EXPECT_EQ(popover.selectedDate, at("2025-03-01T00:00"));
+  EXPECT_TRUE(settled());
+}
+
 TEST_F(PopoverController, aControllerGoneBeforeItsReloadFreesItsOwnManager) {
   PopoverViewController& popover = make();
   popover.viewWillAppear();  // queues a reload
