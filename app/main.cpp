@@ -5,6 +5,7 @@
 
 #include "app/appdelegate.h"
 #include "editors/panels/mapservices.h"
+#include "editors/reminder/oneline.h"
 #include "editors/reminder/onelinemaps.h"
 #include "platform/ui/singleinstance.h"
 #include "popover/popoverviewcontroller.h"
@@ -30,7 +31,16 @@ int main(int argc, char** argv) {
 
   PopoverViewController::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
-  AppDelegate delegate;
+  AppDelegate::Services services;
+  services.parseEvent = [](const QString& line, foundation::Date start,
+                           std::function<void(calendarstore::EventPtr)> completion) {
+    oneline::parseEvent(line, start, std::move(completion));
+  };
+  services.parseReminder = [](const QString& line,
+                              std::function<void(calendarstore::ReminderPtr)> completion) {
+    oneline::parseReminder(line, std::move(completion));
+  };
+  AppDelegate delegate(std::move(services));
   QObject::connect(&instance, &ui::SingleInstance::linksReceived, &delegate, &AppDelegate::openURLs);
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
   QTimer::singleShot(0, &delegate, [&delegate, links] {
