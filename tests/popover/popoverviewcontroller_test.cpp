@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/foundation/calendar.h"
 #include "popover/popovertoolbar.h"
@@ -274,6 +276,47 @@ TEST_F(PopoverController, aClickOnAMonthReloadsAndADayOfTheSameMonthRedistribute
   EXPECT_TRUE(manager->refreshingWait) << "a month reloads, also one of the same number";
   EXPECT_EQ(popover.selectedDate, at("2025-03-01T00:00"));
   EXPECT_TRUE(settled());
+}
+
+// Presses and drags as Qt routes them: to the widget under the pointer first, then up its
+// parents to the window.
+TEST_F(PopoverController, aDragOnTheToolbarTearsThePopoverOffAndItStaysUntilClosed) {
+  make();
+  ui::PopoverWindow window;
+  window.setAnimates(false);
+  PopoverViewController* popover = controller.release();  // the window owns it from here
+  window.setContentWidget(popover);
+  window.setDelegate(popover);
+  window.showRelativeTo(QRect(300, 0, 22, 22));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QWindow* handle = window.windowHandle();
+
+  // An edge drag still resizes, and does not tear it off.
+  const int height = window.height();
+  const QPoint edge(window.width() / 2, window.height() - 2);
+  QTest::mousePress(handle, Qt::LeftButton, {}, edge);
+  QTest::mouseMove(handle, edge + QPoint(0, 40));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, edge + QPoint(0, 40));
+  EXPECT_GT(window.height(), height);
+  EXPECT_FALSE(window.isDetached());
+
+  const QPoint empty = popover->toolbar()->mapTo(&window, QPoint(popover->toolbar()->width() / 2, 10));
+  ASSERT_EQ(window.childAt(empty), popover->toolbar()) << "the toolbar's empty space";
+  QTest::mousePress(handle, Qt::LeftButton, {}, empty);
+  QTest::mouseMove(handle, empty + QPoint(30, 5));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, empty + QPoint(30, 5));
+  ASSERT_TRUE(window.isDetached());
+
+  // A delete or a closed editor page asks for a transient popover again.
+  window.setBehavior(ui::PopoverWindow::Behavior::Transient);
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QCoreApplication::sendEvent(&window, &deactivate);
+  EXPECT_TRUE(window.isShown()) << "a torn-off popover stays until the user closes it";
+  window.closePopover();
+  window.showRelativeTo(QRect(300, 0, 22, 22));
+  EXPECT_FALSE(window.isDetached());
+  QCoreApplication::sendEvent(&window, &deactivate);
+  EXPECT_FALSE(window.isShown()) << "opened again from the tray it is transient";
 }
 
 TEST_F(PopoverController, aControllerGoneBeforeItsReloadFreesItsOwnManager) {
