@@ -619,9 +619,11 @@ void PopoverViewController::layoutToolbar() {
 
 void PopoverViewController::updateAddButton() {
   const QString control = QStringLiteral("Ctrl");
-  toolbar_->toolbarReminders->setToolTip(
+  PopoverToolbar::setActionName(
+      toolbar_->toolbarReminders,
       fillFormat(tr("%@ %@+R"), {remindersActive ? tr("Events") : tr("Reminders"), control}));
-  toolbar_->toolbarAdd->setToolTip(
+  PopoverToolbar::setActionName(
+      toolbar_->toolbarAdd,
       fillFormat(tr("%@ %@+N"), {remindersActive ? tr("New Reminder") : tr("New Event"), control}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -317,6 +318,41 @@ TEST_F(PopoverController, aDragOnTheToolbarTearsThePopoverOffAndItStaysUntilClos
   EXPECT_FALSE(window.isDetached());
   QCoreApplication::sendEvent(&window, &deactivate);
   EXPECT_FALSE(window.isShown()) << "opened again from the tray it is transient";
+}
+
+// Every toolbar button says what it does, as a tool tip and to a screen reader, and Tab shows
+// which one has the focus.
+TEST_F(PopoverController, toolbarButtonsAreNamedAndTabShowsAFocusRing) {
+  PopoverViewController& popover = make();
+  PopoverToolbar* toolbar = popover.toolbar();
+  popover.setCompletedButtonTitle("Show Completed");
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           toolbar->todayButton, toolbar->prevButton, toolbar->nextButton, toolbar->toolbarMore,
+           toolbar->toolbarReminders, toolbar->toolbarCompletedReminders, toolbar->toolbarAdd,
+           toolbar->toolbarCalendarSets}) {
+    EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
+    EXPECT_EQ(control->accessibleName(), control->toolTip()) << control->objectName().toStdString();
+  }
+  EXPECT_EQ(toolbar->toolbarAdd->accessibleName(), "New Event Ctrl+N");
+  EXPECT_EQ(toolbar->toolbarMore->toolTip(), "Layouts and Options");
+
+  popover.resize(350, 675);
+  popover.show();
+  popover.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&popover));
+  popover.setFocus();
+  EXPECT_FALSE(toolbar->focusRing()->isVisible()) << "no ring before the keyboard is used";
+  QTest::keyClick(&popover, Qt::Key_Tab);
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused && focused->parentWidget() == toolbar);
+  ASSERT_TRUE(toolbar->focusRing()->isVisible());
+  EXPECT_TRUE(toolbar->focusRing()->geometry().contains(focused->geometry()));
+  const QImage picture = toolbar->grab().toImage();
+  const QRect ring = toolbar->focusRing()->geometry();
+  EXPECT_EQ(picture.pixelColor(ring.center().x(), ring.top() + 1).rgb(),
+            toolbar->focusRing()->palette().color(QPalette::Highlight).rgb());
+  QTest::keyClick(focused, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), focused);
 }
 
 TEST_F(PopoverController, aControllerGoneBeforeItsReloadFreesItsOwnManager) {
