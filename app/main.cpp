@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/appdelegate.h"
+#include "editors/event/eventviewcontroller.h"
 #include "editors/panels/mapservices.h"
 #include "editors/reminder/onelinemaps.h"
 #include "platform/ui/singleinstance.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   }
 
   PopoverViewController::registerInterfaces();
+  eventpage::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
   AppDelegate delegate;
   QObject::connect(&instance, &ui::SingleInstance::linksReceived, &delegate, &AppDelegate::openURLs);

@@ -16,6 +16,7 @@
 #include "popover/popoverviewcontroller.h"
 #include "resources/interfaceregistry.h"
 #include "tests/agenda/agendafixture.h"
+#include "tests/popover/popoverstandins.h"
 
 namespace {
 
@@ -23,23 +24,7 @@ using agendatest::AgendaStore;
 using agendatest::at;
 using foundation::Date;
 
-class BareLayouts : public PopoverLayouts {
- public:
-  QWidget* widget() override { return &body; }
-  ViewType currentLayout() const override { return layout; }
-  void setLayout(ViewType type, bool, bool, bool) override { layout = type; }
-  void setDelegates(PopoverViewController*) override {}
-  void showDate(Date) override {}
-  void setAppointments(const std::optional<QList<VMAppointmentPtr>>&, Date, bool) override {}
-  void redisplay() override {}
-  void zoom(bool) override {}
-  TableView* dayList() override { return nullptr; }
-  MonthGridView* monthPage() override { return nullptr; }
-  void setGridTimersActive(bool, bool) override {}
-  void setSearchReminders(bool) override {}
-  QWidget body;
-  ViewType layout = ViewType::portrait_Month;
-};
+using popovertest::BareLayouts;
 
 class StandInEventPage : public QWidget, public EventPage {
  public:
@@ -173,22 +158,8 @@ class PopoverWrites : public AgendaStore {
     if (page) page->load();
     return page;
   }
-  QMessageBox* alert() {
-    QMessageBox* found = nullptr;
-    modeltest::waitUntil([&] {
-      const auto boxes = controller->findChildren<QMessageBox*>();
-      for (QMessageBox* box : boxes)
-        if (box->isVisible()) found = box;
-      return found != nullptr;
-    });
-    return found;
-  }
-  void answer(QMessageBox* box, const QString& button) {
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* each : box->buttons())
-      if (each->text() == button) return each->click();
-    FAIL() << "no button " << button.toStdString();
-  }
+  QMessageBox* alert() { return popovertest::shownAlert(*controller); }
+  void answer(QMessageBox* box, const QString& button) { popovertest::answer(box, button); }
   QByteArray file(const QString& folder, const QString& name) {
     return storetest::readFile(root() + "/" + folder + "/" + name);
   }
