@@ -106,10 +106,10 @@ void EventViewControllerMac::applyCurrentCalendar() {
   attendeesOffered = supportsInvitees(*currentCalendar, storeManager().eventStore());
   if (!attendeesOffered) currentAttendees.reset();
   if (keepsPrivacy(*currentCalendar)) {
-    privacy->setState(currentPrivacyLevel > 1 ? OGSwitch::On : OGSwitch::Off);
+    privacy->setOn(currentPrivacyLevel > 1 ? OGSwitch::On : OGSwitch::Off, loaded_ && isVisible());
     rows.show(FormRow::privacy, true);
   } else {
-    privacy->setState(OGSwitch::Off);
+    privacy->setOn(OGSwitch::Off, loaded_ && isVisible());
     currentPrivacyLevel = 0;
     rows.show(FormRow::privacy, false);
   }

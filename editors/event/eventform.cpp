@@ -27,8 +27,8 @@ void EventViewControllerMac::setNewEventDefaults() {
   if (!startDate) startDate = dates::nextFullHour(foundation::now());
   if (!endDate)
     endDate = *startDate + double(PlistManager::shared().defaults().integerForKey("defaultDuration")) * 60;
-  allDay->setState(OGSwitch::Off);
-  privacy->setState(OGSwitch::Off);
+  allDay->setOn(OGSwitch::Off, false);
+  privacy->setOn(OGSwitch::Off, false);
   showDates();
   timeZone->setCurrentIndex(0);
   if (!PlistManager::shared().defaults().boolForKey("timeZoneSupport")) rows.show(FormRow::timeZone, false);
@@ -77,8 +77,8 @@ void EventViewControllerMac::fillFormFromEvent() {
   } else if (!event.location.isEmpty()) {
     location->setText(event.location);
   }
-  allDay->setState(event.isAllDay ? OGSwitch::On : OGSwitch::Off);
-  privacy->setState(currentPrivacyLevel > 1 ? OGSwitch::On : OGSwitch::Off);
+  allDay->setOn(event.isAllDay ? OGSwitch::On : OGSwitch::Off, false);
+  privacy->setOn(currentPrivacyLevel > 1 ? OGSwitch::On : OGSwitch::Off, false);
 
   // A copy is opened with a start of its own, or (forced, without one) keeps the template's dates.
   const bool copy = startDate.has_value() || forceDate_;

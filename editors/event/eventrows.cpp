@@ -49,6 +49,8 @@ void Row::addTrailing(QWidget* control) { static_cast<QHBoxLayout*>(layout())->a
 TextRow::TextRow(const QString& placeholder, QWidget* parent) : Row({}, parent), field(new TextField(this)) {
   field->setPlaceholderText(placeholder);
   field->setFrame(false);
+  // The line edit's own inset lines its text up with the labels of the other rows.
+  layout()->setContentsMargins(14, 0, 16, 0);
   auto* layout = static_cast<QHBoxLayout*>(this->layout());
   // The field takes the place of the stretch.
   delete layout->takeAt(0);
@@ -104,7 +106,7 @@ NotesRow::NotesRow(QWidget* parent) : Row({}, parent), notes(new TextView(this))
 
 void NotesRow::resizeEvent(QResizeEvent* event) {
   Row::resizeEvent(event);
-  notes->setGeometry(rect().adjusted(12, 4, -12, -2));
+  notes->setGeometry(rect().adjusted(10, 4, -12, -2));
 }
 
 NavigationBar::NavigationBar(QWidget* parent)
@@ -116,6 +118,9 @@ NavigationBar::NavigationBar(QWidget* parent)
   setFixedHeight(40);
   backButton->setFlat(true);
   backButton->setFixedSize(28, 28);
+  QFont backFont = backButton->font();
+  backFont.setPixelSize(24);
+  backButton->setFont(backFont);
   QFont titleFont = navigationTitle->font();
   titleFont.setPixelSize(15);
   titleFont.setWeight(QFont::DemiBold);

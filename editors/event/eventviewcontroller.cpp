@@ -18,7 +18,7 @@
 #include "platform/ui/popoverwindow.h"
 #include "resources/interfaceregistry.h"
 
-Q_LOGGING_CATEGORY(lcEventPage, "quenby.popover")
+Q_LOGGING_CATEGORY(lcEventPage, "quenby.popover", QtWarningMsg)
 
 namespace {
 
@@ -30,6 +30,19 @@ void setTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
   palette.setColor(QPalette::Text, color);
+  widget->setPalette(palette);
+}
+
+// Fields draw on the row's own colour, so a dark row keeps its text readable.
+void setFieldColors(QWidget* widget, const QColor& base, const QColor& text) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, base);
+    palette.setColor(group, QPalette::Button, base);
+    palette.setColor(group, QPalette::Text, group == QPalette::Disabled ? themeGrayColor() : text);
+    palette.setColor(group, QPalette::ButtonText, group == QPalette::Disabled ? themeGrayColor() : text);
+    palette.setColor(group, QPalette::WindowText, text);
+  }
   widget->setPalette(palette);
 }
 
@@ -104,7 +117,6 @@ void EventViewControllerMac::makeRows() {
   privacy = privacyView->toggle;
   url = urlView->field;
   notes = notesView->notes;
-  notes->setPlaceholderText(tr("Notes"));
 
   connect(navigationView->backButton, &QPushButton::clicked, this, [this] { OnBack(); });
   connect(navigationView->cancelButton, &QAbstractButton::clicked, this, [this] { OnCancel(); });
@@ -230,6 +242,12 @@ void EventViewControllerMac::applyTheme() {
            theTitleView, locationView, allDayView, dateStartView, dateEndView, timeZoneView, calendarView,
            colorView, availabiltyView, privacyView, urlView, notesView})
     row->setColor(rowColor);
+  QPalette formPalette = scrollView->viewport()->palette();
+  formPalette.setColor(QPalette::Window, theme.backgroundColor());
+  scrollView->viewport()->setPalette(formPalette);
+  scrollView->viewport()->setAutoFillBackground(true);
+  setFieldColors(navigationView->backButton, theme.backgroundColor(),
+                 darkest ? QColor(Qt::white) : kAccentBlue);
   navigationView->setColor(theme.backgroundColor());
   toolbarView->setColor(theme.backgroundColor());
   for (eventrows::Row* row : std::initializer_list<eventrows::Row*>{
@@ -239,7 +257,7 @@ void EventViewControllerMac::applyTheme() {
   for (QWidget* widget : std::initializer_list<QWidget*>{
            theTitle, location, dateStart, dateStartTime, dateEnd, dateEndTime, dateStartView->day,
            dateEndView->day, url, notes, toolbarView->naturalInput})
-    setTextColor(widget, labelColor_);
+    setFieldColors(widget, rowColor, labelColor_);
   setTextColor(navigationView->navigationTitle, darkest ? QColor(Qt::white) : QColor(Qt::black));
   if (darkest)
     for (QWidget* field : std::initializer_list<QWidget*>{theTitle, location, url, notes})
@@ -490,9 +508,21 @@ void EventViewControllerMac::startParseWhenIdle() {
 
 void EventViewControllerMac::parseNaturalInput() {
   QPointer<EventViewControllerMac> self(this);
-  oneline::parseEvent(query, dateStartTime->dateValue(), [self](calendarstore::EventPtr event) {
+  // The calendars the page offers; the shared store's own context also brings the map search.
+  EventStoreManager& manager = storeManager();
+  oneline::Context context;
+  if (manager.isShared()) {
+    context = oneline::eventContext();
+  } else {
+    context.calendars = manager.eventCalendars(true).value_or(QList<calendarstore::CalendarPtr>());
+    context.defaultCalendar = manager.defaultEventCalendar();
+    context.defaultDuration = PlistManager::shared().defaults().integerForKey("defaultDuration");
+  }
+  const auto apply = [self](calendarstore::EventPtr event) {
     if (self) self->applyParsedEvent(event);
-  });
+  };
+  if (query.isEmpty()) return apply(nullptr);
+  oneline::parseEvent(query, dateStartTime->dateValue(), context, apply);
 }
 
 void EventViewControllerMac::applyParsedEvent(const calendarstore::EventPtr& event) {
@@ -504,7 +534,10 @@ void EventViewControllerMac::applyParsedEvent(const calendarstore::EventPtr& eve
     allDay->setState(event->isAllDay ? OGSwitch::On : OGSwitch::Off);
     startDate = event->startDate;
     endDate = event->endDate;
-    if (event->calendar) currentCalendar = event->calendar;
+    // Only a calendar the page offers.
+    if (event->calendar && calendars)
+      for (const calendarstore::CalendarPtr& each : *calendars)
+        if (each->calendarIdentifier == event->calendar->calendarIdentifier) currentCalendar = each;
     applyCurrentCalendar();
   } else {
     theTitle->clear();
