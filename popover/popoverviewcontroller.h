@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "agenda/datahelper.h"
+#include "agenda/itempresenter.h"
 #include "editors/event/eventpage.h"
 #include "editors/reminder/reminderpage.h"
 #include "model/eventstoremanager.h"
@@ -68,7 +69,8 @@ class PopoverViewController : public QWidget,
                               public EventViewDelegate,
                               public ReminderViewDelegate,
                               public InvitationsViewDelegate,
-                              public SearchViewDelegate {
+                              public SearchViewDelegate,
+                              public ItemPresenter {
   Q_OBJECT
 
  public:
@@ -102,6 +104,9 @@ class PopoverViewController : public QWidget,
   PopoverLayouts* mainViewController() const { return layouts_.get(); }
   ViewType currentLayout() const { return layouts_ ? layouts_->currentLayout() : ViewType::none; }
   EventStoreManager& storeManager() const { return manager_; }
+  // ItemPresenter: what links, search results and notifications open.
+  const DataHelper& loadedItems() const override { return dataHelper; }
+  void showWriteError(const QString& description) override { showStoreError(description); }
 
   // Lifecycle.
   void viewWillAppear();

@@ -337,7 +337,9 @@ class FileParser {
     return static_cast<Date>(v.utc(*userZone()));
   }
 
-  QList<Alarm> alarms(icalcomponent* comp, qint64 duration) {
+  // An offset related to the end counts from an event's end; a task keeps it as an offset
+  // from its due date, which the task's dates may move apart from the start.
+  QList<Alarm> alarms(icalcomponent* comp, const ComponentData& d) {
     QList<Alarm> out;
     for (icalcomponent* a = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT); a;
          a = icalcomponent_get_next_component(comp, ICAL_VALARM_COMPONENT)) {
@@ -351,7 +353,12 @@ class FileParser {
       } else {
         alarm.relativeOffset = icaldurationtype_as_int(t.duration);
         icalparameter* rel = icalproperty_get_first_parameter(trig, ICAL_RELATED_PARAMETER);
-        if (rel && icalparameter_get_related(rel) == ICAL_RELATED_END) alarm.relativeOffset += duration;
+        if (rel && icalparameter_get_related(rel) == ICAL_RELATED_END) {
+          if (d.isTodo && d.due.valid)
+            alarm.relativeToDue = true;
+          else
+            alarm.relativeOffset += d.duration;
+        }
       }
       if (icalproperty* prox = findX(a, "X-APPLE-PROXIMITY")) {
         const QByteArray v = valueString(prox).toUpper();
@@ -544,7 +551,7 @@ class FileParser {
     }
     if (!d.isTodo) normaliseEventTimes(d);
     if (d.isTodo && startProp) d.rareToFill().startComponents = components(startProp, writtenTime(startProp));
-    d.alarms = alarms(comp, d.duration);
+    d.alarms = alarms(comp, d);
     return true;
   }
 

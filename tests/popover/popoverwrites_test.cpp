@@ -16,6 +16,7 @@
 #include "popover/popoverviewcontroller.h"
 #include "resources/interfaceregistry.h"
 #include "tests/agenda/agendafixture.h"
+#include "tests/popover/barelayouts.h"
 #include "tests/popover/popoverstandins.h"
 
 namespace {
@@ -23,7 +24,6 @@ namespace {
 using agendatest::AgendaStore;
 using agendatest::at;
 using foundation::Date;
-
 using popovertest::BareLayouts;
 
 class StandInEventPage : public QWidget, public EventPage {

@@ -13,6 +13,7 @@
 #include "popover/popoverviewcontroller.h"
 #include "resources/interfaceregistry.h"
 #include "tests/agenda/agendafixture.h"
+#include "tests/popover/barelayouts.h"
 #include "tests/popover/popoverstandins.h"
 
 namespace eventpagetest {
