@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusMessage>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -19,6 +23,8 @@
 
 #include "app/statusdrawing.h"
 #include "platform/login/autostart.h"
+#include "platform/search/desktopsearch.h"
+#include "platform/search/searchableindex.h"
 #include "tests/support/environment.h"
 #include "tests/support/privatebus.h"
 
@@ -174,6 +180,8 @@ class Session {
   }
 
   QByteArray display() const { return display_; }
+  QDBusConnection connectToSession(const QString& name) { return session_.connect(name); }
+  const QProcessEnvironment& environment() const { return environment_; }
   bool busesRunning() const { return session_.isRunning() && system_.isRunning(); }
 
  private:
@@ -334,6 +342,72 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
     return said.contains("qnby:///show?id=abc&type=event&date=1700000000");
   })) << said.constData();
   EXPECT_EQ(quenby->state(), QProcess::Running) << "the first one keeps running";
+  EXPECT_EQ(runningQuenbys().size(), 1);
+}
+
+TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnItemToTheStore) {
+  // The search index as the program writes it, with one upcoming item.
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  search::SearchableItem dentist;
+  dentist.uniqueIdentifier = "0.some-calendar-dentist.4102444800.0";
+  dentist.attributeSet.contentType = search::kContentTypeCalendarEvent;
+  dentist.attributeSet.title = "Dentist";
+  dentist.attributeSet.startDate = double(QDateTime::currentSecsSinceEpoch() + 86400);
+  search::SearchableIndex(data + "/quenby/search-index.json").indexSearchableItems({dentist});
+
+  // The service file cmake --install writes, read by the session bus.
+  QDir().mkpath(data + "/dbus-1/services");
+  QFile service(data + "/dbus-1/services/org.quenby.Quenby.service");
+  ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+  service.write("[D-BUS Service]\nName=org.quenby.Quenby\nExec=" QUENBY_PROGRAM "\n");
+  service.close();
+  QDBusConnection desktop = session_.connectToSession("desktop");
+  desktop.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "ReloadConfig"));
+  // What a desktop hands its bus for the programs it starts.
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QMap<QString, QString> activation;
+  for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "DBUS_SYSTEM_BUS_ADDRESS", "NO_AT_BRIDGE"})
+    activation.insert(name, session_.environment().value(name));
+  QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
+  update << QVariant::fromValue(activation);
+  ASSERT_EQ(desktop.call(update).type(), QDBusMessage::ReplyMessage);
+
+  ASSERT_TRUE(runningQuenbys().isEmpty());
+  QDBusMessage initial = QDBusMessage::createMethodCall(
+      search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
+      "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
+  initial << QStringList{"dentist"};
+  const QDBusMessage results = desktop.call(initial, QDBus::Block, 25000);
+  ASSERT_EQ(results.type(), QDBusMessage::ReplyMessage) << results.errorMessage().toStdString();
+  EXPECT_EQ(results.arguments().value(0).toStringList(), QStringList{dentist.uniqueIdentifier});
+  EXPECT_EQ(runningQuenbys().size(), 1) << "the bus started it";
+
+  QDBusMessage activate = QDBusMessage::createMethodCall(search::DesktopSearch::serviceName,
+                                                         search::DesktopSearch::searchProviderPath,
+                                                         "org.gnome.Shell.SearchProvider2", "ActivateResult");
+  activate << dentist.uniqueIdentifier << QStringList{"dentist"} << uint(0);
+  ASSERT_EQ(desktop.call(activate).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 10000))
+      << "activating a result opens the popover";
+
+  // A link from elsewhere adds a reminder at once, through a second start.
+  QProcess* second =
+      session_.start(QUENBY_PROGRAM, {"qnby:///add?type=reminder&query=Buy%20paint%20%26%20brushes"});
+  ASSERT_TRUE(second->waitForFinished(5000));
+  EXPECT_EQ(second->exitCode(), 0);
+  const QString root = data + "/quenby/calendars";
+  const auto saved = [&] {
+    QDirIterator files(root, {"*.ics"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile file(files.next());
+      if (file.open(QIODevice::ReadOnly) && file.readAll().contains("SUMMARY:Buy paint & brushes"))
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitUntil(saved, 10000));
   EXPECT_EQ(runningQuenbys().size(), 1);
 }
 
