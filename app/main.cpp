@@ -7,6 +7,7 @@
 #include "editors/panels/mapservices.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/onelinemaps.h"
+#include "editors/reminder/reminderviewcontroller.h"
 #include "platform/ui/singleinstance.h"
 #include "popover/popoverviewcontroller.h"
 
@@ -22,7 +23,11 @@ int main(int argc, char** argv) {
     if (ui::isLinkOfScheme(argument, QStringLiteral("qnby"))) links.append(argument);
 
   ui::SingleInstance instance;
-  if (!instance.listen()) {
+  if (const auto listening = instance.listen(); !listening) {
+    if (listening.error().kind != ui::SingleInstance::ListenError::Kind::AnotherInstance) {
+      qCritical("Quenby cannot start. %s", qPrintable(listening.error().description));
+      return 1;
+    }
     if (ui::SingleInstance::sendToRunning(links)) return 0;
     qCritical("Quenby seems to run already but does not answer on %s",
               qPrintable(ui::SingleInstance::socketPath()));
@@ -30,6 +35,7 @@ int main(int argc, char** argv) {
   }
 
   PopoverViewController::registerInterfaces();
+  ReminderViewControllerMac::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
   AppDelegate::Services services;
   services.parseEvent = [](const QString& line, foundation::Date start,
