@@ -18,6 +18,7 @@
 #include "paging/pagerprotocols.h"
 #include "platform/ui/popoverwindow.h"
 #include "popover/invitations.h"
+#include "popover/loadspans.h"
 #include "popover/navigationtitle.h"
 #include "popover/popoverlayouts.h"
 #include "popover/popoverresize.h"
@@ -282,6 +283,11 @@ class PopoverViewController : public QWidget,
   // The List layout's step by the span of "showEvents", back (-1) or forward (1).
   void stepListSpan(int direction);
   void redistribute();
+  // What is loaded redistributed where it serves the layout now shown, else a reload.
+  void showLoadedOrReload();
+  bool loadedEventsCover(ViewType layout) const;
+  void loadEvents(popover::EventWindow window, bool singleCopies);
+  void clearEvents();
   void endReload();
   bool inWeekOf(foundation::Date date, foundation::Date other) const;
   bool isPortrait() const;
@@ -301,6 +307,8 @@ class PopoverViewController : public QWidget,
   bool reloading_ = false;
   // A redistribution of what is loaded runs; it never ends a reload.
   bool redistributing_ = false;
+  // What the helper's events are (or will be, while they load) the events of.
+  std::optional<popover::LoadedEvents> loadedEvents_;
 
   // Of the writes.
   void restoreToolbar();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "controls/popupbutton.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/reminderviewcontroller.h"
+#include "model/colorhelpers.h"
+#include "model/theme.h"
 #include "paging/animators.h"
 #include "platform/foundation/colorarchive.h"
 #include "popover/popoverviewcontroller.h"
@@ -22,6 +25,7 @@
 #include "tests/agenda/agendafixture.h"
 #include "tests/popover/barelayouts.h"
 #include "tests/support/environment.h"
+#include "tests/support/render.h"
 
 namespace {
 
@@ -412,6 +416,38 @@ TEST_F(ReminderPageTest, thePaletteKeepsEveryBoxInItsPlace) {
                     JXColorGridViewSelectionType::defaultColorSelection);
   EXPECT_FALSE(page->currentColor);
   EXPECT_EQ(page->color->color(), QColor("#FF9500"));
+}
+
+TEST_F(ReminderPageTest, thePageIsDrawnInTheLightAndTheDarkestTheme) {
+  make();
+  for (const auto& [theme, name] : {std::pair{Theme::Light, "light"}, std::pair{Theme::Darkest, "dark"}}) {
+    SCOPED_TRACE(name);
+    set("theme", rawValue(theme));
+    ThemeManager::shared().update();
+    ReminderViewControllerMac* page = openExisting("Call Anna");
+    ASSERT_TRUE(page);
+    page->repeating->setCurrentIndex(3);
+    page->OnRepeatChanged();
+    page->attachmentsRow->setFiles({"/tmp/quote-for-the-roof.pdf", "/tmp/plan.png"});
+    QTest::qWait(100);
+    // The page as drawn, without the shadow the presentation gives it.
+    if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+    const QImage image = testsupport::renderAndSave(*page, QUENBY_RENDER_DIR,
+                                                    QStringLiteral("reminder-page-") + name, Qt::white);
+    const QColor row = theme == Theme::Light ? QColor(Qt::white) : darkBackgroundColor();
+    const QPoint title = page->theTitleView->mapTo(page, QPoint(page->theTitleView->width() - 4, 4));
+    EXPECT_EQ(testsupport::pixelAt(image, title.x(), title.y()), row);
+    const QPoint between = page->theTitleView->mapTo(page, QPoint(40, page->theTitleView->height()));
+    EXPECT_EQ(testsupport::pixelAt(image, between.x(), between.y() + 0.25),
+              ThemeManager::shared().backgroundColor())
+        << "the rows stand apart on the theme's background";
+    const QPoint date = page->dateStart->mapTo(page, QPoint(2, page->dateStart->height() / 2));
+    EXPECT_EQ(testsupport::pixelAt(image, date.x(), date.y()), row) << "the date fields lie on the row";
+    page->OnBack();
+    ASSERT_TRUE(dismissed());
+  }
+  set("theme", 0);
+  ThemeManager::shared().update();
 }
 
 }  // namespace
