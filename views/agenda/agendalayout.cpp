@@ -122,11 +122,13 @@ class RowPass {
     item.ns = *r.normalizedStartDateInterval;
     item.ne = *r.normalizedEndDateInterval;
     const double sel = in_.selectedDate;
+    // Shown when a day it covers lies on the page.
+    const std::optional<CoveredDays> days = coveredDays(r);
+    if (!days || !days->meets(sel, pageEnd_)) return std::nullopt;
     if (r.isReminder) {
       item.reminder = dynamic_cast<VMReminder*>(pointer.get());
       if (!item.reminder || !in_.showOnADayRemindersWithEvents) return std::nullopt;
       if (!item.reminder->startDate || !item.reminder->dueDate) return std::nullopt;
-      if (item.s >= pageEnd_ || sel >= item.e) return std::nullopt;
       item.anchor = *item.reminder->startDate;
       item.last = *item.reminder->dueDate;
       if (item.e == item.ne) item.last -= 1;  // due at midnight: that day is not occupied
@@ -139,7 +141,6 @@ class RowPass {
     item.event = dynamic_cast<VMEvent*>(pointer.get());
     if (!item.event || !item.event->event || r.isMultidayCopy) return std::nullopt;
     const calendarstore::Event& event = *item.event->event;
-    if (item.s >= pageEnd_ || sel >= item.e) return std::nullopt;
     item.endedToday = !event.isAllDay && in_.now > event.endDate && item.ne == today_;
     if (item.endedToday && in_.hidePastTodayEvents) return std::nullopt;
     noteChange(event.endDate);

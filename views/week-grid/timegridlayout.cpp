@@ -201,7 +201,8 @@ bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, d
              const GridMetrics& metrics) {
   bool moved = false;
   const double indent = metrics.indent * dayWidth;
-  for (const GridPiece& piece : placed) meet(rect, piece.rect, indent, moved);
+  for (const GridPiece& piece : placed)
+    if (piece.offHours == GridPiece::OffHours::no) meet(rect, piece.rect, indent, moved);
   raiseToMinimum(rect, quarterHeight, metrics);
   return moved;
 }
@@ -219,6 +220,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
   if (columns.days.isEmpty()) return pieces;
   pieces.reserve(items.size() + 8);
   const Date rangeStart = columns.rangeStart, rangeEnd = columns.rangeEnd;
+  const Date firstDay = columns.days.first().day();
   const Date shownStart = columns.days.first().visibleStart(), shownEnd = columns.days.last().visibleEnd();
   const double dayWidth = columns.dayWidth, top = columns.top;
   const double hourHeight = columns.days.first().hourHeight();
@@ -241,13 +243,23 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     placed.add(rect);
     pieces.push_back(std::move(piece));
   };
+  // Kept out of the overlap rule: it takes no room.
+  auto addOffHours = [&](GridPiece piece, GridPiece::OffHours side, int column) {
+    piece.kind = side == GridPiece::OffHours::before ? GridPiece::Kind::end : GridPiece::Kind::start;
+    piece.offHours = side;
+    const double y = side == GridPiece::OffHours::before ? top : columns.height;
+    piece.rect = QRectF(columns.x0 + column * dayWidth + 0.5, y, itemWidth, 0);
+    piece.showTime = showTime;
+    pieces.push_back(std::move(piece));
+  };
 
   for (const VMAppointmentPtr& ptr : items) {
     VMAppointment* item = ptr.get();
     if (!item || !hasAllDates(*item) || item->allDay) continue;
     // Outside the range for either kind (the tests below say which): most items of a loaded
-    // window are, and this needs no cast.
-    if (*item->startDateInterval >= rangeEnd || *item->endDateInterval < rangeStart) continue;
+    // window are, and this needs no cast. An event's record ends at the start of its last
+    // day, so its last day is what the range is met by.
+    if (*item->startDateInterval >= rangeEnd || *item->normalizedEndDateInterval < firstDay) continue;
     GridPiece piece;
     piece.item = item;
     Date start = 0, end = 0;
@@ -255,11 +267,10 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     if (auto* event = dynamic_cast<VMEvent*>(item)) {
       if (event->isMultidayCopy || !event->event) continue;
       // A zero-length event at the very start still shows.
-      const Date s = *event->startDateInterval, e = *event->endDateInterval;
-      if (s >= rangeEnd || e < rangeStart || (e == rangeStart && s < e)) continue;
-      piece.event = event;
       start = event->event->startDate;
       end = event->event->endDate;
+      if (start >= rangeEnd || end < rangeStart || (end == rangeStart && start < end)) continue;
+      piece.event = event;
       oneDay = event->oneDay;
       piece.travel = std::max(0.0, event->event->travelTime);
     } else if (auto* reminder = dynamic_cast<VMReminder*>(item)) {
@@ -297,12 +308,22 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       add(piece, r, GridPiece::Kind::box, moved);
       continue;
     }
-    if (*item->startDateInterval >= rangeStart) add(piece, r, GridPiece::Kind::start, moved);
-    if (rangeEnd > *item->endDateInterval) {
+    if (start >= rangeStart) {
+      if (start >= columns.days[columns.columnOf(start)].visibleEnd())
+        addOffHours(piece, GridPiece::OffHours::after, columns.columnOf(start));
+      else
+        add(piece, r, GridPiece::Kind::start, moved);
+    }
+    if (rangeEnd > lastMoment(start, end)) {
+      piece.band = 0;
+      const int last = columns.columnOf(lastMoment(start, end));
+      if (end <= columns.days[last].visibleStart()) {
+        addOffHours(piece, GridPiece::OffHours::before, last);
+        continue;
+      }
       const double x = metrics.endPieceFullColumn ? e.x() - dayWidth : columns.x0;
       QRectF r2(x, std::max(top, e.y() - twoHours), metrics.endPieceFullColumn ? dayWidth : r.width(),
                 r.height());
-      piece.band = 0;
       const bool moved2 = place(r2);
       add(piece, r2, GridPiece::Kind::end, moved2);
     }

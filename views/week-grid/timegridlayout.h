@@ -27,9 +27,13 @@ struct GridPiece {
   VMAppointment* item = nullptr;  // owned by the grid's appointments
   VMEvent* event = nullptr;       // the item as what it is: one of the two
   VMReminder* reminder = nullptr;
-  double band = 0;       // travel band height above the box
-  double travel = 0;     // travel time in seconds
-  bool moved = false;    // the overlap rule pushed it right of an earlier piece
+  double band = 0;     // travel band height above the box
+  double travel = 0;   // travel time in seconds
+  bool moved = false;  // the overlap rule pushed it right of an earlier piece
+  // A piece whose whole time lies before or after the shown hours of its day: not drawn and
+  // not hit, only the out-of-view markers show it.
+  enum class OffHours { no, before, after };
+  OffHours offHours = OffHours::no;
   bool showTime = true;  // a box shows its times ("dayWeekTime")
 
   // The text the piece shows, made on the first ask: of a busy week's pieces most are never

@@ -273,6 +273,7 @@ void paintPieces(QPainter& p, const std::vector<GridPiece>& pieces, const GridLo
   // Boxes and bars are axis-aligned on half points: whole device pixels from 2x on.
   p.setRenderHint(QPainter::Antialiasing, false);
   for (const GridPiece& piece : pieces) {
+    if (piece.offHours != GridPiece::OffHours::no) continue;
     if (!exposed.isNull() && !exposed.intersects(piece.rect.normalized())) continue;
     if (piece.moved) {
       p.setCompositionMode(currentCompositingOperation(&p));

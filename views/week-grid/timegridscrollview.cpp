@@ -107,9 +107,12 @@ void TimeGridScrollView::wheelEvent(QWheelEvent* event) {
 
 void TimeGridScrollView::fillStrip(WeekGridInvisibleView* strip, const QRectF& area) const {
   double last = 0;
+  // Pieces outside the shown hours are never in view: their side's marker always shows them.
+  const GridPiece::OffHours side = strip == top_ ? GridPiece::OffHours::before : GridPiece::OffHours::after;
   for (const GridPiece& piece : grid_->pieces()) {
     const QRectF r = piece.rect.normalized();
-    if (!area.contains(r)) continue;
+    const bool hidden = piece.offHours == GridPiece::OffHours::no && !area.isEmpty() && area.contains(r);
+    if (piece.offHours != side && !hidden) continue;
     if (skipsRepeatedX() && r.x() == last) continue;
     strip->items.append(piece.item->color);
     strip->itemsOffsetX.append(r.x());
@@ -125,9 +128,9 @@ void TimeGridScrollView::updateInvisibleItems() {
   }
   const double y = verticalScrollBar()->value();
   const double w = width(), h = viewport()->height();
-  if (y > 0) fillStrip(top_, QRectF(0, 0, w, y));
+  fillStrip(top_, y > 0 ? QRectF(0, 0, w, y) : QRectF());
   top_->update();
-  if (grid_->height() > y + h) fillStrip(bottom_, QRectF(0, y + h, w, grid_->height()));
+  fillStrip(bottom_, grid_->height() > y + h ? QRectF(0, y + h, w, grid_->height()) : QRectF());
   bottom_->update();
 }
 

@@ -270,7 +270,7 @@ void TimeGridView::drawMovePreview(QPainter& p) const {
 VMAppointment* TimeGridView::itemAt(QPointF p) const {
   const std::vector<GridPiece>& all = pieces();
   for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (rectContains(it->rect, p)) return it->item;
+    if (it->offHours == GridPiece::OffHours::no && rectContains(it->rect, p)) return it->item;
   return nullptr;
 }
 

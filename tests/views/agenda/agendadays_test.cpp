@@ -145,6 +145,10 @@ TEST_F(AgendaPage, anEventAcrossTheSpringChangeKeepsEveryCalendarDay) {
   EXPECT_EQ(rows[0], QRectF(241, 321, 478, 20));
   EXPECT_EQ(rows[1], QRectF(1, 471, 238, 20));
   EXPECT_EQ(rowsOf(toMidnight), QList<QRectF>({{1, 171, 238, 20}}));
+  // Monday 10:00 to Thursday 00:00: the page's first day, Wednesday, is its last.
+  const VMEventPtr intoThePage = event("Into the page", "2026-03-23T10:00", "2026-03-26T00:00");
+  show({intoThePage});
+  EXPECT_EQ(rowsOf(intoThePage), QList<QRectF>({{1, 21, 478, 20}}));
 
   // An all-day reminder of the short day ends with that day, not an hour into the next.
   const VMReminderPtr plants = reminder("Plants", "2026-03-29T00:00", true);

@@ -82,6 +82,13 @@ TEST_F(DayGridTest, itemsCrossingMidnightOnEitherSide) {
   EXPECT_EQ(start[0].kind, Kind::start);
   EXPECT_EQ(start[0].rect, r(40.5, 508, 299, 99));
   EXPECT_TRUE(layout({event("Through", "2026-03-25T10:00", "2026-03-27T10:00")}).empty());
+  // Wednesday 10:00 to Friday 00:00: Thursday is its last day, all of it.
+  const auto& last = layout({event("Two days", "2026-03-25T10:00", "2026-03-27T00:00")});
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].kind, Kind::whole);
+  page.setDate(at("2026-03-27T00:00"));
+  EXPECT_TRUE(layout({event("Two days", "2026-03-25T10:00", "2026-03-27T00:00")}).empty());
+  page.setDate(at("2026-03-26T15:42"));
 
   set("dayStartsAt", 0);
   set("dayEndsAt", 24);
