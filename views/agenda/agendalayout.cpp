@@ -6,6 +6,7 @@
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "platform/foundation/formatting.h"
+#include "views/month/pagelook.h"
 
 using calendarstore::EventStatus;
 using calendarstore::ParticipantStatus;
@@ -52,10 +53,9 @@ void layOutDays(const AgendaLayoutInput& in, const Calendar& calendar, Date toda
     // The selected day's fill stays below its band and inside its own cell.
     cell.fillRect =
         k == 0 ? QRectF(0, g.dayHeaderHeight, g.width, g.dayHeight - g.dayHeaderHeight) : cell.cell;
-    const int weekday = calendar.weekday(day);
     if (in.hold && in.hold->moveDay && *in.hold->moveDay == day)
       cell.fill = in.look->separator;
-    else if (in.highlightWeekend && (weekday == 1 || weekday == 7))
+    else if (in.highlightWeekend && pagelook::isWeekend(day, calendar))
       cell.fill = in.look->weekend;
     out.dateRects.append(cell.titleRect);
     out.dateRectDates.append(day);

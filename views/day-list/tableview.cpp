@@ -233,6 +233,7 @@ void TableView::highlight(int row, bool on) {
         if (!other || other->calendarItemIdentifier != item->calendarItemIdentifier) continue;
         day->setHighlightColor(on ? std::optional<QColor>(shown->color) : std::nullopt);
         day->redisplay();
+        gridLit_ = on;
       }
     }
   }
@@ -240,18 +241,20 @@ void TableView::highlight(int row, bool on) {
 }
 
 void TableView::mouseExited() {
-  if (hoveredRowIndex == -1) return;
-  if (hoveredRowIndex >= numberOfRows() || hoveredRowIndex >= table_->numberOfRows()) return;
-  const int row = hoveredRowIndex;
-  TableRowView* rowView = table_->rowViewAtRow(row, false);
-  if (isItemRow(row) && table_->viewAtRow(row, false) && rowView) {
+  // Whatever became of the rows since (a reload, fewer rows, row views made anew), the day
+  // cells this list lit are cleared when the pointer leaves it.
+  if (std::exchange(gridLit_, false)) {
     if (MonthGridView* grid = monthView())
       for (DayCellView* day : grid->dayLabels().value_or(QList<DayCellView*>{})) {
         day->setHighlightColor(std::nullopt);
         day->redisplay();
       }
-    rowView->setBackgroundColor(Qt::transparent);
   }
+  if (hoveredRowIndex == -1) return;
+  if (hoveredRowIndex >= numberOfRows() || hoveredRowIndex >= table_->numberOfRows()) return;
+  const int row = hoveredRowIndex;
+  if (TableRowView* rowView = table_->rowViewAtRow(row, false); isItemRow(row) && rowView)
+    rowView->setBackgroundColor(Qt::transparent);
   hoveredRowIndex = -1;
 }
 

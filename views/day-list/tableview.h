@@ -142,6 +142,7 @@ class TableView : public QAbstractScrollArea, public ListTableDataSource, public
 
   daylist::DayListLookPtr look_;
   ListTable* table_ = nullptr;
+  bool gridLit_ = false;                   // the month grid shows a hovered row's days
   QScrollBar* overlayScroller_ = nullptr;  // thin, over the rows, as overlay scrollers are
   QTimer scrollerFade_;                    // and shown only while the list scrolls or is entered
   WeakInterface<TableViewDelegate> customdelegate_;

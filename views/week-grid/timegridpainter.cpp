@@ -65,6 +65,16 @@ void checkbox(QPainter& p, const QRectF& r, double cx, const QColor& color) {
   p.drawRoundedRect(QRectF(r.x() + cx, r.y() + 9, 9, 9), 2, 2);
 }
 
+// A line's glyph runs. Runs lose their font's strike-out, so the title's runs get it back.
+QList<QGlyphRun> titleRuns(const QTextLine& line, int titleLength, const QFont& title) {
+  const int start = line.textStart(), end = line.textStart() + line.textLength();
+  if (!title.strikeOut() || start >= titleLength) return line.glyphRuns();
+  QList<QGlyphRun> runs = line.glyphRuns(start, std::min(end, titleLength) - start);
+  for (QGlyphRun& run : runs) run.setStrikeOut(true);
+  if (end > titleLength) runs += line.glyphRuns(titleLength, end - titleLength);
+  return runs;
+}
+
 struct Insets {
   double left, top, bottom;
 };
@@ -232,7 +242,7 @@ const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& te
     layout.endLayout();
     for (int i = 0; i < layout.lineCount(); ++i) {
       const QTextLine line = layout.lineAt(i);
-      entry.lines.push_back({line.y(), line.y() + line.height(), line.glyphRuns()});
+      entry.lines.push_back({line.y(), line.y() + line.height(), titleRuns(line, titleLength, title)});
     }
     entry.width = width;
     entry.titleLength = titleLength;

@@ -1,5 +1,6 @@
 #include "views/week-grid/timegridview.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -311,6 +312,8 @@ void TimeGridView::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
   if (event->button() != Qt::LeftButton) return;
   const QPointF p = event->position();
+  ++presses_;
+  pressPoint_ = p;
   dragged_ = false;
   pressedReadOnly_.reset();
   if (!task_) {
@@ -344,6 +347,9 @@ void TimeGridView::mouseDoubleClickEvent(QMouseEvent* event) {
 void TimeGridView::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
   if (!(event->buttons() & Qt::LeftButton)) return;
+  // Jitter within the platform's drag distance leaves a click a click.
+  if (!dragged_ && (event->position() - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+    return;
   dragged_ = true;
   if (task_) moveItem(event->position());
 }
@@ -432,7 +438,11 @@ void TimeGridView::showItemMenu(QPointF p) {
   actions.duplicate = [this] { menuDuplicate(); };
   actions.remove = [this] { menuDelete(); };
   QMenu* menu = makeItemMenu(this, task_->event, task_->reminder, actions);
-  releaseAfterClosing(menu, this, [this] { cancelMove(); });
+  // A press after the menu closed starts a drag of its own, which the late release must not cut off.
+  const int press = presses_;
+  releaseAfterClosing(menu, this, [this, press] {
+    if (press == presses_) cancelMove();
+  });
   menu_ = menu;
   redrawAnimated();
   menu->popup(mapToGlobal(p.toPoint()));

@@ -153,6 +153,8 @@ class TimeGridView : public QWidget {
   std::optional<MoveTask> task_;
   VMAppointmentPtr pressedReadOnly_;  // opened on release instead of held
   bool dragged_ = false;
+  int presses_ = 0;  // tells a press after the item menu closed from none
+  QPointF pressPoint_;
   bool doubleClick_ = false;
   QRect lastDragRepaint_;
   double scrollRequest_ = 0;

@@ -66,6 +66,14 @@ TEST_F(AgendaPage, todayAndOtherMonthsAndWeekendsHaveTheirOwnTitleLook) {
   page.setDate(at("2026-03-20T00:00"));  // today, the 25th, is offset 5
   show({});
   EXPECT_EQ(page.pageLayout()->days[5].kind, AgendaDayCell::Title::Today);
+
+  // The locale's weekend: Friday and Saturday in Israel.
+  testsupport::ScopedLocale hebrew("he_IL");
+  page.setDate(at("2026-03-27T00:00"));
+  show({});
+  QList<bool> tinted;
+  for (const AgendaDayCell& day : page.pageLayout()->days) tinted.append(day.fill.has_value());
+  EXPECT_EQ(tinted, QList<bool>({true, true, false, false, false, false, false}));
 }
 
 TEST_F(AgendaPage, rowsStackInTheirDayCellsAndAFullCellShowsOneMoreMark) {
