@@ -51,6 +51,17 @@ QString eventText(VMEvent& e, GridPiece::Kind kind, bool showTime) {
   return QString();
 }
 
+// The lane right of a met piece `s`: a fifth (a sixth) of a column further right while that
+// leaves the minimum width, else overlapping it at the crowd offset. The right edge stays.
+void nextLane(QRectF& rect, double sx, double swidth, double indent, const GridMetrics& metrics) {
+  const double right = sx + swidth;
+  double x = sx + indent;
+  if (swidth - indent < metrics.minWidth)
+    x = std::max(sx, std::min(sx + metrics.crowdOffset, right - metrics.minWidth));
+  rect.setX(x);
+  rect.setWidth(right - x);
+}
+
 // The overlap rule over the pieces placed so far, kept as packed spans and filed by the rows
 // (quarter hours) they cover: the rule tests every earlier piece for each new one,
 // and a busy week holds thousands. A rectangle keeps its rows while the rule moves it, so only
@@ -78,7 +89,7 @@ class PlacedSpans {
     for (int r = rowAt(y0), last = rowAt(y1); r <= last; ++r) block[r] |= uint64_t(1) << (i % 64);
   }
 
-  bool place(QRectF& rect, double indent) const {
+  bool place(QRectF& rect, double indent, const GridMetrics& metrics) const {
     bool moved = false;
     const auto [py0, py1] = span(rect.y(), rect.height());      // the rectangle
     const auto [ey0, ey1] = span(rect.y(), rect.height() + 1);  // one point taller
@@ -96,8 +107,7 @@ class PlacedSpans {
         if (!(sx0 < ax1 && ax0 < sx1)) continue;
         moved = true;
         if (!taller) continue;
-        rect.setX(s.x + indent);
-        rect.setWidth(s.width - indent);
+        nextLane(rect, s.x, s.width, indent, metrics);
         std::tie(ax0, ax1) = span(rect.x(), rect.width());
       }
     }
@@ -127,11 +137,10 @@ class PlacedSpans {
 };
 
 // The overlap rule's step for one earlier piece, as `cascade` takes it.
-void meet(QRectF& rect, const QRectF& s, double indent, bool& moved) {
+void meet(QRectF& rect, const QRectF& s, double indent, const GridMetrics& metrics, bool& moved) {
   const QRectF extended(rect.x(), rect.y(), rect.width(), rect.height() + 1);
   if (rectsIntersect(s, extended)) {
-    rect.setX(s.x() + indent);
-    rect.setWidth(s.width() - indent);
+    nextLane(rect, s.x(), s.width(), indent, metrics);
     moved = true;
   } else if (rectsIntersect(s, rect)) {
     moved = true;
@@ -202,7 +211,7 @@ bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, d
   bool moved = false;
   const double indent = metrics.indent * dayWidth;
   for (const GridPiece& piece : placed)
-    if (piece.offHours == GridPiece::OffHours::no) meet(rect, piece.rect, indent, moved);
+    if (piece.offHours == GridPiece::OffHours::no) meet(rect, piece.rect, indent, metrics, moved);
   raiseToMinimum(rect, quarterHeight, metrics);
   return moved;
 }
@@ -231,7 +240,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
   PlacedSpans placed(columns);
   auto place = [&](QRectF& rect) {
     if (rule == OverlapRule::reference) return cascade(rect, pieces, dayWidth, quarterHeight, metrics);
-    const bool moved = placed.place(rect, metrics.indent * dayWidth);
+    const bool moved = placed.place(rect, metrics.indent * dayWidth, metrics);
     raiseToMinimum(rect, quarterHeight, metrics);
     return moved;
   };
@@ -328,5 +337,38 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       add(piece, r2, GridPiece::Kind::end, moved2);
     }
   }
+  keepTextsInView(pieces, columns, metrics);
   return pieces;
+}
+
+void keepTextsInView(std::vector<GridPiece>& pieces, const GridColumns& columns, const GridMetrics& metrics) {
+  // Pieces meet only within a column: sort their indices by column once, then compare
+  // neighbours of one column in painting order.
+  std::vector<size_t> order(pieces.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto key = [&](size_t i) {
+    return columns.dayWidth > 0 ? std::floor((pieces[i].rect.center().x() - columns.x0) / columns.dayWidth)
+                                : 0.0;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+  for (size_t from = 0; from < order.size();) {
+    size_t to = from;
+    while (to < order.size() && key(order[to]) == key(order[from])) ++to;
+    std::sort(order.begin() + from, order.begin() + to);
+    for (size_t a = from; a < to; ++a) {
+      GridPiece& below = pieces[order[a]];
+      if (below.offHours != GridPiece::OffHours::no) continue;
+      const QRectF r = below.rect.normalized();
+      for (size_t b = a + 1; b < to; ++b) {
+        const GridPiece& over = pieces[order[b]];
+        const QRectF o = over.rect.normalized();
+        if (over.offHours != GridPiece::OffHours::no || o.x() <= r.x() || !rectsIntersect(r, o)) continue;
+        if (o.y() - r.y() >= metrics.titleLine)
+          below.textBottom = std::min(below.textBottom, o.y());
+        else
+          below.textRight = std::min(below.textRight, o.x());
+      }
+    }
+    from = to;
+  }
 }

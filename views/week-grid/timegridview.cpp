@@ -179,7 +179,15 @@ void TimeGridView::ensureLayout() const {
   if (!hasPeriod()) return;
   columns();
   if (!appointments_.isEmpty())
-    pieces_ = layoutTimedItems(appointments_, columns_, metrics(), showReminders_, showTime_);
+    pieces_ = layoutTimedItems(appointments_, columns_, textMetrics(), showReminders_, showTime_);
+}
+
+GridMetrics TimeGridView::textMetrics() const {
+  // The room a title needs follows the text size.
+  GridMetrics m = metrics();
+  m.titleLine = std::ceil(QFontMetricsF(look_.itemFont).height()) + 4;
+  m.minWidth = std::max(m.minWidth, 3.2 * look_.fontSize);
+  return m;
 }
 
 const std::vector<QString>& TimeGridView::hourLabels() const {

@@ -125,6 +125,7 @@ class TimeGridView : public QWidget {
  private:
   void refreshSettings();
   void ensureLayout() const;
+  GridMetrics textMetrics() const;
   void hold(const VMAppointment* item);
   void release();
   void showTitle();
