@@ -9,4 +9,5 @@ target_compile_definitions(store_fuzz
   PRIVATE QUENBY_STORE_CORPUS="${PROJECT_SOURCE_DIR}/tests/platform/calendarstore/corpus")
 add_test(NAME StoreFuzz.SixtySeconds
   COMMAND store_fuzz --seconds 60 --seed 1 --out ${CMAKE_BINARY_DIR}/store_fuzz_findings)
-set_tests_properties(StoreFuzz.SixtySeconds PROPERTIES TIMEOUT 300 LABELS fuzz)
+# Its cost starts it first on a fresh tree too, so the suite does not wait a minute for it at the end.
+set_tests_properties(StoreFuzz.SixtySeconds PROPERTIES TIMEOUT 300 LABELS fuzz COST 60)

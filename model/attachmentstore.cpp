@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
@@ -44,6 +45,59 @@ bool exists(const QString& path) {
 
 bool isHidden(const QString& name) { return name.startsWith(QLatin1Char('.')); }
 
+// Paths are logged once each: the agenda lists every item again on each change.
+void logSkipped(const QString& path, const char* why) {
+  static QMutex mutex;
+  static QSet<QString> logged;
+  const QMutexLocker lock(&mutex);
+  if (logged.size() >= 1000 || logged.contains(path)) return;
+  logged.insert(path);
+  qCInfo(lcAttachments).noquote() << "Not an attachment:" << path << why;
+}
+
+// The item folder as the program makes it: a folder of its own, not a link to one elsewhere.
+// Its real path, which the files in it are compared with; nullopt when there is none.
+std::expected<std::optional<fs::path>, AttachmentError> realItemFolder(const QString& folder) {
+  std::error_code error;
+  const fs::file_type type = fs::symlink_status(toPath(folder), error).type();
+  if (type == fs::file_type::not_found) return std::nullopt;
+  if (type == fs::file_type::symlink)
+    return std::unexpected(failure(QStringLiteral("%1 is a link, not a folder of its own").arg(folder)));
+  if (type != fs::file_type::directory)
+    return std::unexpected(failure(QStringLiteral("Cannot list %1: not a folder").arg(folder)));
+  fs::path real = fs::canonical(toPath(folder), error);
+  if (error) return std::unexpected(failure(QStringLiteral("Cannot list %1").arg(folder), error));
+  return real;
+}
+
+bool isSystemPath(const fs::path& path) {
+  const auto top = std::next(path.begin());
+  return top != path.end() && (*top == "proc" || *top == "dev" || *top == "sys");
+}
+
+// The name of the regular file that `path` is directly inside the item folder, also once links
+// and ".." are resolved; nullopt for anything else. A calendar file's ATTACH may name any path:
+// one that does not even read as inside the folder is refused before the disk is asked about
+// it, so /proc, a device or a hung mount is never touched.
+std::optional<QString> ownFileName(const QString& path, const QString& folder, const fs::path& realFolder) {
+  const QString parent = QFileInfo(QDir::cleanPath(path)).path();
+  if (parent != QDir::cleanPath(folder) && toPath(parent) != realFolder) {
+    logSkipped(path, "(outside the item's own folder)");
+    return std::nullopt;
+  }
+  std::error_code error;
+  const fs::path real = fs::canonical(toPath(path), error);
+  if (error || real.parent_path() != realFolder || isSystemPath(real)) {
+    logSkipped(path, "(leads outside the item's own folder)");
+    return std::nullopt;
+  }
+  if (fs::status(real, error).type() != fs::file_type::regular) {
+    logSkipped(path, "(not a regular file)");
+    return std::nullopt;
+  }
+  return fromPath(real.filename());
+}
+
 // Names of the entries of `folder` that are (or are not) folders, sorted; hidden ones only
 // when asked. A folder that cannot be read is an error.
 std::expected<QStringList, AttachmentError> entryNames(const QString& folder, bool folders,
@@ -79,9 +133,16 @@ std::expected<void, AttachmentError> createFolder(const QString& path) {
   return {};
 }
 
+bool isRegularFile(const QString& path) {
+  std::error_code error;
+  return fs::status(toPath(path), error).type() == fs::file_type::regular && !error;
+}
+
 bool sameContents(const QString& a, const QString& b) {
   std::error_code error;
   if (fs::equivalent(toPath(a), toPath(b), error)) return true;
+  // Opening a FIFO would wait for a writer.
+  if (!isRegularFile(b)) return false;
   QFile first(a);
   QFile second(b);
   if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) ||
@@ -99,7 +160,7 @@ bool sameContents(const QString& a, const QString& b) {
 // step, so a failed copy never leaves half a file under an attachment's name.
 std::expected<void, AttachmentError> copyFile(const QString& source, const QString& target) {
   QFile in(source);
-  if (QFileInfo(source).isDir() || !in.open(QIODevice::ReadOnly)) {
+  if (!in.open(QIODevice::ReadOnly)) {
     return std::unexpected(failure(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString())));
   }
   QSaveFile out(target);
@@ -273,11 +334,10 @@ std::optional<AttachmentItem> FileManager::attachmentItem(const calendarstore::E
   if (!item) return std::nullopt;
   const bool exchange = item->calendar && item->calendar->source &&
                         item->calendar->source->sourceType == calendarstore::SourceType::Exchange;
-  // The store's own attachments count where their file is on this machine.
+  // Not looked at here: the listing decides which of them it may touch.
   QStringList storeFiles;
   for (const calendarstore::Attachment& attachment : item->attachments)
-    if (const std::optional<QString> file = attachment.urlOnDisk(); file && QFileInfo(*file).isFile())
-      storeFiles.append(*file);
+    if (const std::optional<QString> file = attachment.urlOnDisk()) storeFiles.append(*file);
   return AttachmentItem{item->calendarItemExternalIdentifier, item->title, item->creationDate, exchange,
                         storeFiles};
 }
@@ -313,23 +373,36 @@ std::optional<QString> FileManager::attachmentFolderURL(const std::optional<Atta
 std::expected<QStringList, AttachmentError> FileManager::attachments(
     const std::optional<AttachmentItem>& item, const std::optional<QString>& attachmentRoot) {
   if (!item) return QStringList();
-  QStringList files;
-  for (const QString& file : item->storeAttachments) {
-    if (!file.isEmpty()) files.append(file);
-  }
   // Within a listing scope an item without a folder costs no look at the disk.
   if (listingScope && listingScope->attachmentRoot_ == attachmentRoot) {
     // Most roots hold no folder at all; then no name needs encoding.
-    if (listingScope->folders_.isEmpty()) return files;
+    if (listingScope->folders_.isEmpty()) return QStringList();
     const std::optional<QString> name = attachmentFolderName(*item);
-    if (!name || !listingScope->folders_.contains(*name)) return files;
+    if (!name || !listingScope->folders_.contains(*name)) return QStringList();
   }
-  // Files here are always local, so nothing waits for a download.
+  // Only files in the item's own folder are its attachments, the store's own ones included:
+  // they name a file that someone else's calendar file chose. Files here are always local,
+  // so nothing waits for a download.
   const std::optional<QString> folder = attachmentFolderURL(item, attachmentRoot);
-  if (!folder || !exists(*folder)) return files;
+  if (!folder) return QStringList();
+  const auto realFolder = realItemFolder(*folder);
+  if (!realFolder) return std::unexpected(realFolder.error());
+  if (!*realFolder) return QStringList();
   const auto names = entryNames(*folder, false, true);
   if (!names) return std::unexpected(names.error());
-  for (const QString& name : *names) files.append(joined(*folder, name));
+
+  QStringList files;
+  QSet<QString> listed;
+  const auto add = [&](const QString& path) {
+    const std::optional<QString> name = ownFileName(path, *folder, **realFolder);
+    if (!name || listed.contains(*name)) return;
+    listed.insert(*name);
+    files.append(joined(*folder, *name));
+  };
+  for (const QString& file : item->storeAttachments) {
+    if (!file.isEmpty()) add(file);
+  }
+  for (const QString& name : *names) add(joined(*folder, name));
   return files;
 }
 
@@ -339,13 +412,16 @@ std::expected<void, AttachmentError> FileManager::copyAttachments(const QStringL
   if (!folder) return {};
   if (files.isEmpty()) return exists(*folder) ? removeAll(*folder) : std::expected<void, AttachmentError>();
   if (auto created = createFolder(*folder); !created) return created;
+  // A link in the folder's place would have the removal pass empty the folder it leads to.
+  if (const auto real = realItemFolder(*folder); !real) return std::unexpected(real.error());
   const auto present = entryNames(*folder, false, true);
   if (!present) return std::unexpected(present.error());
 
   QSet<QString> listed;
   for (const QString& file : files) {
     const QString name = QFileInfo(file).fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+    // A device or a FIFO would be read without end or wait for ever.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || !isRegularFile(file)) {
       return std::unexpected(failure(QStringLiteral("Not a file: %1").arg(file)));
     }
     if (listed.contains(name)) continue;

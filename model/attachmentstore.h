@@ -15,7 +15,7 @@ struct AttachmentItem {
   QString title;
   std::optional<foundation::Date> creationDate;
   bool exchangeSource = false;   // such items are named by title and creation time
-  QStringList storeAttachments;  // local files of the calendar account's own attachments
+  QStringList storeAttachments;  // local paths the item's own ATTACH properties name, unchecked
 };
 
 struct AttachmentError {
@@ -76,13 +76,17 @@ class FileManager {
       const std::optional<AttachmentItem>& item, const std::optional<QString>& attachmentRoot = std::nullopt);
 
   // The calendar store's files first, then the folder's files by name (hidden ones included,
-  // sub-folders not). A folder that cannot be read is an error, never a shorter list.
+  // sub-folders not), each once. Only regular files directly in the item's own folder count,
+  // once links and ".." are resolved: a calendar file may name any path, and what it names
+  // elsewhere is neither listed nor sent. A folder that cannot be read, or a link in its
+  // place, is an error, never a shorter list.
   static std::expected<QStringList, AttachmentError> attachments(
       const std::optional<AttachmentItem>& item, const std::optional<QString>& attachmentRoot = std::nullopt);
 
   // Makes the item's folder hold exactly the files named in `files` (one file per name, the
   // first wins). Everything is copied before anything is removed, a listed file whose
-  // contents differ replaces the folder's, and a failure removes nothing.
+  // contents differ replaces the folder's, and a failure removes nothing. Only regular files
+  // are copied, and never into a link in the folder's place.
   static std::expected<void, AttachmentError> copyAttachments(const QStringList& files,
                                                               const std::optional<AttachmentItem>& item);
   // Removes the item's folder with its files.

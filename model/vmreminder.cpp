@@ -139,10 +139,13 @@ std::optional<Date> dateOf(const std::optional<DateComponents>& c) {
 std::optional<Date> alarmDate(const Reminder& r) {
   const std::optional<Date> start = dateOf(r.startDateComponents);
   if (r.alarms.isEmpty()) return start;
+  std::optional<Date> due;
   for (const Alarm& a : r.alarms) {
     if (a.absoluteDate) return a.absoluteDate;
+    if (a.relativeToDue && !due) due = dateOf(r.dueDateComponents);
+    const std::optional<Date>& base = a.relativeToDue ? due : start;
     // "At time of event" is an offset of 0 as well; only a location alarm has no moment then.
-    if (start && (a.relativeOffset != 0 || !isLocationAlarm(a))) return *start + a.relativeOffset;
+    if (base && (a.relativeOffset != 0 || !isLocationAlarm(a))) return *base + a.relativeOffset;
   }
   return std::nullopt;
 }

@@ -44,8 +44,8 @@ void setStartDate(calendarstore::Reminder& reminder, foundation::Date date, bool
 void setDueDate(calendarstore::Reminder& reminder, std::optional<foundation::Date> date, bool allDay);
 // Start or due components without a time of day.
 bool isAllDay(const calendarstore::Reminder& reminder);
-// The first alarm's moment (fixed, or relative to the start), or the start without alarms.
-// A location alarm gives none.
+// The first alarm's moment (fixed, or relative to the start or, where the alarm says so, to the
+// due), or the start without alarms. A location alarm gives none.
 std::optional<foundation::Date> alarmDate(const calendarstore::Reminder& reminder);
 std::optional<foundation::Date> dueDate(const calendarstore::Reminder& reminder);
 std::optional<calendarstore::Coordinate> alarmGeoLocation(const calendarstore::Reminder& reminder);

@@ -144,7 +144,8 @@ QByteArray alarmText(const Alarm& a) {
   if (a.absoluteDate)
     out += "TRIGGER;VALUE=DATE-TIME:" + utcStamp(*a.absoluteDate) + "\r\n";
   else
-    out += "TRIGGER:" + durationText(static_cast<qint64>(a.relativeOffset)) + "\r\n";
+    out += QByteArray(a.relativeToDue ? "TRIGGER;RELATED=END:" : "TRIGGER:") +
+           durationText(static_cast<qint64>(a.relativeOffset)) + "\r\n";
   if (a.proximity != AlarmProximity::None)
     out += QByteArray("X-APPLE-PROXIMITY:") + (a.proximity == AlarmProximity::Enter ? "ARRIVE" : "DEPART") +
            "\r\n";

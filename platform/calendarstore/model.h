@@ -71,6 +71,8 @@ struct Alarm {
   std::optional<Date> absoluteDate;  // set for alarms at a fixed moment
   std::optional<StructuredLocation> structuredLocation;
   AlarmProximity proximity = AlarmProximity::None;
+  // A reminder's alarm whose offset counts from its due date ("15 minutes before it is due").
+  bool relativeToDue = false;
   bool operator==(const Alarm&) const = default;
 };
 

@@ -63,6 +63,7 @@ class MapWidget : public QWidget {
   QList<TileKey> visibleTiles() const;
   void requestTiles();
   void tileDone(TileKey key, bool ok);
+  void dropTilesOffScreen();
   QPointF topLeftWorld() const;
 
   QPointer<MapService> service_;
@@ -70,6 +71,7 @@ class MapWidget : public QWidget {
   int zoom_ = 14;
   QList<Coordinate> annotations_;
   QHash<TileKey, QImage> tiles_;
+  qsizetype tileBytes_ = 0;
   QSet<TileKey> failed_;
   QHash<TileKey, MapService::Ticket> loading_;
   bool renderReported_ = false;

@@ -18,6 +18,8 @@
 #include <memory>
 
 #include "app/statusdrawing.h"
+#include "model/plistmanager.h"
+#include "platform/foundation/userdefaults.h"
 #include "platform/login/autostart.h"
 #include "tests/support/environment.h"
 #include "tests/support/privatebus.h"
@@ -218,6 +220,29 @@ std::optional<Display::Window> find(Display& display,
   return std::nullopt;
 }
 
+// An event file in the user's calendar, as another vdir client writes it.
+void writeEvent(const QString& uid, const QString& title, const QDateTime& start) {
+  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
+  QDir().mkpath(calendar);
+  QFile file(calendar + "/" + uid + ".ics");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(
+      QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
+                     "DTSTAMP:20260101T000000Z\r\nDTSTART:%2\r\nDURATION:PT1H\r\nSUMMARY:%3\r\n"
+                     "END:VEVENT\r\nEND:VCALENDAR\r\n")
+          .arg(uid, start.toUTC().toString("yyyyMMddTHHmmssZ"), title)
+          .toUtf8());
+}
+
+// The record count of the popover's last distribution, as the program logged it; -1 before one.
+int lastShownCount(QProcess& quenby, QByteArray& said) {
+  said += quenby.readAllStandardError();
+  auto matches = QRegularExpression("showing (\\d+) records").globalMatch(QString::fromUtf8(said));
+  int count = -1;
+  while (matches.hasNext()) count = matches.next().captured(1).toInt();
+  return count;
+}
+
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -339,33 +364,15 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
 
 TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
   // A few hundred items around today, as another vdir client writes them.
-  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
-  QDir().mkpath(calendar);
-  const auto write = [&](const QString& uid, const QString& title, const QDateTime& start) {
-    QFile file(calendar + "/" + uid + ".ics");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
-                       "DTSTAMP:20260101T000000Z\r\nDTSTART:%2\r\nDURATION:PT1H\r\nSUMMARY:%3\r\n"
-                       "END:VEVENT\r\nEND:VCALENDAR\r\n")
-            .arg(uid, start.toUTC().toString("yyyyMMddTHHmmssZ"), title)
-            .toUtf8());
-  };
   const QDateTime today(QDate::currentDate(), QTime(9, 0));
   for (int i = 0; i < 300; ++i)
-    write(QStringLiteral("item%1").arg(i), QStringLiteral("Item %1").arg(i),
-          today.addDays(i % 120 - 60).addSecs(3600 * (i % 8)));
+    writeEvent(QStringLiteral("item%1").arg(i), QStringLiteral("Item %1").arg(i),
+               today.addDays(i % 120 - 60).addSecs(3600 * (i % 8)));
 
   QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
   ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
   QByteArray said;
-  const auto lastCount = [&] {
-    said += quenby->readAllStandardError();
-    auto matches = QRegularExpression("showing (\\d+) records").globalMatch(QString::fromUtf8(said));
-    int count = -1;
-    while (matches.hasNext()) count = matches.next().captured(1).toInt();
-    return count;
-  };
+  const auto lastCount = [&] { return lastShownCount(*quenby, said); };
   const auto lastTitle = [&] {
     lastCount();
     auto matches = QRegularExpression("records of \"([^\"]*)\"").globalMatch(QString::fromUtf8(said));
@@ -403,11 +410,53 @@ TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
 
   // Another program adds an item while the popover is open.
   said.clear();
-  write("added", "Added elsewhere", today.addSecs(7200));
+  writeEvent("added", "Added elsewhere", today.addSecs(7200));
   EXPECT_TRUE(waitUntil([&] { return lastCount() == shownAtFirst + 1; }, 10000)) << said.constData();
 
   display_->click(*trayIcon());
   EXPECT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000)) << "a second click closes it";
+}
+
+// Another program rewrites a file and the user clicks the tray a moment later, while the List
+// layout still loads its many past items: the popover keeps following the store.
+TEST_F(EndToEnd, aClickWhileTheListLoadsItsPastItemsLeavesThePopoverFollowingTheStore) {
+  const QDateTime today(QDate::currentDate(), QTime(9, 0));
+  for (int i = 0; i < 20000; ++i)
+    writeEvent(QStringLiteral("past%1").arg(i), QStringLiteral("Past %1").arg(i),
+               today.addDays(-1 - i % 360).addSecs(60 * (i % 600)));
+  for (int i = 0; i < 10; ++i)
+    writeEvent(QStringLiteral("next%1").arg(i), QStringLiteral("Next %1").arg(i), today.addDays(1 + i));
+  // The List layout, as the user left it.
+  foundation::UserDefaults::resetForTesting();
+  foundation::UserDefaults& settings = foundation::UserDefaults::suite(PlistManager::kSuiteName);
+  settings.set(qint64(5), "viewMode");
+  settings.set(true, "weekAgendaUpdate");
+  ASSERT_TRUE(settings.synchronize());
+  foundation::UserDefaults::resetForTesting();
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 30000)) << dump();
+  QByteArray said;
+  const auto lastCount = [&] { return lastShownCount(*quenby, said); };
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return lastCount() >= 0; }, 20000)) << said.constData();
+  const int shownAtFirst = lastCount();
+
+  for (int round = 0; round < 4; ++round) {
+    display_->click(*trayIcon());
+    ASSERT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000));
+    waitUntil([] { return false; }, 500);
+    writeEvent("past7", QStringLiteral("Past 7 again %1").arg(round), today.addDays(-8));
+    waitUntil([] { return false; }, 10 + 15 * round);
+    display_->click(*trayIcon());
+    ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+    waitUntil([] { return false; }, 1500);
+  }
+  said.clear();
+  writeEvent("added", "Added elsewhere", today.addDays(3));
+  EXPECT_TRUE(waitUntil([&] { return lastCount() == shownAtFirst + 1; }, 20000))
+      << "the store is still followed: " << said.constData();
 }
 
 TEST_F(EndToEnd, theAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {

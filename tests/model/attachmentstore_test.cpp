@@ -146,17 +146,79 @@ TEST_F(AttachmentStoreTest, hostileNamesStayOneFolderDirectlyUnderTheRootAndMapB
 TEST_F(AttachmentStoreTest, theListingGivesTheStoresFilesThenTheFolderFilesWithHiddenOnesAndNoSubfolders) {
   setSync(false);
   AttachmentItem item = caldav("8A1F-C0");
-  item.storeAttachments = {"/server/cache/agenda.pdf", ""};
-  EXPECT_EQ(FileManager::attachments(std::nullopt), QStringList());
-  EXPECT_EQ(FileManager::attachments(item), QStringList{"/server/cache/agenda.pdf"}) << "no folder yet";
-
   const QString folder = localRoot() + "/8A1F-C0";
+  item.storeAttachments = {folder + "/b.txt", ""};
+  EXPECT_EQ(FileManager::attachments(std::nullopt), QStringList());
+  EXPECT_EQ(FileManager::attachments(item), QStringList()) << "no folder yet";
+
   writeFile(folder + "/b.txt", "b");
   writeFile(folder + "/.hidden", "h");
   writeFile(folder + "/a.txt", "a");
   writeFile(folder + "/sub/inner.txt", "i");
-  EXPECT_EQ(FileManager::attachments(item), (QStringList{"/server/cache/agenda.pdf", folder + "/.hidden",
-                                                         folder + "/a.txt", folder + "/b.txt"}));
+  EXPECT_EQ(FileManager::attachments(item),
+            (QStringList{folder + "/b.txt", folder + "/.hidden", folder + "/a.txt"}))
+      << "the store's file first, once";
+}
+
+// Someone else's calendar file names the files: only regular files directly in the item's own
+// folder are attachments, however the path reaches them.
+TEST_F(AttachmentStoreTest, onlyFilesInTheItemsOwnFolderAreListed) {
+  setSync(false);
+  const QString folder = localRoot() + "/8A1F-C0";
+  const QString secret = outside("id_rsa", "secret");
+  writeFile(folder + "/plan.txt", "p");
+  writeFile(localRoot() + "/other-item/theirs.txt", "t");
+  ASSERT_TRUE(QFile::link(secret, folder + "/link-out"));
+  ASSERT_TRUE(QFile::link("plan.txt", folder + "/link-in"));
+  ASSERT_TRUE(QFile::link("/dev/zero", folder + "/zero"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/fifo").constData(), 0600), 0);
+
+  const struct {
+    const char* name;
+    QString path;
+  } hostile[] = {
+      {"an absolute path", "/etc/passwd"},
+      {"the process environment", "/proc/self/environ"},
+      {"a device", "/dev/zero"},
+      {"a file of the user's", secret},
+      {"steps out of the folder", folder + "/../../../../Downloads/id_rsa"},
+      {"steps into another item's folder", folder + "/../other-item/theirs.txt"},
+      {"a link out of the folder", folder + "/link-out"},
+      {"a link to a device", folder + "/zero"},
+      {"a FIFO", folder + "/fifo"},
+      {"the folder itself", folder},
+      {"a relative path", "plan.txt"},
+  };
+  for (const auto& c : hostile) {
+    SCOPED_TRACE(c.name);
+    AttachmentItem item = caldav("8A1F-C0");
+    item.storeAttachments = {c.path};
+    EXPECT_EQ(FileManager::attachments(item), QStringList{folder + "/plan.txt"});
+  }
+  AttachmentItem item = caldav("8A1F-C0");
+  item.storeAttachments = {folder + "/../8A1F-C0/plan.txt"};
+  EXPECT_EQ(FileManager::attachments(item), QStringList{folder + "/plan.txt"})
+      << "a step back in is the file";
+
+  // A link in the folder's place leads elsewhere: nothing is listed, and a save empties nothing.
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QFile::link(QFileInfo(secret).absolutePath(), folder));
+  EXPECT_FALSE(FileManager::attachments(item).has_value());
+  EXPECT_FALSE(FileManager::copyAttachments({outside("new.txt", "n")}, item).has_value());
+  EXPECT_EQ(readFile(secret), "secret");
+}
+
+TEST_F(AttachmentStoreTest, aSaveRefusesDevicesAndFifosInsteadOfReadingThem) {
+  setSync(false);
+  const QString fifo = xdg_.home() + "/Downloads/fifo";
+  QDir().mkpath(QFileInfo(fifo).absolutePath());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& source : {QStringLiteral("/dev/zero"), fifo}) {
+    SCOPED_TRACE(source.toStdString());
+    const auto saved = FileManager::copyAttachments({source}, caldav("8A1F-C0"));
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_TRUE(saved.error().description.contains(source));
+  }
 }
 
 TEST_F(AttachmentStoreTest, aFolderThatCannotBeListedIsAFailureAndASaveRemovesNothing) {
@@ -237,14 +299,15 @@ TEST_F(AttachmentStoreTest, renamingAnExchangeItemCopiesItsFilesIntoTheNewFolder
   EXPECT_EQ(readFile(localRoot() + "/Budget 2027-1700000000/plan.txt"), "p");
 }
 
-TEST_F(AttachmentStoreTest, storeFilesKeptInTheListAreCopiedAndThenListedTwice) {
+TEST_F(AttachmentStoreTest, aStoreFileInTheFolderKeptInTheListStaysOneFile) {
   setSync(false);
   AttachmentItem item = caldav("8A1F-C0");
-  item.storeAttachments = {outside("agenda.pdf", "pdf")};
+  const QString folder = localRoot() + "/8A1F-C0";
+  writeFile(folder + "/agenda.pdf", "pdf");
+  item.storeAttachments = {folder + "/agenda.pdf"};
   ASSERT_TRUE(FileManager::copyAttachments(*FileManager::attachments(item), item));
-  EXPECT_EQ(FileManager::attachments(item),
-            (QStringList{item.storeAttachments[0], localRoot() + "/8A1F-C0/agenda.pdf"}));
-  EXPECT_EQ(readFile(item.storeAttachments[0]), "pdf");
+  EXPECT_EQ(FileManager::attachments(item), QStringList{folder + "/agenda.pdf"});
+  EXPECT_EQ(readFile(folder + "/agenda.pdf"), "pdf");
 }
 
 TEST_F(AttachmentStoreTest, removingAnItemsAttachmentsRemovesItsFolderOnly) {
@@ -367,12 +430,13 @@ TEST_F(AttachmentStoreTest, storeItemsAreNamedAsTheirAccountsRequire) {
   EXPECT_EQ(entries(localRoot()), QStringList());
 }
 
-// The calendar store's own attachments come first in the listing where their file is on this
-// machine; links elsewhere and files that are gone are left out.
-TEST_F(AttachmentStoreTest, theListingGivesTheStoresOwnAttachmentsThatAreOnThisMachine) {
+// The calendar store's own attachments come first in the listing where their file is in the
+// item's folder; links elsewhere, files that are gone and files outside the folder are left out.
+TEST_F(AttachmentStoreTest, theListingGivesTheStoresOwnAttachmentsThatAreInTheItemsFolder) {
   setSync(false);
   storetest::TempStore temp;
-  const QString notes = outside("My Notes.txt", "n");
+  const QString notes = localRoot() + "/att-1/My Notes.txt";
+  writeFile(notes, "n");
   temp.put("a.ics", storetest::ics(
                         storetest::event("att-1",
                                          "SUMMARY:Review\nDTSTART:20260105T100000Z\nDTEND:20260105T110000Z\n"
@@ -380,6 +444,7 @@ TEST_F(AttachmentStoreTest, theListingGivesTheStoresOwnAttachmentsThatAreOnThisM
                                          "ATTACH:" +
                                              QUrl::fromLocalFile(notes).toEncoded() +
                                              "\n"
+                                             "ATTACH:file:///etc/passwd\n"
                                              "ATTACH:file:///nowhere/gone.txt\n"
                                              "ATTACH;ENCODING=BASE64;VALUE=BINARY:SGVsbG8=")));
   const calendarstore::Store store(temp.root());
@@ -387,10 +452,10 @@ TEST_F(AttachmentStoreTest, theListingGivesTheStoresOwnAttachmentsThatAreOnThisM
   ASSERT_EQ(events.size(), 1);
   EXPECT_EQ(FileManager::attachments(events[0].get(), nullptr), QStringList{notes});
 
-  ASSERT_TRUE(FileManager::copyAttachments({outside("b.txt", "b")}, events[0].get(), nullptr));
+  ASSERT_TRUE(FileManager::copyAttachments({notes, outside("b.txt", "b")}, events[0].get(), nullptr));
   EXPECT_EQ(FileManager::attachments(events[0].get(), nullptr),
             (QStringList{notes, localRoot() + "/att-1/b.txt"}));
-  EXPECT_EQ(readFile(notes), "n") << "the store's file is never touched";
+  EXPECT_EQ(readFile(notes), "n");
 }
 
 }  // namespace

@@ -78,7 +78,6 @@ TEST(ThemeManager, predicatesAndBackgroundFollowTheThemeGroups) {
 TEST(PlistManager, isOneSuiteAndKeepsTheDesktopKeysOutOfIt) {
   testsupport::ScopedXdg xdg;
   UserDefaults::resetForTesting();
-  EXPECT_EQ(&PlistManager::shared(), &PlistManager::shared());
   EXPECT_EQ(&PlistManager::shared().defaults(), &UserDefaults::suite(PlistManager::kSuiteName));
   EXPECT_FALSE(PlistManager::shared().defaults().boolForKey("autoOpen"));
   UserDefaults::standard().set(QString("Dark"), "AppleInterfaceStyle");

@@ -41,6 +41,12 @@ using recordtest::relative;
 
 Alarm absolute(const char* local) { return recordtest::absolute(dateIn(local, "Europe/Berlin")); }
 
+Alarm beforeDue(double offset) {
+  Alarm a = relative(offset);
+  a.relativeToDue = true;
+  return a;
+}
+
 Alarm locationAlarm() {
   Alarm a;
   a.structuredLocation =
@@ -83,6 +89,17 @@ TEST_F(VMReminderTest, startAndDueStandInForEachOther) {
       {"due just after the next midnight",
        reminder({}, components(2026, 3, 6, 0, 30), {absolute("2026-03-05T10:00")}), at("2026-03-05T10:00"),
        at("2026-03-06T00:30"), false},
+      {"alarm before the due of a task with only a due",
+       reminder({}, components(2026, 3, 5, 17), {beforeDue(-900)}), at("2026-03-05T16:45"),
+       at("2026-03-05T17:00"), true},
+      {"alarm before the due, not the start",
+       reminder(components(2026, 3, 4, 9), components(2026, 3, 5, 17), {beforeDue(-900)}),
+       at("2026-03-05T16:45"), at("2026-03-05T17:00"), true},
+      {"alarm at the due", reminder(components(2026, 3, 4, 9), components(2026, 3, 5, 17), {beforeDue(0)}),
+       at("2026-03-05T17:00"), at("2026-03-05T17:00"), true},
+      {"alarm before a due that is not there",
+       reminder(components(2026, 3, 5, 10), {}, {beforeDue(-900), relative(-60)}), at("2026-03-05T09:59"),
+       at("2026-03-05T09:59"), true},
       {"nothing", reminder({}, {}), {}, {}, false},
   };
   for (const Case& c : cases) {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include "model/vmevent.h"
 #include "platform/calendarstore/model.h"
+#include "tests/support/environment.h"
 
 namespace testsupport {
 
@@ -64,5 +66,35 @@ inline calendarstore::ReminderPtr storeReminder(const QString& title, std::optio
   }
   return r;
 }
+
+// What sets one view test's event apart: its calendar (the fixture's own when none) and
+// whether it is all-day (its end is then the midnight after its last day).
+struct EventOptions {
+  calendarstore::CalendarPtr calendar;
+  bool allDay = false;
+};
+
+// Display records of events for the views' tests, at wall-clock times in Berlin, each as the
+// store and the loader hand it out: identified by its title, with a UID and its occurrence.
+// The fixture names the calendar and attachment folder events default to.
+class ViewRecords {
+ public:
+  VMEventPtr event(const QString& title, const char* start, const char* end,
+                   EventOptions options = {}) const {
+    auto e = storeEvent(title, dateIn(start, "Europe/Berlin"), dateIn(end, "Europe/Berlin"),
+                        options.calendar ? options.calendar : eventCalendar, options.allDay);
+    e->calendarItemExternalIdentifier = title + "-uid";
+    e->occurrenceDate = e->startDate;
+    auto record = std::make_shared<VMEvent>(e, eventAttachmentRoot);
+    if (preparedTexts) record->prepareTexts(false);
+    return record;
+  }
+
+ protected:
+  calendarstore::CalendarPtr eventCalendar;
+  QString eventAttachmentRoot;
+  // As a page that has drawn its records once holds them.
+  bool preparedTexts = false;
+};
 
 }  // namespace testsupport

@@ -96,3 +96,63 @@ TEST(StoreReminders, fieldsAndPredicates) {
   EXPECT_EQ(count, 5);
   EXPECT_FALSE(onMain);
 }
+
+TEST(StoreReminders, alarmsRelatedToTheEndCountFromTheDue) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  const QByteArray beforeEnd = "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER;RELATED=END:-PT15M\nEND:VALARM";
+  struct Case {
+    const char* name;
+    QByteArray lines;
+    double offset;
+    bool relativeToDue;
+  } cases[] = {
+      {"due only", "DUE;TZID=Europe/Berlin:20260310T100000\n" + beforeEnd, -900, true},
+      {"start and due",
+       "DTSTART;TZID=Europe/Berlin:20260309T080000\nDUE;TZID=Europe/Berlin:20260310T100000\n" + beforeEnd,
+       -900, true},
+      // Without a due, the end is the start and its duration.
+      {"start and duration", "DTSTART;TZID=Europe/Berlin:20260309T080000\nDURATION:PT2H\n" + beforeEnd, 6300,
+       false},
+      {"related to the start",
+       "DTSTART;TZID=Europe/Berlin:20260309T080000\nDUE;TZID=Europe/Berlin:20260310T100000\n"
+       "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM",
+       -900, false},
+  };
+  for (const Case& c : cases)
+    temp.put(QString(c.name) + ".ics", todo(c.name, "SUMMARY:" + QByteArray(c.name) + "\n" + c.lines), "acct",
+             "list");
+  Store store(temp.root());
+  auto find = [&](const QString& title) {
+    for (const auto& r : store.reminders(ReminderPredicate::all()))
+      if (r->title == title) return r;
+    return ReminderPtr();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReminderPtr r = find(c.name);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->alarms.size(), 1);
+    EXPECT_EQ(r->alarms[0].relativeOffset, c.offset);
+    EXPECT_EQ(r->alarms[0].relativeToDue, c.relativeToDue);
+  }
+
+  // An alarm the program makes before a due is written so, and reads back the same.
+  ReminderPtr fresh = store.newReminder();
+  fresh->calendar = find("due only")->calendar;
+  fresh->title = "Fresh";
+  fresh->dueDateComponents = DateComponents{2026, 3, 20, 9, 0, std::nullopt, {}};
+  Alarm alarm;
+  alarm.relativeOffset = -3600;
+  alarm.relativeToDue = true;
+  fresh->alarms = {alarm};
+  ASSERT_TRUE(store.saveReminder(fresh));
+  EXPECT_TRUE(readFile(fresh->file.path).contains("TRIGGER;RELATED=END:-PT1H\r\n"));
+  EXPECT_EQ(find("Fresh")->alarms, fresh->alarms);
+
+  // An edit that adds an alarm keeps the one before the due as it was.
+  ReminderPtr due = find("due only");
+  due->alarms.append(Alarm{.absoluteDate = at("2026-03-10T08:00")});
+  ASSERT_TRUE(store.saveReminder(due));
+  EXPECT_EQ(find("due only")->alarms, due->alarms);
+}

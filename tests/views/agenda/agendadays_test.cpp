@@ -122,9 +122,9 @@ TEST_F(AgendaPage, textSizeOffsetsChangeRowsButNotTitleBands) {
 
 TEST_F(AgendaPage, multiDayItemsRunAcrossTheirRowAndOnIntoTheNext) {
   // Thursday and Friday: one bar over both cells of their row.
-  const VMEventPtr leftStart = event("Trip", "2026-03-26T00:00", "2026-03-27T00:00", true);
+  const VMEventPtr leftStart = event("Trip", "2026-03-26T00:00", "2026-03-28T00:00", {.allDay = true});
   // Friday and Saturday: from the right cell on into the left cell of the row below.
-  const VMEventPtr rightStart = event("Fair", "2026-03-27T00:00", "2026-03-28T00:00", true);
+  const VMEventPtr rightStart = event("Fair", "2026-03-27T00:00", "2026-03-29T00:00", {.allDay = true});
   // From before the page into its second day.
   const VMEventPtr before = event("Course", "2026-03-23T09:00", "2026-03-26T17:00");
   show({leftStart, rightStart, before});
@@ -167,7 +167,7 @@ TEST_F(AgendaPage, anEventAcrossTheSpringChangeKeepsEveryCalendarDay) {
 
 TEST_F(AgendaPage, pastAndReminderRowsFollowTheirSettings) {
   const VMEventPtr morning = event("Morning", "2026-03-25T09:00", "2026-03-25T10:00");
-  const VMEventPtr allDay = event("Holiday", "2026-03-25T00:00", "2026-03-25T00:00", true);
+  const VMEventPtr allDay = event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", {.allDay = true});
   const VMReminderPtr overdue = reminder("Call", "2026-03-25T11:00");
   const VMReminderPtr later = reminder("Write", "2026-03-26T11:00");
   show({morning, allDay, overdue, later});
@@ -192,7 +192,7 @@ TEST_F(AgendaPage, pastAndReminderRowsFollowTheirSettings) {
 }
 
 TEST_F(AgendaPage, invitationsAndCancelledEventsHaveTheirLooks) {
-  auto invited = [](const char* title, calendarstore::ParticipantStatus status) {
+  auto invited = [this](const char* title, calendarstore::ParticipantStatus status) {
     VMEventPtr record = event(title, "2026-03-26T09:00", "2026-03-26T10:00");
     calendarstore::Event& e = *record->event;
     e.organizer = calendarstore::Participant{"Boss", "boss@example.org"};

@@ -87,9 +87,12 @@ class Recorder : public AgendaViewDelegate, public AgendaViewDelegate2 {
   }
 };
 
-class AgendaPage : public ::testing::Test {
+class AgendaPage : public ::testing::Test, public testsupport::ViewRecords {
  protected:
-  AgendaPage() : zone_("Europe/Berlin"), locale_("en_US"), now_(at("2026-03-25T14:20")) {}
+  AgendaPage() : zone_("Europe/Berlin"), locale_("en_US"), now_(at("2026-03-25T14:20")) {
+    eventCalendar = work();
+    eventAttachmentRoot = agendatest::attachmentRoot();
+  }
 
   void SetUp() override {
     foundation::UserDefaults::resetForTesting();
@@ -115,23 +118,8 @@ class AgendaPage : public ::testing::Test {
     return testsupport::calendarIn(title, color, writable);
   }
 
-  // An all-day event's end is given as its last day; the store reports it one second before
-  // the next midnight.
-  static VMEventPtr event(const QString& title, const char* start, const char* end, bool allDay = false,
-                          CalendarPtr in = nullptr) {
-    auto e = std::make_shared<calendarstore::Event>();
-    e->calendarItemIdentifier = title;
-    e->eventIdentifier = title;
-    e->title = title;
-    e->calendar = in ? in : work();
-    e->startDate = at(start);
-    e->endDate = allDay ? VMCalendar::shared().calendar().addingDays(at(end), 1) - 1 : at(end);
-    e->isAllDay = allDay;
-    e->occurrenceDate = e->startDate;
-    return std::make_shared<VMEvent>(e, attachmentRoot());
-  }
   // One occurrence of a weekly series: every occurrence has the series' identifier.
-  static VMEventPtr occurrence(const QString& title, const char* start, const char* end) {
+  VMEventPtr occurrence(const QString& title, const char* start, const char* end) {
     VMEventPtr record = event(title, start, end);
     record->event->calendarItemIdentifier = "series";
     record->event->eventIdentifier = "series";

@@ -73,7 +73,7 @@ TEST_F(AgendaPage, draggingAnEventMovesItByWholeDaysAndSavesOnce) {
 }
 
 TEST_F(AgendaPage, allDayEventsAndRemindersMoveByDaysKeepingTheirKind) {
-  const VMEventPtr holiday = event("Holiday", "2026-03-26T00:00", "2026-03-26T00:00", true);
+  const VMEventPtr holiday = event("Holiday", "2026-03-26T00:00", "2026-03-27T00:00", {.allDay = true});
   const VMReminderPtr call = reminder("Call", "2026-03-27T16:00");
   const VMReminderPtr bins = reminder("Bins", "2026-03-28T00:00", true);
   show({holiday, call, bins});
@@ -103,8 +103,8 @@ TEST_F(AgendaPage, allDayEventsAndRemindersMoveByDaysKeepingTheirKind) {
 }
 
 TEST_F(AgendaPage, readOnlyItemsAndDropsWhereTheyBeganSaveNothing) {
-  const VMEventPtr shared =
-      event("Shared", "2026-03-26T10:00", "2026-03-26T11:00", false, calendar("Holidays", Qt::green, false));
+  const VMEventPtr shared = event("Shared", "2026-03-26T10:00", "2026-03-26T11:00",
+                                  {.calendar = calendar("Holidays", Qt::green, false)});
   const VMEventPtr mine = event("Mine", "2026-03-27T10:00", "2026-03-27T11:00");
   show({shared, mine});
 

@@ -18,17 +18,17 @@ class AgendaRender : public AgendaPage {
       record->refresh(attachmentRoot());
       return record;
     };
-    VMEventPtr cancelled = event("Dentist", "2026-03-27T08:30", "2026-03-27T09:00", false, home);
+    VMEventPtr cancelled = event("Dentist", "2026-03-27T08:30", "2026-03-27T09:00", {.calendar = home});
     cancelled->event->status = calendarstore::EventStatus::Canceled;
-    VMEventPtr located = event("Lunch", "2026-03-25T12:30", "2026-03-25T13:30", false, home);
+    VMEventPtr located = event("Lunch", "2026-03-25T12:30", "2026-03-25T13:30", {.calendar = home});
     located->event->location = "Markthalle";
     QList<VMAppointmentPtr> records{
-        event("Conference", "2026-03-24T00:00", "2026-03-26T00:00", true),
+        event("Conference", "2026-03-24T00:00", "2026-03-27T00:00", {.allDay = true}),
         event("Standup", "2026-03-25T09:00", "2026-03-25T09:15"),
         located,
         event("Design review", "2026-03-25T15:00", "2026-03-25T16:30"),
         reminder("Send invoice", "2026-03-25T11:00"),
-        event("Trip to Hamburg", "2026-03-27T00:00", "2026-03-28T00:00", true, home),
+        event("Trip to Hamburg", "2026-03-27T00:00", "2026-03-29T00:00", {.calendar = home, .allDay = true}),
         invited(event("Budget", "2026-03-26T10:00", "2026-03-26T11:00"),
                 calendarstore::ParticipantStatus::Tentative),
         invited(event("Hiring sync", "2026-03-26T13:00", "2026-03-26T14:00"),
@@ -36,9 +36,9 @@ class AgendaRender : public AgendaPage {
         invited(event("Offsite", "2026-03-26T16:00", "2026-03-26T17:00"),
                 calendarstore::ParticipantStatus::Declined),
         cancelled,
-        event("Run", "2026-03-29T09:00", "2026-03-29T10:00", false, sport),
+        event("Run", "2026-03-29T09:00", "2026-03-29T10:00", {.calendar = sport}),
         reminder("Water plants", "2026-03-29T00:00", true),
-        event("Across the change", "2026-03-29T20:00", "2026-03-30T10:00", false, sport),
+        event("Across the change", "2026-03-29T20:00", "2026-03-30T10:00", {.calendar = sport}),
     };
     for (int i = 0; i < 8; ++i)
       records.append(event(QString("Workshop %1").arg(i + 1), "2026-03-31T09:00", "2026-03-31T10:00"));

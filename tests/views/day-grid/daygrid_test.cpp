@@ -185,7 +185,7 @@ TEST_F(DayGridTest, scrollingToTheFirstItem) {
   layout({event("Seven", "2026-03-26T07:00", "2026-03-26T08:00"),
           event("Night", "2026-03-25T22:00", "2026-03-26T10:30")});
   EXPECT_DOUBLE_EQ(*page.firstItemTarget(), (10 - 8) * h - 20);
-  layout({event("Holiday", "2026-03-26T00:00", "2026-03-27T00:00", nullptr, true)});
+  layout({event("Holiday", "2026-03-26T00:00", "2026-03-27T00:00", {.allDay = true})});
   EXPECT_DOUBLE_EQ(*page.firstItemTarget(), 0);
   page.setDate(at("2026-03-25T00:00"));  // today: the current hour, 14:00
   EXPECT_DOUBLE_EQ(*page.firstItemTarget(), (14 - 8) * h - 20);
@@ -226,7 +226,7 @@ TEST_F(DayRenderTest, aDayInLightAndDark) {
   shown.resize(360, 560);
   shown.show();
   scroll->setDate(at("2026-03-25T00:00"));
-  VMEventPtr travel = event("Client visit", "2026-03-25T13:00", "2026-03-25T14:30", work);
+  VMEventPtr travel = event("Client visit", "2026-03-25T13:00", "2026-03-25T14:30", {.calendar = work});
   travel->event->travelTime = 2700;
   travel->event->travelStartLocation = calendarstore::StructuredLocation{"Home", std::nullopt};
   travel->event->travelRouting = "CAR";
@@ -234,15 +234,15 @@ TEST_F(DayRenderTest, aDayInLightAndDark) {
   travel->hasAttachment = true;
   travel->prepareTexts(true);
   const QList<VMAppointmentPtr> items{
-      event("Night shift", "2026-03-24T22:00", "2026-03-25T09:30", work),
-      event("Design review", "2026-03-25T10:00", "2026-03-25T11:30", work),
+      event("Night shift", "2026-03-24T22:00", "2026-03-25T09:30", {.calendar = work}),
+      event("Design review", "2026-03-25T10:00", "2026-03-25T11:30", {.calendar = work}),
       event("Lunch with Ana", "2026-03-25T11:00", "2026-03-25T12:00"),
       invitation("Board call", "2026-03-25T11:15", "2026-03-25T12:15", S::Tentative),
       travel,
       reminder("Pay rent", "2026-03-25T15:00", "2026-03-25T15:30"),
       invitation("All hands", "2026-03-25T16:00", "2026-03-25T17:00", S::Declined),
       event("Flight", "2026-03-25T18:30", "2026-03-26T09:00"),
-      event("Conference", "2026-03-24T00:00", "2026-03-27T00:00", work, true),
+      event("Conference", "2026-03-24T00:00", "2026-03-27T00:00", {.calendar = work, .allDay = true}),
       reminder("Taxes", "2026-03-25T00:00", "2026-03-25T00:00", nullptr, true),
   };
   strip->update(items, at("2026-03-25T00:00"), ViewType::portrait_WeekDay);

@@ -70,8 +70,12 @@ class Owner : public TableViewDelegate {
   }
 };
 
-class DayList : public ::testing::Test {
+class DayList : public ::testing::Test, public testsupport::ViewRecords {
  protected:
+  DayList() {
+    eventCalendar = personal;
+    eventAttachmentRoot = attachments.path();
+  }
   void SetUp() override {
     foundation::UserDefaults::resetForTesting();
     setTheme(0);
@@ -93,11 +97,6 @@ class DayList : public ::testing::Test {
     return testsupport::calendarIn(title, color, writable, sourceType);
   }
 
-  VMEventPtr event(const QString& title, const char* start, const char* end, CalendarPtr in = nullptr,
-                   bool allDay = false) {
-    auto e = testsupport::storeEvent(title, at(start), at(end), in ? in : personal, allDay);
-    return std::make_shared<VMEvent>(e, attachments.path());
-  }
   VMReminderPtr reminder(const QString& title, std::optional<QDateTime> due = std::nullopt,
                          bool allDay = false, CalendarPtr in = nullptr) {
     auto r = testsupport::storeReminder(title, due, allDay, in ? in : tasks);

@@ -22,19 +22,22 @@ class DayListLook : public DayList {
     const CalendarPtr birthdays =
         calendar("Birthdays", QColor(142, 142, 147), false, calendarstore::SourceType::Birthdays);
 
-    VMEventPtr closed = event("Office closed", "2026-03-25T00:00", "2026-03-26T00:00", work, true);
-    VMEventPtr standup = event("Standup", "2026-03-25T09:00", "2026-03-25T09:15", work);
-    VMEventPtr review = event("Design review", "2026-03-25T15:00", "2026-03-25T16:00", work);
+    VMEventPtr closed =
+        event("Office closed", "2026-03-25T00:00", "2026-03-26T00:00", {.calendar = work, .allDay = true});
+    VMEventPtr standup = event("Standup", "2026-03-25T09:00", "2026-03-25T09:15", {.calendar = work});
+    VMEventPtr review = event("Design review", "2026-03-25T15:00", "2026-03-25T16:00", {.calendar = work});
     review->event->location = "Room 4.12";
     review->hasAttachment = true;
-    VMEventPtr planning = event("Quarterly planning", "2026-03-25T16:30", "2026-03-25T17:30", work);
+    VMEventPtr planning =
+        event("Quarterly planning", "2026-03-25T16:30", "2026-03-25T17:30", {.calendar = work});
     planning->invitationStatus = calendarstore::ParticipantStatus::Pending;
     VMEventPtr dinner = event("Team dinner", "2026-03-25T19:00", "2026-03-25T21:30");
     dinner->event->location = "Trattoria Roma, Kastanienallee 20";
     dinner->event->travelTime = 1800;
     dinner->event->travelStartLocation = calendarstore::StructuredLocation{"Office", std::nullopt};
     dinner->event->travelRouting = "TRANSIT";
-    VMEventPtr birthday = event("Ann Miller", "2026-03-26T00:00", "2026-03-27T00:00", birthdays, true);
+    VMEventPtr birthday =
+        event("Ann Miller", "2026-03-26T00:00", "2026-03-27T00:00", {.calendar = birthdays, .allDay = true});
     VMEventPtr dentist = event("Dentist", "2026-03-26T08:30", "2026-03-26T09:15");
     dentist->event->location = "Hauptstraße 5";
     dentist->event->travelTime = 900;

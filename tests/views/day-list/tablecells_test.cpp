@@ -22,7 +22,7 @@ using Cells = DayList;
 TEST_F(Cells, eventRowsGreyOnlyWhatEndedEarlierToday) {
   const VMEventPtr earlier = event("Standup", "2026-03-25T08:30", "2026-03-25T09:00");
   const VMEventPtr yesterday = event("Late call", "2026-03-24T22:00", "2026-03-24T23:00");
-  const VMEventPtr allDay = event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", nullptr, true);
+  const VMEventPtr allDay = event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", {.allDay = true});
   const VMEventPtr later = event("Review", "2026-03-25T15:00", "2026-03-25T16:00");
   earlier->event->status = calendarstore::EventStatus::Canceled;
   earlier->event->location = "Room 4";
@@ -59,17 +59,19 @@ TEST_F(Cells, eventIconsByTravelFilesAndBirthdays) {
   const CalendarPtr birthdays =
       calendar("Birthdays", QColor(130, 90, 200), false, calendarstore::SourceType::Birthdays);
   auto travelling = [&](const char* routing, bool files, CalendarPtr in = nullptr) {
-    VMEventPtr e = event("Trip", "2026-03-25T15:00", "2026-03-25T16:00", in);
+    VMEventPtr e = event("Trip", "2026-03-25T15:00", "2026-03-25T16:00", {.calendar = in});
     e->event->travelTime = 1800;
     e->event->travelStartLocation = calendarstore::StructuredLocation{"Home", std::nullopt};
     e->event->travelRouting = routing;
     e->hasAttachment = files;
     return e;
   };
-  VMEventPtr birthday = event("Ann", "2026-03-25T00:00", "2026-03-26T00:00", birthdays, true);
+  VMEventPtr birthday =
+      event("Ann", "2026-03-25T00:00", "2026-03-26T00:00", {.calendar = birthdays, .allDay = true});
   VMEventPtr filesOnly = event("Notes", "2026-03-25T15:00", "2026-03-25T16:00");
   filesOnly->hasAttachment = true;
-  VMEventPtr birthdayWithFiles = event("Ben", "2026-03-25T00:00", "2026-03-26T00:00", birthdays, true);
+  VMEventPtr birthdayWithFiles =
+      event("Ben", "2026-03-25T00:00", "2026-03-26T00:00", {.calendar = birthdays, .allDay = true});
   birthdayWithFiles->hasAttachment = true;
   struct Case {
     VMEventPtr record;
@@ -261,8 +263,9 @@ TEST_F(Cells, fontsFollowTheListTextSize) {
 TEST_F(Cells, eventCellsTintVeilAndHatchByInvitation) {
   set("highlightAllDay", true);
   auto invitation = [&](const QString& title, std::optional<ParticipantStatus> status, bool allDay = true) {
-    VMEventPtr e = allDay ? event(title, "2026-03-25T00:00", "2026-03-26T00:00", work, true)
-                          : event(title, "2026-03-25T15:00", "2026-03-25T16:00", work);
+    VMEventPtr e =
+        allDay ? event(title, "2026-03-25T00:00", "2026-03-26T00:00", {.calendar = work, .allDay = true})
+               : event(title, "2026-03-25T15:00", "2026-03-25T16:00", {.calendar = work});
     e->invitationStatus = status;
     return e;
   };

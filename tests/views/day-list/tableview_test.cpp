@@ -63,7 +63,7 @@ TEST_F(ListView, rowHeightsFollowTheListTextSize) {
   const QList<TableEventsPtr> rows = {
       header("Today"),
       row(located, "15:00 - 16:00"),
-      row(event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", nullptr, true), "[all day]"),
+      row(event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", {.allDay = true}), "[all day]"),
       row(event("Timed", "2026-03-25T17:00", "2026-03-25T18:00"), "17:00 - 18:00"),
   };
   struct Case {
@@ -104,7 +104,7 @@ TEST_F(ListView, hoverTintsTheRowAndLightsEveryDayOfTheItem) {
   FakeGrid grid;
   const VMEventPtr weekly = event("Yoga", "2026-03-25T18:00", "2026-03-25T19:00");
   const VMEventPtr nextWeek =
-      event("Yoga", "2026-04-01T18:00", "2026-04-01T19:00", work);  // same item, own colour
+      event("Yoga", "2026-04-01T18:00", "2026-04-01T19:00", {.calendar = work});  // same item, own colour
   const VMEventPtr other = event("Dentist", "2026-03-25T16:00", "2026-03-25T17:00");
   grid.days[10].shown = {weekly, other};
   grid.days[17].shown = {nextWeek};
@@ -146,9 +146,11 @@ TEST_F(ListView, hoverTintsTheRowAndLightsEveryDayOfTheItem) {
 TEST_F(ListView, contextMenuOffersWhatTheItemAllows) {
   VMEventPtr invitation = event("Review", "2026-03-25T15:00", "2026-03-25T16:00");
   invitation->invitationStatus = calendarstore::ParticipantStatus::Pending;
-  VMEventPtr placed = event("Lunch", "2026-03-25T12:00", "2026-03-25T13:00", readOnly);
+  VMEventPtr placed = event("Lunch", "2026-03-25T12:00", "2026-03-25T13:00", {.calendar = readOnly});
   placed->event->structuredLocation =
       calendarstore::StructuredLocation{"Café", calendarstore::Coordinate{52.5, 13.4}};
+  VMEventPtr addressed = event("Dinner", "2026-03-25T19:00", "2026-03-25T21:00", {.calendar = readOnly});
+  addressed->event->location = "Trattoria Roma, Kastanienallee 20";
   VMReminderPtr placedTask = reminder("Buy milk", wall("2026-03-25T18:00"));
   placedTask->reminder->alarms = {calendarstore::Alarm{
       0, std::nullopt, calendarstore::StructuredLocation{"Shop", calendarstore::Coordinate{1, 2}},
@@ -161,9 +163,11 @@ TEST_F(ListView, contextMenuOffersWhatTheItemAllows) {
       {row(event("Plain", "2026-03-25T15:00", "2026-03-25T16:00"), "x"),
        {"Mail", "Copy Link", "-", "Duplicate", "-", "Delete"}},
       {row(invitation, "x"), {"Mail", "Copy Link", "-", "Duplicate"}},
-      {row(event("Closed", "2026-03-25T15:00", "2026-03-25T16:00", readOnly), "x"),
+      {row(event("Closed", "2026-03-25T15:00", "2026-03-25T16:00", {.calendar = readOnly}), "x"),
        {"Mail", "Copy Link", "-", "Duplicate"}},
       {row(placed, "x"), {"Maps", "Mail", "Copy Link", "-", "Duplicate"}},
+      // A place given as text alone is searched for by the map.
+      {row(addressed, "x"), {"Maps", "Mail", "Copy Link", "-", "Duplicate"}},
       {row(reminder("Undated")), {"Mail", "Copy Link", "-", "Delete"}},
       {row(reminder("Read-only undated", std::nullopt, false, readOnly)), {"Mail", "Copy Link"}},
       {row(placedTask), {"Maps", "Mail", "Copy Link", "-", "Duplicate", "-", "Delete"}},
@@ -224,7 +228,8 @@ TEST_F(ListView, swipeActionsOfferDeleteOnlyWhereTheItemMayChange) {
   invitation->invitationStatus = calendarstore::ParticipantStatus::Accepted;
   VMEventPtr pending = event("Offsite", "2026-03-25T15:00", "2026-03-25T16:00");
   pending->invitationStatus = calendarstore::ParticipantStatus::Pending;
-  VMEventPtr closedInvitation = event("Board", "2026-03-25T15:00", "2026-03-25T16:00", readOnly);
+  VMEventPtr closedInvitation =
+      event("Board", "2026-03-25T15:00", "2026-03-25T16:00", {.calendar = readOnly});
   closedInvitation->invitationStatus = calendarstore::ParticipantStatus::Pending;
   struct Case {
     TableEventsPtr row;
@@ -238,7 +243,7 @@ TEST_F(ListView, swipeActionsOfferDeleteOnlyWhereTheItemMayChange) {
       {row(invitation, "x"), {"Mail", "Copy Link", "Duplicate"}, {"Delete"}},
       {row(pending, "x"), {"Mail", "Copy Link", "Duplicate"}, {"Delete"}},
       {row(closedInvitation, "x"), {"Mail", "Copy Link"}, {}},
-      {row(event("Closed", "2026-03-25T15:00", "2026-03-25T16:00", readOnly), "x"),
+      {row(event("Closed", "2026-03-25T15:00", "2026-03-25T16:00", {.calendar = readOnly}), "x"),
        {"Mail", "Copy Link"},
        {}},
       {row(reminder("Undated")), {"Mail", "Copy Link"}, {"Delete"}},

@@ -107,8 +107,9 @@ QList<int> markedDays(const VMAppointmentPtr& item) {
 
 TEST_F(DayCell, anItemMarksTheDaysFromItsStartToItsLastMoment) {
   EXPECT_EQ(markedDays(event("Timed", "2026-03-25T09:00", "2026-03-25T10:00")), QList<int>({25}));
-  EXPECT_EQ(markedDays(event("All day", "2026-03-25T00:00", "2026-03-26T00:00", true)), QList<int>({25}));
-  EXPECT_EQ(markedDays(event("Trip", "2026-03-25T00:00", "2026-03-28T00:00", true)),
+  EXPECT_EQ(markedDays(event("All day", "2026-03-25T00:00", "2026-03-26T00:00", {.allDay = true})),
+            QList<int>({25}));
+  EXPECT_EQ(markedDays(event("Trip", "2026-03-25T00:00", "2026-03-28T00:00", {.allDay = true})),
             QList<int>({25, 26, 27}));
   EXPECT_EQ(markedDays(event("Late", "2026-03-25T22:00", "2026-03-26T00:00")), QList<int>({25}));
   EXPECT_EQ(markedDays(event("Later", "2026-03-25T22:00", "2026-03-26T00:01")), QList<int>({25, 26}));

@@ -273,9 +273,9 @@ TEST_F(MonthPage, looksFollowTheItemsStateAndTheSettings) {
 }
 
 TEST_F(MonthPage, aDragMovesTheItemByWholeDaysAndSavesOnceOnRelease) {
-  show("2026-03-12T00:00",
-       {event("Lunch", "2026-03-27T12:00", "2026-03-27T13:00"),
-        event("Trip", "2026-03-10T00:00", "2026-03-13T00:00", true), reminder("Call", "2026-03-24T10:00")});
+  show("2026-03-12T00:00", {event("Lunch", "2026-03-27T12:00", "2026-03-27T13:00"),
+                            event("Trip", "2026-03-10T00:00", "2026-03-13T00:00", {.allDay = true}),
+                            reminder("Call", "2026-03-24T10:00")});
   showOnScreen();
   drag(barIn(26, "Lunch"), {bodyOf(27), bodyOf(28)});  // onto Sunday 29 March, a 23-hour day
   drag(barIn(9, "Trip"), {bodyOf(16), bodyOf(17)});    // by its middle day, a week on
@@ -310,8 +310,9 @@ TEST_F(MonthPage, theDraggedItemIsDrawnOnItsNewDayWithItsPreview) {
 }
 
 TEST_F(MonthPage, readOnlyItemsAndDragsBackToTheStartSaveNothing) {
-  show("2026-03-12T00:00", {event("Holiday", "2026-03-17T00:00", "2026-03-18T00:00", true, readOnly),
-                            event("Lunch", "2026-03-19T12:00", "2026-03-19T13:00")});
+  show("2026-03-12T00:00",
+       {event("Holiday", "2026-03-17T00:00", "2026-03-18T00:00", {.calendar = readOnly, .allDay = true}),
+        event("Lunch", "2026-03-19T12:00", "2026-03-19T13:00")});
   showOnScreen();
   drag(barIn(16, "Holiday"), {bodyOf(17), bodyOf(18)});
   drag(barIn(18, "Lunch"), {bodyOf(19), bodyOf(18)});
@@ -396,10 +397,11 @@ TEST_F(MonthPage, rendersLightAndDarkWithOverflowMarks) {
           QString("2026-03-%1T%2:00").arg(day, 2, 10, QChar('0')).arg(8 + 2 * i, 2, 10, QChar('0'));
       const QString e =
           QString("2026-03-%1T%2:00").arg(day, 2, 10, QChar('0')).arg(9 + 2 * i, 2, 10, QChar('0'));
-      items.append(event(QString("Meeting %1").arg(i + 1), d.toLatin1(), e.toLatin1(), false,
-                         calendars[(day + i) % 3]));
+      items.append(event(QString("Meeting %1").arg(i + 1), d.toLatin1(), e.toLatin1(),
+                         {.calendar = calendars[(day + i) % 3]}));
     }
-  items.append(event("Conference", "2026-03-12T00:00", "2026-03-17T00:00", true, work));
+  items.append(
+      event("Conference", "2026-03-12T00:00", "2026-03-17T00:00", {.calendar = work, .allDay = true}));
   items.append(reminder("Pay rent", "2026-03-31T00:00", true));
   std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
     return *a->startDateInterval < *b->startDateInterval;

@@ -33,8 +33,13 @@ using foundation::Date;
 
 inline Date at(const char* isoLocal) { return testsupport::dateIn(isoLocal, "Europe/Berlin"); }
 
-class Pages : public ::testing::Test {
+class Pages : public ::testing::Test, public testsupport::ViewRecords {
  protected:
+  Pages() {
+    eventCalendar = personal;
+    eventAttachmentRoot = attachments.path();
+    preparedTexts = true;
+  }
   void SetUp() override {
     foundation::UserDefaults::resetForTesting();
     setTheme(0);
@@ -53,15 +58,6 @@ class Pages : public ::testing::Test {
     return testsupport::calendarIn(title, color, writable);
   }
 
-  // An event as the store hands it out: an all-day one ends a second before its exclusive end.
-  VMEventPtr event(const QString& title, const char* start, const char* end, bool allDay = false,
-                   CalendarPtr in = nullptr) {
-    auto e = testsupport::storeEvent(title, at(start), at(end), in ? in : personal, allDay);
-    e->calendarItemExternalIdentifier = title + "-uid";
-    auto record = std::make_shared<VMEvent>(e, attachments.path());
-    record->prepareTexts(false);
-    return record;
-  }
   // A reminder starting and due at a wall-clock time (a day alone for all-day).
   VMReminderPtr reminder(const QString& title, const char* due, bool allDay = false,
                          CalendarPtr in = nullptr) {

@@ -119,9 +119,10 @@ TEST_F(MonthGrid, weekendTintComesFromTheSettingAtUpdate) {
 
 TEST_F(MonthGrid, recordsReachEveryCellTheyTouchAndMarksFollowTheSetting) {
   grid.update(at("2026-03-25T00:00"), true);
-  grid.setAppointments(QList<VMAppointmentPtr>{event("Trip", "2026-02-27T00:00", "2026-03-03T00:00", true),
-                                               event("Late", "2026-03-25T22:00", "2026-03-26T00:00"),
-                                               event("Spring", "2026-03-29T01:00", "2026-03-29T05:00")});
+  grid.setAppointments(
+      QList<VMAppointmentPtr>{event("Trip", "2026-02-27T00:00", "2026-03-03T00:00", {.allDay = true}),
+                              event("Late", "2026-03-25T22:00", "2026-03-26T00:00"),
+                              event("Spring", "2026-03-29T01:00", "2026-03-29T05:00")});
   EXPECT_EQ(grid.cells()[0]->appointments().size(), 1);  // 1 March
   EXPECT_EQ(grid.cells()[1]->appointments().size(), 1);  // 2 March, its last day
   EXPECT_TRUE(grid.cells()[2]->appointments().isEmpty());
@@ -210,7 +211,8 @@ TEST_F(YearPage, showsTwelveTitledMonthsWithTodaySelectedAndOtherMonthsHidden) {
 
 TEST_F(YearPage, aRecordAcrossTwoMonthsReachesBothGrids) {
   year.update(at("2026-03-14T10:00"));
-  year.setAppointments(QList<VMAppointmentPtr>{event("Ski", "2026-01-30T00:00", "2026-02-03T00:00", true)});
+  year.setAppointments(
+      QList<VMAppointmentPtr>{event("Ski", "2026-01-30T00:00", "2026-02-03T00:00", {.allDay = true})});
   const MonthView* january = year.monthViews()[0]->monthView();
   const MonthView* february = year.monthViews()[1]->monthView();
   EXPECT_EQ(january->cells()[33]->appointments().size(), 1);  // 30 January

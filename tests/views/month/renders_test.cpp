@@ -21,12 +21,12 @@ class PageRenders : public Pages {
       for (int i = 0; i < (day * 7) % 4; ++i) {
         const QString start = d + QString("T%1:00").arg(8 + 3 * i, 2, 10, QChar('0'));
         const QString end = d + QString("T%1:30").arg(9 + 3 * i, 2, 10, QChar('0'));
-        items.append(event(QString("Meeting %1").arg(i), start.toLatin1(), end.toLatin1(), false,
-                           calendars[(day + i) % 3]));
+        items.append(event(QString("Meeting %1").arg(i), start.toLatin1(), end.toLatin1(),
+                           {.calendar = calendars[(day + i) % 3]}));
       }
       if (day % 5 == 0) items.append(reminder("Pay bills", (d + "T17:00").toLatin1()));
     }
-    items.append(event("Trip", "2026-03-12T00:00", "2026-03-15T00:00", true, family));
+    items.append(event("Trip", "2026-03-12T00:00", "2026-03-15T00:00", {.calendar = family, .allDay = true}));
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
       return *a->startDateInterval < *b->startDateInterval;
     });

@@ -24,7 +24,7 @@ class AllDayTest : public GridTest {
     return strip.allDayView()->bars();
   }
   VMEventPtr allDay(const QString& title, const char* first, const char* after) {
-    return event(title, first, after, nullptr, true);
+    return event(title, first, after, {.allDay = true});
   }
   static void expectNoOverlap(const std::vector<AllDayBar>& bars) {
     for (size_t i = 0; i < bars.size(); ++i)

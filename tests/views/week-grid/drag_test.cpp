@@ -114,7 +114,7 @@ TEST_F(WeekDragTest, aDragBackToWhereItBeganSavesNothing) {
 }
 
 TEST_F(WeekDragTest, itemsOfReadOnlyCalendarsOpenInsteadOfMoving) {
-  VMEventPtr holiday = event("Fair", "2026-03-25T10:00", "2026-03-25T11:00", readOnly);
+  VMEventPtr holiday = event("Fair", "2026-03-25T10:00", "2026-03-25T11:00", {.calendar = readOnly});
   show({holiday});
   drag(grid(), {290, 120}, {390, 220});
   EXPECT_TRUE(recorder.saved.isEmpty());

@@ -100,8 +100,12 @@ class Recorder : public WeekGridViewDelegate,
   }
 };
 
-class GridTest : public ::testing::Test {
+class GridTest : public ::testing::Test, public testsupport::ViewRecords {
  protected:
+  GridTest() {
+    eventCalendar = personal;
+    eventAttachmentRoot = attachments.path();
+  }
   void SetUp() override {
     foundation::UserDefaults::resetForTesting();
     foundation::Calendar::setFirstWeekdayForTesting(2);
@@ -125,19 +129,6 @@ class GridTest : public ::testing::Test {
     return testsupport::calendarIn(title, color, writable);
   }
 
-  VMEventPtr event(const QString& title, const char* start, const char* end, CalendarPtr in = nullptr,
-                   bool allDay = false) {
-    auto e = std::make_shared<calendarstore::Event>();
-    e->calendarItemIdentifier = title;
-    e->eventIdentifier = title;
-    e->title = title;
-    e->calendar = in ? in : personal;
-    e->startDate = at(start);
-    e->endDate = at(end);
-    e->isAllDay = allDay;
-    if (allDay) e->endDate -= 1;
-    return std::make_shared<VMEvent>(e, attachments.path());
-  }
   VMEventPtr invitation(const QString& title, const char* start, const char* end,
                         calendarstore::ParticipantStatus s) {
     VMEventPtr e = event(title, start, end);

@@ -113,7 +113,7 @@ TEST_F(WeekLayoutTest, itemsOutsideTheWeekOrTheGridDrawNothing) {
   const auto& pieces = layout({event("Through", "2026-03-20T10:00", "2026-04-02T10:00"),
                                event("Before", "2026-03-22T10:00", "2026-03-23T00:00"),
                                event("After", "2026-03-30T00:00", "2026-03-30T01:00"),
-                               event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", nullptr, true),
+                               event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", {.allDay = true}),
                                std::make_shared<VMAppointment>(QString("Access denied"))});
   EXPECT_TRUE(pieces.empty());
   const auto& endOnly = layout({event("Late", "2026-03-20T10:00", "2026-03-24T10:00")});
@@ -190,7 +190,7 @@ TEST_F(WeekLayoutTest, thePackedOverlapRuleGivesThePairwiseRulesRectangles) {
        e("2026-03-25T10:05", "2026-03-25T10:10")},
       // across midnight and over several days, with all-day items and a reminder mixed in
       {e("2026-03-24T22:00", "2026-03-25T02:00"), e("2026-03-24T18:00", "2026-03-27T10:00"),
-       event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", nullptr, true),
+       event("Holiday", "2026-03-25T00:00", "2026-03-26T00:00", {.allDay = true}),
        e("2026-03-25T08:00", "2026-03-25T09:30"), reminder("Pay", "2026-03-25T08:30", "2026-03-25T09:00"),
        e("2026-03-26T09:00", "2026-03-26T10:00"), e("2026-03-20T10:00", "2026-03-25T08:45")},
       // the spring change on Sunday, and a travel band

@@ -47,7 +47,7 @@ class WeekMenuTest : public GridTest {
 
 TEST_F(WeekMenuTest, theItemMenuOffersWhatTheItemAllows) {
   VMEventPtr own = event("Own", "2026-03-23T10:00", "2026-03-23T11:00");
-  VMEventPtr fair = event("Fair", "2026-03-24T10:00", "2026-03-24T11:00", readOnly);
+  VMEventPtr fair = event("Fair", "2026-03-24T10:00", "2026-03-24T11:00", {.calendar = readOnly});
   VMEventPtr invite = invitation("Invite", "2026-03-25T10:00", "2026-03-25T11:00",
                                  calendarstore::ParticipantStatus::Accepted);
   VMEventPtr placed = event("Placed", "2026-03-26T10:00", "2026-03-26T11:00");

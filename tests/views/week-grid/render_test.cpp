@@ -26,36 +26,37 @@ class WeekRenderTest : public GridTest {
   }
   void showBusyWeek() {
     using S = calendarstore::ParticipantStatus;
-    VMEventPtr travel = event("Client visit\xF0\x9F\x9A\x97", "2026-03-24T13:00", "2026-03-24T15:00", work);
+    VMEventPtr travel =
+        event("Client visit\xF0\x9F\x9A\x97", "2026-03-24T13:00", "2026-03-24T15:00", {.calendar = work});
     travel->event->travelTime = 2700;
     travel->event->location =
         "Hafenstra\xC3\x9F"
         "e 4";
     travel->prepareTexts(true);
-    VMEventPtr canceled = event("Retro", "2026-03-27T15:00", "2026-03-27T16:00", work);
+    VMEventPtr canceled = event("Retro", "2026-03-27T15:00", "2026-03-27T16:00", {.calendar = work});
     canceled->event->status = calendarstore::EventStatus::Canceled;
     QList<VMAppointmentPtr> items{
-        event("Stand-up", "2026-03-23T09:00", "2026-03-23T09:30", work),
-        event("Design review", "2026-03-23T10:00", "2026-03-23T12:00", work),
+        event("Stand-up", "2026-03-23T09:00", "2026-03-23T09:30", {.calendar = work}),
+        event("Design review", "2026-03-23T10:00", "2026-03-23T12:00", {.calendar = work}),
         event("Lunch with Ana", "2026-03-23T11:00", "2026-03-23T12:30"),
-        event("Stand-up", "2026-03-24T09:00", "2026-03-24T09:30", work),
+        event("Stand-up", "2026-03-24T09:00", "2026-03-24T09:30", {.calendar = work}),
         travel,
         invitation("Board call", "2026-03-25T10:00", "2026-03-25T11:00", S::Declined),
         invitation("Vendor demo", "2026-03-25T11:30", "2026-03-25T12:30", S::Tentative),
         invitation("All hands", "2026-03-25T15:00", "2026-03-25T16:00", S::Pending),
         event("Dentist", "2026-03-25T16:30", "2026-03-25T17:15"),
-        event("Workshop", "2026-03-26T16:00", "2026-03-28T11:00", work),
-        event("Focus time", "2026-03-26T09:00", "2026-03-26T12:00", work),
-        event("1:1", "2026-03-26T10:00", "2026-03-26T10:30", work),
-        event("Sync", "2026-03-26T10:15", "2026-03-26T11:00", work),
+        event("Workshop", "2026-03-26T16:00", "2026-03-28T11:00", {.calendar = work}),
+        event("Focus time", "2026-03-26T09:00", "2026-03-26T12:00", {.calendar = work}),
+        event("1:1", "2026-03-26T10:00", "2026-03-26T10:30", {.calendar = work}),
+        event("Sync", "2026-03-26T10:15", "2026-03-26T11:00", {.calendar = work}),
         canceled,
         reminder("Pay rent", "2026-03-27T09:00", "2026-03-27T09:30"),
         reminder("Call mum", "2026-03-29T10:00", "2026-03-29T10:00"),
         event("Brunch", "2026-03-29T11:00", "2026-03-29T13:00"),
         event("Concert", "2026-03-27T19:00", "2026-03-27T21:00"),
-        event("Holiday", "2026-03-23T00:00", "2026-03-25T00:00", readOnly, true),
-        event("Conference", "2026-03-24T00:00", "2026-03-28T00:00", work, true),
-        event("Birthday Ana", "2026-03-26T00:00", "2026-03-27T00:00", nullptr, true),
+        event("Holiday", "2026-03-23T00:00", "2026-03-25T00:00", {.calendar = readOnly, .allDay = true}),
+        event("Conference", "2026-03-24T00:00", "2026-03-28T00:00", {.calendar = work, .allDay = true}),
+        event("Birthday Ana", "2026-03-26T00:00", "2026-03-27T00:00", {.allDay = true}),
     };
     strip->update(items, at("2026-03-25T12:00"), ViewType::portrait_WeekWeek);
     scroll->setAppointments(items, false);
@@ -181,8 +182,8 @@ TEST_F(WeekRenderTest, anAllDayStripOfSeveralRows) {
   for (auto& d : days) {
     const QByteArray a = QByteArray(d[0]) + "T00:00", b = QByteArray(d[1]) + "T00:00";
     ++i;
-    items.append(
-        event(QString("All-day %1").arg(i), a.constData(), b.constData(), i % 2 ? work : personal, true));
+    items.append(event(QString("All-day %1").arg(i), a.constData(), b.constData(),
+                       {.calendar = i % 2 ? work : personal, .allDay = true}));
   }
   items.append(event("Retreat", "2026-03-23T15:00", "2026-03-27T10:00"));
   strip->update(items, at("2026-03-25T12:00"), ViewType::portrait_WeekWeek);
