@@ -206,6 +206,8 @@ namespace {
 // Where a struck-through title's line runs: from the line's start to `width`.
 void strike(PieceTextCache::Line& line, const QFont& font, double width) {
   if (!font.strikeOut() || width <= 0) return;
+  // Runs that keep the flag draw their own line, far from the text.
+  for (QGlyphRun& run : line.runs) run.setStrikeOut(false);
   const QFontMetricsF metrics(font);
   line.strikeY = line.top + metrics.ascent() - metrics.strikeOutPos();
   line.strikeWidth = width;

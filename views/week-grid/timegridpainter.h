@@ -39,7 +39,8 @@ class PieceTextCache {
     double top = 0, bottom = 0;
     QList<QGlyphRun> runs;
     double shift = 0;  // of the runs, down from where the layout set them
-    // Glyph runs draw no strike-out: a struck title's line is drawn over them.
+    // Glyph runs draw their strike-out away from their text: a struck title's line is drawn
+    // over them instead.
     double strikeY = 0, strikeWidth = 0, strikeThickness = 1;
   };
   // The text wrapped at word boundaries to the width, the whole lines that fit the height:

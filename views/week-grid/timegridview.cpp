@@ -210,6 +210,7 @@ void TimeGridView::resizeEvent(QResizeEvent* event) {
 
 void TimeGridView::paintEvent(QPaintEvent* event) {
   if (!hasPeriod()) return;
+  painted_ = true;
   ensureLayout();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

@@ -92,28 +92,9 @@ TEST_F(WeekRenderTest, aBusyWeekInLightAndDark) {
             scroll->gridView()->pieces()[0].item->darkerColor.rgb());
 }
 
-// Pixels of a row of the image, between two x, that are near a colour.
-int pixelsNear(const QImage& image, double y, double x0, double x1, const QColor& color) {
-  int n = 0;
-  const double dpr = image.devicePixelRatio();
-  for (int x = int(x0 * dpr); x < int(x1 * dpr); ++x) {
-    const QColor c = image.pixelColor(x, int(y * dpr));
-    if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
-            std::abs(c.blue() - color.blue()) <
-        60)
-      ++n;
-  }
-  return n;
-}
-
 TEST_F(WeekRenderTest, aCrowdedHourAndACancelledItemInLightAndDark) {
-  QList<VMAppointmentPtr> items;
-  for (int i = 0; i < 8; ++i)
-    items.append(event(QString("Interview %1").arg(i + 1), "2026-03-25T10:00", "2026-03-25T11:00",
-                       i % 2 ? work : personal));
-  VMEventPtr canceled = event("Christmas party", "2026-03-26T10:00", "2026-03-26T11:30", work);
-  canceled->event->status = calendarstore::EventStatus::Canceled;
-  items.append(canceled);
+  QList<VMAppointmentPtr> items = crowdedHour("2026-03-25T10:00", "2026-03-25T11:00", personal, work);
+  items.append(cancelled("Christmas party", "2026-03-26T10:00", "2026-03-26T11:30", work));
   items.append(event("Team onboarding", "2026-03-27T10:00", "2026-03-27T10:30"));
   strip->update(items, at("2026-03-25T12:00"), ViewType::portrait_WeekWeek);
   scroll->setAppointments(items, false);
@@ -139,15 +120,10 @@ TEST_F(WeekRenderTest, aCrowdedHourAndACancelledItemInLightAndDark) {
           << "box " << i;
     // The cancelled title is struck through: its text colour runs along the line.
     const GridPiece& struck = pieces[8];
-    QFont font;
-    font.setPixelSize(10);
-    const QFontMetricsF m(font);
-    const double y = struck.rect.y() + dy + 2 + m.ascent() - m.strikeOutPos();
-    const QColor text = itemTextColor(*struck.item, theme == 0);
-    const double x0 = struck.rect.x() + 4, x1 = x0 + 30;
-    int best = 0;
-    for (double d = -1; d <= 1; d += 0.5) best = std::max(best, pixelsNear(image, y + d, x0, x1, text));
-    EXPECT_GE(best, 50) << name << ": a line through the title";
+    EXPECT_GE(
+        struckPixels(image, struck.rect.translated(4, dy + 2), 10, itemTextColor(*struck.item, theme == 0)),
+        50)
+        << name << ": a line through the title";
   }
 }
 
