@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/appdelegate.h"
+#include "editors/event/eventviewcontroller.h"
 #include "editors/panels/mapservices.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/onelinemaps.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     return folders;
   });
   PopoverViewController::registerInterfaces();
+  eventpage::registerInterfaces();
   ReminderViewControllerMac::registerInterfaces();
   PreferencesWindow::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));

@@ -3,24 +3,37 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 #include "app/statusdrawing.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/userdefaults.h"
 #include "platform/login/autostart.h"
+#include "platform/notifications/request.h"
+#include "platform/search/desktopsearch.h"
+#include "platform/search/searchableindex.h"
 #include "tests/support/environment.h"
 #include "tests/support/privatebus.h"
 
@@ -74,6 +87,39 @@ class Display {
     clickAt(window, QPoint(window.geometry.width() / 2, window.geometry.height() / 2));
   }
 
+  // Types one key into the window: a keysym (Latin-1 letters are their own keysym), as the
+  // keyboard's first level gives it.
+  void key(const Window& window, uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, uint8_t(count)), nullptr));
+    if (!mapping) return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int per = mapping->keysyms_per_keycode;
+    xcb_keycode_t code = 0;
+    for (int i = 0; i < count && !code; ++i)
+      if (syms[i * per] == keysym) code = xcb_keycode_t(setup->min_keycode + i);
+    if (!code) return;
+    for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+      xcb_key_press_event_t event{};
+      event.response_type = type;
+      event.detail = code;
+      event.time = XCB_CURRENT_TIME;
+      event.root = root_;
+      event.event = window.id;
+      event.child = XCB_WINDOW_NONE;
+      event.same_screen = 1;
+      xcb_send_event(c_, 0, window.id,
+                     type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                     reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c_);
+  }
+  void type(const Window& window, const QByteArray& text) {
+    for (char letter : text) key(window, uint8_t(letter));
+  }
+
   // A click at a point of the window, in the window's own coordinates.
   void clickAt(const Window& window, QPoint inside) {
     for (uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
@@ -94,6 +140,24 @@ class Display {
                      type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
                      reinterpret_cast<const char*>(&event));
     }
+    xcb_flush(c_);
+  }
+
+  // Asks the window to close, as a window manager's close button does.
+  void close(const Window& window) {
+    const auto atom = [this](const char* name) {
+      Reply<xcb_intern_atom_reply_t> reply(
+          xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr));
+      return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window.id;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, window.id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(c_);
   }
 
@@ -177,6 +241,8 @@ class Session {
   }
 
   QByteArray display() const { return display_; }
+  QDBusConnection connectToSession(const QString& name) { return session_.connect(name); }
+  const QProcessEnvironment& environment() const { return environment_; }
   bool busesRunning() const { return session_.isRunning() && system_.isRunning(); }
 
  private:
@@ -363,6 +429,251 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
   EXPECT_EQ(runningQuenbys().size(), 1);
 }
 
+TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
+  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
+  QDir().mkpath(calendar);
+  QFile item(calendar + "/dentist.ics");
+  ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+  const QDateTime start = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+  item.write(
+      QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:dentist\r\n"
+                     "DTSTAMP:20260101T000000Z\r\nDTSTART:%1\r\nDURATION:PT1H\r\nSUMMARY:Dentist\r\n"
+                     "LOCATION:Main St 4\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+          .arg(start.toUTC().toString("yyyyMMddTHHmmssZ"))
+          .toUtf8());
+  item.close();
+
+  session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  // The popover's first showing builds the search index.
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  display_->click(*trayIcon());
+
+  QDBusConnection desktop = session_.connectToSession("desktop");
+  QStringList found;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        QDBusMessage initial = QDBusMessage::createMethodCall(
+            search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
+            "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
+        initial << QStringList{"dentist"};
+        found = desktop.call(initial).arguments().value(0).toStringList();
+        return !found.isEmpty();
+      },
+      10000));
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_TRUE(found[0].startsWith("0.")) << found[0].toStdString();
+
+  QDBusMessage run = QDBusMessage::createMethodCall(
+      search::DesktopSearch::serviceName, search::DesktopSearch::runnerPath, "org.kde.krunner1", "Run");
+  run << found[0] << QString("preview");
+  ASSERT_EQ(desktop.call(run).type(), QDBusMessage::ReplyMessage);
+  const auto previewWindow = [&] {
+    return find(*display_, [](const auto& w) { return w.viewable && w.name.contains("Preview"); });
+  };
+  ASSERT_TRUE(waitUntil([&] { return previewWindow().has_value(); }, 10000)) << dump();
+  waitUntil([] { return false; }, 800);  // let it paint its form
+  const QImage shot = display_->screenshot().copy(previewWindow()->geometry);
+  shot.save(QDir::current().filePath("artefacts/preview.png"));
+  QSet<QRgb> colours;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
+  EXPECT_GT(colours.size(), 4) << "the preview shows its form";
+
+  display_->close(*previewWindow());
+  ASSERT_TRUE(waitUntil([&] { return !previewWindow().has_value(); }, 5000)) << "closing ends it";
+
+  // The preview program alone, with an identifier of nothing: it says so and fails.
+  QProcess* unknown = session_.start(QUENBY_PREVIEW_PROGRAM, {"0.nobody.1.0"});
+  QByteArray said;
+  EXPECT_TRUE(waitUntil([&] {
+    said += unknown->readAllStandardError();
+    return said.contains("not found");
+  })) << said.constData();
+  ASSERT_TRUE(waitUntil([&] { return previewWindow().has_value(); }, 10000));
+  display_->close(*previewWindow());
+  ASSERT_TRUE(unknown->waitForFinished(5000));
+  EXPECT_EQ(unknown->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(unknown->exitCode(), 1);
+}
+
+TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnItemToTheStore) {
+  // The search index as the program writes it, with one upcoming item.
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  search::SearchableItem dentist;
+  dentist.uniqueIdentifier = "0.some-calendar-dentist.4102444800.0";
+  dentist.attributeSet.contentType = search::kContentTypeCalendarEvent;
+  dentist.attributeSet.title = "Dentist";
+  dentist.attributeSet.startDate = double(QDateTime::currentSecsSinceEpoch() + 86400);
+  search::SearchableIndex(data + "/quenby/search-index.json").indexSearchableItems({dentist});
+
+  // The service file cmake --install writes, read by the session bus.
+  QDir().mkpath(data + "/dbus-1/services");
+  QFile service(data + "/dbus-1/services/org.quenby.Quenby.service");
+  ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+  service.write("[D-BUS Service]\nName=org.quenby.Quenby\nExec=" QUENBY_PROGRAM "\n");
+  service.close();
+  QDBusConnection desktop = session_.connectToSession("desktop");
+  desktop.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "ReloadConfig"));
+  // What a desktop hands its bus for the programs it starts.
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QMap<QString, QString> activation;
+  for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "DBUS_SYSTEM_BUS_ADDRESS", "NO_AT_BRIDGE"})
+    activation.insert(name, session_.environment().value(name));
+  QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
+  update << QVariant::fromValue(activation);
+  ASSERT_EQ(desktop.call(update).type(), QDBusMessage::ReplyMessage);
+
+  ASSERT_TRUE(runningQuenbys().isEmpty());
+  QDBusMessage initial = QDBusMessage::createMethodCall(
+      search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
+      "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
+  initial << QStringList{"dentist"};
+  const QDBusMessage results = desktop.call(initial, QDBus::Block, 25000);
+  ASSERT_EQ(results.type(), QDBusMessage::ReplyMessage) << results.errorMessage().toStdString();
+  EXPECT_EQ(results.arguments().value(0).toStringList(), QStringList{dentist.uniqueIdentifier});
+  EXPECT_EQ(runningQuenbys().size(), 1) << "the bus started it";
+
+  QDBusMessage activate = QDBusMessage::createMethodCall(search::DesktopSearch::serviceName,
+                                                         search::DesktopSearch::searchProviderPath,
+                                                         "org.gnome.Shell.SearchProvider2", "ActivateResult");
+  activate << dentist.uniqueIdentifier << QStringList{"dentist"} << uint(0);
+  ASSERT_EQ(desktop.call(activate).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 10000))
+      << "activating a result opens the popover";
+
+  // A link from elsewhere adds a reminder at once, through a second start.
+  QProcess* second =
+      session_.start(QUENBY_PROGRAM, {"qnby:///add?type=reminder&query=Buy%20paint%20%26%20brushes"});
+  ASSERT_TRUE(second->waitForFinished(5000));
+  EXPECT_EQ(second->exitCode(), 0);
+  const QString root = data + "/quenby/calendars";
+  const auto saved = [&] {
+    QDirIterator files(root, {"*.ics"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile file(files.next());
+      if (file.open(QIODevice::ReadOnly) && file.readAll().contains("SUMMARY:Buy paint & brushes"))
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitUntil(saved, 10000));
+  EXPECT_EQ(runningQuenbys().size(), 1);
+}
+
+TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClick) {
+  if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
+  QTemporaryDir dir;
+  // dunst's context menu asks its "dmenu" which action to run: this one answers what the
+  // test wrote into "choice".
+  QFile menu(dir.filePath("menu.sh"));
+  ASSERT_TRUE(menu.open(QIODevice::WriteOnly));
+  menu.write(
+      "#!/bin/sh\nlines=$(cat)\nprintf '%s\\n' \"$lines\" >> \"$0.log\"\n"
+      "printf '%s\\n' \"$lines\" | grep -m1 -F \"$(cat \"$(dirname \"$0\")/choice\")\"\n");
+  menu.close();
+  menu.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const auto choose = [&](const QByteArray& line) {
+    QFile choice(dir.filePath("choice"));
+    ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
+    choice.write(line);
+  };
+  QFile config(dir.filePath("dunstrc"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write("[global]\n    follow = none\n    dmenu = " + menu.fileName().toUtf8() +
+               "\n[urgency_normal]\n    timeout = 0\n");
+  config.close();
+  session_.start("dunst", {"-config", config.fileName()});
+  QDBusConnection desktop = session_.connectToSession("desktop");
+  ASSERT_TRUE(waitUntil(
+      [&] { return desktop.interface()->isServiceRegistered("org.freedesktop.Notifications").value(); },
+      8000));
+  const auto dunst = [&](const char* method, const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", method);
+    call.setArguments(arguments);
+    return desktop.call(call);
+  };
+  const auto displayed = [&] {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                       "org.freedesktop.DBus.Properties", "Get");
+    get << QString("org.dunstproject.cmd0") << QString("displayedLength");
+    return desktop.call(get).arguments().value(0).value<QDBusVariant>().variant().toUInt();
+  };
+
+  // Three reminders that start at the next whole minute at least 15 s ahead.
+  QDateTime due = QDateTime::currentDateTimeUtc().addSecs(15);
+  due = due.addSecs(60 - due.time().second());
+  const QString tasks = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(tasks);
+  const auto put = [&](const QString& file, const QByteArray& data) {
+    QFile out(tasks + "/" + file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+  };
+  put(".quenby-calendar", "entities=reminders\n");
+  put("displayname", "Tasks");
+  for (const char* name : {"milk", "paint", "call"})
+    put(QString(name) + ".ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + QByteArray(name) +
+            "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + due.toString("yyyyMMddTHHmmssZ").toUtf8() +
+            "\r\nSUMMARY:Task " + QByteArray(name) + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  // The popover's first showing schedules the alarms.
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return displayed() == 3; }, 80000))
+      << "the alarms were shown by dunst: " << quenby->readAllStandardError().constData();
+
+  choose("#Complete (Task milk)");
+  ASSERT_EQ(dunst("ContextMenuCall").type(), QDBusMessage::ReplyMessage);
+  const auto fileOf = [&](const char* name) {
+    QFile file(tasks + "/" + name + ".ics");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(waitUntil([&] { return fileOf("milk").contains("STATUS:COMPLETED"); }, 10000))
+      << fileOf("milk").constData();
+  const auto menuLog = [&] {
+    QFile log(menu.fileName() + ".log");
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(waitUntil([&] { return displayed() == 2; }, 5000))
+      << "a completed reminder's alarm goes: " << displayed() << " shown, menu " << menuLog().constData();
+  EXPECT_FALSE(popover().has_value()) << "completing opens nothing";
+
+  // A snooze is a new request five minutes on, with the item's identifier kept.
+  choose("#Snooze 5 Minutes (Task paint)");
+  const QDateTime snoozed = QDateTime::currentDateTimeUtc();
+  ASSERT_EQ(dunst("ContextMenuCall").type(), QDBusMessage::ReplyMessage);
+  const QString state = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/notifications.json";
+  const auto snoozedRequest = [&]() -> std::optional<notifications::Request> {
+    QFile file(state);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const auto& entry : QJsonDocument::fromJson(file.readAll()).object().value("pending").toArray()) {
+      const auto request = notifications::requestFromJson(entry.toObject().value("request").toObject());
+      if (request && request->content.userInfo.value("snooze").toBool()) return request;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitUntil([&] { return snoozedRequest().has_value(); }, 10000));
+  EXPECT_EQ(snoozedRequest()->trigger, notifications::Trigger::timeInterval(300));
+  EXPECT_EQ(snoozedRequest()->content.title, "Task paint");
+  EXPECT_TRUE(waitUntil([&] { return displayed() == 1; }, 5000));
+  EXPECT_LT(snoozed.secsTo(QDateTime::currentDateTimeUtc()), 20);
+
+  // A click on the last one opens the popover on it.
+  ASSERT_EQ(dunst("NotificationAction", {uint(0)}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000)) << "a click opens the popover";
+}
+
 TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
   // A few hundred items around today, as another vdir client writes them.
   const QDateTime today(QDate::currentDate(), QTime(9, 0));
@@ -416,6 +727,95 @@ TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
 
   display_->click(*trayIcon());
   EXPECT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000)) << "a second click closes it";
+}
+
+TEST_F(EndToEnd, aClickOnAnEventsRowOpensItsPageAndAnEditedTitleIsSavedToTheFileAndTheList) {
+  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
+  QDir().mkpath(calendar);
+  const auto writeFile = [](const QString& path, const QByteArray& data) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+  };
+  // A colour found nowhere else on the popover marks the event's row.
+  writeFile(calendar + "/color", "#FF00FF");
+  writeFile(calendar + "/displayname", "Personal");
+  const QString day = QDate::currentDate().toString("yyyyMMdd");
+  writeFile(calendar + "/planning.ics",
+            ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:planning\r\n"
+             "DTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Europe/Berlin:" +
+             day +
+             "T120000\r\nDURATION:PT1H\r\nSUMMARY:Planning\r\nDESCRIPTION:Agenda first\r\n"
+             "X-OTHER-CLIENT:kept\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+                .toUtf8());
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  QByteArray said;
+  const auto saw = [&](const QByteArray& text) {
+    said += quenby->readAllStandardError();
+    return said.contains(text);
+  };
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return saw("records of"); }, 10000)) << said.constData();
+  const Display::Window window = *popover();
+
+  // The row: the lowest run of the calendar's colour in the popover, the day list under the month.
+  const auto openRow = [&] {
+    const QImage shown = display_->screenshot().copy(window.geometry);
+    for (int y = shown.height() - 1; y > shown.height() / 2; --y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QColor pixel = shown.pixelColor(x, y);
+        if (pixel.red() > 230 && pixel.green() < 30 && pixel.blue() > 230) {
+          display_->clickAt(window, QPoint(shown.width() / 2, y));
+          return true;
+        }
+      }
+    shown.save(QDir::current().filePath("artefacts/event-page-no-row.png"));
+    return false;
+  };
+  waitUntil([] { return false; }, 500);
+  ASSERT_TRUE(openRow()) << "the event's row shows";
+  ASSERT_TRUE(waitUntil([&] { return saw("event page of \"Planning\" notes \"Agenda first\""); }, 5000))
+      << said.constData();
+  waitUntil([] { return false; }, 500);  // the page slides in
+  const QImage page = display_->screenshot();
+  page.save(QDir::current().filePath("artefacts/event-page.png"));
+
+  // The title row stands under the page's bar of 40 points; the page fills the popover's content.
+  const QImage inside = page.copy(window.geometry);
+  int top = 0;  // the page's top: the first row from the top whose middle is the bar's colour
+  for (int y = 0; y < inside.height() / 2 && !top; ++y)
+    if (inside.pixelColor(inside.width() / 2, y) == QColor(249, 250, 250) &&
+        inside.pixelColor(4, y) == QColor(249, 250, 250))
+      top = y;
+  display_->clickAt(window, QPoint(window.geometry.width() / 2, top + 57));
+  waitUntil([] { return false; }, 200);
+  display_->key(window, 0xff57);                              // End
+  for (int i = 0; i < 8; ++i) display_->key(window, 0xff08);  // BackSpace
+  display_->type(window, "replanned");
+  waitUntil([] { return false; }, 300);
+  display_->screenshot().save(QDir::current().filePath("artefacts/event-page-edited.png"));
+  display_->clickAt(window, QPoint(window.geometry.width() - 40, top + 20));  // Update
+
+  QByteArray stored;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        QFile file(calendar + "/planning.ics");
+        stored = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return stored.contains("SUMMARY:replanned");
+      },
+      5000))
+      << stored.constData() << said.constData();
+  EXPECT_TRUE(stored.contains("X-OTHER-CLIENT:kept")) << stored.constData();
+  EXPECT_TRUE(stored.contains("DESCRIPTION:Agenda first")) << stored.constData();
+
+  // The list's row now opens the page of the new title.
+  waitUntil([] { return false; }, 800);
+  said.clear();
+  ASSERT_TRUE(openRow());
+  EXPECT_TRUE(waitUntil([&] { return saw("event page of \"replanned\""); }, 5000)) << said.constData();
 }
 
 // Another program rewrites a file and the user clicks the tray a moment later, while the List
