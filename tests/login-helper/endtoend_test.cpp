@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusVariant>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,7 +16,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
 #include <csignal>
 #include <memory>
 
@@ -176,6 +181,7 @@ class Session {
   }
 
   QByteArray display() const { return display_; }
+  testsupport::PrivateBus& sessionBus() { return session_; }
   bool busesRunning() const { return session_.isRunning() && system_.isRunning(); }
 
  private:
@@ -457,6 +463,71 @@ TEST_F(EndToEnd, aClickWhileTheListLoadsItsPastItemsLeavesThePopoverFollowingThe
   writeEvent("added", "Added elsewhere", today.addDays(3));
   EXPECT_TRUE(waitUntil([&] { return lastCount() == shownAtFirst + 1; }, 20000))
       << "the store is still followed: " << said.constData();
+}
+
+// The user never clicks the icon. A reminder and an event in the store at the start, and an
+// event another program writes afterwards, ring at their alarm's minute all the same.
+TEST_F(EndToEnd, alarmsRingWithoutThePopoverEverOpening) {
+  if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
+  QTemporaryDir dir;
+  QFile config(dir.filePath("dunstrc"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write("[global]\n    follow = none\n[urgency_normal]\n    timeout = 0\n");
+  config.close();
+  session_.start("dunst", {"-config", config.fileName()});
+  QDBusConnection bus = session_.sessionBus().connect("alarms-e2e");
+  ASSERT_TRUE(waitUntil(
+      [&] { return bus.interface()->isServiceRegistered("org.freedesktop.Notifications").value(); }, 8000))
+      << "dunst did not take the notification service";
+  const auto shown = [&] {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                       "org.freedesktop.DBus.Properties", "Get");
+    get << QString("org.dunstproject.cmd0") << QString("displayedLength");
+    return bus.call(get).arguments().value(0).value<QDBusVariant>().variant().toInt();
+  };
+
+  // The first whole minute at least 40 s ahead: time enough to start and to write the third item.
+  const qint64 alarm = (QDateTime::currentSecsSinceEpoch() + 40 + 59) / 60 * 60;
+  const QString stamp = QDateTime::fromSecsSinceEpoch(alarm, QTimeZone::utc()).toString("yyyyMMddTHHmmssZ");
+  const QString later =
+      QDateTime::fromSecsSinceEpoch(alarm + 600, QTimeZone::utc()).toString("yyyyMMddTHHmmssZ");
+  const QString root = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home";
+  const auto write = [&](const QString& folder, const QString& uid, const QString& component) {
+    QDir().mkpath(root + "/" + folder);
+    QFile file(root + "/" + folder + "/" + uid + ".ics");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + component + "END:VCALENDAR\r\n")
+                   .toUtf8());
+  };
+  const QString valarm =
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER;VALUE=DATE-TIME:" + stamp +
+      "\r\nEND:VALARM\r\n";
+  const auto event = [&](const QString& uid, const QString& title) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + later +
+           "\r\nDURATION:PT1H\r\nSUMMARY:" + title + "\r\n" + valarm + "END:VEVENT\r\n";
+  };
+  QDir().mkpath(root + "/tasks");
+  QFile list(root + "/tasks/.quenby-calendar");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("entities=reminders\n");
+  list.close();
+  write("tasks", "call",
+        "BEGIN:VTODO\r\nUID:call\r\nDTSTAMP:20260101T000000Z\r\nDUE:" + later +
+            "\r\nSUMMARY:Call the garage\r\n" + valarm + "END:VTODO\r\n");
+  write("personal", "standup", event("standup", "Standup"));
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  write("personal", "synced", event("synced", "Synced from the phone"));
+
+  const qint64 early = (alarm - 3 - QDateTime::currentSecsSinceEpoch()) * 1000;
+  ASSERT_GT(early, 0) << "started too slowly for the alarm's minute";
+  waitUntil([] { return false; }, int(early));
+  EXPECT_EQ(shown(), 0) << "nothing before its time";
+  EXPECT_TRUE(waitUntil([&] { return shown() == 3; }, 25000))
+      << shown() << " shown; quenby said: " << quenby->readAllStandardError().constData();
+  EXPECT_FALSE(popover().has_value()) << "the popover was never opened";
 }
 
 TEST_F(EndToEnd, theAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {
