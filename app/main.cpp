@@ -4,11 +4,15 @@
 #include <QTimer>
 
 #include "app/appdelegate.h"
+#include "editors/event/eventviewcontroller.h"
 #include "editors/panels/mapservices.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/onelinemaps.h"
 #include "editors/reminder/reminderviewcontroller.h"
+#include "model/attachmentstore.h"
+#include "platform/calendarstore/store.h"
 #include "platform/ui/singleinstance.h"
+#include "platform/ui/workspace.h"
 #include "popover/popoverviewcontroller.h"
 
 int main(int argc, char** argv) {
@@ -34,7 +38,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Files are opened only inside the program's own folders: links in calendar files are others'.
+  ui::Workspace::shared().setOwnFolders([] {
+    QStringList folders{calendarstore::Store::defaultRoot()};
+    for (const std::optional<QString>& root :
+         {FileManager::localDocumentsURL(), FileManager::iCloudDocumentsURL()})
+      if (root) folders.append(*root);
+    return folders;
+  });
   PopoverViewController::registerInterfaces();
+  eventpage::registerInterfaces();
   ReminderViewControllerMac::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
   AppDelegate::Services services;

@@ -126,6 +126,8 @@ void AttachmentsRow::OnAddAttachment() {
     const QStringList chosen = self->panel_ ? self->panel_->selectedFiles() : QStringList();
     if (self->delegate) self->delegate->attachmentsRowPanelShown(false);
     if (result != QDialog::Accepted || chosen.isEmpty()) return;
+    // The user's own pick, so it may be opened before the save copies it.
+    ui::Workspace::shared().addChosenFile(chosen.first());
     self->append({QFileInfo(chosen.first()).absoluteFilePath()});
     if (self->delegate) self->delegate->attachmentsRowDidChange();
   });

@@ -532,6 +532,9 @@ void ReminderViewControllerMac::applyTheme() {
   const bool darkest = theme.isDarkest();
   QPalette background = scrollView->palette();
   background.setColor(QPalette::Window, theme.backgroundColor());
+  // The page covers what it is presented over; its bars are clear in the light theme.
+  setPalette(background);
+  setAutoFillBackground(true);
   scrollView->setPalette(background);
   scrollView->setAutoFillBackground(true);
   scrollView->viewport()->setPalette(background);
@@ -564,13 +567,18 @@ void ReminderViewControllerMac::applyTheme() {
                                                          repeatingEndCountX,
                                                          repeatingEndCount,
                                                          repeatingEndDate,
-                                                         proximity})
+                                                         proximity,
+                                                         priority,
+                                                         locationRow->openMap,
+                                                         openURL})
     setTextColor(widget, text);
   setDueColor();
   for (QWidget* field : std::initializer_list<QWidget*>{theTitle, locationRow->location, url, notes})
     setPlaceholderColor(field, darkest ? themeGrayColor() : platformcolors::lightGray());
-  for (QWidget* field :
-       std::initializer_list<QWidget*>{theTitle, locationRow->location, url, repeatingEndCount}) {
+  for (QWidget* field : std::initializer_list<QWidget*>{
+           theTitle, locationRow->location, url, repeatingEndCount, dateStart, dateStartTime, dateEnd,
+           dateEndTime, repeatingEndDate, attachmentsRow->attachments,
+           attachmentsRow->attachments->viewport()}) {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);

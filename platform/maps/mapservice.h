@@ -63,7 +63,8 @@ struct Settings {
 
 // The map web services: place search, reverse geocoding, directions and tiles. Main thread
 // only; every answer arrives later on the main queue, exactly once, also when offline, and
-// at the latest when the request's deadline has passed.
+// at the latest when the request's deadline has passed. A service that is destroyed gives
+// none of its pending answers.
 class MapService : public QObject {
   Q_OBJECT
 

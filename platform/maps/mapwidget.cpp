@@ -13,8 +13,6 @@ namespace maps {
 namespace {
 
 constexpr int kTileSize = 256;
-// Bytes of decoded tiles kept in memory: a small map shows a dozen of 256 KB each.
-constexpr qsizetype kMaxTileBytes = 32 * 1024 * 1024;
 
 void drawPin(QPainter& painter, QPointF tip) {
   QPainterPath pin;

@@ -20,6 +20,8 @@ class MapWidget : public QWidget {
  public:
   static constexpr int kMinZoom = 1;
   static constexpr int kMaxZoom = 18;
+  // Bytes of decoded tiles kept in memory: a small map shows a dozen of 256 KB each.
+  static constexpr qsizetype kMaxTileBytes = 32 * 1024 * 1024;
 
   explicit MapWidget(MapService* service, QWidget* parent = nullptr);
   ~MapWidget() override;
@@ -40,6 +42,8 @@ class MapWidget : public QWidget {
 
   // True once a tile of the present view failed and none of it could be drawn.
   bool showsPlaceholder() const;
+  // The bytes of the decoded tiles it keeps; bounded, dropping those off screen first.
+  qsizetype tileCacheBytes() const { return tileBytes_; }
 
  Q_SIGNALS:
   // Every tile of the view has arrived or failed; `fullyRendered` when none failed.

@@ -5,12 +5,18 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,6 +32,9 @@
 #include "model/plistmanager.h"
 #include "platform/foundation/userdefaults.h"
 #include "platform/login/autostart.h"
+#include "platform/notifications/request.h"
+#include "platform/search/desktopsearch.h"
+#include "platform/search/searchableindex.h"
 #include "tests/support/environment.h"
 #include "tests/support/privatebus.h"
 
@@ -77,6 +86,39 @@ class Display {
 
   void click(const Window& window) {
     clickAt(window, QPoint(window.geometry.width() / 2, window.geometry.height() / 2));
+  }
+
+  // Types one key into the window: a keysym (Latin-1 letters are their own keysym), as the
+  // keyboard's first level gives it.
+  void key(const Window& window, uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, uint8_t(count)), nullptr));
+    if (!mapping) return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int per = mapping->keysyms_per_keycode;
+    xcb_keycode_t code = 0;
+    for (int i = 0; i < count && !code; ++i)
+      if (syms[i * per] == keysym) code = xcb_keycode_t(setup->min_keycode + i);
+    if (!code) return;
+    for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+      xcb_key_press_event_t event{};
+      event.response_type = type;
+      event.detail = code;
+      event.time = XCB_CURRENT_TIME;
+      event.root = root_;
+      event.event = window.id;
+      event.child = XCB_WINDOW_NONE;
+      event.same_screen = 1;
+      xcb_send_event(c_, 0, window.id,
+                     type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                     reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c_);
+  }
+  void type(const Window& window, const QByteArray& text) {
+    for (char letter : text) key(window, uint8_t(letter));
   }
 
   // A click at a point of the window, in the window's own coordinates.
@@ -152,7 +194,8 @@ class Session {
     environment_.insert("DBUS_SESSION_BUS_ADDRESS", session_.address());
     environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", system_.address());
     environment_.insert("QT_QPA_PLATFORM", "xcb");
-    environment_.insert("QT_LOGGING_RULES", "quenby.links.info=true\nquenby.popover.info=true");
+    environment_.insert("QT_LOGGING_RULES",
+                        "quenby.links.info=true\nquenby.popover.info=true\nquenby.reminderpage.info=true");
     environment_.insert("NO_AT_BRIDGE", "1");
     start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
   }
@@ -181,7 +224,8 @@ class Session {
   }
 
   QByteArray display() const { return display_; }
-  testsupport::PrivateBus& sessionBus() { return session_; }
+  QDBusConnection connectToSession(const QString& name) { return session_.connect(name); }
+  const QProcessEnvironment& environment() const { return environment_; }
   bool busesRunning() const { return session_.isRunning() && system_.isRunning(); }
 
  private:
@@ -304,6 +348,29 @@ class EndToEnd : public ::testing::Test {
     });
   }
 
+  // dunst on the test's display and bus, showing each notification until it is closed; `global`
+  // goes into its [global] section. A closed connection when it did not come up.
+  QDBusConnection startDunst(const QTemporaryDir& dir, const QByteArray& global = {}) {
+    QFile config(dir.filePath("dunstrc"));
+    if (!config.open(QIODevice::WriteOnly)) return QDBusConnection(QString());
+    config.write("[global]\n    follow = none\n" + global + "[urgency_normal]\n    timeout = 0\n");
+    config.close();
+    session_.start("dunst", {"-config", config.fileName()});
+    QDBusConnection bus = session_.connectToSession("desktop");
+    if (!waitUntil(
+            [&] { return bus.interface()->isServiceRegistered("org.freedesktop.Notifications").value(); },
+            8000))
+      return QDBusConnection(QString());
+    return bus;
+  }
+  static uint displayedNotifications(QDBusConnection& bus) {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                       "org.freedesktop.DBus.Properties", "Get");
+    get << QString("org.dunstproject.cmd0") << QString("displayedLength");
+    return bus.call(get).arguments().value(0).value<QDBusVariant>().variant().toUInt();
+  }
+
   testsupport::ScopedXdg xdg_;
   testsupport::ScopedTimeZone zone_{"Europe/Berlin"};
   Session session_;
@@ -368,6 +435,168 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
   EXPECT_EQ(runningQuenbys().size(), 1);
 }
 
+TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnItemToTheStore) {
+  // The search index as the program writes it, with one upcoming item.
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  search::SearchableItem dentist;
+  dentist.uniqueIdentifier = "0.some-calendar-dentist.4102444800.0";
+  dentist.attributeSet.contentType = search::kContentTypeCalendarEvent;
+  dentist.attributeSet.title = "Dentist";
+  dentist.attributeSet.startDate = double(QDateTime::currentSecsSinceEpoch() + 86400);
+  search::SearchableIndex(data + "/quenby/search-index.json").indexSearchableItems({dentist});
+
+  // The service file cmake --install writes, read by the session bus.
+  QDir().mkpath(data + "/dbus-1/services");
+  QFile service(data + "/dbus-1/services/org.quenby.Quenby.service");
+  ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+  service.write("[D-BUS Service]\nName=org.quenby.Quenby\nExec=" QUENBY_PROGRAM "\n");
+  service.close();
+  QDBusConnection desktop = session_.connectToSession("desktop");
+  desktop.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "ReloadConfig"));
+  // What a desktop hands its bus for the programs it starts.
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QMap<QString, QString> activation;
+  for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "DBUS_SYSTEM_BUS_ADDRESS", "NO_AT_BRIDGE"})
+    activation.insert(name, session_.environment().value(name));
+  QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
+  update << QVariant::fromValue(activation);
+  ASSERT_EQ(desktop.call(update).type(), QDBusMessage::ReplyMessage);
+
+  ASSERT_TRUE(runningQuenbys().isEmpty());
+  QDBusMessage initial = QDBusMessage::createMethodCall(
+      search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
+      "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
+  initial << QStringList{"dentist"};
+  const QDBusMessage results = desktop.call(initial, QDBus::Block, 25000);
+  ASSERT_EQ(results.type(), QDBusMessage::ReplyMessage) << results.errorMessage().toStdString();
+  EXPECT_EQ(results.arguments().value(0).toStringList(), QStringList{dentist.uniqueIdentifier});
+  EXPECT_EQ(runningQuenbys().size(), 1) << "the bus started it";
+
+  QDBusMessage activate = QDBusMessage::createMethodCall(search::DesktopSearch::serviceName,
+                                                         search::DesktopSearch::searchProviderPath,
+                                                         "org.gnome.Shell.SearchProvider2", "ActivateResult");
+  activate << dentist.uniqueIdentifier << QStringList{"dentist"} << uint(0);
+  ASSERT_EQ(desktop.call(activate).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 10000))
+      << "activating a result opens the popover";
+
+  // A link from elsewhere adds a reminder at once, through a second start.
+  QProcess* second =
+      session_.start(QUENBY_PROGRAM, {"qnby:///add?type=reminder&query=Buy%20paint%20%26%20brushes"});
+  ASSERT_TRUE(second->waitForFinished(5000));
+  EXPECT_EQ(second->exitCode(), 0);
+  const QString root = data + "/quenby/calendars";
+  const auto saved = [&] {
+    QDirIterator files(root, {"*.ics"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile file(files.next());
+      if (file.open(QIODevice::ReadOnly) && file.readAll().contains("SUMMARY:Buy paint & brushes"))
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitUntil(saved, 10000));
+  EXPECT_EQ(runningQuenbys().size(), 1);
+}
+
+TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClick) {
+  if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
+  QTemporaryDir dir;
+  // dunst's context menu asks its "dmenu" which action to run: this one answers what the
+  // test wrote into "choice".
+  QFile menu(dir.filePath("menu.sh"));
+  ASSERT_TRUE(menu.open(QIODevice::WriteOnly));
+  menu.write(
+      "#!/bin/sh\nlines=$(cat)\nprintf '%s\\n' \"$lines\" >> \"$0.log\"\n"
+      "printf '%s\\n' \"$lines\" | grep -m1 -F \"$(cat \"$(dirname \"$0\")/choice\")\"\n");
+  menu.close();
+  menu.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const auto choose = [&](const QByteArray& line) {
+    QFile choice(dir.filePath("choice"));
+    ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
+    choice.write(line);
+  };
+  QDBusConnection desktop = startDunst(dir, "    dmenu = " + menu.fileName().toUtf8() + "\n");
+  ASSERT_TRUE(desktop.isConnected()) << "dunst did not take the notification service";
+  const auto dunst = [&](const char* method, const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", method);
+    call.setArguments(arguments);
+    return desktop.call(call);
+  };
+  const auto displayed = [&] { return displayedNotifications(desktop); };
+
+  // Three reminders that start at the next whole minute at least 15 s ahead.
+  QDateTime due = QDateTime::currentDateTimeUtc().addSecs(15);
+  due = due.addSecs(60 - due.time().second());
+  const QString tasks = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(tasks);
+  const auto put = [&](const QString& file, const QByteArray& data) {
+    QFile out(tasks + "/" + file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+  };
+  put(".quenby-calendar", "entities=reminders\n");
+  put("displayname", "Tasks");
+  for (const char* name : {"milk", "paint", "call"})
+    put(QString(name) + ".ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + QByteArray(name) +
+            "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + due.toString("yyyyMMddTHHmmssZ").toUtf8() +
+            "\r\nSUMMARY:Task " + QByteArray(name) + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  // The popover's first showing schedules the alarms.
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return displayed() == 3; }, 80000))
+      << "the alarms were shown by dunst: " << quenby->readAllStandardError().constData();
+
+  choose("#Complete (Task milk)");
+  ASSERT_EQ(dunst("ContextMenuCall").type(), QDBusMessage::ReplyMessage);
+  const auto fileOf = [&](const char* name) {
+    QFile file(tasks + "/" + name + ".ics");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(waitUntil([&] { return fileOf("milk").contains("STATUS:COMPLETED"); }, 10000))
+      << fileOf("milk").constData();
+  const auto menuLog = [&] {
+    QFile log(menu.fileName() + ".log");
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(waitUntil([&] { return displayed() == 2; }, 5000))
+      << "a completed reminder's alarm goes: " << displayed() << " shown, menu " << menuLog().constData();
+  EXPECT_FALSE(popover().has_value()) << "completing opens nothing";
+
+  // A snooze is a new request five minutes on, with the item's identifier kept.
+  choose("#Snooze 5 Minutes (Task paint)");
+  const QDateTime snoozed = QDateTime::currentDateTimeUtc();
+  ASSERT_EQ(dunst("ContextMenuCall").type(), QDBusMessage::ReplyMessage);
+  const QString state = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/notifications.json";
+  const auto snoozedRequest = [&]() -> std::optional<notifications::Request> {
+    QFile file(state);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const auto& entry : QJsonDocument::fromJson(file.readAll()).object().value("pending").toArray()) {
+      const auto request = notifications::requestFromJson(entry.toObject().value("request").toObject());
+      if (request && request->content.userInfo.value("snooze").toBool()) return request;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitUntil([&] { return snoozedRequest().has_value(); }, 10000));
+  EXPECT_EQ(snoozedRequest()->trigger, notifications::Trigger::timeInterval(300));
+  EXPECT_EQ(snoozedRequest()->content.title, "Task paint");
+  EXPECT_TRUE(waitUntil([&] { return displayed() == 1; }, 5000));
+  EXPECT_LT(snoozed.secsTo(QDateTime::currentDateTimeUtc()), 20);
+
+  // A click on the last one opens the popover on it.
+  ASSERT_EQ(dunst("NotificationAction", {uint(0)}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000)) << "a click opens the popover";
+}
+
 TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
   // A few hundred items around today, as another vdir client writes them.
   const QDateTime today(QDate::currentDate(), QTime(9, 0));
@@ -423,6 +652,95 @@ TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
   EXPECT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000)) << "a second click closes it";
 }
 
+TEST_F(EndToEnd, aClickOnAnEventsRowOpensItsPageAndAnEditedTitleIsSavedToTheFileAndTheList) {
+  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
+  QDir().mkpath(calendar);
+  const auto writeFile = [](const QString& path, const QByteArray& data) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+  };
+  // A colour found nowhere else on the popover marks the event's row.
+  writeFile(calendar + "/color", "#FF00FF");
+  writeFile(calendar + "/displayname", "Personal");
+  const QString day = QDate::currentDate().toString("yyyyMMdd");
+  writeFile(calendar + "/planning.ics",
+            ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:planning\r\n"
+             "DTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Europe/Berlin:" +
+             day +
+             "T120000\r\nDURATION:PT1H\r\nSUMMARY:Planning\r\nDESCRIPTION:Agenda first\r\n"
+             "X-OTHER-CLIENT:kept\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+                .toUtf8());
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  QByteArray said;
+  const auto saw = [&](const QByteArray& text) {
+    said += quenby->readAllStandardError();
+    return said.contains(text);
+  };
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return saw("records of"); }, 10000)) << said.constData();
+  const Display::Window window = *popover();
+
+  // The row: the lowest run of the calendar's colour in the popover, the day list under the month.
+  const auto openRow = [&] {
+    const QImage shown = display_->screenshot().copy(window.geometry);
+    for (int y = shown.height() - 1; y > shown.height() / 2; --y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QColor pixel = shown.pixelColor(x, y);
+        if (pixel.red() > 230 && pixel.green() < 30 && pixel.blue() > 230) {
+          display_->clickAt(window, QPoint(shown.width() / 2, y));
+          return true;
+        }
+      }
+    shown.save(QDir::current().filePath("artefacts/event-page-no-row.png"));
+    return false;
+  };
+  waitUntil([] { return false; }, 500);
+  ASSERT_TRUE(openRow()) << "the event's row shows";
+  ASSERT_TRUE(waitUntil([&] { return saw("event page of \"Planning\" notes \"Agenda first\""); }, 5000))
+      << said.constData();
+  waitUntil([] { return false; }, 500);  // the page slides in
+  const QImage page = display_->screenshot();
+  page.save(QDir::current().filePath("artefacts/event-page.png"));
+
+  // The title row stands under the page's bar of 40 points; the page fills the popover's content.
+  const QImage inside = page.copy(window.geometry);
+  int top = 0;  // the page's top: the first row from the top whose middle is the bar's colour
+  for (int y = 0; y < inside.height() / 2 && !top; ++y)
+    if (inside.pixelColor(inside.width() / 2, y) == QColor(249, 250, 250) &&
+        inside.pixelColor(4, y) == QColor(249, 250, 250))
+      top = y;
+  display_->clickAt(window, QPoint(window.geometry.width() / 2, top + 57));
+  waitUntil([] { return false; }, 200);
+  display_->key(window, 0xff57);                              // End
+  for (int i = 0; i < 8; ++i) display_->key(window, 0xff08);  // BackSpace
+  display_->type(window, "replanned");
+  waitUntil([] { return false; }, 300);
+  display_->screenshot().save(QDir::current().filePath("artefacts/event-page-edited.png"));
+  display_->clickAt(window, QPoint(window.geometry.width() - 40, top + 20));  // Update
+
+  QByteArray stored;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        QFile file(calendar + "/planning.ics");
+        stored = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return stored.contains("SUMMARY:replanned");
+      },
+      5000))
+      << stored.constData() << said.constData();
+  EXPECT_TRUE(stored.contains("X-OTHER-CLIENT:kept")) << stored.constData();
+  EXPECT_TRUE(stored.contains("DESCRIPTION:Agenda first")) << stored.constData();
+
+  // The list's row now opens the page of the new title.
+  waitUntil([] { return false; }, 800);
+  said.clear();
+  ASSERT_TRUE(openRow());
+  EXPECT_TRUE(waitUntil([&] { return saw("event page of \"replanned\""); }, 5000)) << said.constData();
+}
+
 // Another program rewrites a file and the user clicks the tray a moment later, while the List
 // layout still loads its many past items: the popover keeps following the store.
 TEST_F(EndToEnd, aClickWhileTheListLoadsItsPastItemsLeavesThePopoverFollowingTheStore) {
@@ -470,22 +788,9 @@ TEST_F(EndToEnd, aClickWhileTheListLoadsItsPastItemsLeavesThePopoverFollowingThe
 TEST_F(EndToEnd, alarmsRingWithoutThePopoverEverOpening) {
   if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
   QTemporaryDir dir;
-  QFile config(dir.filePath("dunstrc"));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write("[global]\n    follow = none\n[urgency_normal]\n    timeout = 0\n");
-  config.close();
-  session_.start("dunst", {"-config", config.fileName()});
-  QDBusConnection bus = session_.sessionBus().connect("alarms-e2e");
-  ASSERT_TRUE(waitUntil(
-      [&] { return bus.interface()->isServiceRegistered("org.freedesktop.Notifications").value(); }, 8000))
-      << "dunst did not take the notification service";
-  const auto shown = [&] {
-    QDBusMessage get =
-        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                       "org.freedesktop.DBus.Properties", "Get");
-    get << QString("org.dunstproject.cmd0") << QString("displayedLength");
-    return bus.call(get).arguments().value(0).value<QDBusVariant>().variant().toInt();
-  };
+  QDBusConnection bus = startDunst(dir);
+  ASSERT_TRUE(bus.isConnected()) << "dunst did not take the notification service";
+  const auto shown = [&] { return displayedNotifications(bus); };
 
   // The first whole minute at least 40 s ahead: time enough to start and to write the third item.
   const qint64 alarm = (QDateTime::currentSecsSinceEpoch() + 40 + 59) / 60 * 60;
@@ -524,8 +829,8 @@ TEST_F(EndToEnd, alarmsRingWithoutThePopoverEverOpening) {
   const qint64 early = (alarm - 3 - QDateTime::currentSecsSinceEpoch()) * 1000;
   ASSERT_GT(early, 0) << "started too slowly for the alarm's minute";
   waitUntil([] { return false; }, int(early));
-  EXPECT_EQ(shown(), 0) << "nothing before its time";
-  EXPECT_TRUE(waitUntil([&] { return shown() == 3; }, 25000))
+  EXPECT_EQ(shown(), 0u) << "nothing before its time";
+  EXPECT_TRUE(waitUntil([&] { return shown() == 3u; }, 25000))
       << shown() << " shown; quenby said: " << quenby->readAllStandardError().constData();
   EXPECT_FALSE(popover().has_value()) << "the popover was never opened";
 }
@@ -554,6 +859,50 @@ TEST_F(EndToEnd, theAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {
 
   ASSERT_TRUE(entry.setEnabled(false));
   EXPECT_FALSE(QFile::exists(entry.filePath()));
+}
+
+TEST_F(EndToEnd, aClickOnAReminderRowOpensItsPageWithItsTitleAndNotes) {
+  // A reminder due today in the user's list; the first start shows the month with the day's list.
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(data);
+  const auto write = [](const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write(data + "/.quenby-calendar", "entities=reminders\n");
+  write(data + "/displayname", "Tasks");
+  const QDateTime due(QDate::currentDate(), QTime(23, 0));
+  write(data + "/plumber.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:plumber\r\n"
+        "DTSTAMP:20260101T000000Z\r\nDUE:" +
+            due.toUTC().toString("yyyyMMddTHHmmssZ").toUtf8() +
+            "\r\nSUMMARY:Ring the plumber\r\nDESCRIPTION:About the boiler\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  QByteArray said;
+  const auto hasSaid = [&](const QByteArray& text) {
+    said += quenby->readAllStandardError();
+    return said.contains(text);
+  };
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return hasSaid("showing"); }, 10000)) << said.constData();
+  waitUntil([] { return false; }, 500);
+  display_->screenshot().save(QDir::current().filePath("artefacts/reminder-list.png"));
+
+  // The day's rows lie under the month; a click in a row's middle opens it (its box is at the left).
+  const QByteArray page = "reminder page of \"Ring the plumber\" with notes \"About the boiler\"";
+  const Display::Window window = *popover();
+  for (int y = 350; y < 600 && !hasSaid(page); y += 16) {
+    display_->clickAt(window, QPoint(window.geometry.width() / 2, y));
+    waitUntil([&] { return hasSaid(page); }, 400);
+  }
+  EXPECT_TRUE(hasSaid(page)) << said.constData();
+  waitUntil([] { return false; }, 800);
+  display_->screenshot().save(QDir::current().filePath("artefacts/reminder-page.png"));
+  EXPECT_TRUE(QFile(data + "/plumber.ics").open(QIODevice::ReadOnly)) << "opening changes nothing";
 }
 
 }  // namespace

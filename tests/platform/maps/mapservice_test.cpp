@@ -6,10 +6,12 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/foundation/userdefaults.h"
+#include "platform/maps/mapwidget.h"
 #include "tests/support/environment.h"
 #include "tests/support/httpstandin.h"
 #include "tests/support/rawhttpserver.h"
@@ -29,8 +31,8 @@ const QByteArray kSearchAnswer = R"([
   {"lat":"not a number","lon":"1","name":"Broken"}
 ])";
 
-QByteArray tilePng(QColor color) {
-  QImage image(256, 256, QImage::Format_RGB32);
+QByteArray tilePng(QColor color, int side = 256) {
+  QImage image(side, side, QImage::Format_RGB32);
   image.fill(color);
   QByteArray png;
   QBuffer buffer(&png);
@@ -311,12 +313,7 @@ TEST_F(MapServiceTest, aCrowdedAnswerGivesTheFirstPlacesOnlyAndAnOversizedOneIsR
 
 // A captive portal answers 200 with its own page; a tile far larger than a tile is no tile.
 TEST_F(MapServiceTest, answersThatAreNotWhatWasAskedForAreRefusedAndNeverCached) {
-  QImage giant(4096, 4096, QImage::Format_RGB32);
-  giant.fill(Qt::red);
-  QByteArray giantPng;
-  QBuffer buffer(&giantPng);
-  buffer.open(QIODevice::WriteOnly);
-  giant.save(&buffer, "PNG");
+  const QByteArray giantPng = tilePng(Qt::red, 4096);
   server.setHandler([&](const QString& path, const QUrlQuery&) -> HttpStandIn::Answer {
     if (path.startsWith("/tiles/1/")) return {200, giantPng, "image/png"};
     return {200, "<html><body>Please log in to the hotel's network</body></html>", "text/html"};
@@ -360,6 +357,25 @@ TEST(MapCacheTest, isPrunedByAgeThenOldestFirstToItsSize) {
   EXPECT_FALSE(QFile::exists(folder.filePath("ab/old")));
   EXPECT_TRUE(QFile::exists(folder.filePath("ac/middle")));
   EXPECT_TRUE(QFile::exists(folder.filePath("ad/new")));
+}
+
+// Panning across a large map keeps what it holds bounded by bytes: tiles of 512 pixels a
+// side take a megabyte each once decoded.
+TEST_F(MapServiceTest, aPannedMapKeepsItsTilesWithinItsByteBound) {
+  const QByteArray png = tilePng(Qt::green, 512);
+  server.setHandler([&](const QString&, const QUrlQuery&) -> HttpStandIn::Answer {
+    return {200, png, "image/png"};
+  });
+  maps::MapWidget map(&service);
+  map.resize(256, 256);
+  map.show();
+  for (int step = 0; step < 60; ++step) {
+    QSignalSpy rendered(&map, &maps::MapWidget::renderingFinished);
+    map.setCenter(map.coordinateAt(QPointF(128 + 256, 128)), 12);
+    ASSERT_TRUE(rendered.wait(5000) || !rendered.isEmpty()) << step;
+  }
+  EXPECT_GT(map.tileCacheBytes(), 0);
+  EXPECT_LE(map.tileCacheBytes(), maps::MapWidget::kMaxTileBytes + 4 * 1024 * 1024);
 }
 
 }  // namespace
