@@ -436,14 +436,16 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
 }
 
 TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnItemToTheStore) {
-  // The search index as the program writes it, with one upcoming item.
+  // One upcoming item in the store; the program indexes it from its start on.
   const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-  search::SearchableItem dentist;
-  dentist.uniqueIdentifier = "0.some-calendar-dentist.4102444800.0";
-  dentist.attributeSet.contentType = search::kContentTypeCalendarEvent;
-  dentist.attributeSet.title = "Dentist";
-  dentist.attributeSet.startDate = double(QDateTime::currentSecsSinceEpoch() + 86400);
-  search::SearchableIndex(data + "/quenby/search-index.json").indexSearchableItems({dentist});
+  writeEvent("dentist", "Dentist", QDateTime::currentDateTime().addDays(1));
+  // And a reminder list for the item the link adds.
+  const QString tasks = data + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(tasks);
+  QFile list(tasks + "/.quenby-calendar");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("entities=reminders\n");
+  list.close();
 
   // The service file cmake --install writes, read by the session bus.
   QDir().mkpath(data + "/dbus-1/services");
@@ -469,10 +471,18 @@ TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnIte
       search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
       "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
   initial << QStringList{"dentist"};
-  const QDBusMessage results = desktop.call(initial, QDBus::Block, 25000);
-  ASSERT_EQ(results.type(), QDBusMessage::ReplyMessage) << results.errorMessage().toStdString();
-  EXPECT_EQ(results.arguments().value(0).toStringList(), QStringList{dentist.uniqueIdentifier});
+  QStringList found;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const QDBusMessage results = desktop.call(initial, QDBus::Block, 25000);
+        found = results.arguments().value(0).toStringList();
+        return results.type() == QDBusMessage::ReplyMessage && found.size() == 1;
+      },
+      20000))
+      << "the search finds the item: " << found.join(", ").toStdString();
   EXPECT_EQ(runningQuenbys().size(), 1) << "the bus started it";
+  search::SearchableItem dentist;
+  dentist.uniqueIdentifier = found.first();
 
   QDBusMessage activate = QDBusMessage::createMethodCall(search::DesktopSearch::serviceName,
                                                          search::DesktopSearch::searchProviderPath,
