@@ -26,6 +26,7 @@
 #include <QThread>
 #include <QTimeZone>
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 #include "app/statusdrawing.h"
@@ -141,6 +142,24 @@ class Display {
                      type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
                      reinterpret_cast<const char*>(&event));
     }
+    xcb_flush(c_);
+  }
+
+  // Asks the window to close, as a window manager's close button does.
+  void close(const Window& window) {
+    const auto atom = [this](const char* name) {
+      Reply<xcb_intern_atom_reply_t> reply(
+          xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr));
+      return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window.id;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, window.id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(c_);
   }
 
@@ -433,6 +452,75 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
   })) << said.constData();
   EXPECT_EQ(quenby->state(), QProcess::Running) << "the first one keeps running";
   EXPECT_EQ(runningQuenbys().size(), 1);
+}
+
+TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
+  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
+  QDir().mkpath(calendar);
+  QFile item(calendar + "/dentist.ics");
+  ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+  const QDateTime start = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+  item.write(
+      QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:dentist\r\n"
+                     "DTSTAMP:20260101T000000Z\r\nDTSTART:%1\r\nDURATION:PT1H\r\nSUMMARY:Dentist\r\n"
+                     "LOCATION:Main St 4\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+          .arg(start.toUTC().toString("yyyyMMddTHHmmssZ"))
+          .toUtf8());
+  item.close();
+
+  session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  // The popover's first showing builds the search index.
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  display_->click(*trayIcon());
+
+  QDBusConnection desktop = session_.connectToSession("desktop");
+  QStringList found;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        QDBusMessage initial = QDBusMessage::createMethodCall(
+            search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
+            "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
+        initial << QStringList{"dentist"};
+        found = desktop.call(initial).arguments().value(0).toStringList();
+        return !found.isEmpty();
+      },
+      10000));
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_TRUE(found[0].startsWith("0.")) << found[0].toStdString();
+
+  QDBusMessage run = QDBusMessage::createMethodCall(
+      search::DesktopSearch::serviceName, search::DesktopSearch::runnerPath, "org.kde.krunner1", "Run");
+  run << found[0] << QString("preview");
+  ASSERT_EQ(desktop.call(run).type(), QDBusMessage::ReplyMessage);
+  const auto previewWindow = [&] {
+    return find(*display_, [](const auto& w) { return w.viewable && w.name.contains("Preview"); });
+  };
+  ASSERT_TRUE(waitUntil([&] { return previewWindow().has_value(); }, 10000)) << dump();
+  waitUntil([] { return false; }, 800);  // let it paint its form
+  const QImage shot = display_->screenshot().copy(previewWindow()->geometry);
+  shot.save(QDir::current().filePath("artefacts/preview.png"));
+  QSet<QRgb> colours;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
+  EXPECT_GT(colours.size(), 4) << "the preview shows its form";
+
+  display_->close(*previewWindow());
+  ASSERT_TRUE(waitUntil([&] { return !previewWindow().has_value(); }, 5000)) << "closing ends it";
+
+  // The preview program alone, with an identifier of nothing: it says so and fails.
+  QProcess* unknown = session_.start(QUENBY_PREVIEW_PROGRAM, {"0.nobody.1.0"});
+  QByteArray said;
+  EXPECT_TRUE(waitUntil([&] {
+    said += unknown->readAllStandardError();
+    return said.contains("not found");
+  })) << said.constData();
+  ASSERT_TRUE(waitUntil([&] { return previewWindow().has_value(); }, 10000));
+  display_->close(*previewWindow());
+  ASSERT_TRUE(unknown->waitForFinished(5000));
+  EXPECT_EQ(unknown->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(unknown->exitCode(), 1);
 }
 
 TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnItemToTheStore) {
