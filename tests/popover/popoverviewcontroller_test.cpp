@@ -355,6 +355,26 @@ TEST_F(PopoverController, toolbarButtonsAreNamedAndTabShowsAFocusRing) {
   EXPECT_NE(QApplication::focusWidget(), focused);
 }
 
+// Before the popover is first shown nothing reloads, but the rebuild of the alarms (and the
+// scan of invitations after it) follows the store: once at the start and after each change.
+TEST_F(PopoverController, beforeTheFirstShowingTheRebuildRunsAtTheStartAndAfterEveryChange) {
+  const QByteArray invited =
+      "\nORGANIZER:mailto:boss@example.org\nATTENDEE;PARTSTAT=NEEDS-ACTION:mailto:me@example.org";
+  event("invite1", "SUMMARY:Planning\nDTSTART;TZID=Europe/Berlin:20260327T090000\nDURATION:PT1H" + invited);
+  PopoverViewController& popover = make();
+  EXPECT_TRUE(modeltest::waitUntil([&] { return popover.openInvitations.size() == 1; })) << "at the start";
+  ASSERT_TRUE(settled());
+
+  event("invite2", "SUMMARY:Review\nDTSTART;TZID=Europe/Berlin:20260328T090000\nDURATION:PT1H" + invited);
+  manager->eventStore().refreshSourcesIfNecessary();
+  popover.eventStoreDidChange();
+  EXPECT_FALSE(manager->refreshingWait) << "the pages wait for the first showing";
+  EXPECT_TRUE(modeltest::waitUntil([&] { return popover.openInvitations.size() == 2; })) << "after a change";
+  EXPECT_TRUE(settled());
+  EXPECT_FALSE(popover.selectedDate);
+  EXPECT_EQ(distributions, 0);
+}
+
 TEST_F(PopoverController, aControllerGoneBeforeItsReloadFreesItsOwnManager) {
   PopoverViewController& popover = make();
   popover.viewWillAppear();  // queues a reload
@@ -490,6 +510,7 @@ TEST_F(PopoverController, withoutVisibleCalendarsTheLayoutsEmptyAndTheNextReload
 #include "paging/mainviewcontroller.h"
 #include "paging/pagers.h"
 #include "popover/mainviewlayouts.h"
+#include "popover/searchview.h"
 #include "views/day-list/tableview.h"
 #include "views/month/monthview.h"
 
@@ -504,6 +525,8 @@ class PopoverOnScreen : public PopoverController {
     set("dayEndsAt", qint64(24));
     open();
     manager->observeStoreChanges(false);
+    // The List layouts' search view, as the program registers it.
+    SearchView::registerInterfaces();
     controller = std::make_unique<PopoverViewController>(std::make_unique<MainViewLayouts>(), *manager);
     QObject::connect(controller.get(), &PopoverViewController::distributed, [this] { ++distributions; });
     controller->resize(350, 675);
@@ -543,12 +566,19 @@ TEST_F(PopoverOnScreen, everyLayoutShowsTheLoadedPeriod) {
   render("popover-monthlist");
   for (int raw = 0; raw < 16; ++raw) {
     const ViewType type = *viewTypeFromRawValue(raw);
+    // Each layout at a size of its own orientation.
+    controller->resize(rawValue(type) >= rawValue(ViewType::landscape_Month) ? QSize(900, 500)
+                                                                             : QSize(350, 675));
     popover.setViewType(type, true, true, false);
     popover.refresh(true, true);
     ASSERT_TRUE(modeltest::waitUntil([&] { return !manager->refreshingWait; }));
     ASSERT_TRUE(settled()) << raw;
     EXPECT_EQ(popover.currentLayout(), type);
     render(QStringLiteral("popover-layout-%1").arg(raw));
+    if (layoutKind(type) == ViewType::landscape_List) {
+      const auto* search = controller->findChild<SearchView*>();
+      EXPECT_TRUE(search && search->isVisible()) << raw << ": the List layout shows its search view";
+    }
   }
 }
 

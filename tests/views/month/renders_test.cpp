@@ -4,6 +4,7 @@
 #include "tests/views/month/monthfixture.h"
 #include "views/month/datelabelview.h"
 #include "views/month/monthview.h"
+#include "views/month/pagelook.h"
 #include "views/month/weekview.h"
 #include "views/month/yearview.h"
 
@@ -56,7 +57,18 @@ TEST_F(PageRenders, yearPage) {
   year.resize(330, 480);
   year.update(at("2026-03-25T00:00"));
   year.setAppointments(march());
-  render(year, "year-light");
+  const QImage light = render(year, "year-light");
+  // Today's disc reaches past both sides of its digits.
+  const MonthView& marchGrid = *year.monthViews()[2]->monthView();
+  const DateLabelView* today = nullptr;
+  for (const DateLabelView* cell : marchGrid.cells())
+    if (!cell->hidden && cell->stringValue() == "25") today = cell;
+  ASSERT_TRUE(today);
+  QFont digits = pagelook::systemFont(today->fontSize);
+  const double half = QFontMetricsF(digits).horizontalAdvance("25") / 2;
+  const QPointF centre = year.monthViews()[2]->mapTo(&year, today->frame().center());
+  for (const double dx : {-half, half})
+    EXPECT_EQ(pixel(light, centre.x() + dx, centre.y()).rgb(), pagelook::accentRed().rgb()) << dx;
   setTheme(6);
   year.update(at("2026-03-25T00:00"));
   year.setAppointments(march());

@@ -1,3 +1,4 @@
+#include <QGlyphRun>
 #include <random>
 
 #include "tests/views/week-grid/gridfixture.h"
@@ -82,6 +83,33 @@ TEST_F(WeekLayoutTest, aMultiDayEventHasAStartAndAnEndPiece) {
   EXPECT_TRUE(pieces[0].text().contains("Trip"));
 }
 
+TEST_F(WeekLayoutTest, aMidnightEndClosesTheDayBefore) {
+  // Sunday 10:00 to Tuesday 00:00: Monday, the week's first day, is its last.
+  const auto& pieces = layout({event("Weekend trip", "2026-03-22T10:00", "2026-03-24T00:00")});
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].kind, Kind::end);
+  EXPECT_EQ(pieces[0].rect.x(), 40);
+  EXPECT_EQ(pieces[0].rect.bottom(), 608 + 99 - 100);  // two hours above the bottom, a point short
+  // Ending at the midnight that closes the week: its end piece is Sunday's.
+  const auto& last = layout({event("Late", "2026-03-28T10:00", "2026-03-30T00:00")});
+  ASSERT_EQ(last.size(), 2u);
+  EXPECT_EQ(last[1].rect.x(), 640);
+}
+
+TEST_F(WeekLayoutTest, aPieceOutsideTheShownHoursIsOnlyMarked) {
+  // Wednesday 22:00 to Thursday 02:00 with hours 8-20: nothing of it is drawn at 08:00.
+  const auto& pieces = layout({event("Night train", "2026-03-25T22:00", "2026-03-26T02:00")});
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].offHours, GridPiece::OffHours::after);
+  EXPECT_EQ(pieces[1].offHours, GridPiece::OffHours::before);
+  EXPECT_EQ(pieces[1].rect.height(), 0);
+  // A piece that reaches into the shown hours is drawn.
+  const auto& morning = layout({event("Night shift", "2026-03-25T22:00", "2026-03-26T09:00")});
+  ASSERT_EQ(morning.size(), 2u);
+  EXPECT_EQ(morning[1].offHours, GridPiece::OffHours::no);
+  EXPECT_EQ(morning[1].rect.top(), 8);
+}
+
 TEST_F(WeekLayoutTest, itemsOutsideTheWeekOrTheGridDrawNothing) {
   const auto& pieces = layout({event("Through", "2026-03-20T10:00", "2026-04-02T10:00"),
                                event("Before", "2026-03-22T10:00", "2026-03-23T00:00"),
@@ -141,6 +169,32 @@ TEST_F(WeekLayoutTest, titleRangesStayInsideTheDrawnText) {
 }
 
 // The packed overlap rule against the plain pairwise one: the same pieces, to the bit.
+TEST_F(WeekLayoutTest, textsWrapAtWordsAndShowWholeLinesOnly) {
+  QFont title;
+  title.setPixelSize(10);
+  title.setWeight(QFont::Medium);
+  QFont rest = title;
+  rest.setWeight(QFont::Normal);
+  const QString text = "Team onboarding\n10:00";
+  const double width = QFontMetricsF(title).horizontalAdvance("Team onboa");
+  const double lineHeight = QFontMetricsF(title).height();
+  auto widest = [](const PieceTextCache::Line& line) {
+    double right = 0;
+    for (const QGlyphRun& run : line.runs) right = std::max(right, run.boundingRect().right());
+    return right;
+  };
+  PieceTextCache texts;
+  const auto& lines = texts.lines(text, 15, width, 10 * lineHeight, title, rest);
+  // "Team", then "onboarding" cut with an ellipsis instead of broken in two, then the time.
+  ASSERT_EQ(lines.size(), 3u);
+  for (const PieceTextCache::Line& line : lines) EXPECT_LE(widest(line), width + 0.5);
+  EXPECT_GT(widest(lines[1]), QFontMetricsF(title).horizontalAdvance("onbo"));
+  // A line and a half of room: the first line alone, never a half one.
+  const auto& cut = texts.lines(text, 15, width, 1.5 * lineHeight, title, rest);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_LE(cut[0].bottom, 1.5 * lineHeight);
+}
+
 TEST_F(WeekLayoutTest, thePackedOverlapRuleGivesThePairwiseRulesRectangles) {
   auto e = [this](const char* s, const char* end) { return VMAppointmentPtr(event("E", s, end)); };
   QList<VMAppointmentPtr> deep;  // past five lanes the widths turn negative and reach the next days
