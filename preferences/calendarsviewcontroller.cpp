@@ -100,6 +100,8 @@ CalendarsViewController::CalendarsViewController(QWidget* parent, EventStoreMana
       manager_(manager) {
   setObjectName("Calendars");
   setMinimumSize(560, 240);
+  // The pane itself takes the focus when shown: a table given it would mark its first row.
+  setFocusPolicy(Qt::ClickFocus);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(8);
@@ -127,6 +129,7 @@ CalendarsViewController::CalendarsViewController(QWidget* parent, EventStoreMana
 
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   calendarsList->setProperty("tag", 0);
   listList->setProperty("tag", 1);
   for (QComboBox* popup : {calendarsList, listList, calendarSetsList}) {
@@ -191,6 +194,7 @@ void CalendarsViewController::viewDidLoad() {
 void CalendarsViewController::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!loaded_) viewDidLoad();
+  if (!event->spontaneous()) setFocus();
 }
 
 void CalendarsViewController::reloadCalendars() {
@@ -289,12 +293,16 @@ void CalendarsViewController::fillTable(EntityType type) {
     cell->title->setText(calendar->title);
     if (calendar->color.isValid()) {
       QPalette colored = cell->title->palette();
+      // Over the table's base the label draws in the text role.
       colored.setColor(QPalette::WindowText, calendar->color);
+      colored.setColor(QPalette::Text, calendar->color);
       cell->title->setPalette(colored);
     }
     cell->checkbox->setChecked(!set || set->shows(calendar->calendarIdentifier, visibilityKey(tag)));
     table->setItemWidget(item, cell);
   }
+  // No row has the keyboard's mark until the user moves there.
+  table->setCurrentRow(-1, QItemSelectionModel::Clear);
 }
 
 void CalendarsViewController::fillDefaultPopups() {
