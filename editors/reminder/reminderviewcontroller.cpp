@@ -8,7 +8,6 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPainter>
@@ -546,8 +545,7 @@ void ReminderViewControllerMac::applyTheme() {
     setPlaceholderColor(field, darkest ? themeGrayColor() : platformcolors::lightGray());
   for (QWidget* field : std::initializer_list<QWidget*>{
            theTitle, locationRow->location, url, repeatingEndCount, dateStart, dateStartTime, dateEnd,
-           dateEndTime, repeatingEndDate, attachmentsRow->attachments,
-           attachmentsRow->attachments->viewport()}) {
+           dateEndTime, repeatingEndDate, attachmentsRow->attachments}) {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);
