@@ -32,7 +32,7 @@ QRect imageRect(const QWidget& of, const QWidget& in) {
   return QRect(of.mapTo(&in, QPoint(0, 0)) * 2, of.size() * 2);
 }
 
-class PaneRenders : public prefstest::StorePaneTest {
+class PaneAloneRenders : public prefstest::StorePaneTest {
  protected:
   void SetUp() override {
     StorePaneTest::SetUp();
@@ -50,7 +50,7 @@ class PaneRenders : public prefstest::StorePaneTest {
   QPalette saved_;
 };
 
-TEST_F(PaneRenders, calendarsPaneAndItsEditorsLightAndDark) {
+TEST_F(PaneAloneRenders, calendarsPaneAndItsEditorsLightAndDark) {
   activeSet()->setShows(identifierOf("Team"), "eventsVisible", false);
   CalendarSets::shared().save(*activeSet());
   CalendarSet travel;
@@ -67,7 +67,7 @@ TEST_F(PaneRenders, calendarsPaneAndItsEditorsLightAndDark) {
     pane.resize(640, 480);
     pane.show();
     QCoreApplication::processEvents();
-    const QImage image = testsupport::renderAndSave(pane, "renders", "Calendars-" + look);
+    const QImage image = testsupport::renderAndSave(pane, "renders", "alone-Calendars-" + look);
     // The ground is the window colour; Work's title is drawn in its calendar's red.
     const QRect all(QPoint(0, 0), pane.size() * 2);
     EXPECT_GT(pixelsNear(image, all, palette.color(QPalette::Window)), all.width() * all.height() / 3);
@@ -77,20 +77,22 @@ TEST_F(PaneRenders, calendarsPaneAndItsEditorsLightAndDark) {
     QListWidget* table = pane.calendarsTableView;
     table->setCurrentRow(2);  // Work
     ASSERT_NE(pane.shownEditor(), nullptr);
-    const QImage editing = testsupport::renderAndSave(pane, "renders", "Calendars-editcalendar-" + look);
+    const QImage editing =
+        testsupport::renderAndSave(pane, "renders", "alone-Calendars-editcalendar-" + look);
     // The editor's swatch shows the calendar's colour over the pane.
     EXPECT_GT(pixelsNear(editing, imageRect(*pane.popover, pane), QColor("#FF2968")), 100);
 
     pane.calendarEditDidCancel();
     pane.addCalendarSet->click();
     ASSERT_NE(pane.shownEditor(), nullptr);
-    const QImage newSet = testsupport::renderAndSave(pane, "renders", "Calendars-editcalendarset-" + look);
+    const QImage newSet =
+        testsupport::renderAndSave(pane, "renders", "alone-Calendars-editcalendarset-" + look);
     EXPECT_GT(pixelsNear(newSet, imageRect(*pane.popover, pane), QColor(27, 173, 248)), 100);
     pane.calendarSetEditDidCancel();
   }
 }
 
-TEST_F(PaneRenders, attachmentsAndAboutLightAndDark) {
+TEST_F(PaneAloneRenders, attachmentsAndAboutLightAndDark) {
   for (const bool dark : {false, true}) {
     const QPalette palette = paletteFor(dark);
     QApplication::setPalette(palette);
@@ -99,7 +101,7 @@ TEST_F(PaneRenders, attachmentsAndAboutLightAndDark) {
     attachments.resize(560, 240);
     attachments.show();
     QCoreApplication::processEvents();
-    const QImage a = testsupport::renderAndSave(attachments, "renders", "Attachments-" + look);
+    const QImage a = testsupport::renderAndSave(attachments, "renders", "alone-Attachments-" + look);
     EXPECT_GT(
         pixelsNear(a, imageRect(*attachments.message, attachments), palette.color(QPalette::WindowText)), 50);
 
@@ -108,7 +110,7 @@ TEST_F(PaneRenders, attachmentsAndAboutLightAndDark) {
     about.show();
     about.checkForUpdates->click();  // no feed: the package manager's answer
     QCoreApplication::processEvents();
-    const QImage b = testsupport::renderAndSave(about, "renders", "About-" + look);
+    const QImage b = testsupport::renderAndSave(about, "renders", "alone-About-" + look);
     EXPECT_GT(pixelsNear(b, imageRect(*about.about, about), palette.color(QPalette::WindowText)), 200);
     EXPECT_GT(pixelsNear(b, imageRect(*about.updateAnswer, about), palette.color(QPalette::WindowText)), 50);
   }
