@@ -118,8 +118,8 @@ void setDelegateOf(Page& page, Delegate* delegate) {
     page.delegate = delegate;
 }
 
-template <class Page, class Delegate2>
-void setDelegate2Of(Page& page, Delegate2* delegate) {
+template <class Page, class ClipboardProtocol>
+void setClipboardOf(Page& page, ClipboardProtocol* delegate) {
   if constexpr (requires { page.setDelegate2(delegate); })
     page.setDelegate2(delegate);
   else

@@ -73,11 +73,11 @@ class MonthPagerOf : public PagerBase<Page, Delegate> {
   }
 };
 
-// The Month layout's pager. The pages share the pager's clipboard (`Delegate2`, the
-// page's second-delegate protocol).
-template <class Page, class Delegate2>
+// The Month layout's pager. The pages share the pager's clipboard through `ClipboardProtocol`, the
+// page's second-delegate protocol.
+template <class Page, class ClipboardProtocol>
 class MiniMonthPagerOf : public PagerBase<Page, MiniMonthPageControllerDelegate>,
-                         public PagerClipboard<Delegate2> {
+                         public PagerClipboard<ClipboardProtocol> {
   using Base = PagerBase<Page, MiniMonthPageControllerDelegate>;
 
  public:
@@ -88,7 +88,7 @@ class MiniMonthPagerOf : public PagerBase<Page, MiniMonthPageControllerDelegate>
 
   void awakeFromNib() {
     this->loadPages("MiniMonth",
-                    [this](Page* page) { setDelegate2Of(*page, static_cast<Delegate2*>(this)); });
+                    [this](Page* page) { setClipboardOf(*page, static_cast<ClipboardProtocol*>(this)); });
   }
 
   void setDate(Date date) {
@@ -130,8 +130,9 @@ class MiniMonthPagerOf : public PagerBase<Page, MiniMonthPageControllerDelegate>
 
 // The week agenda's pager: seven days from any day, so the neighbours are exactly one
 // week away and the steps count from the selected day.
-template <class Page, class Delegate2>
-class AgendaPagerOf : public PagerBase<Page, AgendaPageControllerDelegate>, public PagerClipboard<Delegate2> {
+template <class Page, class ClipboardProtocol>
+class AgendaPagerOf : public PagerBase<Page, AgendaPageControllerDelegate>,
+                      public PagerClipboard<ClipboardProtocol> {
   using Base = PagerBase<Page, AgendaPageControllerDelegate>;
 
  public:
@@ -142,7 +143,7 @@ class AgendaPagerOf : public PagerBase<Page, AgendaPageControllerDelegate>, publ
 
   void awakeFromNib() {
     this->loadPages("AgendaView",
-                    [this](Page* page) { setDelegate2Of(*page, static_cast<Delegate2*>(this)); });
+                    [this](Page* page) { setClipboardOf(*page, static_cast<ClipboardProtocol*>(this)); });
   }
 
   void setDate(Date date) {

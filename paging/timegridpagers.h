@@ -45,8 +45,8 @@ class TimeGridPage : public QWidget {
 // grid's week alone right after a swipe; the day pager moves by days and sets all three.
 enum class GridPeriod { Week, Day };
 
-template <class Page, class Delegate, class Delegate2, GridPeriod period>
-class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<Delegate2> {
+template <class Page, class Delegate, class ClipboardProtocol, GridPeriod period>
+class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<ClipboardProtocol> {
   using Base = PagerBase<Page, Delegate>;
 
  public:

@@ -44,7 +44,7 @@ void layOutDays(const AgendaLayoutInput& in, const Calendar& calendar, Date toda
                              : AgendaDayCell::Title::OtherMonth;
     cell.title = k == 0 ? formatter.format(day, FormatStyle::Full, FormatStyle::None)
                         : formatter.formatTemplate(day, skeleton);
-    if (in.showCalendarWeeks) {
+    if (in.switches.showCalendarWeeks) {
       const int week = calendar.weekOfYear(day);
       if (k == 0 || week != lastWeek) cell.title += QStringLiteral(" (%1)").arg(week);
       lastWeek = week;
@@ -55,7 +55,7 @@ void layOutDays(const AgendaLayoutInput& in, const Calendar& calendar, Date toda
     const int weekday = calendar.weekday(day);
     if (in.hold && in.hold->moveDay && *in.hold->moveDay == day)
       cell.fill = in.look->separator;
-    else if (in.highlightWeekend && (weekday == 1 || weekday == 7))
+    else if (in.switches.highlightWeekend && (weekday == 1 || weekday == 7))
       cell.fill = in.look->weekend;
     out.dateRects.append(cell.titleRect);
     out.dateRectDates.append(day);
@@ -124,7 +124,7 @@ class RowPass {
     const double sel = in_.selectedDate;
     if (r.isReminder) {
       item.reminder = dynamic_cast<VMReminder*>(pointer.get());
-      if (!item.reminder || !in_.showOnADayRemindersWithEvents) return std::nullopt;
+      if (!item.reminder || !in_.switches.showOnADayRemindersWithEvents) return std::nullopt;
       if (!item.reminder->startDate || !item.reminder->dueDate) return std::nullopt;
       if (item.s >= pageEnd_ || sel >= item.e) return std::nullopt;
       item.anchor = *item.reminder->startDate;
@@ -141,7 +141,7 @@ class RowPass {
     const calendarstore::Event& event = *item.event->event;
     if (item.s >= pageEnd_ || sel >= item.e) return std::nullopt;
     item.endedToday = !event.isAllDay && in_.now > event.endDate && item.ne == today_;
-    if (item.endedToday && in_.hidePastTodayEvents) return std::nullopt;
+    if (item.endedToday && in_.switches.hidePastTodayEvents) return std::nullopt;
     noteChange(event.endDate);
     item.anchor = event.startDate;
     // The record's last day already leaves out a day the event only touches at midnight.
