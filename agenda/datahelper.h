@@ -46,6 +46,8 @@ class DataHelper {
   DataHelperDelegate* delegate() const;
   void setDelegate(DataHelperDelegate* delegate);
 
+  EventStoreManager& manager() const { return manager_; }
+
   // "Today" in the user's language, looked up when the helper was made.
   const QString& todayString() const { return todayString_; }
 

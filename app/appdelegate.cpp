@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 
+#include "agenda/itempresenter.h"
 #include "app/defaultsettings.h"
 #include "app/statusdrawing.h"
 #include "model/attachmentstore.h"
@@ -26,6 +27,7 @@
 #include "platform/foundation/localization.h"
 #include "platform/hotkey/globalhotkey.h"
 #include "platform/notifications/usernotificationcenter.h"
+#include "platform/search/desktopsearch.h"
 #include "platform/ui/singleinstance.h"
 #include "platform/ui/sleepwatcher.h"
 #include "platform/ui/statusitem.h"
@@ -58,6 +60,16 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
 
 AppDelegate::~AppDelegate() {
   if (sharedDelegate == this) sharedDelegate = nullptr;
+  if (services_.notificationCenter) services_.notificationCenter->setDelegate(nullptr);
+}
+
+void AppDelegate::startDesktopSearch() {
+  desktopSearch_ = std::make_unique<search::DesktopSearch>(services_.sessionBus,
+                                                           search::SearchableIndex::defaultSearchableIndex());
+  desktopSearch_->setActivation([this](const QString& identifier) { continueSearchActivation(identifier); });
+  desktopSearch_->setLaunchSearch([this] { openPopoverIfClosed(); });
+  if (!desktopSearch_->registerOnBus())
+    qCWarning(lcLinks) << "The desktop's search cannot reach the program's items: its bus name is taken";
 }
 
 void AppDelegate::step(const QString& name) {
@@ -66,6 +78,11 @@ void AppDelegate::step(const QString& name) {
 
 EventStoreManager& AppDelegate::eventStoreManager() const {
   return services_.eventStoreManager ? *services_.eventStoreManager : EventStoreManager::shared();
+}
+
+notifications::UserNotificationCenter& AppDelegate::notificationCenter() const {
+  return services_.notificationCenter ? *services_.notificationCenter
+                                      : notifications::UserNotificationCenter::current();
 }
 
 LocationManager& AppDelegate::locationManager() const {
@@ -92,8 +109,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   requestAccessChain();
 
-  // Links arrive through openURLs(), and the notification delegate is the
-  // notifications layer's; nothing else to switch on by system version.
+  // Links arrive through openURLs(); the answers to notifications come here.
+  step("notification delegate");
+  notificationCenter().setDelegate(this);
 
   step("status item");
   // The theme switch and the day icon read the desktop's dark preference from the
@@ -132,6 +150,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   step("popover content");
   loadPopoverContent();
+
+  step("desktop search");
+  startDesktopSearch();
 
   step("wake observer");
   connect(sleepWatcher_.get(), &ui::SleepWatcher::didWake, this, [this] {
@@ -188,6 +209,7 @@ void AppDelegate::loadPopoverContent() {
     controller = new QWidget;
   }
   popoverViewController_ = controller;
+  if (!presenter_) presenter_ = dynamic_cast<ItemPresenter*>(controller);
   controller->ensurePolished();
   popover_.setContentWidget(controller);
   popover_.setDelegate(dynamic_cast<ui::PopoverDelegate*>(controller));
@@ -212,11 +234,12 @@ void AppDelegate::openURLs(const QStringList& links) {
   if (links.isEmpty()) return;
   const QString& link = links.first();
   if (!ui::isLinkOfScheme(link, QStringLiteral("qnby"))) {
-    qCInfo(lcLinks) << "Ignored a link of another scheme:" << link;
+    qCInfo(lcLinks) << "Ignored what is no well-formed qnby link:" << link.left(200);
     return;
   }
-  qCInfo(lcLinks) << "Link:" << link;
+  qCInfo(lcLinks) << "Link:" << link.left(200);
   Q_EMIT linksOpened(link);
+  handleURLs(links);
 }
 
 // Status item ------------------------------------------------------------------------

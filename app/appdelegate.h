@@ -12,10 +12,15 @@
 #include <memory>
 #include <optional>
 
+#include "app/links.h"
+#include "platform/calendarstore/model.h"
+#include "platform/foundation/date.h"
+#include "platform/notifications/usernotificationcenter.h"
 #include "platform/ui/frontmostwindow.h"
 #include "platform/ui/popoverwindow.h"
 
 class EventStoreManager;
+class ItemPresenter;
 class LocationManager;
 class DesktopAppearance;
 namespace ui {
@@ -28,11 +33,14 @@ class GlobalHotkey;
 namespace updates {
 class Updater;
 }
+namespace search {
+class DesktopSearch;
+}
 
 // The application delegate: starts the program in its fixed order, owns the
 // status item with its timer, the popover and its content controller for the
 // life of the process, and shuts down.
-class AppDelegate : public QObject {
+class AppDelegate : public QObject, public notifications::UserNotificationCenterDelegate {
   Q_OBJECT
 
  public:
@@ -52,6 +60,15 @@ class AppDelegate : public QObject {
     std::function<void(std::function<void(bool)>)> requestContactsAccess;
     // Every step of start-up and of the access chain, for tests that check the order.
     std::function<void(const QString& step)> trace;
+    // nullptr: the program's own centre on the session bus.
+    notifications::UserNotificationCenter* notificationCenter = nullptr;
+    // The one-line parsers that "/add" links use (the editors' layer, above this one);
+    // without them a typed line is not read and nothing is saved.
+    std::function<void(const QString& line, foundation::Date start,
+                       std::function<void(calendarstore::EventPtr)> completion)>
+        parseEvent;
+    std::function<void(const QString& line, std::function<void(calendarstore::ReminderPtr)> completion)>
+        parseReminder;
   };
 
   static AppDelegate* shared();
@@ -66,6 +83,31 @@ class AppDelegate : public QObject {
   // Links from a second start or the desktop, as written; only the first of a
   // batch counts, and only when its scheme is "qnby" exactly.
   void openURLs(const QStringList& links);
+  void handleURLs(const QStringList& links);
+  // A result of the desktop's search, by its item identifier.
+  void continueSearchActivation(const QString& identifier);
+  // The operations links and search results lead to, run once the popover has loaded.
+  void showItem(const links::QueryParameters& parameters);
+  void addItem(const links::QueryParameters& parameters);
+  void openSpotlightEvent(const QStringList& fields);
+  void openSpotlightReminder(const QStringList& fields);
+  // The saves of a one-line entry from a link; a failure is shown in the popover.
+  void saveEvent(const calendarstore::EventPtr& event);
+  void saveReminder(const calendarstore::ReminderPtr& reminder);
+
+  // Answers to alarm notifications (main thread).
+  void didReceive(const notifications::Response& response, std::function<void()> completionHandler) override;
+  void handleNotificationResponse(const notifications::Response& response, std::function<void()> completion);
+  void openNotifiedEvent(const QString& id, double start, std::function<void()> completion);
+  void openNotifiedReminder(const QString& id, std::function<void()> completion);
+  void completeNotifiedReminder(bool granted, const notifications::Response& response,
+                                std::function<void()> completion);
+
+  // What opens items; the popover's content controller unless a test hands in another.
+  void setItemPresenter(ItemPresenter* presenter) { presenter_ = presenter; }
+  ItemPresenter* itemPresenter() const { return presenter_; }
+  // How long after opening the popover an item is looked up (1 s, so the popover has loaded).
+  void setOpeningDelayForTesting(int milliseconds) { openingDelayMs_ = milliseconds; }
 
   // Status item.
   void updateStatusItem();
@@ -110,6 +152,14 @@ class AppDelegate : public QObject {
   void loadPopoverContent();
   EventStoreManager& eventStoreManager() const;
   LocationManager& locationManager() const;
+  notifications::UserNotificationCenter& notificationCenter() const;
+  void openPopoverIfClosed();
+  // The first loaded record of the item with the store identifier `id`, on the day of
+  // `start` when given, opened in its page.
+  void openLoadedItem(calendarstore::EntityType type, const QString& id, std::optional<double> start);
+  // Runs `work` on the main queue once the popover has had its time to load.
+  void afterOpening(std::function<void()> work);
+  void startDesktopSearch();
 
   Services services_;
   std::unique_ptr<ui::StatusItem> statusItem_;
@@ -125,4 +175,7 @@ class AppDelegate : public QObject {
   std::unique_ptr<ui::SleepWatcher> sleepWatcher_;
   std::unique_ptr<updates::Updater> updater_;
   std::unique_ptr<DesktopAppearance> appearance_;
+  std::unique_ptr<search::DesktopSearch> desktopSearch_;
+  ItemPresenter* presenter_ = nullptr;
+  int openingDelayMs_ = 1000;
 };

@@ -5,8 +5,13 @@
 
 #include "app/appdelegate.h"
 #include "editors/panels/mapservices.h"
+#include "editors/reminder/oneline.h"
 #include "editors/reminder/onelinemaps.h"
+#include "editors/reminder/reminderviewcontroller.h"
+#include "model/attachmentstore.h"
+#include "platform/calendarstore/store.h"
 #include "platform/ui/singleinstance.h"
+#include "platform/ui/workspace.h"
 #include "popover/popoverviewcontroller.h"
 
 int main(int argc, char** argv) {
@@ -21,16 +26,38 @@ int main(int argc, char** argv) {
     if (ui::isLinkOfScheme(argument, QStringLiteral("qnby"))) links.append(argument);
 
   ui::SingleInstance instance;
-  if (!instance.listen()) {
+  if (const auto listening = instance.listen(); !listening) {
+    if (listening.error().kind != ui::SingleInstance::ListenError::Kind::AnotherInstance) {
+      qCritical("Quenby cannot start. %s", qPrintable(listening.error().description));
+      return 1;
+    }
     if (ui::SingleInstance::sendToRunning(links)) return 0;
     qCritical("Quenby seems to run already but does not answer on %s",
               qPrintable(ui::SingleInstance::socketPath()));
     return 1;
   }
 
+  // Files are opened only inside the program's own folders: links in calendar files are others'.
+  ui::Workspace::shared().setOwnFolders([] {
+    QStringList folders{calendarstore::Store::defaultRoot()};
+    for (const std::optional<QString>& root :
+         {FileManager::localDocumentsURL(), FileManager::iCloudDocumentsURL()})
+      if (root) folders.append(*root);
+    return folders;
+  });
   PopoverViewController::registerInterfaces();
+  ReminderViewControllerMac::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
-  AppDelegate delegate;
+  AppDelegate::Services services;
+  services.parseEvent = [](const QString& line, foundation::Date start,
+                           std::function<void(calendarstore::EventPtr)> completion) {
+    oneline::parseEvent(line, start, std::move(completion));
+  };
+  services.parseReminder = [](const QString& line,
+                              std::function<void(calendarstore::ReminderPtr)> completion) {
+    oneline::parseReminder(line, std::move(completion));
+  };
+  AppDelegate delegate(std::move(services));
   QObject::connect(&instance, &ui::SingleInstance::linksReceived, &delegate, &AppDelegate::openURLs);
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
   QTimer::singleShot(0, &delegate, [&delegate, links] {

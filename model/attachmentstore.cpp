@@ -177,7 +177,10 @@ std::expected<void, AttachmentError> copyFile(const QString& source, const QStri
   if (!out.commit()) {
     return std::unexpected(failure(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString())));
   }
-  QFile::setPermissions(target, in.permissions());
+  // An attachment is a document: one copied with execute bits (as from a FAT stick) would
+  // not be opened, and never needs to run.
+  QFile::setPermissions(
+      target, in.permissions() & ~(QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther));
   return {};
 }
 

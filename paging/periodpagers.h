@@ -190,6 +190,7 @@ class YearPagerOf : public PagerBase<Page, YearPageControllerDelegate>, public M
     this->pages_[0]->update(dates::addingYears(month, -1));
     this->pages_[2]->update(dates::addingYears(month, 1));
     this->setSelectedIndex(1);
+    restingIndex_ = 1;
   }
 
   // A month title: today when it is the current month, else its first day.
@@ -201,11 +202,20 @@ class YearPagerOf : public PagerBase<Page, YearPageControllerDelegate>, public M
   }
 
  protected:
+  // The strip waits on the outer page for the popover's date; a drag in that time that
+  // settles where it began is no further step, and one back to the middle is a step back.
   void pageControllerDidEndLiveTransition() override {
-    if (this->swipedToPage())
-      this->reportStep([](auto* d) { d->nextYear(); }, [](auto* d) { d->previousYear(); });
+    const int index = this->selectedIndex();
+    if (this->loaded() && index != restingIndex_) {
+      auto* d = this->delegate();
+      if (d) index > restingIndex_ ? d->nextYear() : d->previousYear();
+      restingIndex_ = index;
+    }
     this->completeTransition();
   }
+
+ private:
+  int restingIndex_ = 1;
 };
 
 }  // namespace paging

@@ -2,6 +2,7 @@
 
 #include <QVariantList>
 
+#include "controls/linktext.h"
 #include "model/colortag.h"
 #include "model/plistmanager.h"
 #include "model/recurrencetexts.h"
@@ -78,15 +79,7 @@ QString notesWithColorTag(const QString& notes, const std::optional<QColor>& col
   return notes + QStringLiteral("[!") + hexString(*color) + QStringLiteral("!]");
 }
 
-std::optional<QUrl> linkFromText(const QString& text) {
-  const QString typed = text.trimmed();
-  if (typed.isEmpty()) return std::nullopt;
-  // The tolerant reading encodes what may not stand in a URL (a blank, a lone "%") and keeps
-  // everything else as typed.
-  const QUrl url(typed, QUrl::TolerantMode);
-  if (!url.isValid() || url.isEmpty()) return std::nullopt;
-  return url;
-}
+std::optional<QUrl> linkFromText(const QString& text) { return linktext::linkFromText(text); }
 
 void storeCustomColors(const std::optional<QColor>& color, bool saveColor, const QList<QColor>& colors) {
   if (!saveColor || !color) return;

@@ -76,12 +76,22 @@ std::optional<EventWindow> eventWindow(ViewType layout, Date selected, Date agen
   }
 }
 
-QString linkSeconds(double seconds) {
-  // The shortest text that reads back as the same double, in plain notation.
-  QString text = QString::number(seconds, 'f', QLocale::FloatingPointShortest);
-  if (!text.contains('.')) text += QStringLiteral(".0");
+bool covers(const std::optional<LoadedEvents>& loaded, ViewType layout, Date selected, Date agendaEnd) {
+  if (layoutKind(layout) == ViewType::landscape_List) return false;
+  const auto needed = eventWindow(layout, selected, agendaEnd);
+  if (!needed) return true;
+  // Single copies leave out the later days of a multi-day event that the other layouts show.
+  return loaded && !loaded->singleCopies && loaded->window.from <= needed->from &&
+         loaded->window.to >= needed->to;
+}
+
+QString plainDecimal(double value) {
+  QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+  if (std::isfinite(value) && !text.contains('.')) text += QStringLiteral(".0");
   return text;
 }
+
+QString linkSeconds(double seconds) { return plainDecimal(seconds); }
 
 std::optional<QString> itemLink(const VMEvent* event, const VMReminder* reminder) {
   const auto encoded = [](const QString& identifier) {

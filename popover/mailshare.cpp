@@ -25,7 +25,7 @@ using foundation::Date;
 using foundation::FormatStyle;
 
 const QString kMakerAddress = QStringLiteral("https://quenby.org");
-constexpr int kTitleLength = 120;  // characters of the title kept in a file name
+constexpr int kTitleBytes = 200;  // UTF-8 bytes of the title kept in a file name
 
 struct Described {
   QString title;
@@ -109,16 +109,14 @@ QString mailBody(const VMEventPtr& event, const VMReminderPtr& reminder) {
 
 QString icsFileName(const QString& title) {
   QString safe;
-  for (const QChar c : title) {
-    if (c == '/' || c == '\\' || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-      safe += '-';
-    else
-      safe += c;
-  }
-  if (safe.size() > kTitleLength) {
-    qsizetype cut = kTitleLength;
-    if (safe.at(cut - 1).isHighSurrogate()) --cut;
-    safe.truncate(cut);
+  qsizetype bytes = 0;
+  for (const char32_t code : title.toUcs4()) {
+    const bool kept =
+        QChar::isLetterOrNumber(code) || QChar::isMark(code) || code == U' ' || code == U'-' || code == U'_';
+    const QString piece = kept ? QString::fromUcs4(&code, 1) : QStringLiteral("_");
+    bytes += piece.toUtf8().size();
+    if (bytes > kTitleBytes) break;
+    safe += piece;
   }
   return QStringLiteral("Quenby-") + safe + QStringLiteral(".ics");
 }

@@ -16,8 +16,10 @@ namespace popover {
 // place, repetition, link and notes, each only when present, and the footer.
 QString mailBody(const VMEventPtr& event, const VMReminderPtr& reminder);
 
-// "Quenby-", the title made safe as one file name (no "/", no control character, not
-// overlong), ".ics".
+// "Quenby-", the title made safe as one file name, ".ics". Mail programs are handed the path
+// inside quoted command lines that nobody escapes, so the name keeps only letters (with their
+// marks) and digits of any script, blanks, "-" and "_"; every other character becomes "_". The
+// name stays well below the file system's 255 bytes.
 QString icsFileName(const QString& title);
 
 // The private folder the iCalendar files are written to: "quenby-mail" under

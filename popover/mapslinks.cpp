@@ -5,6 +5,7 @@
 #include "app/appdelegate.h"
 #include "model/plistmanager.h"
 #include "platform/ui/workspace.h"
+#include "popover/loadspans.h"
 
 namespace popover {
 
@@ -19,28 +20,14 @@ QString hostEncoded(const QString& text) {
   return QString::fromLatin1(QUrl::toPercentEncoding(text, "!$&'()*+,;=:[]"));
 }
 
+// A search text as one query value: "&", "+", "=" and "#" would end it or read as a blank.
+QString queryEncoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
 QString fixedText(double value) { return QString::asprintf("%f", value); }
 
 }  // namespace
 
-std::optional<Place> placeOf(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  if (event && event->event) {
-    const calendarstore::Event& e = *event->event;
-    Place place{e.location, std::nullopt, e.title};
-    if (e.structuredLocation) place.coordinate = e.structuredLocation->geoLocation;
-    return place;
-  }
-  if (reminder && reminder->reminder)
-    return Place{reminder->reminder->location, reminder->geoLocation, reminder->reminder->title};
-  return std::nullopt;
-}
-
-QString coordinateText(double value) {
-  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-  if (!text.contains('.') && !text.contains('e') && !text.contains("inf") && !text.contains("nan"))
-    text += QStringLiteral(".0");
-  return text;
-}
+QString coordinateText(double value) { return plainDecimal(value); }
 
 std::optional<QUrl> mapLink(int service, const Place& place) {
   const bool hasText = !place.text.isEmpty();
@@ -53,13 +40,13 @@ std::optional<QUrl> mapLink(int service, const Place& place) {
             QStringLiteral("geo:%1,%2")
                 .arg(coordinateText(place.coordinate->latitude), coordinateText(place.coordinate->longitude));
       else
-        link = QStringLiteral("geo:0,0?q=") + QString::fromLatin1(QUrl::toPercentEncoding(place.text));
+        link = QStringLiteral("geo:0,0?q=") + queryEncoded(place.text);
       break;
     case 1: {
       if (!hasText) return std::nullopt;
       const QString text = hostEncoded(place.text);
       if (!place.coordinate)
-        link = kGoogleMaps + QStringLiteral("/maps?q=") + text;
+        link = kGoogleMaps + QStringLiteral("/maps?q=") + queryEncoded(place.text);
       else if (text.isEmpty())
         link = kGoogleMaps +
                QStringLiteral("/maps?q=%1,%2")
@@ -73,7 +60,7 @@ std::optional<QUrl> mapLink(int service, const Place& place) {
       if (!hasText) return std::nullopt;
       const QString text = hostEncoded(place.text);
       if (!place.coordinate)
-        link = kHereWeGo + QStringLiteral("/search/") + text;
+        link = kHereWeGo + QStringLiteral("/search/") + queryEncoded(place.text);
       else
         link = kHereWeGo +
                (text.isEmpty() ? QStringLiteral("/") : QStringLiteral("/directions/mix/") + text) +
@@ -90,7 +77,7 @@ std::optional<QUrl> mapLink(int service, const Place& place) {
 }
 
 void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  const auto place = placeOf(event, reminder);
+  const auto place = mapPlaceOf(event, reminder);
   if (!place) return;
   const auto link = mapLink(int(PlistManager::shared().defaults().integerForKey("openMapIn")), *place);
   if (!link) return;

@@ -4,30 +4,21 @@
 #include <QUrl>
 #include <optional>
 
-#include "model/vmevent.h"
-#include "model/vmreminder.h"
-#include "platform/calendarstore/model.h"
+#include "model/mapplace.h"
 
 // Where an item's place is shown: the desktop's maps application through a geo: link, or one
 // of the two web map sites, by the setting "openMapIn" (0, 1, 2).
 namespace popover {
 
-struct Place {
-  QString text;  // the item's location
-  std::optional<calendarstore::Coordinate> coordinate;
-  QString title;  // the item's title
-};
-
-// An event's location with the coordinate of its structured location; a reminder's location
-// with the coordinate of its location alarm. The event wins when both are given.
-std::optional<Place> placeOf(const VMEventPtr& event, const VMReminderPtr& reminder);
+using Place = MapPlace;
 
 // The link for a service, or none: a place with neither text nor coordinate, a web site
 // without a place text, or an unknown service. A place text without a coordinate is searched
 // for by its text.
 std::optional<QUrl> mapLink(int service, const Place& place);
 
-// The shortest decimal text that reads back as the same number, "1.0" for a whole one.
+// The shortest decimal text that reads back as the same number, "1.0" for a whole one, never
+// in exponent form.
 QString coordinateText(double value);
 
 // Opens the item's place in the chosen service; nothing when there is no link.

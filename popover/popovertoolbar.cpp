@@ -1,5 +1,6 @@
 #include "popover/popovertoolbar.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -18,9 +19,44 @@ QToolButton* toolButton(QWidget* parent, const QString& name) {
   button->setObjectName(name);
   button->setAutoRaise(true);
   button->setIconSize({kIcon, kIcon});
-  button->setFocusPolicy(Qt::NoFocus);
+  // Reached with Tab, not taken by a click: the popover keeps the keys it answers.
+  button->setFocusPolicy(Qt::TabFocus);
   return button;
 }
+
+// A rounded ring around the control that the keyboard gave the focus to. The toolbar's controls
+// are drawn flat and borderless, so nothing else would show where Space acts.
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+  }
+  void watch(QWidget* control) { control->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* control = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::FocusIn) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+        setGeometry(control->geometry().adjusted(-2, -2, 2, 2));
+        raise();
+        show();
+      }
+    } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) {
+      hide();
+    }
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+  }
+};
 
 QFrame* separator(QWidget* parent) {
   auto* line = new QFrame(parent);
@@ -38,7 +74,7 @@ void setTintedImage(QToolButton* button, const QString& name, const QColor& colo
 }  // namespace
 
 NavigationTitleButton::NavigationTitleButton(QWidget* parent) : QAbstractButton(parent) {
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -123,7 +159,7 @@ PopoverToolbar::PopoverToolbar(QWidget* parent) : QWidget(parent) {
   toolbarAdd = toolButton(this, "toolbarAdd");
   toolbarCalendarSets = new LampButton(this);
   toolbarCalendarSets->setObjectName("toolbarCalendarSets");
-  toolbarCalendarSets->setFocusPolicy(Qt::NoFocus);
+  toolbarCalendarSets->setFocusPolicy(Qt::TabFocus);
   toolbarCalendarSets->setFixedSize(20, 20);
   toolbarCalendarSets->setFlat(true);
 
@@ -152,6 +188,24 @@ PopoverToolbar::PopoverToolbar(QWidget* parent) : QWidget(parent) {
   column->addWidget(seperatorTop);
   column->addLayout(navigation);
   column->addWidget(seperatorBottom);
+
+  using foundation::tr;
+  setActionName(todayButton, tr("Today"));
+  setActionName(prevButton, tr("Previous"));
+  setActionName(nextButton, tr("Next"));
+  setActionName(toolbarMore, tr("Layouts and Options"));
+  setActionName(toolbarCalendarSets, tr("Calendar Sets"));
+  auto* ring = new FocusRing(this);
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{toolbarMore, toolbarReminders, toolbarCompletedReminders,
+                                       toolbarCalendarSets, toolbarAdd, prevButton, todayButton, nextButton})
+    ring->watch(control);
+  focusRing_ = ring;
+}
+
+void PopoverToolbar::setActionName(QWidget* control, const QString& name) {
+  control->setToolTip(name);
+  control->setAccessibleName(name);
 }
 
 QColor PopoverToolbar::iconColor(Theme theme) {
@@ -190,6 +244,7 @@ void PopoverToolbar::setCalendarSetsButton(bool shown, const QColor& color) {
 
 void PopoverToolbar::setCompletedButtonTitle(const QString& title, Theme theme) {
   toolbarCompletedReminders->setText(title);
+  setActionName(toolbarCompletedReminders, title);
   QFont font = toolbarCompletedReminders->font();
   font.setPixelSize(13);
   toolbarCompletedReminders->setFont(font);

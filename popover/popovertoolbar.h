@@ -57,4 +57,11 @@ class PopoverToolbar : public QWidget {
   void setCompletedButtonTitle(const QString& title, Theme theme);
 
   static QColor iconColor(Theme theme);
+  // What a control does, as its tool tip and as its name for a screen reader.
+  static void setActionName(QWidget* control, const QString& name);
+  // The ring around the control that the keyboard moved the focus to; hidden otherwise.
+  QWidget* focusRing() const { return focusRing_; }
+
+ private:
+  QWidget* focusRing_ = nullptr;
 };

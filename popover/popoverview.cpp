@@ -69,10 +69,8 @@ void PopoverView::resizeEvent(QResizeEvent* event) {
 }
 
 void PopoverView::mousePressEvent(QMouseEvent* event) {
-  if (mouseDelegate_ && mouseDelegate_->mouseDown(event))
-    event->accept();
-  else
-    event->ignore();
+  resizing_ = mouseDelegate_ && mouseDelegate_->mouseDown(event);
+  event->setAccepted(resizing_);
 }
 
 void PopoverView::mouseMoveEvent(QMouseEvent* event) {
@@ -80,13 +78,15 @@ void PopoverView::mouseMoveEvent(QMouseEvent* event) {
     updateCursor(event->position());
     return;
   }
-  if (mouseDelegate_) mouseDelegate_->mouseDragged(event);
-  event->accept();
+  // A drag that is no resize is the window's: from near the top it tears the popover off.
+  if (resizing_ && mouseDelegate_) mouseDelegate_->mouseDragged(event);
+  event->setAccepted(resizing_);
 }
 
 void PopoverView::mouseReleaseEvent(QMouseEvent* event) {
   if (mouseDelegate_) mouseDelegate_->mouseUp(event);
-  event->accept();
+  event->setAccepted(resizing_);
+  resizing_ = false;
   updateCursor(event->position());
 }
 

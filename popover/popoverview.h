@@ -64,4 +64,6 @@ class PopoverView : public QWidget {
   PopoverViewMouseDelegate* mouseDelegate_ = nullptr;
   bool backgroundFitted_ = false;
   int cursorKind_ = -1;
+  // The press began a resize of the delegate's; other drags go on to the window.
+  bool resizing_ = false;
 };

@@ -202,8 +202,11 @@ void PopoverViewController::popoverWillShow() {
 }
 
 void PopoverViewController::viewWillAppear() {
-  if (settings().boolForKey("requestLocation")) settings().set(false, "requestLocation");
-  LocationManager::shared().startUpdating();
+  // Set at sleep: the place may have changed while the machine slept.
+  if (settings().boolForKey("requestLocation")) {
+    settings().set(false, "requestLocation");
+    LocationManager::shared().startUpdating();
+  }
   if (!layouts_) return;
   layouts_->setDelegates(this);
 
@@ -220,7 +223,9 @@ void PopoverViewController::viewWillAppear() {
       isKind(currentLayout(), ViewType::landscape_WeekDay))
     layouts_->setGridTimersActive(true, true);
 
-  dataHelper.clearPastEvents();
+  // A running reload installs past events of its own; clearing them now would drop its
+  // answer, and the reload would never end.
+  if (!reloading_) dataHelper.clearPastEvents();
   searchFilter.clear();
 
   const Date today = dates::today();
@@ -235,8 +240,7 @@ void PopoverViewController::viewWillAppear() {
       refresh(true, true);
     } else {
       if (*selectedDate != today) scrollTableToTop = false;
-      updateGridRange();
-      redistribute();
+      showLoadedOrReload();
     }
   }
   shownOnce_ = true;
@@ -400,7 +404,7 @@ void PopoverViewController::OnMenu() {
     // The List layout is not marked.
     action->setChecked(shown >= 0 && shown < 7 && action->data().toInt() == shown);
   }
-  toolbar_->moreMenu->popup(QCursor::pos() + QPoint(15, 15));
+  toolbar_->moreMenu->popup(QCursor::pos() + QPoint(15, 90));
 }
 
 void PopoverViewController::OnChangeLayout(int tag) {
@@ -433,13 +437,10 @@ void PopoverViewController::selectLayout(int tag) {
     setViewType(layoutForTag(tag, isPortrait()), false, true, false);
   }
   if (remindersActive) return loadReminders();
-  if (popover::daysToLoad(old) >= popover::daysToLoad(currentLayout()) &&
-      !isKind(currentLayout(), ViewType::landscape_List)) {
-    updateGridRange();
-    redistribute();
-  } else {
+  if (popover::daysToLoad(old) >= popover::daysToLoad(currentLayout()))
+    showLoadedOrReload();
+  else
     refresh(true, true);
-  }
 }
 
 void PopoverViewController::showPreferences() {
@@ -618,9 +619,11 @@ void PopoverViewController::layoutToolbar() {
 
 void PopoverViewController::updateAddButton() {
   const QString control = QStringLiteral("Ctrl");
-  toolbar_->toolbarReminders->setToolTip(
+  PopoverToolbar::setActionName(
+      toolbar_->toolbarReminders,
       fillFormat(tr("%@ %@+R"), {remindersActive ? tr("Events") : tr("Reminders"), control}));
-  toolbar_->toolbarAdd->setToolTip(
+  PopoverToolbar::setActionName(
+      toolbar_->toolbarAdd,
       fillFormat(tr("%@ %@+N"), {remindersActive ? tr("New Reminder") : tr("New Event"), control}));
 }
 
@@ -683,7 +686,7 @@ void PopoverViewController::showAccessDenied() {
 void PopoverViewController::loadAppointments() {
   if (!layouts_ || !selectedDate) return endReload();
   if (!manager_.calendars(calendarstore::EntityType::Event, false)) {
-    dataHelper.clearEvents();
+    clearEvents();
     currentAppointments.clear();
     if (settings().boolForKey("showOnADayRemindersWithEvents")) {
       loadReminders();
@@ -711,7 +714,31 @@ void PopoverViewController::loadAppointments() {
     setAppointments(std::nullopt);
     return endReload();
   }
-  dataHelper.loadEvents(window->from, window->to, false);
+  loadEvents(*window, false);
+}
+
+void PopoverViewController::loadEvents(popover::EventWindow window, bool singleCopies) {
+  loadedEvents_ = popover::LoadedEvents{window, singleCopies};
+  dataHelper.loadEvents(window.from, window.to, singleCopies);
+}
+
+void PopoverViewController::clearEvents() {
+  loadedEvents_.reset();
+  dataHelper.clearEvents();
+}
+
+bool PopoverViewController::loadedEventsCover(ViewType layout) const {
+  return selectedDate &&
+         popover::covers(loadedEvents_, layout, *selectedDate, dataHelper.endDate(*selectedDate));
+}
+
+void PopoverViewController::showLoadedOrReload() {
+  if (remindersActive || loadedEventsCover(currentLayout())) {
+    updateGridRange();
+    redistribute();
+  } else {
+    refresh(true, true);
+  }
 }
 
 void PopoverViewController::pastEventsLoaded() {
@@ -723,12 +750,12 @@ void PopoverViewController::pastEventsLoaded() {
     const Date end = settings().doubleForKey("searchEnd");
     const Date selected = *self->selectedDate;
     if (end <= selected) {
-      self->dataHelper.clearEvents();
+      self->clearEvents();
       self->currentAppointments.clear();
       self->distributeAppointments();
       return;
     }
-    self->dataHelper.loadEvents(start >= selected ? start : selected, end, true);
+    self->loadEvents({start >= selected ? start : selected, end}, true);
   });
 }
 
@@ -1068,8 +1095,7 @@ void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
     setViewType(ViewType::portrait_WeekWeek, false, true, false);
     updateNavigationTitle(std::nullopt);
   }
-  updateGridRange();
-  redistribute();
+  showLoadedOrReload();
 }
 
 void PopoverViewController::newEvent(Date on) { newEvent(on, VMEventPtr()); }
@@ -1089,7 +1115,10 @@ void PopoverViewController::dateLabelClicked(DateLabelView* label) {
   if (label) dateLabelClicked(label->date);
 }
 
-void PopoverViewController::monthClicked(Date month) { dateLabelClicked(month); }
+void PopoverViewController::monthClicked(Date month) {
+  selectedDate = month;
+  refresh(true, true);
+}
 
 void PopoverViewController::weekStripDateClicked(DateLabelView* label) {
   weekStripDateClicked(label ? std::optional<Date>(label->date) : std::nullopt);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "agenda/datahelper.h"
+#include "agenda/itempresenter.h"
 #include "editors/event/eventpage.h"
 #include "editors/reminder/reminderpage.h"
 #include "model/eventstoremanager.h"
@@ -17,6 +18,7 @@
 #include "paging/pagerprotocols.h"
 #include "platform/ui/popoverwindow.h"
 #include "popover/invitations.h"
+#include "popover/loadspans.h"
 #include "popover/navigationtitle.h"
 #include "popover/popoverlayouts.h"
 #include "popover/popoverresize.h"
@@ -68,7 +70,8 @@ class PopoverViewController : public QWidget,
                               public EventViewDelegate,
                               public ReminderViewDelegate,
                               public InvitationsViewDelegate,
-                              public SearchViewDelegate {
+                              public SearchViewDelegate,
+                              public ItemPresenter {
   Q_OBJECT
 
  public:
@@ -102,6 +105,9 @@ class PopoverViewController : public QWidget,
   PopoverLayouts* mainViewController() const { return layouts_.get(); }
   ViewType currentLayout() const { return layouts_ ? layouts_->currentLayout() : ViewType::none; }
   EventStoreManager& storeManager() const { return manager_; }
+  // ItemPresenter: what links, search results and notifications open.
+  const DataHelper& loadedItems() const override { return dataHelper; }
+  void showWriteError(const QString& description) override { showStoreError(description); }
 
   // Lifecycle.
   void viewWillAppear();
@@ -277,6 +283,11 @@ class PopoverViewController : public QWidget,
   // The List layout's step by the span of "showEvents", back (-1) or forward (1).
   void stepListSpan(int direction);
   void redistribute();
+  // What is loaded redistributed where it serves the layout now shown, else a reload.
+  void showLoadedOrReload();
+  bool loadedEventsCover(ViewType layout) const;
+  void loadEvents(popover::EventWindow window, bool singleCopies);
+  void clearEvents();
   void endReload();
   bool inWeekOf(foundation::Date date, foundation::Date other) const;
   bool isPortrait() const;
@@ -296,6 +307,8 @@ class PopoverViewController : public QWidget,
   bool reloading_ = false;
   // A redistribution of what is loaded runs; it never ends a reload.
   bool redistributing_ = false;
+  // What the helper's events are (or will be, while they load) the events of.
+  std::optional<popover::LoadedEvents> loadedEvents_;
 
   // Of the writes.
   void restoreToolbar();

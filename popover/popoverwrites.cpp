@@ -534,7 +534,8 @@ void PopoverViewController::completeReminder(ReminderPage* page) {
   toolbar_->nextButton->setEnabled(true);
   const VMReminderPtr reminder = page->currentReminder();
   dismissPresented(page->pageWidget());
-  if (reminder && reminder->reminder) toggleCompleted(reminder, !reminder->reminder->isCompleted);
+  // Complete means completed, also when it was completed elsewhere meanwhile.
+  if (reminder && reminder->reminder) toggleCompleted(reminder, true);
 }
 
 void PopoverViewController::deleteReminder(ReminderPage* page) {

@@ -10,6 +10,7 @@
 #include "controls/coloredviews.h"
 #include "controls/ogswitch.h"
 #include "controls/tinting.h"
+#include "editors/panels/timeviewmiddle.h"
 #include "model/colorhelpers.h"
 #include "model/plistmanager.h"
 #include "model/theme.h"
@@ -75,26 +76,35 @@ SearchView::SearchView(QWidget* parent) : SearchPanel(parent) {
   auto* area = new QVBoxLayout(settingsArea_);
   area->setContentsMargins(0, 0, 0, 0);
   area->setSpacing(1);
-  const auto dateRow = [&](QDateEdit*& picker, QLabel*& day, int tag) {
-    auto* row = new ColoredView(settingsArea_);
-    row->setFixedHeight(kRowHeight / 2);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 0, 12, 0);
-    day = rowLabel(QString(), row);
-    picker = new QDateEdit(row);
+  // The start day, the chevron and the end day side by side, each with its weekday above.
+  dateRow_ = new QWidget(settingsArea_);
+  dateRow_->setFixedHeight(kRowHeight);
+  auto* dates = new QHBoxLayout(dateRow_);
+  dates->setContentsMargins(0, 0, 0, 0);
+  dates->setSpacing(0);
+  const auto dateColumn = [&](QDateEdit*& picker, QLabel*& day, int tag) {
+    auto* column = new ColoredView(dateRow_);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(12, 6, 12, 6);
+    stack->setSpacing(2);
+    day = rowLabel(QString(), column);
+    picker = new QDateEdit(column);
     picker->setCalendarPopup(true);
     picker->setProperty("tag", tag);
-    line->addWidget(day, 1);
-    line->addWidget(picker);
-    area->addWidget(row);
-    rows_.append(row);
-    dateRows_.append(row);
+    stack->addWidget(day);
+    stack->addWidget(picker);
+    dates->addWidget(column, 1);
+    rows_.append(column);
     labels_.append(day);
     connect(picker, &QDateEdit::userDateChanged, this,
             [this, tag](const QDate& date) { datePickerDidChange(tag, dateOf(date)); });
   };
-  dateRow(dateStartTime, dateStartDay, 0);
-  dateRow(dateEndTime, dateEndDay, 1);
+  dateColumn(dateStartTime, dateStartDay, 0);
+  dateMiddleView = new panels::TimeViewMiddle(dateRow_);
+  dateMiddleView->setFixedWidth(kRowHeight / 4);
+  dates->addWidget(dateMiddleView);
+  dateColumn(dateEndTime, dateEndDay, 1);
+  area->addWidget(dateRow_);
   const auto criterion = [&](const QString& title, OGSwitch*& toggle) {
     auto* row = new ColoredView(settingsArea_);
     row->setFixedHeight(32);
@@ -140,7 +150,7 @@ void SearchView::setHeight(int height) {
   height_ = height;
   const bool open = height != kClosedHeight;
   settingsArea_->setVisible(open);
-  for (QWidget* row : dateRows_) row->setVisible(open && showingDates_);
+  dateRow_->setVisible(open && showingDates_);
   if (open) settingsArea_->setFixedHeight(height - kClosedHeight);
 }
 
@@ -149,10 +159,7 @@ void SearchView::setSettingsImage(bool open) {
   const QColor tint = ThemeManager::shared().isDarkest() || (!open && !ThemeManager::shared().isLight())
                           ? QColor(Qt::white)
                           : QColor(Qt::gray);
-  if (image.isNull())
-    searchSettings->setText(open ? QStringLiteral("▴") : QStringLiteral("▾"));
-  else
-    searchSettings->setIcon(QIcon(QPixmap::fromImage(tinted(image, tint))));
+  searchSettings->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(tinted(image, tint))));
 }
 
 void SearchView::updateView() {
@@ -164,6 +171,8 @@ void SearchView::updateView() {
   searchFieldBackground_->setColor(rowColor);
   settingsArea_->setColor(themes.backgroundColor());
   for (ColoredView* row : rows_) row->setColor(rowColor);
+  dateMiddleView->setColor(rowColor);
+  dateMiddleView->update();
   const QColor text = darkest ? QColor(Qt::white) : QColor(Qt::darkGray);
   for (QWidget* widget :
        std::initializer_list<QWidget*>{dateStartDay, dateEndDay, dateStartTime, dateEndTime}) {

@@ -11,6 +11,9 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+namespace panels {
+class TimeViewMiddle;
+}
 
 // What the search panel asks of the popover controller.
 class SearchViewDelegate {
@@ -63,6 +66,8 @@ class SearchView : public SearchPanel {
   QDateEdit* dateEndTime = nullptr;
   QLabel* dateStartDay = nullptr;
   QLabel* dateEndDay = nullptr;
+  // The chevron from the start day to the end day.
+  panels::TimeViewMiddle* dateMiddleView = nullptr;
   OGSwitch* titleSwitch = nullptr;
   OGSwitch* locationSwitch = nullptr;
   OGSwitch* notesSwitch = nullptr;
@@ -80,7 +85,7 @@ class SearchView : public SearchPanel {
   ColoredView* searchFieldBackground_ = nullptr;
   ColoredView* settingsArea_ = nullptr;
   QList<ColoredView*> rows_;
-  QList<QWidget*> dateRows_;
+  QWidget* dateRow_ = nullptr;
   QList<QLabel*> labels_;
   bool showingDates_ = false;
 };

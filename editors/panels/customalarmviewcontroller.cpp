@@ -123,7 +123,7 @@ void CustomAlarmViewController::viewWillAppear() {
     datePicker->setMaximumDateValue(*startDate);
     datePicker->setDateValue(*startDate);
   }
-  customIntervalAfter = false;
+  customIntervalAfter = customIntervalOnTheDay = false;
   const CustomIntervalType smallest = isAllDay() ? CustomIntervalType::day : CustomIntervalType::minute;
   if (!alarm || alarm->absoluteDate) {
     tabView->setCurrentIndex(alarm ? 1 : 0);
@@ -150,6 +150,7 @@ void CustomAlarmViewController::viewWillAppear() {
     customIntervalTime = positiveRemainder(offset, kDay);
     const int days = int(std::llround((customIntervalTime - offset) / kDay));
     customIntervalAfter = days < 0;
+    customIntervalOnTheDay = days == 0;
     customIntervalValue = std::max(1, std::abs(days));
     customIntervalType = CustomIntervalType::day;
     if (customIntervalValue % 7 == 0) {
@@ -167,20 +168,39 @@ void CustomAlarmViewController::updateFrequencyMenu() {
   const QSignalBlocker blocker(frequency);
   frequency->clear();
   const QList<CustomIntervalType> units = unitsFor(isAllDay());
-  for (const Titles* table : {kBefore, kAfter})
+  const int onTheDay = onTheDayItem();
+  for (const Titles* table : {kBefore, kAfter}) {
     for (CustomIntervalType unit : units) {
       const Titles& titles = table[static_cast<int>(unit)];
       frequency->addItem(foundation::tr(customIntervalValue == 1 ? titles.singular : titles.plural));
     }
+    if (table == kBefore && onTheDay >= 0) frequency->addItem(foundation::tr("on the day"));
+  }
+  // On the day itself there is no number of days to give.
+  textField->setEnabled(!customIntervalOnTheDay);
+  stepper->setEnabled(!customIntervalOnTheDay);
+  if (customIntervalOnTheDay) return frequency->setCurrentIndex(onTheDay);
   if (!customIntervalType) return;
   const qsizetype item = units.indexOf(*customIntervalType);
-  if (item >= 0) frequency->setCurrentIndex(int(item + (customIntervalAfter ? units.size() : 0)));
+  const qsizetype afterRows = units.size() + (onTheDay >= 0 ? 1 : 0);
+  if (item >= 0) frequency->setCurrentIndex(int(item + (customIntervalAfter ? afterRows : 0)));
 }
+
+int CustomAlarmViewController::onTheDayItem() const { return isAllDay() ? int(unitsFor(true).size()) : -1; }
 
 void CustomAlarmViewController::OnFrequencyChanged(int item) {
   const QList<CustomIntervalType> units = unitsFor(isAllDay());
-  customIntervalAfter = item >= units.size();
-  customIntervalType = units.value(item % units.size(), CustomIntervalType::week);
+  const int onTheDay = onTheDayItem();
+  customIntervalOnTheDay = item == onTheDay;
+  if (customIntervalOnTheDay) {
+    customIntervalAfter = false;
+    customIntervalType = CustomIntervalType::day;
+  } else {
+    // After the row of the day itself, the rows after the start.
+    const int after = onTheDay >= 0 && item > onTheDay ? item - 1 : item;
+    customIntervalAfter = after >= units.size();
+    customIntervalType = units.value(after % units.size(), CustomIntervalType::week);
+  }
   updateFrequencyMenu();
 }
 
@@ -206,7 +226,7 @@ void CustomAlarmViewController::OnOk() {
   CustomAlarmAnswer answer{index};
   if (tabView->currentIndex() == 0) {
     answer.intervalType = customIntervalType;
-    answer.value = customIntervalValue;
+    answer.value = customIntervalOnTheDay ? 0 : customIntervalValue;
     answer.after = customIntervalAfter;
     if (isAllDay()) answer.timeOfDay = QTime(0, 0).secsTo(timePicker->time());
   } else {

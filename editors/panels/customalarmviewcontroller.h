@@ -25,10 +25,10 @@ std::optional<CustomIntervalType> customIntervalTypeFromRawValue(int raw);
 struct CustomAlarmAnswer {
   int index = -1;
   std::optional<CustomIntervalType> intervalType;  // a relative alarm
-  std::optional<int> value;
-  bool after = false;                    // the alarm follows the start
-  std::optional<double> timeOfDay;       // seconds after midnight, for all-day events
-  std::optional<foundation::Date> date;  // an alarm at a fixed moment
+  std::optional<int> value;                        // 0 with `day`: on the day itself (all-day events)
+  bool after = false;                              // the alarm follows the start
+  std::optional<double> timeOfDay;                 // seconds after midnight, for all-day events
+  std::optional<foundation::Date> date;            // an alarm at a fixed moment
 };
 
 // The offset from the event's start that a relative answer stands for.
@@ -57,6 +57,7 @@ class CustomAlarmViewController : public QWidget {
   std::optional<CustomIntervalType> customIntervalType;
   int customIntervalValue = 1;
   bool customIntervalAfter = false;
+  bool customIntervalOnTheDay = false;  // all-day events: at the time of day, on the day itself
   double customIntervalTime = 0;
 
   QTabWidget* tabView;
@@ -81,6 +82,8 @@ class CustomAlarmViewController : public QWidget {
 
  private:
   bool isAllDay() const { return allDay.value_or(false); }
+  // The menu's row of the day itself, between the rows before and after; -1 for timed events.
+  int onTheDayItem() const;
   void showTimeOfDay();
   void finish(const CustomAlarmAnswer& answer);
 };

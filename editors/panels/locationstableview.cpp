@@ -141,16 +141,17 @@ QString LocationsTableView::addressText(const maps::MapItem& item) {
 }
 
 void LocationsTableView::search(const QString& text, const maps::Region& region) {
+  // Only the newest text may fill the list: the older search is cancelled, and an answer
+  // that still arrives for it is dropped by its generation. An emptied field too must not
+  // be filled again by the search for what it held.
+  cancelSearch();
   if (text.isEmpty()) {
     mapItems.clear();
     reload();
     return;
   }
   spinner->show();
-  // Only the newest text may fill the list: the older search is cancelled, and an answer
-  // that still arrives for it is dropped by its generation.
-  cancelSearch();
-  const quint64 generation = ++searchGeneration_;
+  const quint64 generation = searchGeneration_;
   isSearching = true;
   localSearch_ = service_.search(text, region, [this, generation, text](auto answer) {
     if (generation != searchGeneration_) return;
@@ -162,6 +163,10 @@ void LocationsTableView::search(const QString& text, const maps::Region& region)
 void LocationsTableView::cancelSearch() {
   if (localSearch_) service_.cancel(*localSearch_);
   localSearch_.reset();
+  // A cancelled search never answers, so nothing else would end the searching state.
+  ++searchGeneration_;
+  isSearching = false;
+  spinner->hide();
 }
 
 void LocationsTableView::searchDidFinish(const std::expected<QList<maps::MapItem>, maps::Error>& answer,
@@ -235,11 +240,7 @@ void LocationsTableView::setVisible(bool visible) {
 
 void LocationsTableView::updateVisibility() {
   if (isHidden()) {
-    spinner->hide();
     cancelSearch();
-    // A cancelled search never answers, so nothing else would end the searching state.
-    ++searchGeneration_;
-    isSearching = false;
     return;
   }
   if (!Surroundings::shared().isConnectedToNetwork() && !contactStore_) QWidget::setVisible(false);

@@ -114,6 +114,7 @@ void TravelTimeViewController::locationTextChanged() {
     eventLocationResults->hide();
     eventLocationResults->search({}, {});
     ++startGeneration_;
+    ++lookupGeneration_;
     currentStartLocation.reset();
     currentAddress.clear();
     carTravelTime = walkingTravelTime = -1;
@@ -136,12 +137,13 @@ void TravelTimeViewController::locationsTableViewDidSelect(const maps::MapItem& 
     // search has no region.
     eventLocationResults->search({}, {});
     eventLocationResults->hide();
-    const quint64 generation = ++startGeneration_;
+    const quint64 lookup = ++lookupGeneration_;
     const QString text = *address;
-    service_.search(text, maps::regionAround(coordinate, 200, 200), [this, generation, text](auto answer) {
-      if (generation != startGeneration_ || !answer || answer->isEmpty()) return;
-      currentAddress = text;
-      startFrom(text, answer->first().placemark.coordinate);
+    QPointer self(this);
+    service_.search(text, maps::regionAround(coordinate, 200, 200), [self, lookup, text](auto answer) {
+      if (!self || lookup != self->lookupGeneration_ || !answer || answer->isEmpty()) return;
+      self->currentAddress = text;
+      self->startFrom(text, answer->first().placemark.coordinate);
     });
     return;
   }
@@ -157,6 +159,7 @@ void TravelTimeViewController::locationsTableViewDidSelect(const maps::MapItem& 
 }
 
 void TravelTimeViewController::startFrom(const QString& title, maps::Coordinate coordinate) {
+  ++lookupGeneration_;  // a start chosen now is not replaced by an earlier search's
   currentStartLocation = structuredLocation(title, coordinate);
   calculateTravelTimes();
   updateView();
@@ -165,15 +168,16 @@ void TravelTimeViewController::startFrom(const QString& title, maps::Coordinate 
 void TravelTimeViewController::useCurrentLocation() {
   const maps::Coordinate here = Surroundings::shared().currentLocation();
   if (!maps::isValid(here)) return;
-  const quint64 generation = ++startGeneration_;
-  service_.reverseGeocode(here, [this, generation, here](auto answer) {
-    if (generation != startGeneration_ || !answer || answer->isEmpty()) return;
+  const quint64 lookup = ++lookupGeneration_;
+  QPointer self(this);
+  service_.reverseGeocode(here, [self, lookup, here](auto answer) {
+    if (!self || lookup != self->lookupGeneration_ || !answer || answer->isEmpty()) return;
     const QStringList lines = answer->first().placemark.formattedAddressLines;
     if (lines.isEmpty()) return;
-    eventLocationResults->search({}, {});
-    eventLocationResults->hide();
-    currentAddress = lines.join(", ");
-    startFrom(currentAddress, here);
+    self->eventLocationResults->search({}, {});
+    self->eventLocationResults->hide();
+    self->currentAddress = lines.join(", ");
+    self->startFrom(self->currentAddress, here);
   });
 }
 
@@ -182,14 +186,16 @@ void TravelTimeViewController::calculateTravelTimes() {
   const quint64 generation = ++startGeneration_;
   if (!currentStartLocation) return;
   const maps::Coordinate from = coordinateOf(*currentStartLocation);
+  QPointer self(this);
   for (auto [type, time] : {std::pair{maps::TransportType::Automobile, &carTravelTime},
                             std::pair{maps::TransportType::Walking, &walkingTravelTime}}) {
     service_.directions(from, destinationLocation, type, destinationArrivalTime,
-                        [this, generation, time = time](std::expected<maps::Route, maps::Error> route) {
-                          if (generation != startGeneration_) return;  // an older start's answer
+                        [self, generation, time = time](std::expected<maps::Route, maps::Error> route) {
+                          // An older start's answer: the newer start's computation runs.
+                          if (!self || generation != self->startGeneration_) return;
                           *time = route ? std::floor(route->expectedTravelTime / 60) * 60 : -1;
                           if (*time <= 0 && route) *time = -1;  // under a minute is no usable time
-                          updateView();
+                          self->updateView();
                         });
   }
 }

@@ -71,8 +71,12 @@ class TravelTimeViewController : public QWidget, public TextFieldDelegate, publi
 
   maps::MapService& service_;
   bool loaded_ = false;
-  // Every new start counts up; answers that belong to an older start are dropped.
+  // Every computation of the times counts up; answers that belong to an older one are
+  // dropped. Only a computation drops another, so a pending one always ends or is replaced.
   quint64 startGeneration_ = 0;
+  // Every search for a start (a contact's address, the computer's position) counts up: only
+  // the newest may set the start.
+  quint64 lookupGeneration_ = 0;
 };
 
 }  // namespace panels

@@ -69,6 +69,16 @@ QString withoutMarks(const QString& text) {
   return out;
 }
 
+// Takes a recognised token out of the line; a run of spaces it leaves between two words is
+// one space again ("Email jane@example.com about" → "Email about").
+void removeToken(QString& text, qsizetype at, qsizetype length) {
+  text.remove(at, length);
+  if (at <= 0 || at >= text.size() || text[at - 1] != u' ') return;
+  qsizetype end = at;
+  while (end < text.size() && text[end] == u' ') ++end;
+  text.remove(at, end - at);
+}
+
 bool insideAny(qsizetype index, const QList<TextRange>& ranges) {
   for (const TextRange& range : ranges)
     if (range.contains(index)) return true;
@@ -92,7 +102,7 @@ std::optional<QString> takeListToken(QString& text) {
     const qsizetype end = wordEnd(text, i);
     QString name = text.sliced(i, end - i).remove(u'/');
     if (name.isEmpty()) continue;
-    text.remove(i, end - i);
+    removeToken(text, i, end - i);
     return name;
   }
   return std::nullopt;
@@ -116,7 +126,7 @@ qint64 takeMinutesToken(QString& text) {
     if (insideAny(i, *phones)) continue;
     bool ok = false;
     const qint64 minutes = text.sliced(i + 1, end - i - 1).toLongLong(&ok);
-    text.remove(i, end - i);
+    removeToken(text, i, end - i);
     return ok && minutes <= std::numeric_limits<qint64>::max() / 60 ? minutes : -1;
   }
   return -1;
@@ -145,6 +155,30 @@ Date correctedForTwelveHours(Date start, const QString& typed) {
     if (hour.size() == 1 && hourOf(start) > 12) return start - 43200;
   }
   return start;
+}
+
+// "at 5", "at 5:30", "um 5": an hour from 1 to 12 with neither designator nor leading zero,
+// and no day; the detector takes it for its next time of the whole day.
+bool isBareHour(QStringView typed) {
+  static const QRegularExpression pattern("^(?:(?:at|um|@)\\s*)?(?:[1-9]|1[0-2])(?:[:.][0-5][0-9])?$",
+                                          QRegularExpression::CaseInsensitiveOption);
+  return pattern.match(typed.toString()).hasMatch();
+}
+
+// A bare hour is the next such time within twelve hours, as date detectors read it: "Meet
+// Anna at 5" typed at 14:20 is today at 17:00, not tomorrow at 05:00.
+Date nextWithinTwelveHours(Date start, Date now) {
+  const foundation::Calendar calendar = foundation::Calendar::current();
+  const int hour = calendar.components(start).hour;
+  foundation::DateComponents c = calendar.components(hour >= 12 ? start : calendar.addingDays(start, -1));
+  c.hour = (hour + 12) % 24;
+  const Date earlier = calendar.date(c);
+  return earlier > now && earlier < start ? earlier : start;
+}
+
+// A place has a name: what holds no letter ("tomorrow 9") is none.
+bool isPlace(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
 Date noonOf(Date date) {
@@ -176,20 +210,23 @@ std::optional<Reading> read(const QString& line, Kind kind) {
   r.minutes = takeMinutesToken(text);
   if (std::optional<foundation::LinkMatch> link = foundation::firstLink(text)) {
     r.link = link->url;
-    text.remove(link->range.location, link->range.length);
+    removeToken(text, link->range.location, link->range.length);
   }
   if (std::optional<foundation::PhoneMatch> phone =
           foundation::firstPhoneNumber(text, foundation::currentLocale())) {
     r.phone = phone->number;
-    text.remove(phone->range.location, phone->range.length);
+    removeToken(text, phone->range.location, phone->range.length);
   }
-  std::optional<foundation::DateMatch> date = foundation::firstDate(
-      text, foundation::now(), foundation::currentTimeZone(), foundation::currentLocale());
+  const Date now = foundation::now();
+  std::optional<foundation::DateMatch> date =
+      foundation::firstDate(text, now, foundation::currentTimeZone(), foundation::currentLocale());
   if (!date) {
     r.title = text;
     return r;
   }
   Date start = date->date;
+  if (date->hasTime && isBareHour(QStringView(text).sliced(date->range.location, date->range.length)))
+    start = nextWithinTwelveHours(start, now);
   const QRegularExpressionMatch time = timePattern().match(text);
   // A time the detector read from words ("noon", "at 5", "in 2 hours") is typed as well.
   r.hasTime = time.hasMatch() || date->hasTime;
@@ -205,8 +242,8 @@ std::optional<Reading> read(const QString& line, Kind kind) {
   }
   const qsizetype e = date->range.end();
   QString titleSource = text;
-  if (e < text.size()) {
-    r.locationText = trimmedOfBlanks(QStringView(text).sliced(e));
+  if (const QString rest = trimmedOfBlanks(QStringView(text).sliced(e)); e < text.size() && isPlace(rest)) {
+    r.locationText = rest;
     titleSource = text.first(e);
   }
   titleSource.remove(date->range.location, date->range.length);
@@ -285,8 +322,8 @@ std::optional<Coordinate> currentCoordinate() {
   return Coordinate{here.latitude, here.longitude};
 }
 
-Context sharedContext(calendarstore::EntityType type) {
-  EventStoreManager& manager = EventStoreManager::shared();
+Context sharedContext(calendarstore::EntityType type,
+                      const EventStoreManager& manager = EventStoreManager::shared()) {
   Context context;
   context.calendars = manager.calendars(type, true, nullptr).value_or(QList<CalendarPtr>());
   context.defaultCalendar = manager.defaultCalendar(type, nullptr);
@@ -300,6 +337,10 @@ Context sharedContext(calendarstore::EntityType type) {
 void setMapSearch(MapSearch search) { sharedMapSearch() = std::move(search); }
 
 Context reminderContext() { return sharedContext(calendarstore::EntityType::Reminder); }
+
+Context reminderContext(const EventStoreManager& manager) {
+  return sharedContext(calendarstore::EntityType::Reminder, manager);
+}
 
 Context eventContext() {
   Context context = sharedContext(calendarstore::EntityType::Event);

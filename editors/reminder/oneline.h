@@ -12,6 +12,8 @@
 // The one-line entry of new items: a typed line ("Buy paint tomorrow 5pm Hardware store -15
 // /Home !!") read into an unsaved reminder or event. The reminder page, the event page and
 // the "/add" link call it; nothing here saves.
+class EventStoreManager;
+
 namespace oneline {
 
 // A place a map search found; no location when its placemark carries none.
@@ -39,6 +41,8 @@ struct Context {
 
 // From the shared store manager (the active calendar set), the settings and the location.
 Context reminderContext();
+// The same over another store manager than the shared one.
+Context reminderContext(const EventStoreManager& manager);
 Context eventContext();
 
 // Longer lines are refused: nobody types them, and a pasted text is no one-line entry.

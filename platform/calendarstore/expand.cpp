@@ -20,12 +20,60 @@ constexpr size_t kMaxDates = 10000;
 constexpr int kMaxQuerySteps = 20000;
 constexpr int kMaxCountSteps = 20000;
 constexpr int kMaxEditSteps = 1000000;
-// Counted rules that the library expands are followed no further than this.
+// Counted rules that the library expands are followed no further than this, and the next date
+// of a series no further than this or a century on.
 const qint64 kCountHorizon = wallOf(2200, 1, 1);
+constexpr qint64 kCentury = 100 * 366 * 86400LL;
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int weekdayOf(qint64 day) { return static_cast<int>(((day % 7) + 7 + 4) % 7); }  // 0 = Sunday
 bool emptyArray(const short* a) { return a[0] == ICAL_RECURRENCE_ARRAY_MAX; }
+
+// A rule whose days of the month none of its months has (30 February, 31 April), or whose
+// days miss the weeks of the month it names (the first Monday on the 20th), names no date:
+// known from the rule itself, so no expansion looks for one. Further parts of the rule only
+// narrow its dates, so they need no look.
+bool namesNoDate(const icalrecurrencetype& r) {
+  if (r.rscale && qstricmp(r.rscale, "GREGORIAN") != 0) return false;
+  const bool daysInMonths =
+      r.freq == ICAL_MONTHLY_RECURRENCE || (r.freq == ICAL_YEARLY_RECURRENCE && !emptyArray(r.by_month));
+  std::vector<int> weeks;  // ±n: the n-th such weekday from the month's start or end
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    const int n = icalrecurrencetype_day_position(r.by_day[i]);
+    if (n == 0) {
+      weeks.clear();  // any such weekday: no week is ruled out
+      break;
+    }
+    if (!daysInMonths) return false;
+    weeks.push_back(n);
+  }
+  if (emptyArray(r.by_month_day) && weeks.empty()) return false;
+  auto fits = [&](int day, int length) {
+    bool inWeek = weeks.empty(), onDay = emptyArray(r.by_month_day);
+    for (int n : weeks) inWeek |= n > 0 ? (day - 1) / 7 + 1 == n : (length - day) / 7 + 1 == -n;
+    for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && r.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      const int d = r.by_month_day[i];
+      onDay |= d > 0 ? d == day : length + 1 + d == day;
+    }
+    return inWeek && onDay;
+  };
+  static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int month = 1; month <= 12; ++month) {
+    bool named = emptyArray(r.by_month);
+    for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      if (icalrecurrencetype_month_is_leap(r.by_month[i])) return false;
+      named |= icalrecurrencetype_month_month(r.by_month[i]) == month;
+    }
+    if (!named) continue;
+    // February in leap years too.
+    for (int length = kLength[month - 1]; length <= kLength[month - 1] + (month == 2); ++length) {
+      for (int day = 1; day <= length; ++day) {
+        if (fits(day, length)) return false;
+      }
+    }
+  }
+  return true;
+}
 
 // How one series places its wall-clock times.
 struct Placement {
@@ -268,7 +316,7 @@ void generate(const RuleData& rd, const Placement& place, qint64 w0, qint64 wFro
 // steps of the rules' expansion (a series whose every occurrence lasts for years overlaps any
 // window with all of them).
 void candidates(const ComponentData& m, const Placement& place, qint64 wFrom, qint64 wTo,
-                std::vector<qint64>& out, int budget = kMaxQuerySteps) {
+                std::vector<qint64>& out, int& budget) {
   const qint64 w0 = m.start.wall;
   if (w0 >= wFrom && w0 < wTo) out.push_back(w0);
   for (const RuleData& rd : m.rules) generate(rd, place, w0, wFrom, wTo, out, budget);
@@ -333,7 +381,8 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& user,
     walls.push_back(m.start.wall);
   } else {
     const qint64 reach = std::abs(m.duration) + maxShift + kSlack;
-    candidates(m, place, place.toWall(from) - reach, place.toWall(to) + reach, walls);
+    int budget = kMaxQuerySteps;
+    candidates(m, place, place.toWall(from) - reach, place.toWall(to) + reach, walls, budget);
   }
   // Exclusions as sorted moments and days, so that many of them cost a search per occurrence.
   std::vector<qint64> excludedAt, excludedDays;
@@ -369,7 +418,8 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& user,
 std::vector<qint64> seriesWalls(const ComponentData& master, qint64 wFrom, qint64 wTo) {
   std::vector<qint64> out;
   // An edit of the series may ask for all its dates up to one: more than a query, still bounded.
-  candidates(master, Placement{master.start, userZone()}, wFrom, wTo, out, kMaxEditSteps);
+  int budget = kMaxEditSteps;
+  candidates(master, Placement{master.start, userZone()}, wFrom, wTo, out, budget);
   return out;
 }
 
@@ -385,10 +435,18 @@ const char* boundSeries(ComponentData& m) {
     m.exdates.clear();
     return single("too many dates, read as a single item");
   }
-  const Placement place{m.start, userZone()};
-  const qint64 w0 = m.start.wall;
+  // A task without a start repeats from its due.
+  const TimeValue& first = m.isTodo && !m.start.valid ? m.due : m.start;
+  const Placement place{first, userZone()};
+  const qint64 w0 = first.wall;
+  const char* note = nullptr;
   for (RuleData& rd : m.rules) {
     const icalrecurrencetype& r = *rd.rule;
+    if (namesNoDate(r)) {
+      rd.lastWall = w0 - 1;  // ends before it starts: no expansion, no span
+      note = "rule names no day that its months have, such as 30 February: it adds no dates";
+      continue;
+    }
     if (!emptyArray(r.by_week_no)) {
       const bool plain = r.freq == ICAL_YEARLY_RECURRENCE && emptyArray(r.by_month_day) &&
                          emptyArray(r.by_year_day) && emptyArray(r.by_month) && emptyArray(r.by_set_pos) &&
@@ -424,7 +482,7 @@ const char* boundSeries(ComponentData& m) {
       return single("rule too costly to expand, read as a single item");
     rd.lastWall = walls.size() >= count ? walls[count - 1] : walls.empty() ? w0 : walls.back();
   }
-  return nullptr;
+  return note;
 }
 
 void computeSpan(FileRecord& record) {
@@ -464,15 +522,17 @@ void computeSpan(FileRecord& record) {
 std::optional<qint64> nextWall(const ComponentData& master, qint64 after) {
   const Placement place{master.start, userZone()};
   // Windows that grow as they move on, so that the search ends soon whether the next date is
-  // tomorrow or decades away, and each asks only for what it covers.
+  // tomorrow or decades away, and each asks only for what it covers. Bounded as reading a
+  // counted rule is, in time and in steps: a rule that never comes again has no next date.
+  const qint64 horizon = std::max(kCountHorizon, after + kCentury);
+  int budget = kMaxCountSteps;
   qint64 from = after + 1, length = 31 * kDay;
-  static const qint64 last = wallOf(9999, 12, 31);
-  while (from < last) {
+  while (from < horizon && budget > 0) {
     std::vector<qint64> walls;
-    candidates(master, place, from, from + length, walls);
+    candidates(master, place, from, std::min(from + length, horizon), walls, budget);
     if (!walls.empty()) return walls.front();
     from += length;
-    length = std::min<qint64>(length * 4, 400 * 366 * kDay);
+    length = std::min(length * 4, kCentury / 4);
   }
   return std::nullopt;
 }

@@ -154,11 +154,13 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& userZo
 // Wall-clock starts of a series in [wFrom, wTo): DTSTART, its rules and RDATEs, before EXDATEs.
 std::vector<qint64> seriesWalls(const ComponentData& master, qint64 wFrom, qint64 wTo);
 // Gives each rule of a series its expansion and a counted rule its end, within what one file
-// may cost; a series beyond that becomes a single item, and the reason is returned for the log.
+// may cost; a series beyond that becomes a single item. What the log should say of the series
+// is returned (that, or a rule that names no date).
 const char* boundSeries(ComponentData& master);
 // The span of all occurrences, for the time index.
 void computeSpan(FileRecord& record);
-// The first wall-clock start of the series after `after`, looked for only as far as needed.
+// The first wall-clock start of the series after `after`, looked for only as far as needed and
+// no further than a bound; none when the series has no date after it within that.
 std::optional<qint64> nextWall(const ComponentData& master, qint64 after);
 // The zone the user's wall-clock times are read in now (cached per thread).
 const Zone& userZone();

@@ -81,6 +81,13 @@ icalproperty* findX(icalcomponent* comp, const char* name) {
   return nullptr;
 }
 
+// The library's own conversion overflows an int: -P99999999D came out as a long positive span.
+qint64 secondsOf(const icaldurationtype& d) {
+  const qint64 s = ((static_cast<qint64>(d.weeks) * 7 + d.days) * 24 + d.hours) * 3600 +
+                   static_cast<qint64>(d.minutes) * 60 + d.seconds;
+  return d.is_neg ? -s : s;
+}
+
 qint64 wallOfTime(const icaltimetype& t) {
   return wallOf(t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute,
                 t.is_date ? 0 : t.second);
@@ -351,7 +358,7 @@ class FileParser {
         alarm.absoluteDate = utcDate(trig, t.time);
         if (!alarm.absoluteDate) continue;
       } else {
-        alarm.relativeOffset = icaldurationtype_as_int(t.duration);
+        alarm.relativeOffset = static_cast<double>(secondsOf(t.duration));
         icalparameter* rel = icalproperty_get_first_parameter(trig, ICAL_RELATED_PARAMETER);
         if (rel && icalparameter_get_related(rel) == ICAL_RELATED_END) {
           if (d.isTodo && d.due.valid)
@@ -437,7 +444,7 @@ class FileParser {
         case ICAL_DURATION_PROPERTY: {
           const icaldurationtype dur = icalproperty_get_duration(p);
           if (!icaldurationtype_is_bad_duration(dur)) {
-            d.duration = icaldurationtype_as_int(dur);
+            d.duration = secondsOf(dur);
             d.hasDuration = true;
           }
           break;
@@ -531,7 +538,7 @@ class FileParser {
           } else if (qstricmp(name, "X-APPLE-TRAVEL-DURATION") == 0) {
             const icaldurationtype dur = icaldurationtype_from_string(valueString(p).constData());
             if (!icaldurationtype_is_bad_duration(dur))
-              d.mutableRare().travelTime = qMax(0, icaldurationtype_as_int(dur));
+              d.mutableRare().travelTime = static_cast<double>(std::max<qint64>(0, secondsOf(dur)));
           } else if (qstricmp(name, "X-MICROSOFT-CDO-BUSYSTATUS") == 0) {
             const QByteArray v = valueString(p).toUpper();
             if (v == "FREE")

@@ -573,16 +573,11 @@ void Writer::placeEditedFile(EventEdit& edit) {
     return;
   }
   // Into the other calendar under a name of its own there; then out of this one.
-  const QString uid = edit.record().uid;
-  QString newUidText = uid;
-  const QString target = newItemPath(edit.event->calendar->folder, newUidText);
-  if (newUidText != uid) {
-    for (const auto& c : l.items) c->set("UID", {"UID:" + escapeText(newUidText)});
-  }
+  const auto [target, uid] = renameInto(l, edit.event->calendar->folder, edit.record().uid);
   plan(target, edit.finishFile(*l.doc), std::nullopt, true);
   planRemoval(l);
   edit.resultPath = target;
-  edit.resultUid = newUidText;
+  edit.resultUid = uid;
 }
 
 Result Writer::planEventRemoval(const EventPtr& e, Span span) {
@@ -630,90 +625,144 @@ Result Writer::planEventRemoval(const EventPtr& e, Span span) {
   return {};
 }
 
+// One save of a reminder: the file as loaded, the fields as the caller read them, and where
+// the item ends up.
+struct Writer::ReminderEdit {
+  const ReminderPtr& reminder;
+  Loaded loaded;
+  Reminder before;
+  EditContext ctx;
+  bool rulesChanged = false, moving = false;
+  bool doneApart = false;  // the item saved is the done occurrence, in a file of its own
+  QString resultPath, resultUid;
+
+  const FileRecord& record() const { return *loaded.record; }
+  const ComponentData& data() const { return record().components[0]; }
+  IcsComponent& lines() const { return *loaded.linesOf(data()); }
+  // The series' first date, as the start or, without one, the due.
+  const TimeValue& anchor() const { return data().start.valid ? data().start : data().due; }
+};
+
 Result Writer::planReminder(const ReminderPtr& m) {
   if (m->file.path.isEmpty()) return planNewItem(m);
   if (auto ok = writable(m->calendar, EntityType::Reminder); !ok) return ok;
   auto loaded = load(*m);
   if (!loaded) return std::unexpected(loaded.error());
-  Loaded& l = *loaded;
-  if (auto ok = writable(l.calendar, EntityType::Reminder); !ok) return ok;
-  const FileRecord& r = *l.record;
-  const Reminder before = *makeReminder(*l.base, l.calendar);
-  EditContext ctx{foundation::now(), {}};
-  const ComponentData& data = r.components[0];
-  auto lines = l.linesOf(data);
-  if (m->isCompleted && !m->completionDate) m->completionDate = ctx.now;
-  const bool rulesChanged = before.recurrenceRules != m->recurrenceRules;
-  const auto& anchorComponents = m->startDateComponents ? m->startDateComponents : m->dueDateComponents;
-  QString resultPath = l.path, resultUid = r.uid;
+  if (auto ok = writable(loaded->calendar, EntityType::Reminder); !ok) return ok;
+  Reminder before = *makeReminder(*loaded->base, loaded->calendar);
+  ReminderEdit edit{m, std::move(*loaded), std::move(before), EditContext{foundation::now(), {}}};
+  edit.rulesChanged = edit.before.recurrenceRules != m->recurrenceRules;
+  edit.moving = m->calendar->calendarIdentifier != edit.loaded.calendar->calendarIdentifier;
+  edit.resultPath = edit.loaded.path;
+  edit.resultUid = edit.record().uid;
+  // Into a list the store knows, or not at all.
+  QString targetFolder = edit.loaded.calendar->folder;
+  if (edit.moving) {
+    const CalendarPtr target = store_.calendar(m->calendar->calendarIdentifier);
+    if (!target) return std::unexpected(error("The list “%1” no longer exists.", m->calendar->title));
+    targetFolder = target->folder;
+  }
+  if (m->isCompleted && !m->completionDate) m->completionDate = edit.ctx.now;
 
-  // Completing a repeating reminder keeps the done occurrence as an item of its own and moves
-  // the series on to its next date.
-  const TimeValue& anchor = data.start.valid ? data.start : data.due;
-  std::optional<qint64> nextWall;
-  if (!before.isCompleted && m->isCompleted && !rulesChanged && data.isRecurring() && anchor.valid) {
-    ComponentData series = data;
-    series.start = anchor;
-    nextWall = detail::nextWall(series, anchor.wall);
-  }
-  if (nextWall) {
-    auto done = lines->clone();
-    for (const char* name : {"RRULE", "RDATE", "EXDATE", "EXRULE"}) done->remove(name);
-    resultUid = newUid();
-    resultPath = newItemPath(l.calendar->folder, resultUid);
-    done->set("UID", {"UID:" + escapeText(resultUid)});
-    writeReminderFields(*done, before, *m, ctx);
-    markEdited(*done, ctx);
-    auto doneDoc = l.doc->clone();
-    for (const auto& c : itemsOf(*doneDoc)) doneDoc->removeChild(c.get());
-    doneDoc->addChild(done);
-    addMissingZones(*doneDoc, ctx, ctx.now);
-    plan(resultPath, doneDoc->serialize(), std::nullopt, true);
+  if (const std::optional<qint64> next = nextDate(edit))
+    completeOccurrence(edit, *next, targetFolder);
+  else
+    editReminder(edit);
+  placeReminderFile(edit, targetFolder);
 
-    const qint64 shift = *nextWall - anchor.wall;
-    for (const char* name : {"DTSTART", "DUE"}) {
-      const ContentLine* had = lines->first(name);
-      const TimeValue& v = QByteArray(name) == "DTSTART" ? data.start : data.due;
-      if (!had || !v.valid) continue;
-      const ContentLine model = *had;
-      const qint64 utc = v.isUtc
-                             ? v.wall + shift
-                             : (v.zone ? v.zone->toUtc(v.wall + shift) : userZone().toUtc(v.wall + shift));
-      lines->set(name, {lineLike(name, model, v, utc)});
-    }
-    QList<ContentLine> rules;
-    for (const ContentLine* line : lines->all("RRULE")) {
-      RuleParts rule(line->value());
-      if (const auto count = rule.count()) rule.endAfter(std::max(1, *count - 1));
-      rules.append(line->withValue(rule.text()));
-    }
-    lines->set("RRULE", rules);
-    markEdited(*lines, ctx);
-  } else {
-    writeReminderFields(*lines, before, *m, ctx);
-    if (rulesChanged) {
-      lines->set("RRULE", anchorComponents ? ruleLines(m->recurrenceRules, TimeForm::of(*anchorComponents))
-                                           : QList<QByteArray>{});
-    }
-    markEdited(*lines, ctx);
-  }
-  addMissingZones(*l.doc, ctx, ctx.now);
-  const bool moving = m->calendar->calendarIdentifier != l.calendar->calendarIdentifier;
-  if (moving && !nextWall) {
-    QString uid = r.uid;
-    resultPath = newItemPath(m->calendar->folder, uid);
-    lines->set("UID", {"UID:" + escapeText(uid)});
-    resultUid = uid;
-    plan(resultPath, l.doc->serialize(), std::nullopt, true);
-    planRemoval(l);
-  } else {
-    plan(l.path, l.doc->serialize(), l.stamp, false);
-  }
-  m->calendarItemExternalIdentifier = resultUid;
-  m->calendarItemIdentifier = itemIdentifierFor(m->calendar->calendarIdentifier, resultUid);
-  m->lastModifiedDate = ctx.now;
-  moved_.emplace_back(m, resultPath);
+  m->calendarItemExternalIdentifier = edit.resultUid;
+  m->calendarItemIdentifier = itemIdentifierFor(m->calendar->calendarIdentifier, edit.resultUid);
+  m->lastModifiedDate = edit.ctx.now;
+  moved_.emplace_back(m, edit.resultPath);
   return {};
+}
+
+std::optional<qint64> Writer::nextDate(const ReminderEdit& edit) const {
+  // Only completing a repeating reminder whose rules stay moves it on; none when its rules
+  // have no date after this one, and then the whole series is done.
+  const ComponentData& data = edit.data();
+  if (edit.before.isCompleted || !edit.reminder->isCompleted || edit.rulesChanged || !data.isRecurring() ||
+      !edit.anchor().valid)
+    return std::nullopt;
+  ComponentData series = data;
+  series.start = edit.anchor();
+  return detail::nextWall(series, edit.anchor().wall);
+}
+
+void Writer::editReminder(ReminderEdit& edit) {
+  const Reminder& m = *edit.reminder;
+  IcsComponent& lines = edit.lines();
+  writeReminderFields(lines, edit.before, m, edit.ctx);
+  if (edit.rulesChanged) {
+    const auto& anchor = m.startDateComponents ? m.startDateComponents : m.dueDateComponents;
+    lines.set("RRULE", anchor ? ruleLines(m.recurrenceRules, TimeForm::of(*anchor)) : QList<QByteArray>{});
+  }
+  markEdited(lines, edit.ctx);
+}
+
+void Writer::completeOccurrence(ReminderEdit& edit, qint64 nextWall, const QString& folder) {
+  // The done occurrence stays as an item of its own, where the reminder is saved to...
+  Loaded& l = edit.loaded;
+  IcsComponent& lines = edit.lines();
+  auto done = lines.clone();
+  for (const char* name : {"RRULE", "RDATE", "EXDATE", "EXRULE"}) done->remove(name);
+  edit.resultUid = newUid();
+  edit.resultPath = newItemPath(folder, edit.resultUid);
+  edit.doneApart = true;
+  done->set("UID", {"UID:" + escapeText(edit.resultUid)});
+  writeReminderFields(*done, edit.before, *edit.reminder, edit.ctx);
+  markEdited(*done, edit.ctx);
+  auto doneDoc = l.doc->clone();
+  for (const auto& c : itemsOf(*doneDoc)) doneDoc->removeChild(c.get());
+  doneDoc->addChild(done);
+  addMissingZones(*doneDoc, edit.ctx, edit.ctx.now);
+  plan(edit.resultPath, doneDoc->serialize(), std::nullopt, true);
+
+  // ...and the series moves on to its next date, a counted rule with one date fewer.
+  const ComponentData& data = edit.data();
+  const qint64 shift = nextWall - edit.anchor().wall;
+  for (const char* name : {"DTSTART", "DUE"}) {
+    const ContentLine* had = lines.first(name);
+    const TimeValue& v = QByteArray(name) == "DTSTART" ? data.start : data.due;
+    if (!had || !v.valid) continue;
+    const ContentLine model = *had;
+    const qint64 utc = v.isUtc ? v.wall + shift
+                               : (v.zone ? v.zone->toUtc(v.wall + shift) : userZone().toUtc(v.wall + shift));
+    lines.set(name, {lineLike(name, model, v, utc)});
+  }
+  QList<ContentLine> rules;
+  for (const ContentLine* line : lines.all("RRULE")) {
+    RuleParts rule(line->value());
+    if (const auto count = rule.count()) rule.endAfter(std::max(1, *count - 1));
+    rules.append(line->withValue(rule.text()));
+  }
+  lines.set("RRULE", rules);
+  markEdited(lines, edit.ctx);
+}
+
+void Writer::placeReminderFile(ReminderEdit& edit, const QString& folder) {
+  Loaded& l = edit.loaded;
+  addMissingZones(*l.doc, edit.ctx, edit.ctx.now);
+  if (!edit.moving) {
+    plan(l.path, l.doc->serialize(), l.stamp, false);
+    return;
+  }
+  const auto [target, uid] = renameInto(l, folder, edit.record().uid);
+  plan(target, l.doc->serialize(), std::nullopt, true);
+  planRemoval(l);
+  if (!edit.doneApart) {
+    edit.resultPath = target;
+    edit.resultUid = uid;
+  }
+}
+
+std::pair<QString, QString> Writer::renameInto(Loaded& l, const QString& folder, const QString& uid) const {
+  QString newUidText = uid;
+  const QString target = newItemPath(folder, newUidText);
+  if (newUidText != uid) {
+    for (const auto& c : l.items) c->set("UID", {"UID:" + escapeText(newUidText)});
+  }
+  return {target, newUidText};
 }
 
 Result Writer::planned(bool commit, const std::function<Result()>& plan) {

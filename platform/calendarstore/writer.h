@@ -45,6 +45,7 @@ class Writer {
   struct Loaded;
   struct Located;
   struct EventEdit;
+  struct ReminderEdit;
 
   // Runs plan on top of what is pending and commits when asked; a failed plan drops what it added.
   Result planned(bool commit, const std::function<Result()>& plan);
@@ -69,6 +70,16 @@ class Writer {
   void placeEditedFile(EventEdit& edit);
   Result planEventRemoval(const EventPtr& event, Span span);
   Result planReminder(const ReminderPtr& reminder);
+  // The ways a save changes a reminder's file: its fields, or, when a repeating one is
+  // completed, a done copy apart and the series moved on to its next date.
+  std::optional<qint64> nextDate(const ReminderEdit& edit) const;
+  void editReminder(ReminderEdit& edit);
+  void completeOccurrence(ReminderEdit& edit, qint64 nextWall, const QString& folder);
+  // The file in place, or moved to the reminder's new list (its folder).
+  void placeReminderFile(ReminderEdit& edit, const QString& folder);
+  // The file's items under a name of their own in another folder, with a new UID where theirs
+  // is taken there: the path and the UID.
+  std::pair<QString, QString> renameInto(Loaded& loaded, const QString& folder, const QString& uid) const;
   Result planNewItem(const std::shared_ptr<CalendarItem>& item);
 
   const Store& store_;

@@ -1,10 +1,16 @@
 #include "platform/contacts/contactstore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtDebug>
+#include <cerrno>
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/userdefaults.h"
@@ -12,7 +18,8 @@
 namespace contacts {
 namespace {
 
-constexpr qint64 kMaxCardFileSize = 4 * 1024 * 1024;
+// A file of cards is a few KB; one past this is no address book anyone keeps.
+constexpr qint64 kMaxCardFileSize = 512 * 1024;
 
 QFileInfoList visible(const QDir& dir, QDir::Filters filters) {
   QFileInfoList entries;
@@ -21,17 +28,39 @@ QFileInfoList visible(const QDir& dir, QDir::Filters filters) {
   return entries;
 }
 
+// The bytes of a regular file of at most kMaxCardFileSize, or why not. The check is made on
+// what was opened, after any link was followed, and the open never waits: a link to a FIFO
+// or a device (/dev/zero) is refused, not read.
+std::expected<QByteArray, QString> readBounded(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::unexpected(QString("cannot be read"));
+  const auto closing = qScopeGuard([fd] { ::close(fd); });
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    return std::unexpected(QString("is not a plain file"));
+  if (status.st_size > kMaxCardFileSize) return std::unexpected(QString("is too large for a card"));
+  QByteArray bytes(kMaxCardFileSize + 1, Qt::Uninitialized);
+  qsizetype filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected(QString("cannot be read"));
+    if (got == 0) break;
+    filled += got;
+  }
+  // It may have grown since it was measured.
+  if (filled > kMaxCardFileSize) return std::unexpected(QString("is too large for a card"));
+  bytes.truncate(filled);
+  return bytes;
+}
+
 void readFile(const QFileInfo& info, QList<Contact>& into) {
-  if (info.size() > kMaxCardFileSize) {
-    qWarning("contacts: %s is too large for a card; skipped", qPrintable(info.filePath()));
+  const std::expected<QByteArray, QString> bytes = readBounded(info.filePath());
+  if (!bytes) {
+    qWarning("contacts: %s %s; skipped", qPrintable(info.filePath()), qPrintable(bytes.error()));
     return;
   }
-  QFile file(info.filePath());
-  if (!file.open(QIODevice::ReadOnly)) {
-    qWarning("contacts: cannot read %s; skipped", qPrintable(info.filePath()));
-    return;
-  }
-  QList<Contact> cards = parseVCards(file.readAll());
+  QList<Contact> cards = parseVCards(*bytes);
   if (cards.isEmpty()) qWarning("contacts: %s holds no card; skipped", qPrintable(info.filePath()));
   for (Contact& card : cards) {
     if (card.identifier.isEmpty()) card.identifier = info.completeBaseName();

@@ -5,22 +5,57 @@
 namespace contacts {
 namespace {
 
-// Long synced files are bounded: a card past this size is not a contact anyone typed.
+// Long synced files are bounded: a line past this size is not a contact anyone typed.
 constexpr qsizetype kMaxLineLength = 64 * 1024;
 
-// Lines joined across folds (a line break followed by a blank or a tab continues the line).
+// Logical lines: a line ends at CR, LF or CRLF, and a line that starts with a blank or a tab
+// continues the one before. The joining is done on bytes, so a fold that splits a UTF-8
+// letter in two still gives the letter.
 QStringList unfoldedLines(const QByteArray& text) {
-  QStringList lines;
-  const QString all = QString::fromUtf8(text);
-  for (QString line : all.split('\n')) {
-    if (line.endsWith('\r')) line.chop(1);
-    if (!lines.isEmpty() && (line.startsWith(' ') || line.startsWith('\t'))) {
-      if (lines.last().size() < kMaxLineLength) lines.last() += line.mid(1);
-      continue;
+  QList<QByteArray> lines;
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  while (i < n) {
+    qsizetype end = i;
+    while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+    const QByteArrayView line(text.constData() + i, end - i);
+    if (!lines.isEmpty() && !line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
+      if (lines.last().size() < kMaxLineLength) lines.last() += line.sliced(1);
+    } else {
+      lines << line.first(std::min(line.size(), kMaxLineLength)).toByteArray();
     }
-    lines << line;
+    if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
+    i = end + 1;
   }
-  return lines;
+  QStringList decoded;
+  decoded.reserve(lines.size());
+  for (const QByteArray& line : lines) decoded << QString::fromUtf8(line);
+  return decoded;
+}
+
+// A content line's name (without its group) and value. Parameter values may be quoted, and a
+// quoted value may hold ':' and ';' ("ADR;LABEL=\"Mail Drop: TNE QB\";GEO=\"geo:1,2\":…").
+struct ContentLine {
+  QString name, value;
+};
+
+std::optional<ContentLine> contentLine(const QString& line) {
+  qsizetype nameEnd = -1;
+  bool quoted = false;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (c == ';' || c == ':')) {
+      if (nameEnd < 0) nameEnd = i;
+      if (c == ':') {
+        // "item1.ADR" → "ADR": groups say nothing we use, and neither do the parameters.
+        const QString name = line.left(nameEnd).section('.', -1).toUpper();
+        return ContentLine{name, line.mid(i + 1)};
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 // A value's components, split at unescaped `separator`, each unescaped.
@@ -81,25 +116,31 @@ void apply(Contact& contact, const QString& name, const QString& value) {
   }
 }
 
+bool isVCard(const QString& value) { return value.trimmed().compare("VCARD", Qt::CaseInsensitive) == 0; }
+
 }  // namespace
 
 QList<Contact> parseVCards(const QByteArray& text) {
   QList<Contact> cards;
   std::optional<Contact> current;
-  for (const QString& line : unfoldedLines(text)) {
-    const qsizetype colon = line.indexOf(':');
-    if (colon < 0) continue;
-    // "item1.ADR;TYPE=home" → "ADR": groups and parameters say nothing we use.
-    QString name = line.left(colon).section(';', 0, 0).toUpper();
-    name = name.section('.', -1);
-    const QString value = line.mid(colon + 1);
-    if (name == "BEGIN" && value.trimmed().compare("VCARD", Qt::CaseInsensitive) == 0) {
-      current = Contact{};
-    } else if (name == "END" && value.trimmed().compare("VCARD", Qt::CaseInsensitive) == 0) {
+  int nested = 0;  // depth of cards inside the current one (an agent's), which are not contacts
+  for (const QString& raw : unfoldedLines(text)) {
+    const std::optional<ContentLine> line = contentLine(raw);
+    if (!line) continue;
+    const bool begin = line->name == "BEGIN" && isVCard(line->value);
+    const bool end = line->name == "END" && isVCard(line->value);
+    if (current && nested > 0) {
+      nested += begin ? 1 : end ? -1 : 0;
+    } else if (begin) {
+      if (current)
+        ++nested;
+      else
+        current = Contact{};
+    } else if (end) {
       if (current) cards << *current;
       current.reset();
     } else if (current) {
-      apply(*current, name, value);
+      apply(*current, line->name, line->value);
     }
   }
   return cards;

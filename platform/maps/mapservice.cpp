@@ -1,9 +1,12 @@
 #include "platform/maps/mapservice.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,8 +23,13 @@
 namespace maps {
 namespace {
 
-// Answers past this size are not what these services send.
-constexpr qint64 kMaxAnswerSize = 8 * 1024 * 1024;
+// Answers past these sizes are not what these services send: ten places with their addresses
+// are a few KB, a route without its geometry less, a tile some tens of KB.
+constexpr qint64 kMaxPlacesAnswer = 1024 * 1024;
+constexpr qint64 kMaxRouteAnswer = 256 * 1024;
+constexpr qint64 kMaxTileAnswer = 1024 * 1024;
+// Qt's own buffer of a reply; the rest waits in the socket until it is read.
+constexpr qint64 kReadBuffer = 64 * 1024;
 
 QString checkedAddress(const foundation::UserDefaults& defaults, const char* key, const QString& fallback) {
   const auto value = defaults.stringForKey(key);
@@ -80,8 +88,9 @@ std::expected<QList<MapItem>, Error> placesFrom(const QByteArray& body) {
     return std::unexpected(Error{Error::Kind::BadAnswer, "The map service's answer is not JSON."});
   QList<MapItem> items;
   if (document.isArray()) {
-    for (const QJsonValue& value : document.array())
-      if (auto item = placeFrom(value.toObject())) items << *item;
+    const QJsonArray places = document.array();
+    for (qsizetype i = 0; i < places.size() && items.size() < MapService::kMaxPlaces; ++i)
+      if (auto item = placeFrom(places[i].toObject())) items << *item;
   } else if (document.isObject()) {
     // A reverse answer is one object, or {"error": …} where nothing is there.
     if (document.object().contains("error")) return items;
@@ -98,20 +107,63 @@ std::expected<Route, Error> routeFrom(const QByteArray& body) {
   if (parseError.error != QJsonParseError::NoError || !answer.contains("code"))
     return std::unexpected(Error{Error::Kind::BadAnswer, "The router's answer is not understood."});
   const QJsonArray routes = answer["routes"].toArray();
-  const auto duration = routes.isEmpty() ? std::nullopt : number(routes.first().toObject()["duration"]);
-  if (answer["code"].toString() != "Ok" || !duration || *duration < 0)
+  const double duration = routes.isEmpty() ? -1 : number(routes.first().toObject()["duration"]).value_or(-1);
+  if (answer["code"].toString() != "Ok" || duration < 0)
     return std::unexpected(Error{Error::Kind::NoRoute, answer["message"].toString()});
-  return Route{*duration, number(routes.first().toObject()["distance"]).value_or(0)};
+  return Route{duration, number(routes.first().toObject()["distance"]).value_or(0)};
 }
+
+// A tile decoded only when its size is that of a tile: a 4096-pixel "tile" would take 64 MB.
+std::expected<QImage, Error> tileFrom(const QByteArray& body) {
+  QBuffer buffer;
+  buffer.setData(body);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.width() > MapService::kMaxTileSide || size.height() > MapService::kMaxTileSide)
+    return std::unexpected(Error{Error::Kind::BadAnswer, "The tile is not an image of a tile's size."});
+  QImage image = reader.read();
+  if (image.isNull()) return std::unexpected(Error{Error::Kind::BadAnswer, "The tile is not an image."});
+  return image;
+}
+
+Error tooLarge() { return Error{Error::Kind::TooLarge, "The map service's answer is too large."}; }
 
 }  // namespace
 
 struct MapService::Pending {
-  QUrl url;
-  bool cached = false;
+  Request request;
   QNetworkReply* reply = nullptr;
-  std::function<void(std::expected<QByteArray, Error>)> done;
+  QTimer* deadline = nullptr;
+  QByteArray body;
+  Reader done;
 };
+
+void pruneCache(const QString& folder, double lifetime, qint64 maxBytes) {
+  struct Entry {
+    QString path;
+    QDateTime modified;
+    qint64 size;
+  };
+  QList<Entry> kept;
+  const QDateTime now = QDateTime::currentDateTime();
+  for (QDirIterator it(folder, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
+       it.hasNext();) {
+    const QFileInfo info = it.nextFileInfo();
+    if (info.lastModified().secsTo(now) >= lifetime)
+      QFile::remove(info.filePath());
+    else
+      kept.append({info.filePath(), info.lastModified(), info.size()});
+  }
+  qint64 total = 0;
+  for (const Entry& entry : kept) total += entry.size;
+  if (total <= maxBytes) return;
+  std::sort(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.modified < b.modified; });
+  for (const Entry& entry : kept) {
+    if (total <= maxBytes) break;
+    if (QFile::remove(entry.path)) total -= entry.size;
+  }
+}
 
 Settings Settings::fromDefaults(const foundation::UserDefaults& defaults) {
   Settings settings;
@@ -130,11 +182,11 @@ MapService::MapService(Settings settings, QObject* parent)
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/quenby/maps";
   searchTimer_.setSingleShot(true);
   connect(&searchTimer_, &QTimer::timeout, this, [this] { sendNextSearch(); });
+  pruneCacheLater();
 }
 
 MapService::~MapService() {
-  for (const auto& pending : std::as_const(pending_))
-    if (pending->reply) pending->reply->abort();
+  for (Ticket ticket : pending_.keys()) take(ticket);
 }
 
 QString MapService::userAgent() { return QString("Quenby/%1 (desktop calendar)").arg(QUENBY_VERSION); }
@@ -156,8 +208,10 @@ MapService::Ticket MapService::search(const QString& query, const Region& region
                                            .arg(c.latitude - dLat, 0, 'f', 6));
   }
   url.setQuery(parameters);
-  return start(url, true, true, [answer = std::move(answer)](std::expected<QByteArray, Error> body) {
-    answer(body ? placesFrom(*body) : std::unexpected(body.error()));
+  return start({url, true, true, kMaxPlacesAnswer}, [answer = std::move(answer)](auto body) {
+    const auto places = body ? placesFrom(*body) : std::unexpected(body.error());
+    answer(places);
+    return places.has_value();
   });
 }
 
@@ -174,8 +228,10 @@ MapService::Ticket MapService::reverseGeocode(Coordinate coordinate, ItemsAnswer
   parameters.addQueryItem("format", "jsonv2");
   parameters.addQueryItem("addressdetails", "1");
   url.setQuery(parameters);
-  return start(url, true, true, [answer = std::move(answer)](std::expected<QByteArray, Error> body) {
-    answer(body ? placesFrom(*body) : std::unexpected(body.error()));
+  return start({url, true, true, kMaxPlacesAnswer}, [answer = std::move(answer)](auto body) {
+    const auto places = body ? placesFrom(*body) : std::unexpected(body.error());
+    answer(places);
+    return places.has_value();
   });
 }
 
@@ -198,12 +254,16 @@ MapService::Ticket MapService::directions(Coordinate from, Coordinate to, Transp
                            .arg(to.latitude, 0, 'f', 6);
   QUrl url = endpoint(settings_.routeAddress, path);
   url.setQuery("overview=false");
-  return start(url, false, false, [answer = std::move(answer)](std::expected<QByteArray, Error> body) {
-    if (body) return answer(routeFrom(*body));
-    // A router asked for a profile it does not serve answers 400 with its code.
-    if (body.error().kind == Error::Kind::BadAnswer && body.error().message.startsWith('{'))
-      return answer(routeFrom(body.error().message.toUtf8()));
-    answer(std::unexpected(body.error()));
+  return start({url, false, false, kMaxRouteAnswer}, [answer = std::move(answer)](auto body) {
+    if (body) {
+      answer(routeFrom(*body));
+    } else if (body.error().kind == Error::Kind::BadAnswer && body.error().message.startsWith('{')) {
+      // A router asked for a profile it does not serve answers 400 with its code.
+      answer(routeFrom(body.error().message.toUtf8()));
+    } else {
+      answer(std::unexpected(body.error()));
+    }
+    return false;
   });
 }
 
@@ -212,47 +272,63 @@ MapService::Ticket MapService::tile(int zoom, int x, int y, TileAnswer answer) {
   address.replace("{z}", QString::number(zoom))
       .replace("{x}", QString::number(x))
       .replace("{y}", QString::number(y));
-  return start(QUrl(address), false, true,
-               [answer = std::move(answer)](std::expected<QByteArray, Error> body) {
-                 if (!body) return answer(std::unexpected(body.error()));
-                 QImage image;
-                 if (!image.loadFromData(*body))
-                   return answer(std::unexpected(Error{Error::Kind::BadAnswer, "The tile is not an image."}));
-                 answer(image);
-               });
+  return start({QUrl(address), false, true, kMaxTileAnswer}, [answer = std::move(answer)](auto body) {
+    const auto image = body ? tileFrom(*body) : std::unexpected(body.error());
+    answer(image);
+    return image.has_value();
+  });
 }
 
-void MapService::cancel(Ticket ticket) {
+void MapService::cancel(Ticket ticket) { take(ticket); }
+
+std::shared_ptr<MapService::Pending> MapService::take(Ticket ticket) {
   const auto pending = pending_.take(ticket);
-  if (!pending) return;
+  if (!pending) return pending;
   std::erase(searchQueue_, ticket);
-  if (pending->reply) {
-    pending->reply->disconnect(this);
-    pending->reply->abort();
-    pending->reply->deleteLater();
+  delete pending->deadline;
+  pending->deadline = nullptr;
+  if (QNetworkReply* reply = std::exchange(pending->reply, nullptr)) {
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
   }
+  return pending;
 }
 
-MapService::Ticket MapService::start(QUrl url, bool rateLimited, bool cached,
-                                     std::function<void(std::expected<QByteArray, Error>)> done) {
+void MapService::fail(Ticket ticket, Error error) {
+  if (const auto pending = take(ticket)) pending->done(std::unexpected(error));
+}
+
+MapService::Ticket MapService::start(const Request& request, Reader done) {
   const Ticket ticket = nextTicket_++;
-  auto pending = std::make_shared<Pending>(Pending{url, cached, nullptr, std::move(done)});
+  auto pending = std::make_shared<Pending>(Pending{request, nullptr, nullptr, {}, std::move(done)});
   pending_.insert(ticket, pending);
-  if (cached) {
-    const QFileInfo file(cachePath(url));
-    if (file.exists() && file.lastModified().secsTo(QDateTime::currentDateTime()) < settings_.cacheLifetime) {
+  // One deadline for the whole request, waiting in the queue and a slow answer included: a
+  // server that sends a byte now and then must not hold it open.
+  pending->deadline = new QTimer(this);
+  pending->deadline->setSingleShot(true);
+  connect(pending->deadline, &QTimer::timeout, this, [this, ticket] {
+    fail(ticket, Error{Error::Kind::Timeout, "The map service did not answer in time."});
+  });
+  pending->deadline->start(int(settings_.timeoutSeconds * 1000));
+  if (request.cached) {
+    const QFileInfo file(cachePath(request.url));
+    if (file.exists() && file.size() <= request.maxBytes &&
+        file.lastModified().secsTo(QDateTime::currentDateTime()) < settings_.cacheLifetime) {
       QFile cache(file.filePath());
       if (cache.open(QIODevice::ReadOnly)) {
-        const QByteArray body = cache.readAll();
-        foundation::dispatch::mainAsync([this, ticket, body, guard = QPointer(this)] {
+        QByteArray body = cache.read(request.maxBytes);
+        foundation::dispatch::mainAsync([this, ticket, body, path = file.filePath(), guard = QPointer(this)] {
           if (!guard) return;
-          if (auto taken = pending_.take(ticket)) taken->done(body);
+          const auto taken = take(ticket);
+          // What an earlier version kept without reading it is not kept any longer.
+          if (taken && !taken->done(body)) QFile::remove(path);
         });
         return ticket;
       }
     }
   }
-  if (!rateLimited) {
+  if (!request.rateLimited) {
     send(ticket);
   } else {
     searchQueue_.push_back(ticket);
@@ -278,38 +354,60 @@ void MapService::sendNextSearch() {
 void MapService::send(Ticket ticket) {
   const auto pending = pending_.value(ticket);
   if (!pending) return;
-  QNetworkRequest request(pending->url);
+  QNetworkRequest request(pending->request.url);
   request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-  request.setTransferTimeout(int(settings_.timeoutSeconds * 1000));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   QNetworkReply* reply = network_->get(request);
+  reply->setReadBufferSize(kReadBuffer);
   pending->reply = reply;
-  connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-    if (received > kMaxAnswerSize) reply->abort();
+  // Read as it comes, so what is kept is bounded by the answer's cap, not by the sender.
+  connect(reply, &QNetworkReply::readyRead, this, [this, ticket, reply] {
+    const auto pending = pending_.value(ticket);
+    if (!pending || pending->reply != reply) return;
+    pending->body += reply->read(pending->request.maxBytes + 1 - pending->body.size());
+    if (pending->body.size() > pending->request.maxBytes) fail(ticket, tooLarge());
   });
-  connect(reply, &QNetworkReply::finished, this, [this, ticket, reply] {
-    reply->deleteLater();
-    const auto taken = pending_.take(ticket);
-    if (!taken) return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body =
-        reply->isOpen() && reply->bytesAvailable() <= kMaxAnswerSize ? reply->readAll() : QByteArray();
-    if (reply->error() == QNetworkReply::OperationCanceledError ||
-        reply->error() == QNetworkReply::TimeoutError)
-      return taken->done(
-          std::unexpected(Error{Error::Kind::Timeout, "The map service did not answer in time."}));
-    if (status >= 400 && status < 500)  // kept for callers that read a service's own refusal
-      return taken->done(std::unexpected(Error{Error::Kind::BadAnswer, QString::fromUtf8(body.left(4096))}));
-    if (reply->error() != QNetworkReply::NoError)
-      return taken->done(std::unexpected(Error{Error::Kind::Offline, reply->errorString()}));
-    if (taken->cached) {
-      const QString path = cachePath(taken->url);
-      QDir().mkpath(QFileInfo(path).path());
-      QSaveFile file(path);
-      if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size()) file.commit();
-    }
-    taken->done(body);
-  });
+  connect(reply, &QNetworkReply::finished, this, [this, ticket] { finished(ticket); });
+}
+
+void MapService::finished(Ticket ticket) {
+  const auto pending = pending_.value(ticket);
+  if (!pending || !pending->reply) return;
+  QNetworkReply* reply = pending->reply;
+  if (reply->isOpen()) pending->body += reply->read(pending->request.maxBytes + 1 - pending->body.size());
+  if (pending->body.size() > pending->request.maxBytes) return fail(ticket, tooLarge());
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QNetworkReply::NetworkError error = reply->error();
+  const QString errorText = reply->errorString();
+  take(ticket);
+  if (status >= 400 && status < 500) {  // kept for callers that read a service's own refusal
+    pending->done(
+        std::unexpected(Error{Error::Kind::BadAnswer, QString::fromUtf8(pending->body.left(4096))}));
+    return;
+  }
+  if (error != QNetworkReply::NoError) {
+    pending->done(std::unexpected(Error{Error::Kind::Offline, errorText}));
+    return;
+  }
+  const QPointer guard(this);
+  if (pending->done(pending->body) && pending->request.cached && guard)
+    store(pending->request.url, pending->body);
+}
+
+void MapService::store(const QUrl& url, const QByteArray& body) {
+  const QString path = cachePath(url);
+  QDir().mkpath(QFileInfo(path).path());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) return;
+  writtenSincePrune_ += body.size();
+  if (writtenSincePrune_ < settings_.cacheBytes / 8) return;
+  writtenSincePrune_ = 0;
+  pruneCacheLater();
+}
+
+void MapService::pruneCacheLater() const {
+  foundation::dispatch::globalAsync([folder = settings_.cacheFolder, lifetime = settings_.cacheLifetime,
+                                     bytes = settings_.cacheBytes] { pruneCache(folder, lifetime, bytes); });
 }
 
 QString MapService::cachePath(const QUrl& url) const {

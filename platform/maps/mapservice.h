@@ -27,7 +27,7 @@ namespace maps {
 enum class TransportType { Automobile, Walking };
 
 struct Error {
-  enum class Kind { Offline, Timeout, BadAnswer, NoRoute, Cancelled };
+  enum class Kind { Offline, Timeout, BadAnswer, NoRoute, Cancelled, TooLarge };
   Kind kind = Kind::Offline;
   QString message;
 };
@@ -51,9 +51,10 @@ struct Settings {
   QString attribution = QString::fromUtf8("© OpenStreetMap contributors");
   QString carProfile = "driving";
   QString walkingProfile = "foot";
-  double timeoutSeconds = 10;
+  double timeoutSeconds = 10;              // for the whole of each request, from when it is asked
   double searchInterval = 1.0;             // at most one search request a second
   double cacheLifetime = 7 * 24 * 3600.0;  // answers and tiles read from disk this long
+  qint64 cacheBytes = 64 * 1024 * 1024;    // the disk cache is pruned to this size
   QString cacheFolder;                     // empty: $XDG_CACHE_HOME/quenby/maps
 
   // The addresses from the settings; one that is not http or https keeps its default.
@@ -61,7 +62,9 @@ struct Settings {
 };
 
 // The map web services: place search, reverse geocoding, directions and tiles. Main thread
-// only; every answer arrives later on the main queue, exactly once, also when offline.
+// only; every answer arrives later on the main queue, exactly once, also when offline, and
+// at the latest when the request's deadline has passed. A service that is destroyed gives
+// none of its pending answers.
 class MapService : public QObject {
   Q_OBJECT
 
@@ -77,6 +80,11 @@ class MapService : public QObject {
   const Settings& settings() const { return settings_; }
   static QString userAgent();
 
+  // The most places an answer gives (the services are asked for ten).
+  static constexpr qsizetype kMaxPlaces = 50;
+  // The largest tile that is decoded, in pixels a side (the services' are 256 or 512).
+  static constexpr int kMaxTileSide = 512;
+
   // Places for a typed text; an unusable region searches without one.
   Ticket search(const QString& query, const Region& region, ItemsAnswer answer);
   // The places at a coordinate (at most one with the public service).
@@ -89,11 +97,24 @@ class MapService : public QObject {
 
  private:
   struct Pending;
-  Ticket start(QUrl url, bool rateLimited, bool cached,
-               std::function<void(std::expected<QByteArray, Error>)> done);
+  // Reads an answer; says whether it was what was asked for, and only such answers are cached.
+  using Reader = std::function<bool(std::expected<QByteArray, Error>)>;
+  struct Request {
+    QUrl url;
+    bool rateLimited = false;
+    bool cached = false;
+    qint64 maxBytes = 0;
+  };
+  Ticket start(const Request& request, Reader done);
   void send(Ticket ticket);
   void sendNextSearch();
+  void finished(Ticket ticket);
+  // Takes a request out of every queue; its reply, if any, is let go without an answer.
+  std::shared_ptr<Pending> take(Ticket ticket);
+  void fail(Ticket ticket, Error error);
   QString cachePath(const QUrl& url) const;
+  void store(const QUrl& url, const QByteArray& body);
+  void pruneCacheLater() const;
 
   Settings settings_;
   QNetworkAccessManager* network_;
@@ -102,7 +123,12 @@ class MapService : public QObject {
   std::deque<Ticket> searchQueue_;
   QElapsedTimer lastSearchSent_;
   QTimer searchTimer_;
+  qint64 writtenSincePrune_ = 0;
 };
+
+// Removes the cache's files older than `lifetime` seconds, then the oldest until the rest
+// take at most `maxBytes`. Any thread.
+void pruneCache(const QString& folder, double lifetime, qint64 maxBytes);
 
 // Web Mercator tile arithmetic at a zoom level.
 QPointF worldPixel(Coordinate coordinate, int zoom);

@@ -13,8 +13,6 @@ namespace maps {
 namespace {
 
 constexpr int kTileSize = 256;
-// Tiles kept in memory; a small map shows a dozen.
-constexpr qsizetype kMaxTilesKept = 200;
 
 void drawPin(QPainter& painter, QPointF tip) {
   QPainterPath pin;
@@ -126,7 +124,7 @@ void MapWidget::requestTiles() {
     });
     return;
   }
-  if (tiles_.size() > kMaxTilesKept) tiles_.clear();
+  if (tileBytes_ > kMaxTileBytes) dropTilesOffScreen();
   const int count = 1 << zoom_;
   for (const TileKey& key : visibleTiles()) {
     if (tiles_.contains(key) || loading_.contains(key) || failed_.contains(key)) continue;
@@ -134,11 +132,27 @@ void MapWidget::requestTiles() {
     loading_.insert(key,
                     service_->tile(key.zoom, wrappedX, key.y, [this, key](std::expected<QImage, Error> tile) {
                       loading_.remove(key);
-                      if (tile) tiles_.insert(key, *tile);
+                      if (tile) {
+                        tileBytes_ += tile->sizeInBytes() - tiles_.value(key).sizeInBytes();
+                        tiles_.insert(key, *tile);
+                      }
                       tileDone(key, tile.has_value());
                     }));
   }
   if (loading_.isEmpty()) QTimer::singleShot(0, this, [this] { tileDone({}, true); });
+}
+
+void MapWidget::dropTilesOffScreen() {
+  const QList<TileKey> keys = visibleTiles();
+  const QSet<TileKey> visible(keys.begin(), keys.end());
+  for (auto it = tiles_.begin(); it != tiles_.end();) {
+    if (visible.contains(it.key())) {
+      ++it;
+      continue;
+    }
+    tileBytes_ -= it->sizeInBytes();
+    it = tiles_.erase(it);
+  }
 }
 
 void MapWidget::tileDone(TileKey key, bool ok) {

@@ -20,6 +20,8 @@ class MapWidget : public QWidget {
  public:
   static constexpr int kMinZoom = 1;
   static constexpr int kMaxZoom = 18;
+  // Bytes of decoded tiles kept in memory: a small map shows a dozen of 256 KB each.
+  static constexpr qsizetype kMaxTileBytes = 32 * 1024 * 1024;
 
   explicit MapWidget(MapService* service, QWidget* parent = nullptr);
   ~MapWidget() override;
@@ -40,6 +42,8 @@ class MapWidget : public QWidget {
 
   // True once a tile of the present view failed and none of it could be drawn.
   bool showsPlaceholder() const;
+  // The bytes of the decoded tiles it keeps; bounded, dropping those off screen first.
+  qsizetype tileCacheBytes() const { return tileBytes_; }
 
  Q_SIGNALS:
   // Every tile of the view has arrived or failed; `fullyRendered` when none failed.
@@ -63,6 +67,7 @@ class MapWidget : public QWidget {
   QList<TileKey> visibleTiles() const;
   void requestTiles();
   void tileDone(TileKey key, bool ok);
+  void dropTilesOffScreen();
   QPointF topLeftWorld() const;
 
   QPointer<MapService> service_;
@@ -70,6 +75,7 @@ class MapWidget : public QWidget {
   int zoom_ = 14;
   QList<Coordinate> annotations_;
   QHash<TileKey, QImage> tiles_;
+  qsizetype tileBytes_ = 0;
   QSet<TileKey> failed_;
   QHash<TileKey, MapService::Ticket> loading_;
   bool renderReported_ = false;

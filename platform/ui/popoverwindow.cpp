@@ -156,7 +156,8 @@ void PopoverWindow::hideEvent(QHideEvent* event) {
 }
 
 void PopoverWindow::focusLost() {
-  if (behavior_ != Behavior::Transient) return;
+  // Torn off, it is a window of the user's until the user closes it, whatever a page asked.
+  if (behavior_ != Behavior::Transient || detached_) return;
   // A dialog of our own (an alert sheet, a colour panel) is part of the popover.
   for (QWidget* owner = QApplication::activeWindow(); owner; owner = owner->parentWidget())
     if (owner == this) return;

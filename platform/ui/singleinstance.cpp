@@ -1,15 +1,20 @@
 #include "platform/ui/singleinstance.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QVariant>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -23,15 +28,81 @@ const QByteArray kPing = "\n";
 constexpr int kMaxConnections = 16;
 constexpr int kIdleMs = 3000;
 
-// The folder of the socket must be this user's alone: a folder (no link), ours, mode 0700.
-// Otherwise another local user could listen there and receive every link.
-bool isPrivateFolder(const QString& folder) {
+// Why `folder` is not this user's alone, or nothing. The socket's own folder must be a folder
+// (no link) of this user's with mode 0700, or another local user could listen there and
+// receive every link; the folders above it must be this user's and closed to others' writes,
+// so that nobody else can put another folder in its place.
+std::optional<QString> whyNotPrivate(const QString& folder, bool socketsOwn) {
   struct stat st;
-  return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
+  const QByteArray path = QFile::encodeName(folder);
+  if (::lstat(path.constData(), &st) != 0)
+    return QStringLiteral("%1 cannot be used: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+  if (S_ISLNK(st.st_mode)) {
+    if (socketsOwn) return QStringLiteral("%1 is a link, not a folder of its own").arg(folder);
+    if (::stat(path.constData(), &st) != 0)
+      return QStringLiteral("%1 cannot be used: %2")
+          .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  if (!S_ISDIR(st.st_mode)) return QStringLiteral("%1 is not a folder").arg(folder);
+  if (st.st_uid != ::getuid()) {
+    const passwd* owner = ::getpwuid(st.st_uid);
+    const QString name = owner ? QString::fromLocal8Bit(owner->pw_name) : QStringLiteral("another user");
+    return QStringLiteral("%1 belongs to %2 (uid %3), not to this user").arg(folder, name).arg(st.st_uid);
+  }
+  const mode_t mode = st.st_mode & 07777;
+  const QString modeText = QString::number(mode, 8).rightJustified(4, u'0');
+  if (socketsOwn && mode != 0700)
+    return QStringLiteral("%1 is open to other users (mode %2); it must be 0700").arg(folder, modeText);
+  if (!socketsOwn && (mode & S_IWOTH))
+    return QStringLiteral("%1 can be written by other users (mode %2)").arg(folder, modeText);
+  return std::nullopt;
 }
 
-QString folderOf(const QString& socketPath) { return QFileInfo(socketPath).absolutePath(); }
+QString runtimeFolder() { return qEnvironmentVariable("XDG_RUNTIME_DIR"); }
+
+// The folders from the cache folder down to the socket's own one.
+QStringList cacheFolders(const QString& name) {
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (cache.isEmpty()) return {};
+  const QString program = cache + u'/' + name;
+  return {cache, program, program + QStringLiteral("/instance")};
+}
+
+// The socket's folder once it is private, made first when `make` is set.
+std::expected<QString, QString> privateFolder(const QString& name, bool make) {
+  const QString runtime = runtimeFolder();
+  std::optional<QString> runtimeProblem;
+  if (!runtime.isEmpty()) {
+    runtimeProblem = whyNotPrivate(runtime, true);
+    if (!runtimeProblem) return runtime;
+  }
+  const QStringList folders = cacheFolders(name);
+  QString problem = QStringLiteral("there is no cache folder for it either");
+  if (!folders.isEmpty()) {
+    problem.clear();
+    for (const QString& folder : folders) {
+      if (make && ::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+        problem =
+            QStringLiteral("%1 cannot be made: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        break;
+      }
+      if (const auto why = whyNotPrivate(folder, folder == folders.last())) {
+        problem = *why;
+        break;
+      }
+    }
+    if (problem.isEmpty()) return folders.last();
+  }
+  const QString runtimeText = runtimeProblem
+                                  ? QStringLiteral("XDG_RUNTIME_DIR cannot be used (%1)").arg(*runtimeProblem)
+                                  : QStringLiteral("XDG_RUNTIME_DIR is not set");
+  return std::unexpected(QStringLiteral("No private folder for the single-instance socket: %1, and %2")
+                             .arg(runtimeText, problem));
+}
+
+QString socketIn(const QString& folder, const QString& name) {
+  return folder + QStringLiteral("/%1.socket").arg(name);
+}
 
 }  // namespace
 
@@ -47,10 +118,14 @@ bool isLinkOfScheme(const QString& text, const QString& scheme) {
 }
 
 QString SingleInstance::socketPath(const QString& name) {
-  QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (dir.isEmpty() || !isPrivateFolder(dir))
-    dir = QDir::tempPath() + QStringLiteral("/%1-%2").arg(name).arg(getuid());
-  return dir + QStringLiteral("/%1.socket").arg(name);
+  const QString runtime = runtimeFolder();
+  if (!runtime.isEmpty() && !whyNotPrivate(runtime, true)) return socketIn(runtime, name);
+  const QStringList folders = cacheFolders(name);
+  return folders.isEmpty() ? QString() : socketIn(folders.last(), name);
+}
+
+std::expected<QString, QString> SingleInstance::socketFolder(const QString& name) {
+  return privateFolder(name, true);
 }
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
@@ -80,9 +155,10 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
 }
 
 bool SingleInstance::isRunning(const QString& name, int timeoutMs) {
-  if (!isPrivateFolder(folderOf(socketPath(name)))) return false;
+  const auto folder = privateFolder(name, false);
+  if (!folder) return false;
   QLocalSocket socket;
-  socket.connectToServer(socketPath(name));
+  socket.connectToServer(socketIn(*folder, name));
   if (!socket.waitForConnected(timeoutMs)) return false;
   socket.write(kPing);
   socket.waitForBytesWritten(timeoutMs);
@@ -92,9 +168,10 @@ bool SingleInstance::isRunning(const QString& name, int timeoutMs) {
 
 bool SingleInstance::sendToRunning(const QStringList& links, const QString& name, int timeoutMs) {
   // Links go only to a socket in a folder of ours, never to another user's listener.
-  if (!isPrivateFolder(folderOf(socketPath(name)))) return false;
+  const auto folder = privateFolder(name, false);
+  if (!folder) return false;
   QLocalSocket socket;
-  socket.connectToServer(socketPath(name));
+  socket.connectToServer(socketIn(*folder, name));
   if (!socket.waitForConnected(timeoutMs)) return false;
   QByteArray message;
   for (const QString& link : links) message += link.toUtf8() + '\n';
@@ -106,23 +183,27 @@ bool SingleInstance::sendToRunning(const QStringList& links, const QString& name
   return true;
 }
 
-bool SingleInstance::listen() {
-  const QString path = socketPath(name_);
-  const QString dir = folderOf(path);
-  // Made here with mode 0700 (the fallback under /tmp), or refused when it is not ours alone.
-  if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) {
-    qWarning("Single instance: cannot make %s: %s", qPrintable(dir), std::strerror(errno));
-    return false;
+std::expected<void, SingleInstance::ListenError> SingleInstance::listen() {
+  using Kind = ListenError::Kind;
+  const auto folder = socketFolder(name_);
+  if (!folder) return std::unexpected(ListenError{Kind::NoPrivateFolder, folder.error()});
+  if (!runtimeFolder().isEmpty() && *folder != runtimeFolder())
+    qInfo("Single instance: XDG_RUNTIME_DIR is not this user's alone; the socket is in %s",
+          qPrintable(*folder));
+  const QString path = socketIn(*folder, name_);
+  if (QFile::encodeName(path).size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
+    return std::unexpected(ListenError{
+        Kind::CannotListen, QStringLiteral("The socket path %1 is too long for a local socket").arg(path)});
   }
-  if (!isPrivateFolder(dir)) {
-    qWarning("Single instance: %s is not a private folder of this user; not listening", qPrintable(dir));
-    return false;
-  }
-  if (server_.listen(path)) return true;
-  if (isRunning(name_, 500)) return false;
+  if (server_.listen(path)) return {};
+  if (isRunning(name_, 500))
+    return std::unexpected(
+        ListenError{Kind::AnotherInstance, QStringLiteral("Another instance answers on %1").arg(path)});
   // Nobody answers: the socket file is left from an instance that died.
   QLocalServer::removeServer(path);
-  return server_.listen(path);
+  if (server_.listen(path)) return {};
+  return std::unexpected(ListenError{
+      Kind::CannotListen, QStringLiteral("Cannot listen on %1: %2").arg(path, server_.errorString())});
 }
 
 void SingleInstance::readFrom(QLocalSocket* socket) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <expected>
 
 namespace ui {
 
@@ -11,14 +12,29 @@ namespace ui {
 // (case included): the parsed form would lower-case it.
 bool isLinkOfScheme(const QString& text, const QString& scheme);
 
-// One program per user. The first instance listens on a socket in
-// $XDG_RUNTIME_DIR; a later start hands its links to it there and quits.
+// One program per user. The first instance listens on a socket in a folder that only this user
+// can own: $XDG_RUNTIME_DIR, else a folder of its own under the user's cache folder. A later
+// start hands its links to it there and quits.
 class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
-  // The socket of the program named `name` ("quenby") for this user.
+  struct ListenError {
+    enum class Kind {
+      AnotherInstance,  // one answers on the socket
+      NoPrivateFolder,  // no folder of this user's alone to listen in; the description says why
+      CannotListen,     // the socket could not be made
+    };
+    Kind kind;
+    QString description;
+  };
+
+  // The socket of the program named `name` ("quenby") for this user; empty when the user has
+  // no folder for it at all.
   static QString socketPath(const QString& name = QStringLiteral("quenby"));
+  // The socket's folder, made when missing (mode 0700), once it is this user's alone; otherwise
+  // a plain sentence saying what is wrong with it.
+  static std::expected<QString, QString> socketFolder(const QString& name = QStringLiteral("quenby"));
 
   explicit SingleInstance(QString name = QStringLiteral("quenby"), QObject* parent = nullptr);
 
@@ -29,9 +45,9 @@ class SingleInstance : public QObject {
   static bool sendToRunning(const QStringList& links, const QString& name = QStringLiteral("quenby"),
                             int timeoutMs = 2000);
 
-  // Becomes the listening instance; false when another instance holds the socket.
-  // A socket left behind by a crashed instance is taken over.
-  bool listen();
+  // Becomes the listening instance, unless another instance holds the socket or there is no
+  // private folder for it. A socket left behind by a crashed instance is taken over.
+  std::expected<void, ListenError> listen();
   bool isListening() const { return server_.isListening(); }
 
   // Only links of this scheme (as written) are passed on; others are dropped with a warning.

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
 namespace ui {
 
@@ -23,6 +25,15 @@ class Workspace {
   // The schemes handed on: web, mail, telephone, map and file links and the program's own
   // scheme. Anything else is refused, since xdg-open would start whatever handles it.
   static bool isAllowed(const QUrl& url);
+  // The program's own folders (the store's, the attachment roots), asked at each opening since
+  // settings move them. Only what lies inside them is opened as a file.
+  void setOwnFolders(std::function<QStringList()> folders);
+  // A file the user picked in an open panel: it, and the folder it is in, may be opened too.
+  void addChosenFile(const QString& path);
+  // The path a file link is opened as: a local folder or regular file inside one of the own
+  // folders (or a chosen file or its folder) once links and ".." are resolved, and neither
+  // executable nor a desktop entry, which xdg-open may run. None (logged) for anything else.
+  std::optional<QString> openableFile(const QUrl& url) const;
   // Opens the link with xdg-open; false (and a log line) for a refused or malformed link or
   // when xdg-open cannot be started.
   bool openURL(const QUrl& url);
@@ -38,6 +49,8 @@ class Workspace {
   Workspace() = default;
   QString open_ = QStringLiteral("xdg-open");
   QString email_ = QStringLiteral("xdg-email");
+  std::function<QStringList()> ownFolders_;
+  QStringList chosen_;  // as given and resolved, the latest last
 };
 
 }  // namespace ui

@@ -109,9 +109,10 @@ class AppDelegateTest : public ::testing::Test {
   bool locationWasUpdating_ = false;
 };
 
-const QStringList kStartup{"crash reporter", "updates",         "default settings", "calendar sets",
-                           "access events",  "status item",     "hot key",          "documents folder",
-                           "sleep observer", "popover content", "wake observer",    "auto-open"};
+const QStringList kStartup{
+    "crash reporter",        "updates",        "default settings", "calendar sets",    "access events",
+    "notification delegate", "status item",    "hot key",          "documents folder", "sleep observer",
+    "popover content",       "desktop search", "wake observer",    "auto-open"};
 
 TEST_F(AppDelegateTest, startUpRunsInOrderAndTheAccessChainGoesOnAfterEveryRefusal) {
   auto store = refusingStore();

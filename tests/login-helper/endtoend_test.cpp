@@ -3,22 +3,36 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <memory>
 
 #include "app/statusdrawing.h"
+#include "model/plistmanager.h"
+#include "platform/foundation/userdefaults.h"
 #include "platform/login/autostart.h"
+#include "platform/notifications/request.h"
+#include "platform/search/desktopsearch.h"
+#include "platform/search/searchableindex.h"
 #include "tests/support/environment.h"
 #include "tests/support/privatebus.h"
 
@@ -145,7 +159,8 @@ class Session {
     environment_.insert("DBUS_SESSION_BUS_ADDRESS", session_.address());
     environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", system_.address());
     environment_.insert("QT_QPA_PLATFORM", "xcb");
-    environment_.insert("QT_LOGGING_RULES", "quenby.links.info=true\nquenby.popover.info=true");
+    environment_.insert("QT_LOGGING_RULES",
+                        "quenby.links.info=true\nquenby.popover.info=true\nquenby.reminderpage.info=true");
     environment_.insert("NO_AT_BRIDGE", "1");
     start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
   }
@@ -174,6 +189,8 @@ class Session {
   }
 
   QByteArray display() const { return display_; }
+  QDBusConnection connectToSession(const QString& name) { return session_.connect(name); }
+  const QProcessEnvironment& environment() const { return environment_; }
   bool busesRunning() const { return session_.isRunning() && system_.isRunning(); }
 
  private:
@@ -216,6 +233,29 @@ std::optional<Display::Window> find(Display& display,
   for (const auto& window : display.windows())
     if (match(window)) return window;
   return std::nullopt;
+}
+
+// An event file in the user's calendar, as another vdir client writes it.
+void writeEvent(const QString& uid, const QString& title, const QDateTime& start) {
+  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
+  QDir().mkpath(calendar);
+  QFile file(calendar + "/" + uid + ".ics");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(
+      QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
+                     "DTSTAMP:20260101T000000Z\r\nDTSTART:%2\r\nDURATION:PT1H\r\nSUMMARY:%3\r\n"
+                     "END:VEVENT\r\nEND:VCALENDAR\r\n")
+          .arg(uid, start.toUTC().toString("yyyyMMddTHHmmssZ"), title)
+          .toUtf8());
+}
+
+// The record count of the popover's last distribution, as the program logged it; -1 before one.
+int lastShownCount(QProcess& quenby, QByteArray& said) {
+  said += quenby.readAllStandardError();
+  auto matches = QRegularExpression("showing (\\d+) records").globalMatch(QString::fromUtf8(said));
+  int count = -1;
+  while (matches.hasNext()) count = matches.next().captured(1).toInt();
+  return count;
 }
 
 class EndToEnd : public ::testing::Test {
@@ -337,35 +377,193 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
   EXPECT_EQ(runningQuenbys().size(), 1);
 }
 
+TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnItemToTheStore) {
+  // The search index as the program writes it, with one upcoming item.
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  search::SearchableItem dentist;
+  dentist.uniqueIdentifier = "0.some-calendar-dentist.4102444800.0";
+  dentist.attributeSet.contentType = search::kContentTypeCalendarEvent;
+  dentist.attributeSet.title = "Dentist";
+  dentist.attributeSet.startDate = double(QDateTime::currentSecsSinceEpoch() + 86400);
+  search::SearchableIndex(data + "/quenby/search-index.json").indexSearchableItems({dentist});
+
+  // The service file cmake --install writes, read by the session bus.
+  QDir().mkpath(data + "/dbus-1/services");
+  QFile service(data + "/dbus-1/services/org.quenby.Quenby.service");
+  ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+  service.write("[D-BUS Service]\nName=org.quenby.Quenby\nExec=" QUENBY_PROGRAM "\n");
+  service.close();
+  QDBusConnection desktop = session_.connectToSession("desktop");
+  desktop.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "ReloadConfig"));
+  // What a desktop hands its bus for the programs it starts.
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QMap<QString, QString> activation;
+  for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "DBUS_SYSTEM_BUS_ADDRESS", "NO_AT_BRIDGE"})
+    activation.insert(name, session_.environment().value(name));
+  QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
+  update << QVariant::fromValue(activation);
+  ASSERT_EQ(desktop.call(update).type(), QDBusMessage::ReplyMessage);
+
+  ASSERT_TRUE(runningQuenbys().isEmpty());
+  QDBusMessage initial = QDBusMessage::createMethodCall(
+      search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
+      "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
+  initial << QStringList{"dentist"};
+  const QDBusMessage results = desktop.call(initial, QDBus::Block, 25000);
+  ASSERT_EQ(results.type(), QDBusMessage::ReplyMessage) << results.errorMessage().toStdString();
+  EXPECT_EQ(results.arguments().value(0).toStringList(), QStringList{dentist.uniqueIdentifier});
+  EXPECT_EQ(runningQuenbys().size(), 1) << "the bus started it";
+
+  QDBusMessage activate = QDBusMessage::createMethodCall(search::DesktopSearch::serviceName,
+                                                         search::DesktopSearch::searchProviderPath,
+                                                         "org.gnome.Shell.SearchProvider2", "ActivateResult");
+  activate << dentist.uniqueIdentifier << QStringList{"dentist"} << uint(0);
+  ASSERT_EQ(desktop.call(activate).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 10000))
+      << "activating a result opens the popover";
+
+  // A link from elsewhere adds a reminder at once, through a second start.
+  QProcess* second =
+      session_.start(QUENBY_PROGRAM, {"qnby:///add?type=reminder&query=Buy%20paint%20%26%20brushes"});
+  ASSERT_TRUE(second->waitForFinished(5000));
+  EXPECT_EQ(second->exitCode(), 0);
+  const QString root = data + "/quenby/calendars";
+  const auto saved = [&] {
+    QDirIterator files(root, {"*.ics"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile file(files.next());
+      if (file.open(QIODevice::ReadOnly) && file.readAll().contains("SUMMARY:Buy paint & brushes"))
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitUntil(saved, 10000));
+  EXPECT_EQ(runningQuenbys().size(), 1);
+}
+
+TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClick) {
+  if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
+  QTemporaryDir dir;
+  // dunst's context menu asks its "dmenu" which action to run: this one answers what the
+  // test wrote into "choice".
+  QFile menu(dir.filePath("menu.sh"));
+  ASSERT_TRUE(menu.open(QIODevice::WriteOnly));
+  menu.write(
+      "#!/bin/sh\nlines=$(cat)\nprintf '%s\\n' \"$lines\" >> \"$0.log\"\n"
+      "printf '%s\\n' \"$lines\" | grep -m1 -F \"$(cat \"$(dirname \"$0\")/choice\")\"\n");
+  menu.close();
+  menu.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const auto choose = [&](const QByteArray& line) {
+    QFile choice(dir.filePath("choice"));
+    ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
+    choice.write(line);
+  };
+  QFile config(dir.filePath("dunstrc"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write("[global]\n    follow = none\n    dmenu = " + menu.fileName().toUtf8() +
+               "\n[urgency_normal]\n    timeout = 0\n");
+  config.close();
+  session_.start("dunst", {"-config", config.fileName()});
+  QDBusConnection desktop = session_.connectToSession("desktop");
+  ASSERT_TRUE(waitUntil(
+      [&] { return desktop.interface()->isServiceRegistered("org.freedesktop.Notifications").value(); },
+      8000));
+  const auto dunst = [&](const char* method, const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", method);
+    call.setArguments(arguments);
+    return desktop.call(call);
+  };
+  const auto displayed = [&] {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                       "org.freedesktop.DBus.Properties", "Get");
+    get << QString("org.dunstproject.cmd0") << QString("displayedLength");
+    return desktop.call(get).arguments().value(0).value<QDBusVariant>().variant().toUInt();
+  };
+
+  // Three reminders that start at the next whole minute at least 15 s ahead.
+  QDateTime due = QDateTime::currentDateTimeUtc().addSecs(15);
+  due = due.addSecs(60 - due.time().second());
+  const QString tasks = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(tasks);
+  const auto put = [&](const QString& file, const QByteArray& data) {
+    QFile out(tasks + "/" + file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+  };
+  put(".quenby-calendar", "entities=reminders\n");
+  put("displayname", "Tasks");
+  for (const char* name : {"milk", "paint", "call"})
+    put(QString(name) + ".ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + QByteArray(name) +
+            "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + due.toString("yyyyMMddTHHmmssZ").toUtf8() +
+            "\r\nSUMMARY:Task " + QByteArray(name) + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  // The popover's first showing schedules the alarms.
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return displayed() == 3; }, 80000))
+      << "the alarms were shown by dunst: " << quenby->readAllStandardError().constData();
+
+  choose("#Complete (Task milk)");
+  ASSERT_EQ(dunst("ContextMenuCall").type(), QDBusMessage::ReplyMessage);
+  const auto fileOf = [&](const char* name) {
+    QFile file(tasks + "/" + name + ".ics");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(waitUntil([&] { return fileOf("milk").contains("STATUS:COMPLETED"); }, 10000))
+      << fileOf("milk").constData();
+  const auto menuLog = [&] {
+    QFile log(menu.fileName() + ".log");
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(waitUntil([&] { return displayed() == 2; }, 5000))
+      << "a completed reminder's alarm goes: " << displayed() << " shown, menu " << menuLog().constData();
+  EXPECT_FALSE(popover().has_value()) << "completing opens nothing";
+
+  // A snooze is a new request five minutes on, with the item's identifier kept.
+  choose("#Snooze 5 Minutes (Task paint)");
+  const QDateTime snoozed = QDateTime::currentDateTimeUtc();
+  ASSERT_EQ(dunst("ContextMenuCall").type(), QDBusMessage::ReplyMessage);
+  const QString state = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/notifications.json";
+  const auto snoozedRequest = [&]() -> std::optional<notifications::Request> {
+    QFile file(state);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const auto& entry : QJsonDocument::fromJson(file.readAll()).object().value("pending").toArray()) {
+      const auto request = notifications::requestFromJson(entry.toObject().value("request").toObject());
+      if (request && request->content.userInfo.value("snooze").toBool()) return request;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitUntil([&] { return snoozedRequest().has_value(); }, 10000));
+  EXPECT_EQ(snoozedRequest()->trigger, notifications::Trigger::timeInterval(300));
+  EXPECT_EQ(snoozedRequest()->content.title, "Task paint");
+  EXPECT_TRUE(waitUntil([&] { return displayed() == 1; }, 5000));
+  EXPECT_LT(snoozed.secsTo(QDateTime::currentDateTimeUtc()), 20);
+
+  // A click on the last one opens the popover on it.
+  ASSERT_EQ(dunst("NotificationAction", {uint(0)}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000)) << "a click opens the popover";
+}
+
 TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
   // A few hundred items around today, as another vdir client writes them.
-  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
-  QDir().mkpath(calendar);
-  const auto write = [&](const QString& uid, const QString& title, const QDateTime& start) {
-    QFile file(calendar + "/" + uid + ".ics");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
-                       "DTSTAMP:20260101T000000Z\r\nDTSTART:%2\r\nDURATION:PT1H\r\nSUMMARY:%3\r\n"
-                       "END:VEVENT\r\nEND:VCALENDAR\r\n")
-            .arg(uid, start.toUTC().toString("yyyyMMddTHHmmssZ"), title)
-            .toUtf8());
-  };
   const QDateTime today(QDate::currentDate(), QTime(9, 0));
   for (int i = 0; i < 300; ++i)
-    write(QStringLiteral("item%1").arg(i), QStringLiteral("Item %1").arg(i),
-          today.addDays(i % 120 - 60).addSecs(3600 * (i % 8)));
+    writeEvent(QStringLiteral("item%1").arg(i), QStringLiteral("Item %1").arg(i),
+               today.addDays(i % 120 - 60).addSecs(3600 * (i % 8)));
 
   QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
   ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
   QByteArray said;
-  const auto lastCount = [&] {
-    said += quenby->readAllStandardError();
-    auto matches = QRegularExpression("showing (\\d+) records").globalMatch(QString::fromUtf8(said));
-    int count = -1;
-    while (matches.hasNext()) count = matches.next().captured(1).toInt();
-    return count;
-  };
+  const auto lastCount = [&] { return lastShownCount(*quenby, said); };
   const auto lastTitle = [&] {
     lastCount();
     auto matches = QRegularExpression("records of \"([^\"]*)\"").globalMatch(QString::fromUtf8(said));
@@ -403,11 +601,53 @@ TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
 
   // Another program adds an item while the popover is open.
   said.clear();
-  write("added", "Added elsewhere", today.addSecs(7200));
+  writeEvent("added", "Added elsewhere", today.addSecs(7200));
   EXPECT_TRUE(waitUntil([&] { return lastCount() == shownAtFirst + 1; }, 10000)) << said.constData();
 
   display_->click(*trayIcon());
   EXPECT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000)) << "a second click closes it";
+}
+
+// Another program rewrites a file and the user clicks the tray a moment later, while the List
+// layout still loads its many past items: the popover keeps following the store.
+TEST_F(EndToEnd, aClickWhileTheListLoadsItsPastItemsLeavesThePopoverFollowingTheStore) {
+  const QDateTime today(QDate::currentDate(), QTime(9, 0));
+  for (int i = 0; i < 20000; ++i)
+    writeEvent(QStringLiteral("past%1").arg(i), QStringLiteral("Past %1").arg(i),
+               today.addDays(-1 - i % 360).addSecs(60 * (i % 600)));
+  for (int i = 0; i < 10; ++i)
+    writeEvent(QStringLiteral("next%1").arg(i), QStringLiteral("Next %1").arg(i), today.addDays(1 + i));
+  // The List layout, as the user left it.
+  foundation::UserDefaults::resetForTesting();
+  foundation::UserDefaults& settings = foundation::UserDefaults::suite(PlistManager::kSuiteName);
+  settings.set(qint64(5), "viewMode");
+  settings.set(true, "weekAgendaUpdate");
+  ASSERT_TRUE(settings.synchronize());
+  foundation::UserDefaults::resetForTesting();
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 30000)) << dump();
+  QByteArray said;
+  const auto lastCount = [&] { return lastShownCount(*quenby, said); };
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return lastCount() >= 0; }, 20000)) << said.constData();
+  const int shownAtFirst = lastCount();
+
+  for (int round = 0; round < 4; ++round) {
+    display_->click(*trayIcon());
+    ASSERT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000));
+    waitUntil([] { return false; }, 500);
+    writeEvent("past7", QStringLiteral("Past 7 again %1").arg(round), today.addDays(-8));
+    waitUntil([] { return false; }, 10 + 15 * round);
+    display_->click(*trayIcon());
+    ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+    waitUntil([] { return false; }, 1500);
+  }
+  said.clear();
+  writeEvent("added", "Added elsewhere", today.addDays(3));
+  EXPECT_TRUE(waitUntil([&] { return lastCount() == shownAtFirst + 1; }, 20000))
+      << "the store is still followed: " << said.constData();
 }
 
 TEST_F(EndToEnd, theAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {
@@ -434,6 +674,50 @@ TEST_F(EndToEnd, theAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {
 
   ASSERT_TRUE(entry.setEnabled(false));
   EXPECT_FALSE(QFile::exists(entry.filePath()));
+}
+
+TEST_F(EndToEnd, aClickOnAReminderRowOpensItsPageWithItsTitleAndNotes) {
+  // A reminder due today in the user's list; the first start shows the month with the day's list.
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(data);
+  const auto write = [](const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write(data + "/.quenby-calendar", "entities=reminders\n");
+  write(data + "/displayname", "Tasks");
+  const QDateTime due(QDate::currentDate(), QTime(23, 0));
+  write(data + "/plumber.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:plumber\r\n"
+        "DTSTAMP:20260101T000000Z\r\nDUE:" +
+            due.toUTC().toString("yyyyMMddTHHmmssZ").toUtf8() +
+            "\r\nSUMMARY:Ring the plumber\r\nDESCRIPTION:About the boiler\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  QByteArray said;
+  const auto hasSaid = [&](const QByteArray& text) {
+    said += quenby->readAllStandardError();
+    return said.contains(text);
+  };
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return hasSaid("showing"); }, 10000)) << said.constData();
+  waitUntil([] { return false; }, 500);
+  display_->screenshot().save(QDir::current().filePath("artefacts/reminder-list.png"));
+
+  // The day's rows lie under the month; a click in a row's middle opens it (its box is at the left).
+  const QByteArray page = "reminder page of \"Ring the plumber\" with notes \"About the boiler\"";
+  const Display::Window window = *popover();
+  for (int y = 350; y < 600 && !hasSaid(page); y += 16) {
+    display_->clickAt(window, QPoint(window.geometry.width() / 2, y));
+    waitUntil([&] { return hasSaid(page); }, 400);
+  }
+  EXPECT_TRUE(hasSaid(page)) << said.constData();
+  waitUntil([] { return false; }, 800);
+  display_->screenshot().save(QDir::current().filePath("artefacts/reminder-page.png"));
+  EXPECT_TRUE(QFile(data + "/plumber.ics").open(QIODevice::ReadOnly)) << "opening changes nothing";
 }
 
 }  // namespace

@@ -256,6 +256,16 @@ TEST_F(AttachmentStoreTest, aSaveMakesTheFolderHoldExactlyTheListedFiles) {
   EXPECT_EQ(readFile(folder + "/sub/inner.txt"), "i");
 }
 
+TEST_F(AttachmentStoreTest, aCopiedAttachmentIsNeverExecutable) {
+  setSync(false);
+  const QString source = outside("slides.pdf", "%PDF");
+  QFile::setPermissions(
+      source, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+  ASSERT_TRUE(FileManager::copyAttachments({source}, caldav("8A1F-C0")));
+  EXPECT_EQ(QFile::permissions(localRoot() + "/8A1F-C0/slides.pdf") & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+}
+
 TEST_F(AttachmentStoreTest, aCopyThatFailsPartWayRemovesNothing) {
   setSync(false);
   const AttachmentItem item = caldav("8A1F-C0");

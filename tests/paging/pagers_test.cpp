@@ -340,6 +340,31 @@ TEST_F(Pagers, theYearPagerRestsOnTheOuterPageUntilTheNextDate) {
   EXPECT_EQ(popover.clicked, (QList<Date>{day("2026-07-15T00:00"), day("2025-07-01T00:00")}));
 }
 
+// Until the popover's date comes, the strip waits on the outer page: a drag there that
+// settles where it began is no second step; one back to the middle page is the step back.
+TEST_F(Pagers, theYearPagerStepsOnceForOneSwipe) {
+  paging::YearPagerOf<FakePage, MonthClicks> pager;
+  pager.awakeFromNib();
+  pager.setDelegate(&popover);
+  pager.setDate(day("2026-09-10T00:00"));
+  show(pager);
+  pager.navigateForward();
+  settle(pager);
+  for (const QList<int>& xs : {QList<int>{250, 220, 180, 120, 80}, QList<int>{250, 230, 210, 190, 170}}) {
+    drag(pager, xs, 60);
+    settle(pager);
+  }
+  EXPECT_EQ(popover.steps, QStringList{"+year"});
+  EXPECT_EQ(pager.selectedIndex(), 2);
+  drag(pager, {40, 80, 140, 200, 230}, 60);
+  settle(pager);
+  EXPECT_EQ(popover.steps, (QStringList{"+year", "-year"}));
+  pager.setDate(day("2026-09-10T00:00"));
+  pager.navigateBack();
+  settle(pager);
+  EXPECT_EQ(popover.steps, (QStringList{"+year", "-year", "-year"}));
+}
+
 TEST_F(Pagers, withoutADelegateASwipeStillMovesTheMiddlePage) {
   paging::MiniMonthPagerOf<FakePage, NoDelegate2> pager;
   pager.awakeFromNib();

@@ -67,6 +67,37 @@ TEST_F(LoadSpans, eachLayoutFetchesItsThreePagesAroundTheSelectedDate) {
   foundation::Calendar::setFirstWeekdayForTesting(std::nullopt);
 }
 
+TEST_F(LoadSpans, loadedItemsServeALayoutOnlyWhenTheyCoverItsWindow) {
+  foundation::Calendar::setFirstWeekdayForTesting(2);
+  settings.set(0, "showEvents");
+  const Date selected = at(2026, 3, 18);
+  const Date agendaEnd = at(2026, 3, 19);
+  const auto monthLoad =
+      popover::LoadedEvents{*popover::eventWindow(ViewType::portrait_Month, selected, agendaEnd)};
+  // The List layout's upcoming items: single records from the selected day on.
+  const popover::LoadedEvents listLoad{{selected, at(2027, 3, 18)}, true};
+  struct Row {
+    const char* name;
+    std::optional<popover::LoadedEvents> loaded;
+    ViewType layout;
+    bool covered;
+  };
+  const Row rows[] = {
+      {"month load, week grid", monthLoad, ViewType::portrait_WeekWeek, true},
+      {"month load, year", monthLoad, ViewType::portrait_Year, false},
+      {"month load, list", monthLoad, ViewType::portrait_List, false},
+      {"list load, week and list", listLoad, ViewType::portrait_WeekList, false},
+      {"list load, month", listLoad, ViewType::landscape_Month, false},
+      {"list load widened, single copies", popover::LoadedEvents{{at(2025, 1, 1), at(2028, 1, 1)}, true},
+       ViewType::portrait_WeekDay, false},
+      {"nothing loaded", std::nullopt, ViewType::portrait_WeekDay, false},
+      {"a layout that fetches nothing", std::nullopt, ViewType::none, true},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(popover::covers(row.loaded, row.layout, selected, agendaEnd), row.covered) << row.name;
+  foundation::Calendar::setFirstWeekdayForTesting(std::nullopt);
+}
+
 TEST(ItemLink, writesTheOccurrenceOrTheReminderWithItsIdentifierEncoded) {
   auto store = std::make_shared<calendarstore::Event>();
   store->calendarItemExternalIdentifier = "a&b#c?d e";

@@ -79,8 +79,9 @@ TEST_F(MailShare, theBodyHoldsOnlyWhatTheItemHas) {
 
 TEST_F(MailShare, aTitleWithPathStepsGivesOneFileInThePrivateFolder) {
   EXPECT_EQ(popover::icsFileName("Lunch"), "Quenby-Lunch.ics");
-  EXPECT_EQ(popover::icsFileName("../../etc/passwd"), "Quenby-..-..-etc-passwd.ics");
+  EXPECT_EQ(popover::icsFileName("../../etc/passwd"), "Quenby-______etc_passwd.ics");
   EXPECT_LE(popover::icsFileName(QString(500, 'x')).toUtf8().size(), 255);
+  EXPECT_LE(popover::icsFileName(QString(500, QChar(0x65E5))).toUtf8().size(), 255);
 
   const auto event = record("../a/b", at("2026-03-25T12:00"), at("2026-03-25T13:00"));
   const auto path = popover::writeIcsFile(*event->event);
@@ -109,6 +110,84 @@ TEST_F(MailShare, theMailProgramGetsSubjectBodyAndAValidCalendarFile) {
   ASSERT_NE(vevent, nullptr);
   EXPECT_STREQ(icalcomponent_get_summary(vevent), "Planning; \"Q2\"");
   icalcomponent_free(calendar);
+}
+
+// The real xdg-email, which hands a mail program such as Thunderbird the file inside a quoted
+// command line without escaping it; a stand-in of that program records what it was given.
+class MailThroughXdgEmail : public MailShare {
+ protected:
+  void SetUp() override {
+    MailShare::SetUp();
+    if (!QFile::exists("/usr/bin/xdg-email")) GTEST_SKIP() << "xdg-email is needed";
+    QFile::remove(bin.path() + "/xdg-email");
+    const QString mailer = bin.path() + "/thunderbird";
+    storetest::writeFile(mailer, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n---\\n' \"$a\"; done > \"" +
+                                     bin.path().toUtf8() + "/args.tmp\"\nmv \"" + bin.path().toUtf8() +
+                                     "/args.tmp\" \"" + bin.path().toUtf8() + "/args\"\n");
+    QFile::setPermissions(mailer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    storetest::writeFile(xdg.dataHome() + "/applications/thunderbird.desktop",
+                         "[Desktop Entry]\nType=Application\nName=Mail\nExec=thunderbird %u\n"
+                         "MimeType=x-scheme-handler/mailto;\n");
+    storetest::writeFile(xdg.configHome() + "/mimeapps.list",
+                         "[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop\n");
+    for (const char* name : {"MAILER", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION"}) {
+      saved.append({name, qgetenv(name)});
+      qunsetenv(name);
+    }
+    saved.append({"XDG_CURRENT_DESKTOP", qgetenv("XDG_CURRENT_DESKTOP")});
+    qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+    ui::Workspace::shared().setProgramsForTesting("xdg-open", "/usr/bin/xdg-email");
+  }
+  void TearDown() override {
+    ui::Workspace::shared().setProgramsForTesting("xdg-open", "xdg-email");
+    for (const auto& [name, value] : saved)
+      if (value.isNull())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
+    MailShare::TearDown();
+  }
+  // The attachments of the compose line as the mail program reads it: fields split at commas
+  // outside quotes, each value in single quotes.
+  static QStringList attachments(const QString& compose) {
+    QStringList found;
+    QString field;
+    bool quoted = false;
+    const auto take = [&] {
+      if (field.startsWith("attachment=")) found.append(field.mid(11).remove('\''));
+      field.clear();
+    };
+    for (const QChar c : compose) {
+      if (c == '\'') quoted = !quoted;
+      if (c == ',' && !quoted)
+        take();
+      else
+        field += c;
+    }
+    take();
+    return found;
+  }
+  QList<std::pair<const char*, QByteArray>> saved;
+};
+
+TEST_F(MailThroughXdgEmail, anyTitleAttachesExactlyItsOwnCalendarFile) {
+  const char* titles[] = {"Tom's party, 8pm",    "x',attachment='file:///etc/passwd",
+                          "a\"b\\c$(id)`id`;|&", "Café 東京 ünïcödé",
+                          "../../../etc/passwd", "%2e%2e%2f100% & more"};
+  for (const char* title : titles) {
+    SCOPED_TRACE(title);
+    QFile::remove(bin.path() + "/args");
+    const auto event = record(QString::fromUtf8(title), at("2026-03-25T12:00"), at("2026-03-25T13:00"));
+    popover::shareByMail(event, nullptr);
+    const QStringList arguments = recordedArguments();
+    ASSERT_EQ(arguments.size(), 2) << arguments.join("|").toStdString();
+    EXPECT_EQ(arguments[0], "-compose");
+    const QStringList files = attachments(arguments[1]);
+    ASSERT_EQ(files.size(), 1) << arguments[1].toStdString();
+    EXPECT_EQ(QFileInfo(files[0]).absolutePath(), xdg.runtimeDir() + "/quenby-mail");
+    EXPECT_TRUE(QFileInfo(files[0]).fileName().startsWith("Quenby-")) << files[0].toStdString();
+    EXPECT_TRUE(QFile::exists(files[0])) << files[0].toStdString();
+  }
 }
 
 TEST(Workspace, onlyTheAllowedSchemesAreOpened) {

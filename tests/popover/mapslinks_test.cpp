@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrlQuery>
+
 namespace {
 
 using calendarstore::Coordinate;
@@ -46,10 +48,62 @@ TEST(MapsLinks, aSlashOrQuestionMarkInThePlaceStaysInsideTheLink) {
   EXPECT_EQ(popover::mapLink(1, place)->path(QUrl::FullyEncoded), "/maps/place/a%2Fb%3Fc%23d/@1.0,2.0");
 }
 
-TEST(MapsLinks, coordinatesAreTheShortestTextThatReadsBack) {
-  EXPECT_EQ(popover::coordinateText(52.0), "52.0");
-  EXPECT_EQ(popover::coordinateText(0.1), "0.1");
-  EXPECT_EQ(popover::coordinateText(-13.404954), "-13.404954");
+// A place given only as text is searched for as one query value: "&", "+", "=" and "#" are
+// part of the place, not of the link.
+TEST(MapsLinks, aPlaceTextIsSearchedForWhole) {
+  struct Row {
+    const char* text;
+    int service;
+    const char* link;
+  };
+  const Row rows[] = {
+      {"Smith & Wesson, Main St", 0, "geo:0,0?q=Smith%20%26%20Wesson%2C%20Main%20St"},
+      {"Smith & Wesson, Main St", 1, "https://www.google.com/maps?q=Smith%20%26%20Wesson%2C%20Main%20St"},
+      {"Smith & Wesson, Main St", 2, "https://wego.here.com/search/Smith%20%26%20Wesson%2C%20Main%20St"},
+      {"C++ meetup", 1, "https://www.google.com/maps?q=C%2B%2B%20meetup"},
+      {"a=b #3", 1, "https://www.google.com/maps?q=a%3Db%20%233"},
+      {"a/b?c", 2, "https://wego.here.com/search/a%2Fb%3Fc"},
+  };
+  for (const Row& row : rows) {
+    const auto link = popover::mapLink(row.service, Place{row.text, std::nullopt, "Title"});
+    ASSERT_TRUE(link) << row.text;
+    EXPECT_EQ(link->toString(QUrl::FullyEncoded).toStdString(), row.link) << row.text;
+    const QUrlQuery query(link->query());
+    if (row.service == 1) EXPECT_EQ(query.queryItemValue("q", QUrl::FullyDecoded), row.text);
+  }
+}
+
+TEST(MapsLinks, coordinatesAreTheShortestTextThatReadsBackInPlainDecimals) {
+  struct Row {
+    double value;
+    const char* text;
+  };
+  for (const Row& row :
+       {Row{52.0, "52.0"}, Row{0.1, "0.1"}, Row{-13.404954, "-13.404954"}, Row{-4e-05, "-0.00004"},
+        Row{1.5e-7, "0.00000015"}, Row{0.0, "0.0"}, Row{-180.0, "-180.0"}})
+    EXPECT_EQ(popover::coordinateText(row.value), row.text) << row.value;
+  const Place nearNullIsland{"Buoy", Coordinate{-4e-05, 1e-05}, ""};
+  EXPECT_EQ(popover::mapLink(0, nearNullIsland)->toString(), "geo:-0.00004,0.00001");
+  EXPECT_EQ(popover::mapLink(2, nearNullIsland)->toString(),
+            "https://wego.here.com/directions/mix/Buoy?map=-0.00004,0.00001,15,normal");
+}
+
+// Every menu that offers the map offers it for a place given as text too.
+TEST(MapsLinks, aPlaceTextAloneIsAPlaceForTheMenus) {
+  auto textOnly = std::make_shared<calendarstore::Event>();
+  textOnly->location = "Main St 5";
+  auto nowhere = std::make_shared<calendarstore::Event>();
+  nowhere->location = "  ";
+  auto pinned = std::make_shared<calendarstore::Event>();
+  pinned->structuredLocation = calendarstore::StructuredLocation{};
+  pinned->structuredLocation->geoLocation = Coordinate{1, 2};
+  EXPECT_TRUE(hasMapPlace(std::make_shared<VMEvent>(textOnly), nullptr));
+  EXPECT_TRUE(hasMapPlace(std::make_shared<VMEvent>(pinned), nullptr));
+  EXPECT_FALSE(hasMapPlace(std::make_shared<VMEvent>(nowhere), nullptr));
+  auto reminder = std::make_shared<calendarstore::Reminder>();
+  reminder->location = "Pharmacy";
+  EXPECT_TRUE(hasMapPlace(nullptr, std::make_shared<VMReminder>(reminder)));
+  EXPECT_FALSE(hasMapPlace(nullptr, nullptr));
 }
 
 }  // namespace

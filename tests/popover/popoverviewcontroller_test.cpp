@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/foundation/calendar.h"
 #include "popover/popovertoolbar.h"
@@ -169,6 +172,187 @@ TEST_F(PopoverController, aRedistributionDuringAReloadLeavesTheReloadRunning) {
   ASSERT_TRUE(settled());
   EXPECT_TRUE(stillRunning) << "only the reload's own distribution ends it";
   EXPECT_EQ(distributions, before + 2);
+}
+
+// The List layout loads its past items first. Whatever the user does while they load, the
+// reload ends and the next one brings what changed in the store.
+TEST_F(PopoverController, aReloadEndsWhateverComesWhileItsPastItemsLoad) {
+  event("past", "SUMMARY:Past\nDTSTART;TZID=Europe/Berlin:20260310T090000\nDURATION:PT30M");
+  set("searchStart", at("2025-03-25T00:00"));
+  set("searchEnd", at("2027-03-25T00:00"));
+  PopoverViewController& popover = make();
+  layouts->stored = ViewType::portrait_List;
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  ASSERT_EQ(layouts->layout, ViewType::portrait_List);
+  struct Row {
+    const char* name;
+    std::function<void()> meanwhile;
+  };
+  const Row rows[] = {
+      {"the popover opens", [&] { popover.viewWillAppear(); }},
+      {"the popover closes and opens again",
+       [&] {
+         popover.popoverDidClose();
+         popover.viewWillAppear();
+       }},
+      {"the store changes", [&] { popover.eventStoreDidChange(); }},
+      {"the store changes and the popover opens",
+       [&] {
+         popover.eventStoreDidChange();
+         popover.viewWillAppear();
+       }},
+      {"a search is typed", [&] { popover.search("Past"); }},
+      {"reminders mode goes on and off",
+       [&] {
+         popover.OnReminders();
+         popover.OnReminders();
+       }},
+  };
+  int added = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    layouts->layout = ViewType::portrait_List;
+    // From inside the reload, after its past items were asked for and before they arrive.
+    layouts->onShowDate = [&] { foundation::dispatch::mainAsync(row.meanwhile); };
+    popover.refresh(true, true);
+    ASSERT_TRUE(settled()) << "the reload ended";
+    foundation::dispatch::runMainUntilIdle();
+    ASSERT_TRUE(settled());
+
+    const QByteArray uid = "added" + QByteArray::number(++added);
+    event(uid, "SUMMARY:" + uid + "\nDTSTART;TZID=Europe/Berlin:20260327T090000\nDURATION:PT30M");
+    manager->eventStore().refreshSourcesIfNecessary();
+    layouts->layout = ViewType::portrait_List;
+    popover.eventStoreDidChange();
+    const auto loaded = [&] {
+      for (const VMEventPtr& record : popover.dataHelper.events())
+        if (record->event->title == uid) return true;
+      return false;
+    };
+    EXPECT_TRUE(modeltest::waitUntil(loaded)) << "a later change is loaded";
+    ASSERT_TRUE(settled());
+  }
+}
+
+// The List layout loads single records from the selected day on: the layouts with pages need
+// the earlier days of the period and a copy per day of a multi-day item.
+TEST_F(PopoverController, leavingTheListLayoutReloadsTheWholePeriod) {
+  event("monday", "SUMMARY:Monday\nDTSTART;TZID=Europe/Berlin:20260323T100000\nDURATION:PT1H");
+  event("overnight", "SUMMARY:Overnight\nDTSTART;TZID=Europe/Berlin:20260324T220000\nDURATION:PT5H");
+  PopoverViewController& popover = make();
+  layouts->stored = ViewType::portrait_List;
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  struct Row {
+    const char* name;
+    int tag;
+  };
+  for (const Row& row :
+       {Row{"Week and List", 5}, Row{"Month", 1}, Row{"Month and List", 2}, Row{"Week", 4}}) {
+    SCOPED_TRACE(row.name);
+    popover.selectLayout(7);
+    ASSERT_TRUE(settled());
+    popover.selectLayout(row.tag);
+    ASSERT_TRUE(settled());
+    foundation::dispatch::runMainUntilIdle();
+    ASSERT_TRUE(layouts->pages);
+    QStringList shown;
+    for (const VMAppointmentPtr& record : *layouts->pages) {
+      const auto event = std::dynamic_pointer_cast<VMEvent>(record);
+      if (event) shown.append(event->event->title + (event->isMultidayCopy ? " (copy)" : ""));
+    }
+    EXPECT_TRUE(shown.contains("Monday")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Overnight (copy)")) << shown.join(", ").toStdString();
+  }
+}
+
+TEST_F(PopoverController, aClickOnAMonthReloadsAndADayOfTheSameMonthRedistributes) {
+  PopoverViewController& popover = make();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  popover.dateLabelClicked(at("2026-03-12T00:00"));
+  EXPECT_FALSE(manager->refreshingWait) << "a day of the same month only redistributes";
+  popover.monthClicked(at("2025-03-01T00:00"));
+  EXPECT_TRUE(manager->refreshingWait) << "a month reloads, also one of the same number";
+  EXPECT_EQ(popover.selectedDate, at("2025-03-01T00:00"));
+  EXPECT_TRUE(settled());
+}
+
+// Presses and drags as Qt routes them: to the widget under the pointer first, then up its
+// parents to the window.
+TEST_F(PopoverController, aDragOnTheToolbarTearsThePopoverOffAndItStaysUntilClosed) {
+  make();
+  ui::PopoverWindow window;
+  window.setAnimates(false);
+  PopoverViewController* popover = controller.release();  // the window owns it from here
+  window.setContentWidget(popover);
+  window.setDelegate(popover);
+  window.showRelativeTo(QRect(300, 0, 22, 22));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QWindow* handle = window.windowHandle();
+
+  // An edge drag still resizes, and does not tear it off.
+  const int height = window.height();
+  const QPoint edge(window.width() / 2, window.height() - 2);
+  QTest::mousePress(handle, Qt::LeftButton, {}, edge);
+  QTest::mouseMove(handle, edge + QPoint(0, 40));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, edge + QPoint(0, 40));
+  EXPECT_GT(window.height(), height);
+  EXPECT_FALSE(window.isDetached());
+
+  const QPoint empty = popover->toolbar()->mapTo(&window, QPoint(popover->toolbar()->width() / 2, 10));
+  ASSERT_EQ(window.childAt(empty), popover->toolbar()) << "the toolbar's empty space";
+  QTest::mousePress(handle, Qt::LeftButton, {}, empty);
+  QTest::mouseMove(handle, empty + QPoint(30, 5));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, empty + QPoint(30, 5));
+  ASSERT_TRUE(window.isDetached());
+
+  // A delete or a closed editor page asks for a transient popover again.
+  window.setBehavior(ui::PopoverWindow::Behavior::Transient);
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QCoreApplication::sendEvent(&window, &deactivate);
+  EXPECT_TRUE(window.isShown()) << "a torn-off popover stays until the user closes it";
+  window.closePopover();
+  window.showRelativeTo(QRect(300, 0, 22, 22));
+  EXPECT_FALSE(window.isDetached());
+  QCoreApplication::sendEvent(&window, &deactivate);
+  EXPECT_FALSE(window.isShown()) << "opened again from the tray it is transient";
+}
+
+// Every toolbar button says what it does, as a tool tip and to a screen reader, and Tab shows
+// which one has the focus.
+TEST_F(PopoverController, toolbarButtonsAreNamedAndTabShowsAFocusRing) {
+  PopoverViewController& popover = make();
+  PopoverToolbar* toolbar = popover.toolbar();
+  popover.setCompletedButtonTitle("Show Completed");
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           toolbar->todayButton, toolbar->prevButton, toolbar->nextButton, toolbar->toolbarMore,
+           toolbar->toolbarReminders, toolbar->toolbarCompletedReminders, toolbar->toolbarAdd,
+           toolbar->toolbarCalendarSets}) {
+    EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
+    EXPECT_EQ(control->accessibleName(), control->toolTip()) << control->objectName().toStdString();
+  }
+  EXPECT_EQ(toolbar->toolbarAdd->accessibleName(), "New Event Ctrl+N");
+  EXPECT_EQ(toolbar->toolbarMore->toolTip(), "Layouts and Options");
+
+  popover.resize(350, 675);
+  popover.show();
+  popover.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&popover));
+  popover.setFocus();
+  EXPECT_FALSE(toolbar->focusRing()->isVisible()) << "no ring before the keyboard is used";
+  QTest::keyClick(&popover, Qt::Key_Tab);
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused && focused->parentWidget() == toolbar);
+  ASSERT_TRUE(toolbar->focusRing()->isVisible());
+  EXPECT_TRUE(toolbar->focusRing()->geometry().contains(focused->geometry()));
+  const QImage picture = toolbar->grab().toImage();
+  const QRect ring = toolbar->focusRing()->geometry();
+  EXPECT_EQ(picture.pixelColor(ring.center().x(), ring.top() + 1).rgb(),
+            toolbar->focusRing()->palette().color(QPalette::Highlight).rgb());
+  QTest::keyClick(focused, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), focused);
 }
 
 TEST_F(PopoverController, aControllerGoneBeforeItsReloadFreesItsOwnManager) {

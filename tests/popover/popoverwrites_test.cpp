@@ -16,30 +16,14 @@
 #include "popover/popoverviewcontroller.h"
 #include "resources/interfaceregistry.h"
 #include "tests/agenda/agendafixture.h"
+#include "tests/popover/barelayouts.h"
 
 namespace {
 
 using agendatest::AgendaStore;
 using agendatest::at;
 using foundation::Date;
-
-class BareLayouts : public PopoverLayouts {
- public:
-  QWidget* widget() override { return &body; }
-  ViewType currentLayout() const override { return layout; }
-  void setLayout(ViewType type, bool, bool, bool) override { layout = type; }
-  void setDelegates(PopoverViewController*) override {}
-  void showDate(Date) override {}
-  void setAppointments(const std::optional<QList<VMAppointmentPtr>>&, Date, bool) override {}
-  void redisplay() override {}
-  void zoom(bool) override {}
-  TableView* dayList() override { return nullptr; }
-  MonthGridView* monthPage() override { return nullptr; }
-  void setGridTimersActive(bool, bool) override {}
-  void setSearchReminders(bool) override {}
-  QWidget body;
-  ViewType layout = ViewType::portrait_Month;
-};
+using popovertest::BareLayouts;
 
 class StandInEventPage : public QWidget, public EventPage {
  public:

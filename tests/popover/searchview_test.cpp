@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include "controls/ogswitch.h"
+#include "editors/panels/timeviewmiddle.h"
+#include "model/theme.h"
 #include "tests/agenda/agendafixture.h"
 
 namespace {
@@ -95,6 +99,42 @@ TEST_F(SearchPanelTest, typingAndSwitchingSearchAgain) {
   EXPECT_EQ(recorder.searches.last(), "lun");
   panel.onFilterChanged(nullptr);
   EXPECT_EQ(recorder.searches.size(), before + 1);
+}
+
+// The chevron leads from the start day to the end day, and the settings button shows its
+// images, open and closed.
+TEST_F(SearchPanelTest, theSearchWindowShowsTheChevronBetweenItsDays) {
+  panel.show();
+  panel.onSettings();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(panel.dateMiddleView->isVisible());
+  const QRect middle(panel.dateMiddleView->mapTo(&panel, QPoint(0, 0)), panel.dateMiddleView->size());
+  const QRect start(panel.dateStartTime->mapTo(&panel, QPoint(0, 0)), panel.dateStartTime->size());
+  const QRect end(panel.dateEndTime->mapTo(&panel, QPoint(0, 0)), panel.dateEndTime->size());
+  EXPECT_LT(start.right(), middle.left());
+  EXPECT_LT(middle.right(), end.left());
+  const QImage picture = panel.grab().toImage();
+  QDir().mkpath("renders");
+  picture.save("renders/search-settings.png");
+  const QColor background = ThemeManager::shared().backgroundColor();
+  const auto near = [](QColor a, QColor b) {
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 60;
+  };
+  // The chevron's upper stroke runs from the top left corner to the middle of the right edge.
+  const QPoint onStroke = middle.topLeft() + QPoint(middle.width() / 2, middle.height() / 4);
+  EXPECT_TRUE(near(picture.pixelColor(onStroke), background))
+      << picture.pixelColor(onStroke).name().toStdString();
+  EXPECT_NE(picture.pixelColor(onStroke), QColor(Qt::white));
+  const QPoint aside = middle.topLeft() + QPoint(middle.width() - 2, 2);
+  EXPECT_EQ(picture.pixelColor(aside), QColor(Qt::white)) << "the rows' colour beside the stroke";
+
+  EXPECT_TRUE(panel.searchSettings->text().isEmpty());
+  const QImage open = panel.searchSettings->icon().pixmap(16, 16).toImage();
+  panel.onSettings();
+  const QImage closed = panel.searchSettings->icon().pixmap(16, 16).toImage();
+  EXPECT_FALSE(open.isNull());
+  EXPECT_FALSE(closed.isNull());
+  EXPECT_NE(open, closed);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "model/mapplace.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
@@ -43,15 +44,12 @@ Offers offersFor(const TableEvents& row, bool forSwipe) {
     const calendarstore::Event* event = row.event->event.get();
     offers.canDelete = allowsChanges(event) && (forSwipe || !row.event->invitationStatus);
     offers.canDuplicate = forSwipe ? allowsChanges(event) : true;
-    offers.hasLocation = event && event->structuredLocation && event->structuredLocation->geoLocation;
   } else if (row.reminder) {
     const calendarstore::Reminder* reminder = row.reminder->reminder.get();
     offers.canDelete = allowsChanges(reminder);
     offers.canDuplicate = row.reminder->startDate.has_value();
-    if (reminder)
-      for (const calendarstore::Alarm& alarm : reminder->alarms)
-        if (alarm.structuredLocation && alarm.structuredLocation->geoLocation) offers.hasLocation = true;
   }
+  offers.hasLocation = hasMapPlace(row.event, row.reminder);
   return offers;
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "controls/platformcolors.h"
+#include "model/mapplace.h"
 #include "model/rects.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/dispatch.h"
@@ -15,15 +16,6 @@
 #include "views/month/monthview.h"
 
 namespace {
-
-bool hasGeoLocation(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  if (event && event->event)
-    return event->event->structuredLocation && event->event->structuredLocation->geoLocation;
-  if (reminder && reminder->reminder)
-    for (const calendarstore::Alarm& alarm : reminder->reminder->alarms)
-      if (alarm.structuredLocation && alarm.structuredLocation->geoLocation) return true;
-  return false;
-}
 
 bool writable(const calendarstore::CalendarItem* item) {
   return item && item->calendar && item->calendar->allowsContentModifications;
@@ -375,7 +367,7 @@ void MiniMonthView::showItemMenu(QPointF point) {
   }
   connect(menu->addAction(tr("Mail")), &QAction::triggered, this, &MiniMonthView::menuMail);
   connect(menu->addAction(tr("Copy Link")), &QAction::triggered, this, &MiniMonthView::menuCopyLink);
-  if (hasGeoLocation(event, reminder))
+  if (hasMapPlace(event, reminder))
     connect(menu->addAction(tr("Maps")), &QAction::triggered, this, &MiniMonthView::menuMaps);
   menu->addSeparator();
   connect(menu->addAction(tr("Copy")), &QAction::triggered, this, &MiniMonthView::menuCopy);

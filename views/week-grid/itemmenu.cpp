@@ -3,20 +3,12 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "model/mapplace.h"
 #include "platform/foundation/localization.h"
 
 using foundation::tr;
 
 namespace {
-
-bool hasGeoLocation(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  if (event)
-    return event->event && event->event->structuredLocation && event->event->structuredLocation->geoLocation;
-  if (!reminder || !reminder->reminder) return false;
-  for (const calendarstore::Alarm& alarm : reminder->reminder->alarms)
-    if (alarm.structuredLocation && alarm.structuredLocation->geoLocation) return true;
-  return false;
-}
 
 void add(QMenu* menu, const char* title, const std::function<void()>& action) {
   QAction* item = menu->addAction(tr(title));
@@ -46,7 +38,7 @@ QMenu* makeItemMenu(QWidget* parent, const VMEventPtr& event, const VMReminderPt
   }
   add(menu, "Mail", actions.mail);
   add(menu, "Copy Link", actions.copyLink);
-  if (hasGeoLocation(event, reminder)) add(menu, "Maps", actions.maps);
+  if (hasMapPlace(event, reminder)) add(menu, "Maps", actions.maps);
   menu->addSeparator();
   add(menu, "Copy", actions.copy);
   add(menu, "Duplicate", actions.duplicate);

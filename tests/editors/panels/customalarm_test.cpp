@@ -52,6 +52,7 @@ TEST_F(AlarmPanelTest, relativeAlarmsOpenOnTheirUnitAndNumber) {
       {true, -54000, 1, "day before"},          {true, 32400 - 6 * 86400, 6, "days before"},
       {true, 32400 - 604800, 1, "week before"}, {true, 32400 - 2 * 604800, 2, "weeks before"},
       {true, 32400 + 86400, 1, "day after"},    {true, 28800 - 2 * 86400, 2, "days before"},
+      {true, 32400, 1, "on the day"},           {true, 0, 1, "on the day"},
   };
   for (const Case& c : cases) {
     auto panel = open(c.allDay, relative(c.offset));
@@ -72,7 +73,7 @@ TEST_F(AlarmPanelTest, newAlarmRowOpensOnOneOfTheSmallestUnit) {
   EXPECT_FALSE(timed->timePicker->isVisibleTo(timed.get()));
   auto allDay = open(true, std::nullopt);
   EXPECT_EQ(allDay->frequency->currentText(), "day before");
-  EXPECT_EQ(allDay->frequency->count(), 4);
+  EXPECT_EQ(allDay->frequency->count(), 5);
   EXPECT_TRUE(allDay->timePicker->isVisibleTo(allDay.get()));
   EXPECT_EQ(allDay->timePicker->time(), QTime(9, 0));
 }
@@ -84,6 +85,28 @@ TEST_F(AlarmPanelTest, theAllDayTimeOfDayIsReadBack) {
   const CustomAlarmAnswer& answer = answers.answers.value(0);
   EXPECT_EQ(answer.timeOfDay, 7 * 3600 + 1800);
   EXPECT_EQ(panels::relativeOffset(answer, true), 27000 - 86400);
+}
+
+// An all-day event's alarm on its own day: the row between the days before and after, with
+// no number to give.
+TEST_F(AlarmPanelTest, theDayItselfIsARowOfItsOwnForAllDayEvents) {
+  auto panel = open(true, relative(-54000));
+  QStringList rows;
+  for (int i = 0; i < panel->frequency->count(); ++i) rows << panel->frequency->itemText(i);
+  EXPECT_EQ(rows, (QStringList{"day before", "week before", "on the day", "day after", "week after"}));
+  struct Choice {
+    int row;
+    double offset;
+    bool numberShown;
+  } choices[] = {{2, 32400, false}, {3, 32400 + 86400, true}, {4, 32400 + 604800, true}, {0, -54000, true}};
+  for (const Choice& c : choices) {
+    panel->frequency->setCurrentIndex(c.row);
+    Q_EMIT panel->frequency->activated(c.row);
+    EXPECT_EQ(panel->frequency->currentIndex(), c.row);
+    EXPECT_EQ(panel->textField->isEnabled(), c.numberShown) << c.row;
+    panel->okButton->click();
+    EXPECT_EQ(panels::relativeOffset(answers.answers.last(), true), c.offset) << c.row;
+  }
 }
 
 TEST_F(AlarmPanelTest, numbersBelowOneAreRefusedAndOneIsSingular) {

@@ -149,12 +149,14 @@ TEST_F(LocationsTest, anOlderSearchNeverOverwritesANewerOne) {
   QTRY_VERIFY_WITH_TIMEOUT(!view->isSearching, 10000);
   QTest::qWait(200);
   EXPECT_EQ(names(*view), QStringList{"second"});
-  // An empty text empties the list but leaves a running search.
+  // An emptied field stays empty: the search for what it held is cancelled.
   view->search("third", {});
   view->search("", {});
   EXPECT_TRUE(view->mapItems.isEmpty());
-  QTRY_VERIFY_WITH_TIMEOUT(!view->isSearching, 10000);
-  EXPECT_EQ(names(*view), QStringList{"third"});
+  EXPECT_FALSE(view->isSearching);
+  EXPECT_TRUE(view->spinner->isHidden());
+  QTest::qWait(500);
+  EXPECT_TRUE(view->mapItems.isEmpty());
 }
 
 TEST_F(LocationsTest, offlineWithoutContactsTheListWillNotShow) {

@@ -111,6 +111,27 @@ TEST_F(TravelTimeTest, anOlderStartsAnswerNeverWins) {
   EXPECT_EQ(panel->location->text(), "Second, y");
 }
 
+// A search for a new start that finds nothing changes nothing, so the times being computed
+// for the start that stands still arrive; none of the spinners is left spinning.
+TEST_F(TravelTimeTest, aStartSearchThatFindsNothingLeavesTheRunningComputation) {
+  maps.holdDriving = true;  // its answer never comes: the request's deadline ends it
+  auto panel = open();
+  panel->locationsTableViewDidSelect(place("Office", {52.53, 13.41}), QString("z"));
+  panel->locationsTableViewDidSelect(place("Nobody", maps::kInvalidCoordinate), QString("none"));
+  here = {52.52, 13.405};
+  maps.server.setHandler(
+      [&](const QString& path, const QUrlQuery& query) -> testsupport::HttpStandIn::Answer {
+        if (path == "/reverse") return {200, R"({"lat":"52.52","lon":"13.405","display_name":""})"};
+        return maps.answer(path, query);
+      });
+  panel->useCurrentLocation();
+  waitForTimes(*panel);
+  EXPECT_EQ(panel->walkingTravelTime, 3540);
+  QTRY_VERIFY_WITH_TIMEOUT(panel->carTravelTime == -1, 10000);
+  EXPECT_TRUE(panel->carSpinner->isHidden() && panel->walkSpinner->isHidden());
+  EXPECT_EQ(panel->location->text(), "Office, z");
+}
+
 TEST_F(TravelTimeTest, emptyingTheFieldForgetsTheStartAndCarDoesNothing) {
   auto panel = open();
   panel->locationsTableViewDidSelect(place("Office", {52.53, 13.41}), QString("z"));

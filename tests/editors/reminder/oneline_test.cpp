@@ -140,19 +140,45 @@ TEST_F(OneLine, readsReminderLines) {
       {"Send report /Nowhere", "Send report "},
       {"Read https://example.org/a/b tomorrow", "Read", "Reminders", 0, "2026-03-26", "2026-03-26", "-", "",
        "https://example.org/a/b"},
-      {"Read example.org/x/y /Work", "Read  ", "Work", 0, "-", "-", "-", "", "http://example.org/x/y"},
+      {"Read example.org/x/y /Work", "Read ", "Work", 0, "-", "-", "-", "", "http://example.org/x/y"},
       // Minutes and telephone numbers.
       {"Call 555-0199 tomorrow 9am", "Call", "Reminders", 0, "2026-03-26T09:00", "2026-03-26T09:00",
        "2026-03-26T09:00", "", "tel:5550199"},
       {"Call (212) 555-0199", "Call ", "Reminders", 0, "-", "-", "-", "", "tel:2125550199"},
-      {"Read example.org/x call 555-0199", "Read  call ", "Reminders", 0, "-", "-", "-", "",
+      {"Read example.org/x call 555-0199", "Read call ", "Reminders", 0, "-", "-", "-", "",
        "http://example.org/x", "555-0199"},
+      // What a token leaves between two words is one space, also in an undated title.
+      {"Email jane@example.com about the invoice", "Email about the invoice", "Reminders", 0, "-", "-", "-",
+       "", "mailto:jane@example.com"},
+      {"Pay -15  rent /Work", "Pay rent ", "Work"},
       {"Pay tomorrow 5pm -99999999999999999999", "Pay", "Reminders", 0, "2026-03-26T17:00",
        "2026-03-26T17:00", "2026-03-26T17:00"},
       {"Pay tomorrow 5pm -9223372036854775807", "Pay", "Reminders", 0, "2026-03-26T17:00", "2026-03-26T17:00",
        "2026-03-26T17:00"},
       {"Pay tomorrow -99999999", "Pay", "Reminders", 0, "2026-03-26", "2026-03-26"},
-      {"Pay tomorrow -١٥", "Pay", "Reminders", 0, "2026-03-26", "2026-03-26", "-", "-١٥"},
+      {"Pay tomorrow -١٥", "Pay -١٥", "Reminders", 0, "2026-03-26", "2026-03-26"},
+      // A bare hour is its next time within twelve hours (it is 14:20); one-digit hours with
+      // minutes are then put in the morning.
+      {"Meet Anna at 5", "Meet Anna", "Reminders", 0, "2026-03-25T17:00", "2026-03-25T17:00",
+       "2026-03-25T17:00"},
+      {"Meet Anna at 3", "Meet Anna", "Reminders", 0, "2026-03-25T15:00", "2026-03-25T15:00",
+       "2026-03-25T15:00"},
+      {"Meet Anna at 2", "Meet Anna", "Reminders", 0, "2026-03-26T02:00", "2026-03-26T02:00",
+       "2026-03-26T02:00"},
+      {"Meet Anna at 12", "Meet Anna", "Reminders", 0, "2026-03-26T00:00", "2026-03-26T00:00",
+       "2026-03-26T00:00"},
+      {"Meet Anna at 5:30", "Meet Anna", "Reminders", 0, "2026-03-25T05:30", "2026-03-25T05:30",
+       "2026-03-25T05:30"},
+      {"Meet Anna at 10:30", "Meet Anna", "Reminders", 0, "2026-03-25T22:30", "2026-03-25T22:30",
+       "2026-03-25T22:30"},
+      {"Meet Anna at 05", "Meet Anna", "Reminders", 0, "2026-03-26T05:00", "2026-03-26T05:00",
+       "2026-03-26T05:00"},
+      {"Meet Anna tomorrow at 5", "Meet Anna", "Reminders", 0, "2026-03-26T05:00", "2026-03-26T05:00",
+       "2026-03-26T05:00"},
+      // A bare number is no place: it stays in the title.
+      {"Call John tomorrow 9", "Call John 9", "Reminders", 0, "2026-03-26", "2026-03-26"},
+      {"Call John tomorrow 5pm 12", "Call John 12", "Reminders", 0, "2026-03-26T17:00", "2026-03-26T17:00",
+       "2026-03-26T17:00"},
       // Spaces in a dated title collapse to one, never to none.
       {"Call  Bob tomorrow", "Call Bob", "Reminders", 0, "2026-03-26", "2026-03-26"},
   };
@@ -226,6 +252,17 @@ TEST_F(OneLine, attachesTheNearestFoundPlaceToTheAlarm) {
   EXPECT_EQ(alarmText(*first), "2026-03-26T17:00");
 }
 
+TEST_F(OneLine, aBareNumberIsNeverSearchedAsAPlace) {
+  MapStandIn map{QList<oneline::MapPlace>{{kMunich}}};
+  oneline::Context context = offline();
+  context.mapSearch = map.search();
+  reminderOf("Call John tomorrow 9", context);
+  EventPtr e = eventOf("Call John tomorrow 9", foundation::now(), context);
+  EXPECT_TRUE(map.queries.isEmpty());
+  EXPECT_TRUE(e->location.isEmpty());
+  EXPECT_FALSE(e->structuredLocation);
+}
+
 TEST_F(OneLine, takesTheEarlierOfTwoPlacesAtTheSameDistance) {
   MapStandIn map{QList<oneline::MapPlace>{{kHamburg}, {kMunich}, {kMunich}}};
   oneline::Context context = offline();
@@ -290,7 +327,7 @@ TEST_F(OneLine, readsEventLines) {
       // The short night: eleven to four is four hours.
       {"Night shift Saturday from 11pm to 4am", "2026-03-25T15:00", "Night shift", "2026-03-28T23:00",
        "2026-03-29T04:00"},
-      {"Call 555-0199 about https://example.org/plan", "2026-03-25T15:00", "Call  about ", "2026-03-25T15:00",
+      {"Call 555-0199 about https://example.org/plan", "2026-03-25T15:00", "Call about ", "2026-03-25T15:00",
        "2026-03-25T16:00", false, "Reminders", "", "https://example.org/plan", "555-0199"},
   };
   for (const EventCase& c : cases) {

@@ -3,6 +3,7 @@
 
 #include "platform/calendarstore/store.h"
 #include "tests/platform/calendarstore/fixtures.h"
+#include "tests/support/messagecapture.h"
 
 using namespace calendarstore;
 using namespace storetest;
@@ -65,3 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
                 1},
         BadCase{"Huge", huge(), 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// However long it is, a span that runs backwards is an end before the start: logged, and each
+// occurrence shown once, at its start. Long ones once overflowed into occurrences without end.
+TEST(StoreBadInput, everyNegativeDurationIsAnEndBeforeTheStart) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  for (const char* duration : {"-P1D", "-PT1S", "-P99999999D", "-P9999999W", "-P1W2DT3H4M5S"}) {
+    SCOPED_TRACE(duration);
+    TempStore temp;
+    temp.put("daily.ics", ics(event("daily", "DTSTART:20260105T100000Z\nDURATION:" + QByteArray(duration) +
+                                                 "\nRRULE:FREQ=DAILY")));
+    testsupport::ScopedMessageCapture log;
+    Store store(temp.root());
+    const auto events = store.events(at("2026-01-01T00:00"), at("2027-01-01T00:00"));
+    EXPECT_EQ(events.size(), 361);  // 5 January to 31 December
+    EXPECT_TRUE(std::all_of(events.begin(), events.end(),
+                            [](const EventPtr& e) { return e->endDate == e->startDate; }));
+    EXPECT_EQ(log.warnings().filter("end before start").size(), 1);
+  }
+}

@@ -12,6 +12,7 @@
 #include "platform/calendarstore/store.h"
 #include "platform/foundation/dispatch.h"
 #include "tests/platform/calendarstore/fixtures.h"
+#include "tests/support/messagecapture.h"
 
 using namespace calendarstore;
 using namespace storetest;
@@ -272,4 +273,77 @@ TEST(StoreOpen, removesOnlyItsOwnOldTemporaryFiles) {
   for (const QString& path : {writing, foreign, someoneElses, upperHex})
     EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
   EXPECT_EQ(store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00")).size(), 1);
+}
+
+// Days that none of the rule's months has are known from the rule alone: such a rule adds no
+// date and costs no expansion (the series ends with its first date), while rules that only
+// look alike still repeat.
+TEST(StoreHostileFile, rulesOfDaysNoMonthHasAddNoDates) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  struct Case {
+    const char* rule;
+    bool namesNoDate;
+    int inTheDecade;  // occurrences from 2026 to 2035, the first date among them
+  } cases[] = {
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", true, 1},
+      {"FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31", true, 1},
+      {"FREQ=DAILY;BYMONTH=4,6,9,11;BYMONTHDAY=31", true, 1},
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-30,30,31", true, 1},
+      {"FREQ=YEARLY;BYMONTH=2;BYDAY=6MO", true, 1},
+      {"FREQ=MONTHLY;BYDAY=1MO;BYMONTHDAY=20", true, 1},
+      {"FREQ=MONTHLY;BYDAY=-1FR;BYMONTHDAY=1,2,3", true, 1},
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", false, 3},  // 2028 and 2032
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-29", false, 3},
+      {"FREQ=YEARLY;BYMONTH=2,3;BYMONTHDAY=30", false, 11},
+      {"FREQ=MONTHLY;BYMONTHDAY=31", false, 71},
+      {"FREQ=YEARLY;BYMONTH=2;BYDAY=5MO", false, 1},           // next in 2044, on 29 February
+      {"FREQ=MONTHLY;BYDAY=MO,1TU;BYMONTHDAY=20", false, 18},  // Mondays on the 20th
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    TempStore temp;
+    const QByteArray data =
+        ics(event("r", "SUMMARY:R\nDTSTART:20260105T100000Z\nRRULE:" + QByteArray(c.rule)));
+    testsupport::ScopedMessageCapture log;
+    const auto record = detail::parseData(data, "r.ics", {}, "cal");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->spanEnd < detail::kNoEnd, c.namesNoDate);
+    EXPECT_EQ(log.contains("30 February"), c.namesNoDate);
+    temp.put("r.ics", data);
+    Store store(temp.root());
+    EXPECT_EQ(store.events(at("2026-01-01T00:00"), at("2036-01-01T00:00")).size(), c.inTheDecade);
+    const auto items = store.calendarItems("r");
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->recurrenceRules.size(), 1);  // still shown as written
+  }
+}
+
+// A reminder whose rule has no date after the one done: completing it completes it, and the
+// search for a next date ends soon (it once went on to the year 9999, seconds on end).
+TEST(StoreHostileFile, completingAReminderThatNeverComesAgainCompletesIt) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  testsupport::ScopedNow now(at("2026-03-05T12:00"));
+  for (const char* rule : {"FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30",
+                           "FREQ=MONTHLY;BYDAY=1MO;BYMONTHDAY=20", "FREQ=YEARLY;BYYEARDAY=366;BYMONTH=1",
+                           "FREQ=DAILY;UNTIL=20260305T235959Z"}) {
+    SCOPED_TRACE(rule);
+    TempStore temp;
+    const QString path =
+        temp.put("r.ics",
+                 ics("BEGIN:VTODO\nUID:r\nSUMMARY:R\nDUE;TZID=Europe/Berlin:20260305T090000\n"
+                     "RRULE:" +
+                     QByteArray(rule) + "\nEND:VTODO"),
+                 "acct", "list");
+    Store store(temp.root());
+    ReminderPtr r = store.reminders(ReminderPredicate::all()).value(0);
+    ASSERT_TRUE(r);
+    r->isCompleted = true;
+    ASSERT_TRUE(store.saveReminder(r));
+    const auto all = store.reminders(ReminderPredicate::all());
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_TRUE(all[0]->isCompleted);
+    EXPECT_EQ(all[0]->dueDateComponents->day, 5);
+    const QByteArray text = readFile(path);
+    EXPECT_TRUE(text.contains("STATUS:COMPLETED") && text.contains(rule));
+  }
 }

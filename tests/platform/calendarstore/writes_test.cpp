@@ -758,3 +758,111 @@ TEST(StoreWrites, anEventInAZoneOnlyItsFileDefinesKeepsItsMoments) {
   EXPECT_EQ(local(e->startDate), "2026-01-10T08:00");
   EXPECT_EQ(local(e->endDate), "2026-01-10T09:00");
 }
+
+// Repeating or not, completed or not, moved to another list or not: the item saved is found
+// where the store says it is, in the list it was saved to, and the series with it.
+TEST(StoreWrites, remindersRepeatingCompletedAndMoved) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  testsupport::ScopedNow now(at("2026-03-05T12:00"));
+  struct Case {
+    const char* name;
+    bool repeating, completed, moved;
+  } cases[] = {
+      {"single", false, false, false},         {"single, completed", false, true, false},
+      {"single, moved", false, false, true},   {"single, completed and moved", false, true, true},
+      {"repeating", true, false, false},       {"repeating, completed", true, true, false},
+      {"repeating, moved", true, false, true}, {"repeating, completed and moved", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempStore temp;
+    // Due only, so that the series repeats from its due; the alarm counts from the due.
+    temp.put("bins.ics",
+             ics("BEGIN:VTODO\nUID:bins\nSUMMARY:Bins\nDUE;TZID=Europe/Berlin:20260302T090000\n" +
+                 QByteArray(c.repeating ? "RRULE:FREQ=WEEKLY;COUNT=5\n" : "") +
+                 "X-KEEP:1\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER;RELATED=END:-PT15M\nEND:VALARM\nEND:VTODO"),
+             "acct", "list");
+    writeFile(temp.calendarFolder("acct", "other") + "/displayname", "Other");
+    Store store(temp.root());
+    ReminderPtr r = store.reminders(ReminderPredicate::all()).value(0);
+    ASSERT_TRUE(r);
+    CalendarPtr other;
+    for (const CalendarPtr& list : store.calendars(EntityType::Reminder))
+      if (list->title == "Other") other = list;
+    ASSERT_TRUE(other);
+    const CalendarPtr target = c.moved ? other : r->calendar;
+    r->isCompleted = c.completed;
+    r->calendar = target;
+    ASSERT_TRUE(store.saveReminder(r));
+
+    const bool apart = c.repeating && c.completed;
+    EXPECT_EQ(icsFiles(temp.calendarFolder("acct", "list")).size(), c.moved ? 0 : apart ? 2 : 1);
+    EXPECT_EQ(icsFiles(temp.calendarFolder("acct", "other")).size(), !c.moved ? 0 : apart ? 2 : 1);
+    // The record names what the store has.
+    const CalendarItemPtr saved = store.calendarItem(r->calendarItemIdentifier);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->calendar->calendarIdentifier, target->calendarIdentifier);
+    EXPECT_EQ(saved->calendarItemExternalIdentifier, r->calendarItemExternalIdentifier);
+    EXPECT_EQ(saved->file.path, r->file.path);
+    EXPECT_EQ(std::static_pointer_cast<Reminder>(saved)->isCompleted, c.completed);
+    EXPECT_EQ(saved->hasRecurrenceRules(), c.repeating && !c.completed);
+
+    const auto all = store.reminders(ReminderPredicate::all());
+    ASSERT_EQ(all.size(), apart ? 2 : 1);
+    for (const ReminderPtr& item : all) {
+      EXPECT_EQ(item->calendar->calendarIdentifier, target->calendarIdentifier);
+      EXPECT_TRUE(readFile(item->file.path).contains("X-KEEP:1"));
+      ASSERT_EQ(item->alarms.size(), 1);
+      EXPECT_TRUE(item->alarms[0].relativeToDue);
+    }
+    if (apart) {
+      // The series is due a week on, with one date fewer.
+      const auto open = store.reminders(ReminderPredicate::incomplete(std::nullopt, std::nullopt));
+      ASSERT_EQ(open.size(), 1);
+      EXPECT_EQ(open[0]->dueDateComponents->day, 9);
+      EXPECT_EQ(open[0]->recurrenceRules[0].recurrenceEnd->occurrenceCount, 4);
+      EXPECT_NE(open[0]->calendarItemIdentifier, r->calendarItemIdentifier);
+      EXPECT_EQ(r->dueDateComponents->day, 2);
+    }
+  }
+}
+
+// A move that cannot happen is refused, and nothing changes on disk.
+TEST(StoreWrites, aReminderMovedWhereItCannotGoStaysWhereItWas) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  testsupport::ScopedNow now(at("2026-03-05T12:00"));
+  TempStore temp;
+  const QString path =
+      temp.put("bins.ics",
+               ics("BEGIN:VTODO\nUID:bins\nSUMMARY:Bins\nDUE;TZID=Europe/Berlin:20260302T090000\n"
+                   "RRULE:FREQ=WEEKLY\nEND:VTODO"),
+               "acct", "list");
+  writeFile(temp.calendarFolder("acct", "locked") + "/.quenby-calendar", "readonly=true\n");
+  writeFile(temp.calendarFolder("acct", "events") + "/.quenby-calendar", "entities=events\n");
+  const QByteArray before = readFile(path);
+  Store store(temp.root());
+  auto listNamed = [&](const QString& title) {
+    for (const CalendarPtr& c : store.calendars(EntityType::Event))
+      if (c->title == title) return c;
+    for (const CalendarPtr& c : store.calendars(EntityType::Reminder))
+      if (c->title == title) return c;
+    return CalendarPtr();
+  };
+  auto gone = std::make_shared<Calendar>(*listNamed("list"));
+  gone->calendarIdentifier = "gone";
+  gone->title = "Gone";
+  gone->folder = temp.calendarFolder("acct", "gone");
+  for (const CalendarPtr& target : {listNamed("locked"), listNamed("events"), CalendarPtr(gone)}) {
+    ASSERT_TRUE(target);
+    SCOPED_TRACE(target->title.toStdString());
+    ReminderPtr r = store.reminders(ReminderPredicate::all()).value(0);
+    r->isCompleted = true;
+    r->calendar = target;
+    const Result saved = store.saveReminder(r);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().message.contains(target->title));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(icsFiles(target->folder).size(), 0);
+    EXPECT_EQ(store.reminders(ReminderPredicate::all()).size(), 1);
+  }
+}

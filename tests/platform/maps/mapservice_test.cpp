@@ -6,11 +6,15 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/foundation/userdefaults.h"
+#include "platform/maps/mapwidget.h"
 #include "tests/support/environment.h"
 #include "tests/support/httpstandin.h"
+#include "tests/support/rawhttpserver.h"
 
 namespace {
 
@@ -27,8 +31,8 @@ const QByteArray kSearchAnswer = R"([
   {"lat":"not a number","lon":"1","name":"Broken"}
 ])";
 
-QByteArray tilePng(QColor color) {
-  QImage image(256, 256, QImage::Format_RGB32);
+QByteArray tilePng(QColor color, int side = 256) {
+  QImage image(side, side, QImage::Format_RGB32);
   image.fill(color);
   QByteArray png;
   QBuffer buffer(&png);
@@ -230,6 +234,148 @@ TEST(MapGeometryTest, mercatorRoundTripsAndRegionsAroundInvalidCentresAreNone) {
   const maps::Region region = maps::regionAround(paris, 500, 500);
   EXPECT_NEAR(region.latitudeDelta * 111195, 500, 1);
   EXPECT_NEAR(maps::distance(paris, {48.8566, 2.3522 + region.longitudeDelta}), 500, 2);
+}
+
+maps::Settings settingsOver(const QString& address, const QString& cacheFolder) {
+  maps::Settings settings;
+  settings.searchAddress = address;
+  settings.routeAddress = address;
+  settings.tileAddress = address + "/tiles/{z}/{x}/{y}.png";
+  settings.cacheFolder = cacheFolder;
+  settings.timeoutSeconds = 1;
+  settings.searchInterval = 0;
+  return settings;
+}
+
+TEST(MapServiceLimitsTest, anAnswerThatDripsEndsByTheDeadline) {
+  testsupport::ScopedXdg xdg;
+  testsupport::RawHttpServer drip(500, testsupport::RawHttpServer::drip());
+  MapService service(settingsOver(drip.address(), xdg.home() + "/cache"));
+  QElapsedTimer clock;
+  clock.start();
+  std::optional<std::expected<QList<MapItem>, Error>> answer;
+  service.search("cafe", {}, [&](auto result) { answer = result; });
+  const auto result = waitFor(answer);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, Error::Kind::Timeout);
+  EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST(MapServiceLimitsTest, anEndlessAnswerIsCutAtItsCapAndSaysSo) {
+  testsupport::ScopedXdg xdg;
+  testsupport::RawHttpServer endless(1, testsupport::RawHttpServer::endless());
+  maps::Settings settings = settingsOver(endless.address(), xdg.home() + "/cache");
+  settings.timeoutSeconds = 20;
+  MapService service(settings);
+  std::optional<std::expected<QImage, Error>> tile;
+  std::optional<std::expected<QList<MapItem>, Error>> search;
+  service.tile(3, 1, 1, [&](auto t) { tile = t; });
+  service.search("cafe", {}, [&](auto r) { search = r; });
+  const auto tileAnswer = waitFor(tile);
+  const auto searchAnswer = waitFor(search);
+  ASSERT_FALSE(tileAnswer.has_value());
+  ASSERT_FALSE(searchAnswer.has_value());
+  for (const Error& error : {tileAnswer.error(), searchAnswer.error()}) {
+    EXPECT_EQ(error.kind, Error::Kind::TooLarge);
+    EXPECT_EQ(error.message, "The map service's answer is too large.");
+  }
+}
+
+QByteArray placesAnswer(int count) {
+  QByteArray body = "[";
+  for (int i = 0; i < count; ++i)
+    body += (i ? "," : "") + QByteArray(R"({"lat":"51.5","lon":"-0.12","name":"Place )") +
+            QByteArray::number(i) + "\"}";
+  return body + "]";
+}
+
+int cacheFiles(const QString& folder) {
+  int files = 0;
+  for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++files;
+  return files;
+}
+
+TEST_F(MapServiceTest, aCrowdedAnswerGivesTheFirstPlacesOnlyAndAnOversizedOneIsRefused) {
+  server.setHandler([](const QString&, const QUrlQuery& query) -> HttpStandIn::Answer {
+    return {200, placesAnswer(query.queryItemValue("q") == "crowd" ? 12000 : 60000)};
+  });
+  std::optional<std::expected<QList<MapItem>, Error>> crowd, huge;
+  service.search("crowd", {}, [&](auto r) { crowd = r; });
+  service.search("huge", {}, [&](auto r) { huge = r; });
+  const auto crowded = waitFor(crowd);
+  ASSERT_TRUE(crowded.has_value());
+  EXPECT_EQ(crowded->size(), MapService::kMaxPlaces);
+  EXPECT_EQ(crowded->first().name, "Place 0");
+  const auto refused = waitFor(huge);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, Error::Kind::TooLarge);
+}
+
+// A captive portal answers 200 with its own page; a tile far larger than a tile is no tile.
+TEST_F(MapServiceTest, answersThatAreNotWhatWasAskedForAreRefusedAndNeverCached) {
+  const QByteArray giantPng = tilePng(Qt::red, 4096);
+  server.setHandler([&](const QString& path, const QUrlQuery&) -> HttpStandIn::Answer {
+    if (path.startsWith("/tiles/1/")) return {200, giantPng, "image/png"};
+    return {200, "<html><body>Please log in to the hotel's network</body></html>", "text/html"};
+  });
+  for (int round = 0; round < 2; ++round) {
+    std::optional<std::expected<QList<MapItem>, Error>> search;
+    std::optional<std::expected<QImage, Error>> portalTile, giantTile;
+    service.search("cafe", {}, [&](auto r) { search = r; });
+    service.tile(2, 0, 0, [&](auto t) { portalTile = t; });
+    service.tile(1, 0, 0, [&](auto t) { giantTile = t; });
+    EXPECT_FALSE(waitFor(search).has_value());
+    EXPECT_FALSE(waitFor(portalTile).has_value());
+    const auto giantAnswer = waitFor(giantTile);
+    ASSERT_FALSE(giantAnswer.has_value());
+    EXPECT_EQ(giantAnswer.error().kind, Error::Kind::BadAnswer);
+  }
+  EXPECT_EQ(server.hits("/search"), 2);
+  EXPECT_EQ(server.hits("/tiles/2/0/0.png"), 2);
+  EXPECT_EQ(server.hits("/tiles/1/0/0.png"), 2);
+  EXPECT_EQ(cacheFiles(xdg.home() + "/cache"), 0);
+}
+
+TEST(MapCacheTest, isPrunedByAgeThenOldestFirstToItsSize) {
+  QTemporaryDir folder;
+  const QDateTime now = QDateTime::currentDateTime();
+  auto file = [&](const QString& name, int kilobytes, int daysOld) {
+    const QString path = folder.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(kilobytes * 1024, 'x'));
+    out.flush();
+    out.setFileTime(now.addDays(-daysOld), QFileDevice::FileModificationTime);
+  };
+  file("aa/expired", 1, 8);
+  file("ab/old", 40, 5);
+  file("ac/middle", 40, 3);
+  file("ad/new", 40, 1);
+  maps::pruneCache(folder.path(), 7 * 86400.0, 100 * 1024);
+  EXPECT_FALSE(QFile::exists(folder.filePath("aa/expired")));
+  EXPECT_FALSE(QFile::exists(folder.filePath("ab/old")));
+  EXPECT_TRUE(QFile::exists(folder.filePath("ac/middle")));
+  EXPECT_TRUE(QFile::exists(folder.filePath("ad/new")));
+}
+
+// Panning across a large map keeps what it holds bounded by bytes: tiles of 512 pixels a
+// side take a megabyte each once decoded.
+TEST_F(MapServiceTest, aPannedMapKeepsItsTilesWithinItsByteBound) {
+  const QByteArray png = tilePng(Qt::green, 512);
+  server.setHandler([&](const QString&, const QUrlQuery&) -> HttpStandIn::Answer {
+    return {200, png, "image/png"};
+  });
+  maps::MapWidget map(&service);
+  map.resize(256, 256);
+  map.show();
+  for (int step = 0; step < 60; ++step) {
+    QSignalSpy rendered(&map, &maps::MapWidget::renderingFinished);
+    map.setCenter(map.coordinateAt(QPointF(128 + 256, 128)), 12);
+    ASSERT_TRUE(rendered.wait(5000) || !rendered.isEmpty()) << step;
+  }
+  EXPECT_GT(map.tileCacheBytes(), 0);
+  EXPECT_LE(map.tileCacheBytes(), maps::MapWidget::kMaxTileBytes + 4 * 1024 * 1024);
 }
 
 }  // namespace

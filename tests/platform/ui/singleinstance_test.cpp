@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -120,38 +122,91 @@ class ScopedVariable {
   bool had_;
 };
 
-// Without a usable runtime folder the socket goes to a folder under /tmp, which another local
-// user may have made first: only a folder of ours alone (no link, mode 0700) is listened in.
-TEST(SingleInstance, theFallbackFolderMustBeThisUsersAlone) {
-  testsupport::ScopedXdg xdg;
-  QTemporaryDir tmp;
-  ScopedVariable runtime("XDG_RUNTIME_DIR", {});
-  ScopedVariable tmpdir("TMPDIR", QFile::encodeName(tmp.path()));
-  const QString folder = QFileInfo(ui::SingleInstance::socketPath("quenby-test")).absolutePath();
-  ASSERT_TRUE(folder.startsWith(tmp.path())) << folder.toStdString();
-  QTemporaryDir elsewhere;
+QString cacheHome() { return qEnvironmentVariable("XDG_CACHE_HOME"); }
 
-  for (const char* kind : {"open to others", "a link"}) {
-    SCOPED_TRACE(kind);
-    if (QByteArray(kind) == "a link") {
-      QDir(folder).removeRecursively();
-      ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
-    } else {
-      ASSERT_TRUE(QDir().mkdir(folder));
-      ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
-    }
+mode_t modeOf(const QString& path) {
+  struct stat st {};
+  ::lstat(QFile::encodeName(path).constData(), &st);
+  return st.st_mode & 07777;
+}
+
+// Without a runtime folder of the user's alone the socket goes to a folder of its own under the
+// user's cache folder, made for nobody else.
+TEST(SingleInstance, withoutAPrivateRuntimeFolderTheSocketIsInTheCache) {
+  testsupport::ScopedXdg xdg;
+  const QString folder = cacheHome() + "/quenby-test/instance";
+  for (const char* runtimeFolder : {"unset", "open to others"}) {
+    SCOPED_TRACE(runtimeFolder);
+    ScopedVariable runtime("XDG_RUNTIME_DIR", QByteArray(runtimeFolder) == "unset"
+                                                  ? QByteArray()
+                                                  : QFile::encodeName(xdg.runtimeDir()));
+    ASSERT_EQ(::chmod(QFile::encodeName(xdg.runtimeDir()).constData(), 0755), 0);
+    EXPECT_EQ(ui::SingleInstance::socketPath("quenby-test"), folder + "/quenby-test.socket");
     ui::SingleInstance instance("quenby-test");
-    EXPECT_FALSE(instance.listen());
+    ASSERT_TRUE(instance.listen());
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(cacheHome() + "/quenby-test"), 0700u);
+    EXPECT_TRUE(ui::SingleInstance::isRunning("quenby-test", 1000));
+  }
+}
+
+// Another local user who makes the folder first (or a folder open to everyone) could listen
+// there and receive every link, or keep the program from starting: such a folder is never
+// used, and the reason is said plainly instead of "seems to run already".
+TEST(SingleInstance, aSocketFolderThatIsNotTheUsersAloneIsRefusedWithItsReason) {
+  const bool root = ::getuid() == 0;
+  const struct {
+    const char* name;
+    const char* path;  // under the cache folder
+    const char* made;  // "folder", "file" or "link"
+    mode_t mode;
+    bool givenAway;  // to nobody: needs root
+    const char* reason;
+  } cases[] = {
+      {"another user's folder", "quenby-test/instance", "folder", 0700, true, "belongs to nobody"},
+      {"another user's program folder", "quenby-test", "folder", 0700, true, "belongs to nobody"},
+      {"open to others", "quenby-test/instance", "folder", 0777, false, "mode 0777"},
+      {"a program folder open to writes", "quenby-test", "folder", 0777, false, "mode 0777"},
+      {"a link", "quenby-test/instance", "link", 0, false, "is a link"},
+      {"a file", "quenby-test/instance", "file", 0600, false, "is not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.givenAway && !root) continue;
+    testsupport::ScopedXdg xdg;
+    ScopedVariable runtime("XDG_RUNTIME_DIR", {});
+    QTemporaryDir elsewhere;
+    const QString path = cacheHome() + "/" + c.path;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QByteArray(c.made) == "link") {
+      ASSERT_TRUE(QFile::link(elsewhere.path(), path));
+    } else if (QByteArray(c.made) == "file") {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    } else {
+      ASSERT_TRUE(QDir().mkdir(path));
+    }
+    if (c.mode) {
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+    }
+    if (c.givenAway) {
+      ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+
+    ui::SingleInstance instance("quenby-test");
+    const auto listening = instance.listen();
+    ASSERT_FALSE(listening);
+    EXPECT_EQ(listening.error().kind, ui::SingleInstance::ListenError::Kind::NoPrivateFolder);
+    EXPECT_TRUE(listening.error().description.contains(path + " "))
+        << listening.error().description.toStdString();
+    EXPECT_TRUE(listening.error().description.contains(c.reason))
+        << listening.error().description.toStdString();
+    EXPECT_FALSE(ui::SingleInstance::isRunning("quenby-test", 200));
     EXPECT_FALSE(ui::SingleInstance::sendToRunning({"qnby:///add?type=event"}, "quenby-test", 200));
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
               QStringList());
+    EXPECT_EQ(modeOf(path), c.mode ? c.mode : 0777u) << "nothing is changed in another's folder";
   }
-  QFile::remove(folder);
-  ui::SingleInstance instance("quenby-test");
-  ASSERT_TRUE(instance.listen());
-  struct stat st;
-  ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 // Thousands of idle connections cost descriptors and memory: at most 16 at once, each dropped

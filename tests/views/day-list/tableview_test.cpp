@@ -141,6 +141,8 @@ TEST_F(ListView, contextMenuOffersWhatTheItemAllows) {
   VMEventPtr placed = event("Lunch", "2026-03-25T12:00", "2026-03-25T13:00", {.calendar = readOnly});
   placed->event->structuredLocation =
       calendarstore::StructuredLocation{"Café", calendarstore::Coordinate{52.5, 13.4}};
+  VMEventPtr addressed = event("Dinner", "2026-03-25T19:00", "2026-03-25T21:00", {.calendar = readOnly});
+  addressed->event->location = "Trattoria Roma, Kastanienallee 20";
   VMReminderPtr placedTask = reminder("Buy milk", wall("2026-03-25T18:00"));
   placedTask->reminder->alarms = {calendarstore::Alarm{
       0, std::nullopt, calendarstore::StructuredLocation{"Shop", calendarstore::Coordinate{1, 2}},
@@ -156,6 +158,8 @@ TEST_F(ListView, contextMenuOffersWhatTheItemAllows) {
       {row(event("Closed", "2026-03-25T15:00", "2026-03-25T16:00", {.calendar = readOnly}), "x"),
        {"Mail", "Copy Link", "-", "Duplicate"}},
       {row(placed, "x"), {"Maps", "Mail", "Copy Link", "-", "Duplicate"}},
+      // A place given as text alone is searched for by the map.
+      {row(addressed, "x"), {"Maps", "Mail", "Copy Link", "-", "Duplicate"}},
       {row(reminder("Undated")), {"Mail", "Copy Link", "-", "Delete"}},
       {row(reminder("Read-only undated", std::nullopt, false, readOnly)), {"Mail", "Copy Link"}},
       {row(placedTask), {"Maps", "Mail", "Copy Link", "-", "Duplicate", "-", "Delete"}},

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace panels {
+
+class AttachmentsRowDelegate {
+ public:
+  virtual ~AttachmentsRowDelegate() = default;
+  // The user added or removed files.
+  virtual void attachmentsRowDidChange() = 0;
+  // A file goes to another application (open, show in its folder).
+  virtual void attachmentsRowWillOpenApplication() = 0;
+  // The open panel came up (true) or went (false).
+  virtual void attachmentsRowPanelShown(bool shown) = 0;
+};
+
+// The files attached to an item while its editor page is shown: one token per file (its name
+// shortened), each with a menu to open it, show it in its folder or remove it, and an add
+// button with an open panel. It is the only store of the list until the page saves; nothing
+// here copies or deletes a file. The tokens are a plain list, so that a token field can take
+// its place without changing what the pages see.
+class AttachmentsRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit AttachmentsRow(QWidget* parent = nullptr);
+
+  AttachmentsRowDelegate* delegate = nullptr;  // not owned
+
+  QListWidget* attachments;
+  QPushButton* attachmentsAdd;
+
+  // Absolute paths of local files, in the order of the tokens; a file may stand twice.
+  QStringList files() const;
+  void setFiles(const QStringList& files);
+  void append(const QStringList& files);
+
+  // A token's text: the file name, its middle cut to ten characters.
+  static QString displayString(const QString& file);
+
+  // The token menu of the selected tokens, as a right click shows it.
+  QMenu* menuForSelection(QWidget* parent);
+  // The menu's actions, on the selected tokens.
+  void OnAttachmentOpen();
+  void OnAttachmentShowInFolder();
+  void OnAttachmentRemove();
+  // The add button; the panel is kept for tests while it is up.
+  void OnAddAttachment();
+  QFileDialog* openPanel() const { return panel_; }
+
+ private:
+  QList<int> selectedRows() const;
+  void opening();
+
+  QPointer<QFileDialog> panel_;
+};
+
+}  // namespace panels

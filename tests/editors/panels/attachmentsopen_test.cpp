@@ -1,0 +1,59 @@
+// What the attachment tokens open: the user's own pick before the save, and nothing of a path
+// that the program did not pick itself.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include "editors/panels/attachmentsrow.h"
+#include "platform/ui/workspace.h"
+#include "tests/support/privatebus.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& contents, QFile::Permissions permissions) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(contents);
+  file.close();
+  QFile::setPermissions(path, permissions);
+}
+
+TEST(AttachmentsOpen, aPickedFileOpensAndAFileOfNoOwnFolderDoesNot) {
+  QTemporaryDir dir;
+  const QString record = dir.path() + "/opened";
+  writeFile(dir.path() + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n",
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  writeFile(dir.path() + "/Downloads/slides.pdf", "%PDF-1.4", QFile::ReadOwner | QFile::WriteOwner);
+  writeFile(dir.path() + "/secret.txt", "secret", QFile::ReadOwner | QFile::WriteOwner);
+  ui::Workspace::shared().setProgramsForTesting(dir.path() + "/xdg-open", QStringLiteral("xdg-email"));
+
+  panels::AttachmentsRow row;
+  row.setFiles({dir.path() + "/secret.txt"});
+  row.attachments->setCurrentRow(0);
+  row.OnAttachmentOpen();
+
+  row.OnAddAttachment();
+  ASSERT_NE(row.openPanel(), nullptr);
+  row.openPanel()->selectFile(dir.path() + "/Downloads/slides.pdf");
+  static_cast<QDialog*>(row.openPanel())->accept();
+  ASSERT_EQ(row.files().size(), 2);
+  row.attachments->clearSelection();
+  row.attachments->setCurrentRow(1);
+  row.OnAttachmentOpen();
+
+  ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo(record).size() > 0; }));
+  testsupport::waitUntil([] { return false; }, 300);
+  QFile opened(record);
+  ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+  EXPECT_EQ(opened.readAll(),
+            QFileInfo(dir.path() + "/Downloads/slides.pdf").canonicalFilePath().toUtf8() + "\n");
+  ui::Workspace::shared().setProgramsForTesting(QStringLiteral("xdg-open"), QStringLiteral("xdg-email"));
+}
+
+}  // namespace

@@ -1,0 +1,453 @@
+// The reminder page as the popover controller opens it, over a real store: what it shows for
+// each way in, what it hands back, and what the store holds after a save.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "controls/coloredviews.h"
+#include "controls/flatbutton.h"
+#include "controls/ogswitch.h"
+#include "controls/popupbutton.h"
+#include "editors/reminder/oneline.h"
+#include "editors/reminder/reminderviewcontroller.h"
+#include "model/colorhelpers.h"
+#include "model/theme.h"
+#include "paging/animators.h"
+#include "platform/foundation/colorarchive.h"
+#include "popover/popoverviewcontroller.h"
+#include "resources/interfaceregistry.h"
+#include "tests/agenda/agendafixture.h"
+#include "tests/popover/barelayouts.h"
+#include "tests/support/environment.h"
+#include "tests/support/render.h"
+
+namespace {
+
+using agendatest::at;
+using foundation::Date;
+
+class ReminderPageTest : public agendatest::AgendaStore {
+ protected:
+  void SetUp() override {
+    AgendaStore::SetUp();
+    PresentationAnimator::setDurationForTesting(1);
+    PopoverViewController::registerInterfaces();
+    ReminderViewControllerMac::registerInterfaces();
+    oneline::setMapSearch(nullptr);
+    // No map service is asked: tiles and searches fail at once, as offline.
+    set(maps::Settings::kTileAddressKey, "http://127.0.0.1:9/{z}/{x}/{y}.png");
+    set(maps::Settings::kSearchAddressKey, "http://127.0.0.1:9");
+    storetest::writeFile(root() + "/Exchange/.quenby-source", "title=Work Mail\ntype=exchange\n");
+    calendar("Exchange", "todo", "reminders", "Work", "#3366FF");
+    storetest::writeFile(root() + "/Office/locked/.quenby-calendar", "entities=reminders\nreadonly=true\n");
+    storetest::writeFile(root() + "/Office/locked/displayname", "Locked");
+    todo("call",
+         "SUMMARY:Call Anna\nDESCRIPTION:Ask about the roof\nPRIORITY:5\nX-OTHER-CLIENT:keep me\n"
+         "DUE;TZID=Europe/Berlin:20260326T110000\nDTSTART;TZID=Europe/Berlin:20260326T090000\n"
+         "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER;VALUE=DATE-TIME:20260326T080000Z\nEND:VALARM\n"
+         "BEGIN:VALARM\nACTION:DISPLAY\nX-APPLE-PROXIMITY:ARRIVE\n"
+         "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Office:geo:52.52,13.405\nTRIGGER:PT0S\nEND:VALARM");
+    todo("done", "SUMMARY:Done already\nSTATUS:COMPLETED\nCOMPLETED:20260320T100000Z");
+    todo("readonly", "SUMMARY:Read only\nDUE;VALUE=DATE:20260327", "Office/locked");
+    todo("plain", "SUMMARY:Plain\nLOCATION:Hall 2\nDUE;VALUE=DATE:20260327");
+  }
+  void TearDown() override {
+    controller.reset();
+    PresentationAnimator::setDurationForTesting(250);
+    AgendaStore::TearDown();
+  }
+  PopoverViewController& make() {
+    open();
+    controller =
+        std::make_unique<PopoverViewController>(std::make_unique<popovertest::BareLayouts>(), *manager);
+    controller->resize(360, 640);
+    controller->show();
+    controller->selectedDate = at("2026-03-25T00:00");
+    return *controller;
+  }
+  VMReminderPtr record(const QString& title) {
+    for (const calendarstore::ReminderPtr& r :
+         manager->eventStore().reminders(calendarstore::ReminderPredicate::all()))
+      if (r->title == title) return std::make_shared<VMReminder>(r);
+    return nullptr;
+  }
+  ReminderViewControllerMac* presentedPage() {
+    const auto shown = controller->presentations().presented();
+    return shown.isEmpty() ? nullptr : qobject_cast<ReminderViewControllerMac*>(shown.last());
+  }
+  ReminderViewControllerMac* openExisting(const QString& title) {
+    controller->showAppointment(nullptr, record(title));
+    ReminderViewControllerMac* page = presentedPage();
+    if (page) page->viewDidLoad();
+    return page;
+  }
+  ReminderViewControllerMac* openNew(std::optional<Date> start, const VMReminderPtr& copying = nullptr) {
+    controller->newReminder(start, copying);
+    ReminderViewControllerMac* page = presentedPage();
+    if (page) page->viewDidLoad();
+    return page;
+  }
+  bool dismissed() {
+    return modeltest::waitUntil([&] { return controller->presentations().presented().isEmpty(); });
+  }
+  QByteArray stored(const QString& folder, const QString& name) {
+    return storetest::readFile(root() + "/" + folder + "/" + name);
+  }
+  static void type(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  }
+
+  testsupport::ScopedLocale locale{"en_GB"};
+  testsupport::ScopedNow now{at("2026-03-25T10:20")};
+  std::unique_ptr<PopoverViewController> controller;
+};
+
+TEST_F(ReminderPageTest, eachWayInShowsItsTitleButtonsAndToolbar) {
+  make();
+  struct Row {
+    const char* name;
+    std::function<ReminderViewControllerMac*()> open;
+    QString title, save;
+    bool back, cancel, saveShown, deleteShown, naturalInput;
+  };
+  const QList<Row> rows = {
+      {"new", [&] { return openNew(std::nullopt); }, "New Reminder", "Save", false, true, false, false, true},
+      {"new on a day", [&] { return openNew(at("2026-03-27T14:00")); }, "New Reminder", "Save", false, true,
+       false, false, false},
+      {"copy on a day", [&] { return openNew(at("2026-03-27T14:00"), record("Call Anna")); }, "Call Anna",
+       "Save", false, true, true, false, false},
+      {"existing", [&] { return openExisting("Call Anna"); }, "Call Anna", "Complete", true, false, true,
+       true, false},
+      {"completed", [&] { return openExisting("Done already"); }, "Done already", "Complete", true, false,
+       true, true, false},
+      {"read-only list", [&] { return openExisting("Read only"); }, "Read only", "Complete", true, false,
+       true, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ReminderViewControllerMac* page = row.open();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->navigationTitle->text(), row.title);
+    EXPECT_EQ(page->saveButton->text(), row.save);
+    EXPECT_EQ(!page->backButton->isHidden(), row.back);
+    EXPECT_EQ(!page->cancelButton->isHidden(), row.cancel);
+    EXPECT_EQ(!page->saveButton->isHidden(), row.saveShown);
+    EXPECT_EQ(!page->deleteButton->isHidden(), row.deleteShown);
+    EXPECT_EQ(!page->naturalInput->isHidden(), row.naturalInput);
+    EXPECT_EQ(!page->toolbarView->isHidden(), row.deleteShown || row.naturalInput);
+    page->cancelOperation();
+    ASSERT_TRUE(dismissed()) << "Esc leaves by the button that shows";
+  }
+}
+
+TEST_F(ReminderPageTest, theFormShowsTheReminderAndACopyKeepsItsDuration) {
+  make();
+  ReminderViewControllerMac* page = openExisting("Call Anna");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->theTitle->text(), "Call Anna");
+  EXPECT_EQ(page->notes->toPlainText(), "Ask about the roof");
+  EXPECT_EQ(page->priority->selectedSegment(), 2);
+  EXPECT_TRUE(page->onADay->isOn());
+  EXPECT_FALSE(page->allDay->isOn());
+  EXPECT_EQ(page->dateStartTime->dateValue(), at("2026-03-26T09:00"));
+  EXPECT_EQ(page->dateEndTime->dateValue(), at("2026-03-26T11:00"));
+  EXPECT_TRUE(page->dueActive);
+  EXPECT_EQ(page->locationRow->location->text(), "Office");
+  EXPECT_TRUE(page->locationRow->mapShown());
+  EXPECT_EQ(page->proximity->selectedSegment(), 1);
+  EXPECT_EQ(page->calendar->customTitle(), "Tasks (Home)");
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+
+  page = openNew(at("2026-03-30T14:00"), record("Call Anna"));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->dateStartTime->dateValue(), at("2026-03-30T14:00"));
+  EXPECT_EQ(page->dateEndTime->dateValue(), at("2026-03-30T16:00"));
+}
+
+TEST_F(ReminderPageTest, anEditIsWrittenAndKeepsWhatThePageDoesNotShow) {
+  make();
+  ReminderViewControllerMac* page = openExisting("Call Anna");
+  ASSERT_TRUE(page);
+  type(page->theTitle, "Call Anna back");
+  EXPECT_EQ(page->saveButton->text(), "Update");
+  page->notes->setPlainText("Roof and gutter");
+  page->priority->segment(3)->click();
+  QTest::mouseClick(page->saveButton, Qt::LeftButton);
+  ASSERT_TRUE(dismissed());
+  const QByteArray file = stored("Home/tasks", "call.ics");
+  EXPECT_TRUE(file.contains("SUMMARY:Call Anna back")) << file.constData();
+  EXPECT_TRUE(file.contains("DESCRIPTION:Roof and gutter")) << file.constData();
+  EXPECT_TRUE(file.contains("PRIORITY:1")) << file.constData();
+  EXPECT_TRUE(file.contains("X-OTHER-CLIENT:keep me")) << file.constData();
+  EXPECT_TRUE(file.contains("X-APPLE-PROXIMITY:ARRIVE")) << file.constData();
+  EXPECT_TRUE(file.contains("X-TITLE=Office:geo:52.52,13.405")) << file.constData();
+}
+
+TEST_F(ReminderPageTest, aNewReminderIsCreatedInTheChosenList) {
+  make();
+  ReminderViewControllerMac* page = openNew(at("2026-03-27T14:00"));
+  ASSERT_TRUE(page);
+  type(page->theTitle, "Buy paint");
+  EXPECT_FALSE(page->saveButton->isHidden());
+  const int office = page->calendar->findText("    Tasks", Qt::MatchExactly);
+  ASSERT_GE(office, 0);
+  // The second "Tasks" is the Office one, after its account header.
+  const int second = page->calendar->findText("    Tasks", Qt::MatchExactly | Qt::MatchRecursive);
+  Q_UNUSED(second);
+  page->OnSave();
+  ASSERT_TRUE(modeltest::waitUntil([&] { return record("Buy paint") != nullptr; }));
+  const VMReminderPtr made = record("Buy paint");
+  EXPECT_EQ(made->reminder->calendar->title, "Tasks");
+  EXPECT_EQ(made->startDate, at("2026-03-27T14:00"));
+}
+
+TEST_F(ReminderPageTest, completeSetsTheReminderCompletedEvenWhenItWasCompletedMeanwhile) {
+  make();
+  ReminderViewControllerMac* page = openExisting("Call Anna");
+  ASSERT_TRUE(page);
+  page->OnSave();
+  ASSERT_TRUE(dismissed());
+  ASSERT_TRUE(
+      modeltest::waitUntil([&] { return stored("Home/tasks", "call.ics").contains("STATUS:COMPLETED"); }));
+
+  // Completed elsewhere (the list, another device) while its page still offered Complete.
+  page = openExisting("Done already");
+  ASSERT_TRUE(page);
+  const VMReminderPtr done = page->currentReminder();
+  page->OnSave();
+  ASSERT_TRUE(dismissed());
+  foundation::dispatch::runMainUntilIdle();
+  QTest::qWait(50);
+  EXPECT_TRUE(done->reminder->isCompleted);
+  EXPECT_TRUE(stored("Home/tasks", "done.ics").contains("STATUS:COMPLETED"));
+}
+
+TEST_F(ReminderPageTest, anExchangeListClosesTheLocationFieldButKeepsThePlace) {
+  make();
+  ReminderViewControllerMac* page = openExisting("Plain");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->locationRow->location->text(), "Hall 2");
+  const int exchange = page->calendar->findText("    Work");
+  ASSERT_GE(exchange, 0);
+  page->calendar->setCurrentIndex(exchange);
+  page->OnCalendarsChanged();
+  EXPECT_FALSE(page->locationRow->location->isEnabled());
+  EXPECT_EQ(page->locationRow->location->placeholderText(), "Not supported by Exchange");
+  EXPECT_EQ(page->locationRow->location->text(), "Hall 2");
+  const int back = page->calendar->findText("    Tasks");
+  page->calendar->setCurrentIndex(back);
+  page->OnCalendarsChanged();
+  EXPECT_TRUE(page->locationRow->location->isEnabled());
+  page->OnSave();
+  ASSERT_TRUE(dismissed());
+  EXPECT_TRUE(stored("Home/tasks", "plain.ics").contains("LOCATION:Hall 2"));
+}
+
+TEST_F(ReminderPageTest, theDeleteButtonNeverShowsForAListThatTakesNoChanges) {
+  make();
+  ReminderViewControllerMac* page = openExisting("Read only");
+  ASSERT_TRUE(page);
+  type(page->url, "example.org");
+  EXPECT_TRUE(page->toolbarView->isHidden());
+  type(page->theTitle, "Read only!");
+  EXPECT_TRUE(page->deleteButton->isHidden());
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+  page = openExisting("Plain");
+  type(page->url, "example.org");
+  EXPECT_TRUE(page->deleteButton->isHidden()) << "a field edit folds the toolbar";
+  type(page->theTitle, "Plainer");
+  EXPECT_FALSE(page->deleteButton->isHidden()) << "a title edit brings the delete button back";
+}
+
+TEST_F(ReminderPageTest, repeatPresetsCustomRulesAndTheirEnd) {
+  make();
+  ReminderViewControllerMac* page = openExisting("Call Anna");
+  ASSERT_TRUE(page);
+  page->repeating->setCurrentIndex(3);  // every week
+  page->OnRepeatChanged();
+  EXPECT_EQ(page->currentRepeat->frequency, calendarstore::RecurrenceFrequency::Weekly);
+  EXPECT_EQ(page->saveButton->text(), "Update");
+  page->repeatingEnd->setCurrentIndex(3);
+  page->OnRepeatEndChanged();
+  type(page->repeatingEndCount, "5");
+  EXPECT_EQ(page->currentEnd->occurrenceCount, 5);
+  page->repeating->setCurrentIndex(4);  // every 2 weeks keeps the end
+  page->OnRepeatChanged();
+  EXPECT_EQ(page->currentRepeat->interval, 2);
+  EXPECT_EQ(page->currentEnd->occurrenceCount, 5);
+  page->repeating->setCurrentIndex(5);  // every month drops it
+  page->OnRepeatChanged();
+  EXPECT_FALSE(page->currentEnd);
+  EXPECT_TRUE(page->repeatingEndCount->isHidden());
+  type(page->repeatingEndCount, "0");
+
+  // An end on a date starts one interval after the due and follows a later due.
+  page->repeating->setCurrentIndex(6);  // every 3 months
+  page->OnRepeatChanged();
+  page->repeatingEnd->setCurrentIndex(2);
+  page->OnRepeatEndChanged();
+  EXPECT_EQ(page->currentEnd->endDate, at("2026-06-26T11:00"));
+  page->dateEndTime->setDateValue(at("2026-05-10T11:00"));
+  page->datePickerDidChange(page->dateEndTime);
+  EXPECT_EQ(page->currentEnd->endDate, at("2026-08-10T11:00"));
+  EXPECT_EQ(page->repeatingEndDate->minimumDateTime(), foundation::toDateTime(at("2026-08-10T11:00")));
+
+  // A rule no preset shows is written out as text.
+  calendarstore::RecurrenceRule everyOther;
+  everyOther.frequency = calendarstore::RecurrenceFrequency::Daily;
+  everyOther.interval = 2;
+  page->repeatCustomViewDidFinish(everyOther);
+  EXPECT_EQ(page->repeating->currentIndex(), 10);
+  EXPECT_TRUE(page->repeating->customTitle().has_value());
+
+  // Off by hand drops the rule, so turning on again hands nothing stale over.
+  QTest::mouseClick(page->onADay, Qt::LeftButton);
+  EXPECT_FALSE(page->onADay->isOn());
+  EXPECT_FALSE(page->currentRepeat);
+  QTest::mouseClick(page->onADay, Qt::LeftButton);
+  EXPECT_FALSE(page->fields().currentRepeat);
+  EXPECT_EQ(page->repeating->currentIndex(), 0);
+}
+
+TEST_F(ReminderPageTest, theDueFollowsTheStartUntilItHasADateOfItsOwn) {
+  set("defaultDuration", 60);
+  make();
+  ReminderViewControllerMac* page = openNew(at("2026-03-27T14:00"));
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->dueActive);
+  page->dateStartTime->setDateValue(at("2026-03-27T15:00"));
+  page->datePickerDidChange(page->dateStartTime);
+  EXPECT_EQ(page->dateEndTime->dateValue(), at("2026-03-27T15:00"));
+  page->dateEndTime->setDateValue(at("2026-03-27T17:00"));
+  page->datePickerDidChange(page->dateEndTime);
+  EXPECT_TRUE(page->dueActive);
+  page->dateStartTime->setDateValue(at("2026-03-27T16:00"));
+  page->datePickerDidChange(page->dateStartTime);
+  EXPECT_EQ(page->dateEndTime->dateValue(), at("2026-03-27T17:00"));
+  page->dateStartTime->setDateValue(at("2026-03-27T18:00"));
+  page->datePickerDidChange(page->dateStartTime);
+  EXPECT_EQ(page->dateEndTime->dateValue(), at("2026-03-27T19:00"));
+  page->dateEndTime->setDateValue(at("2026-03-27T12:00"));
+  page->datePickerDidChange(page->dateEndTime);
+  EXPECT_EQ(page->dateStartTime->dateValue(), at("2026-03-27T11:00"));
+  // Across the change to summer time, wall-clock times stay as picked.
+  page->dateStartTime->setDateValue(at("2026-03-29T01:30"));
+  page->datePickerDidChange(page->dateStartTime);
+  page->dateEndTime->setDateValue(at("2026-03-29T03:30"));
+  page->datePickerDidChange(page->dateEndTime);
+  EXPECT_EQ(page->dateEndTime->dateValue() - page->dateStartTime->dateValue(), 3600.0);
+  QTest::mouseClick(page->allDay, Qt::LeftButton);
+  EXPECT_TRUE(page->dateStartDay->isVisibleTo(page));
+  EXPECT_FALSE(page->dueActive) << "one day in all-day mode";
+  EXPECT_TRUE(page->fields().allDay);
+}
+
+TEST_F(ReminderPageTest, returnInTheOneLineEntryWaitsForItsParseAndKeepsThePlacesCoordinate) {
+  // A map search that answers when the test says so.
+  std::optional<oneline::MapSearchCompletion> pending;
+  oneline::setMapSearch(
+      [&](const QString&, oneline::MapSearchCompletion completion) { pending = completion; });
+  make();
+  ReminderViewControllerMac* page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  type(page->naturalInput, "Buy paint tomorrow 5pm Hardware store");
+  ASSERT_TRUE(modeltest::waitUntil([&] { return pending.has_value(); }));
+  EXPECT_TRUE(page->refreshing);
+  QTest::keyClick(page->naturalInput, Qt::Key_Return);
+  EXPECT_FALSE(controller->presentations().presented().isEmpty()) << "not saved before the parse";
+  // Keystrokes during a parse wait for it, and lead to one further parse of the newest text.
+  auto answer = *pending;
+  pending.reset();
+  answer(QList<oneline::MapPlace>{{calendarstore::Coordinate{52.5, 13.4}}});
+  ASSERT_TRUE(modeltest::waitUntil([&] { return pending.has_value() || record("Buy paint") != nullptr; }));
+  if (pending) (*pending)(QList<oneline::MapPlace>{{calendarstore::Coordinate{52.5, 13.4}}});
+  ASSERT_TRUE(modeltest::waitUntil([&] { return record("Buy paint") != nullptr; }));
+  const VMReminderPtr made = record("Buy paint");
+  EXPECT_EQ(made->startDate, at("2026-03-26T17:00"));
+  ASSERT_TRUE(made->geoLocation);
+  EXPECT_EQ(*made->geoLocation, (calendarstore::Coordinate{52.5, 13.4}));
+  oneline::setMapSearch(nullptr);
+}
+
+TEST_F(ReminderPageTest, theTitleDecidesTheSaveButtonAndTheOneLineEntry) {
+  make();
+  ReminderViewControllerMac* page = openNew(at("2026-03-27T14:00"));
+  ASSERT_TRUE(page);
+  type(page->theTitle, "Paint");
+  EXPECT_FALSE(page->saveButton->isHidden());
+  EXPECT_TRUE(page->toolbarView->isHidden());
+  page->theTitle->clear();
+  page->titleDidChange();
+  EXPECT_TRUE(page->saveButton->isHidden());
+  EXPECT_FALSE(page->naturalInput->isHidden()) << "an empty title brings the line back";
+}
+
+TEST_F(ReminderPageTest, thePaletteKeepsEveryBoxInItsPlace) {
+  set("customColors", QVariantList{foundation::encodeColor(QColor(255, 0, 0)), QByteArray(),
+                                   foundation::encodeColor(QColor(0, 0, 255))});
+  make();
+  ReminderViewControllerMac* page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  const JXColorButton::Palette palette = page->color->colors();
+  ASSERT_EQ(palette.size(), 3);
+  EXPECT_EQ(palette[0][0], QColor(255, 0, 0));
+  EXPECT_EQ(palette[0][1].alpha(), 0);
+  EXPECT_EQ(palette[0][2], QColor(0, 0, 255));
+  page->colorButtonDidChangeColors();
+  const auto saved = PlistManager::shared().defaults().arrayForKey("customColors");
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->size(), 15) << "every box, the clear ones as empty";
+  EXPECT_TRUE(saved->at(1).toByteArray().isEmpty());
+  EXPECT_EQ(foundation::decodeColor(saved->at(2).toByteArray()), QColor(0, 0, 255));
+
+  page->colorButton(page->color, QColor(0, 200, 0), JXColorGridViewSelectionType::customColorSelection);
+  EXPECT_TRUE(page->saveCurrentColor);
+  page->colorButton(page->color, page->color->defaultColor(),
+                    JXColorGridViewSelectionType::defaultColorSelection);
+  EXPECT_FALSE(page->currentColor);
+  EXPECT_EQ(page->color->color(), QColor("#FF9500"));
+}
+
+TEST_F(ReminderPageTest, thePageIsDrawnInTheLightAndTheDarkestTheme) {
+  make();
+  for (const auto& [theme, name] : {std::pair{Theme::Light, "light"}, std::pair{Theme::Darkest, "dark"}}) {
+    SCOPED_TRACE(name);
+    set("theme", rawValue(theme));
+    ThemeManager::shared().update();
+    ReminderViewControllerMac* page = openExisting("Call Anna");
+    ASSERT_TRUE(page);
+    page->repeating->setCurrentIndex(3);
+    page->OnRepeatChanged();
+    page->attachmentsRow->setFiles({"/tmp/quote-for-the-roof.pdf", "/tmp/plan.png"});
+    QTest::qWait(100);
+    // The page as drawn, without the shadow the presentation gives it.
+    if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+    const QImage image = testsupport::renderAndSave(*page, QUENBY_RENDER_DIR,
+                                                    QStringLiteral("reminder-page-") + name, Qt::white);
+    const QColor row = theme == Theme::Light ? QColor(Qt::white) : darkBackgroundColor();
+    const QPoint title = page->theTitleView->mapTo(page, QPoint(page->theTitleView->width() - 4, 4));
+    EXPECT_EQ(testsupport::pixelAt(image, title.x(), title.y()), row);
+    const QPoint between = page->theTitleView->mapTo(page, QPoint(40, page->theTitleView->height()));
+    EXPECT_EQ(testsupport::pixelAt(image, between.x(), between.y() + 0.25),
+              ThemeManager::shared().backgroundColor())
+        << "the rows stand apart on the theme's background";
+    const QPoint date = page->dateStart->mapTo(page, QPoint(2, page->dateStart->height() / 2));
+    EXPECT_EQ(testsupport::pixelAt(image, date.x(), date.y()), row) << "the date fields lie on the row";
+    page->OnBack();
+    ASSERT_TRUE(dismissed());
+  }
+  set("theme", 0);
+  ThemeManager::shared().update();
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The desktop's search asking the program over a private session bus, as GNOME Shell and
+// KRunner do.
+#include "platform/search/desktopsearch.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QDBusInterface>
+#include <QDBusReply>
+
+#include "tests/support/environment.h"
+#include "tests/support/privatebus.h"
+
+using namespace search;
+
+namespace {
+
+SearchableItem item(const QString& id, const QString& title, const QString& location = {}) {
+  SearchableItem item;
+  item.uniqueIdentifier = id;
+  item.attributeSet.contentType = kContentTypeCalendarEvent;
+  item.attributeSet.title = title;
+  item.attributeSet.keywords = {"qnby", "QNBY"};
+  item.attributeSet.allDay = false;
+  item.attributeSet.startDate = foundation::now() + 3600;
+  item.attributeSet.endDate = foundation::now() + 7200;
+  item.attributeSet.namedLocation = location;
+  return item;
+}
+
+class DesktopSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
+    index.indexSearchableItems({item("0.lunch.1.0", "Lunch with Ana", "Café Blau"),
+                                item("0.dentist.2.0", "Dentist"), item("1.paint", "Buy paint")});
+    program = bus.connect("program");
+    search = std::make_unique<DesktopSearch>(program, index);
+    search->setActivation([this](const QString& identifier) { activated.append(identifier); });
+    search->setLaunchSearch([this] { ++launched; });
+    ASSERT_TRUE(search->registerOnBus());
+    desktop = bus.connect("desktop");
+  }
+
+  QDBusMessage call(const char* path, const char* interface, const char* method,
+                    const QVariantList& arguments) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(DesktopSearch::serviceName, path, interface, method);
+    message.setArguments(arguments);
+    QDBusPendingCall pending = desktop.asyncCall(message);
+    EXPECT_TRUE(testsupport::waitFor(pending));
+    return pending.reply();
+  }
+  QDBusMessage shell(const char* method, const QVariantList& arguments) {
+    return call(DesktopSearch::searchProviderPath, "org.gnome.Shell.SearchProvider2", method, arguments);
+  }
+  QDBusMessage runner(const char* method, const QVariantList& arguments) {
+    return call(DesktopSearch::runnerPath, "org.kde.krunner1", method, arguments);
+  }
+
+  testsupport::ScopedXdg xdg;
+  testsupport::PrivateBus bus;
+  SearchableIndex index{xdg.dataHome() + "/quenby/search.json"};
+  QDBusConnection program{QStringLiteral("none")};
+  QDBusConnection desktop{QStringLiteral("none")};
+  std::unique_ptr<DesktopSearch> search;
+  QStringList activated;
+  int launched = 0;
+};
+
+TEST_F(DesktopSearchTest, theShellFindsDescribesAndActivatesTheIndexsItems) {
+  QDBusMessage reply = shell("GetInitialResultSet", {QStringList{"lunch"}});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_EQ(reply.arguments().value(0).toStringList(), QStringList{"0.lunch.1.0"});
+  reply = shell("GetInitialResultSet", {QStringList{}});
+  EXPECT_TRUE(reply.arguments().value(0).toStringList().isEmpty());
+
+  // Narrowing keeps to what was shown.
+  reply = shell("GetSubsearchResultSet", {QStringList{"0.dentist.2.0"}, QStringList{"d"}});
+  EXPECT_EQ(reply.arguments().value(0).toStringList(), QStringList{"0.dentist.2.0"});
+
+  reply = shell("GetResultMetas", {QStringList{"0.lunch.1.0", "0.gone.3.0"}});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  const auto metas = qdbus_cast<QList<QVariantMap>>(reply.arguments().value(0));
+  ASSERT_EQ(metas.size(), 1) << "an identifier no longer indexed has no meta";
+  EXPECT_EQ(metas[0].value("id").toString(), "0.lunch.1.0");
+  EXPECT_EQ(metas[0].value("name").toString(), "Lunch with Ana");
+  EXPECT_TRUE(metas[0].value("description").toString().endsWith(u"Café Blau"));
+  EXPECT_EQ(metas[0].value("gicon").toString(), "quenby");
+
+  shell("ActivateResult", {QString("1.paint"), QStringList{"paint"}, uint(0)});
+  shell("ActivateResult", {QString("1.somebody-elses"), QStringList{}, uint(0)});
+  EXPECT_EQ(activated, QStringList{"1.paint"}) << "only the index's own identifiers";
+  shell("LaunchSearch", {QStringList{"paint"}, uint(0)});
+  EXPECT_EQ(launched, 1);
+}
+
+TEST_F(DesktopSearchTest, theRunnerMatchesAndRunsTheIndexsItems) {
+  QDBusMessage reply = runner("Match", {QString("dentist")});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_EQ(reply.signature(), "a(sssida{sv})");
+  const QDBusArgument matches = reply.arguments().value(0).value<QDBusArgument>();
+  QStringList ids, texts;
+  matches.beginArray();
+  while (!matches.atEnd()) {
+    QString id, text, icon;
+    int type = 0;
+    double relevance = 0;
+    QVariantMap properties;
+    matches.beginStructure();
+    matches >> id >> text >> icon >> type >> relevance >> properties;
+    matches.endStructure();
+    ids.append(id);
+    texts.append(text);
+    EXPECT_EQ(icon, "quenby");
+    EXPECT_GT(relevance, 0);
+  }
+  matches.endArray();
+  EXPECT_EQ(ids, QStringList{"0.dentist.2.0"});
+  EXPECT_EQ(texts, QStringList{"Dentist"});
+
+  reply = runner("Actions", {});
+  EXPECT_EQ(reply.signature(), "a(sss)");
+  runner("Run", {QString("0.dentist.2.0"), QString()});
+  EXPECT_EQ(activated, QStringList{"0.dentist.2.0"});
+}
+
+TEST_F(DesktopSearchTest, aSecondProgramCannotTakeTheNameWhileTheFirstHoldsIt) {
+  DesktopSearch second(bus.connect("second"), index);
+  EXPECT_FALSE(second.registerOnBus());
+}
+
+}  // namespace
