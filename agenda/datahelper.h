@@ -42,6 +42,9 @@ class DataHelper {
   DataHelper(const DataHelper&) = delete;
   DataHelper& operator=(const DataHelper&) = delete;
 
+  // The store the helper loads from, which the editor pages offer calendars of.
+  EventStoreManager& storeManager() const { return manager_; }
+
   // Not owned; a delegate that is also a QObject reads as none once destroyed.
   DataHelperDelegate* delegate() const;
   void setDelegate(DataHelperDelegate* delegate);

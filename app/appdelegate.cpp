@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QScreen>
 
 #include "agenda/itempresenter.h"
@@ -68,6 +69,14 @@ void AppDelegate::startDesktopSearch() {
                                                            search::SearchableIndex::defaultSearchableIndex());
   desktopSearch_->setActivation([this](const QString& identifier) { continueSearchActivation(identifier); });
   desktopSearch_->setLaunchSearch([this] { openPopoverIfClosed(); });
+  // The runner's second action: the preview program beside this one shows the item.
+  desktopSearch_->setRunnerActions({{"preview", foundation::tr("Preview")}});
+  desktopSearch_->setRunnerAction([](const QString& identifier, const QString& action) {
+    if (action != u"preview") return;
+    // One of the index's own identifiers, handed over as one argument, never through a shell.
+    if (!QProcess::startDetached(QCoreApplication::applicationDirPath() + "/quenby-preview", {identifier}))
+      qCWarning(lcLinks) << "The preview program could not be started";
+  });
   if (!desktopSearch_->registerOnBus())
     qCWarning(lcLinks) << "The desktop's search cannot reach the program's items: its bus name is taken";
 }

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/appdelegate.h"
+#include "editors/event/eventviewcontroller.h"
 #include "editors/panels/mapservices.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/onelinemaps.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     return folders;
   });
   PopoverViewController::registerInterfaces();
+  eventpage::registerInterfaces();
   ReminderViewControllerMac::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
   AppDelegate::Services services;

@@ -159,6 +159,24 @@ const QString& VMEvent::makeText(Text which, const DateFormatter& formatter) {
   return *field;
 }
 
+CoveredDays coveredDays(Date start, Date end, const Calendar& calendar) {
+  const Date first = calendar.startOfDay(start);
+  return {first, std::max(first, calendar.startOfDay(lastMoment(start, end)))};
+}
+
+std::optional<CoveredDays> coveredDays(const VMAppointment& r) {
+  if (!r.startDateInterval || !r.endDateInterval || !r.normalizedStartDateInterval ||
+      !r.normalizedEndDateInterval)
+    return std::nullopt;
+  const Date first = *r.normalizedStartDateInterval;
+  Date last = *r.normalizedEndDateInterval;
+  // An event's record already leaves out a day it only touches at midnight; a timed
+  // reminder's does not.
+  if (r.isReminder && !r.allDay && *r.endDateInterval == last && *r.endDateInterval > *r.startDateInterval)
+    last = VMCalendar::shared().calendar().startOfDay(*r.endDateInterval - 1);
+  return CoveredDays{first, std::max(first, last)};
+}
+
 namespace events {
 
 QString titleWithOrganizer(const Event& e) {

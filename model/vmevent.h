@@ -6,8 +6,9 @@
 #include "platform/calendarstore/model.h"
 
 namespace foundation {
+class Calendar;
 class DateFormatter;
-}
+}  // namespace foundation
 
 // The display record of one event occurrence. Its texts are built on the first draw
 // (prepareTexts), not while loading.
@@ -56,6 +57,31 @@ class VMEvent : public VMAppointment {
 };
 
 using VMEventPtr = std::shared_ptr<VMEvent>;
+
+// The days an item covers, as the starts of its first and last day, both included. Every page
+// places items on days by this one rule: an item covers the days from its start's day to the
+// day of its last moment, so a timed item that ends exactly at a later midnight does not cover
+// the day that midnight begins, an all-day item (ending at the last second of its last day)
+// keeps that day, and an item without length covers the day it sits on.
+struct CoveredDays {
+  foundation::Date first = 0;
+  foundation::Date last = 0;
+
+  bool covers(foundation::Date dayStart) const { return dayStart >= first && dayStart <= last; }
+  // Whether a covered day lies in the days from `firstDay` (a day's start) to before `end`.
+  bool meets(foundation::Date firstDay, foundation::Date end) const {
+    return first < end && last >= firstDay;
+  }
+};
+
+// The moment whose day is an item's last: just before its end, or its start when it has no length.
+inline foundation::Date lastMoment(foundation::Date start, foundation::Date end) {
+  return end > start ? end - 1 : start;
+}
+// By the item's own moments.
+CoveredDays coveredDays(foundation::Date start, foundation::Date end, const foundation::Calendar& calendar);
+// By a record's day fields; nothing for a record without them.
+std::optional<CoveredDays> coveredDays(const VMAppointment& record);
 
 // What the records and several callers read off an event.
 namespace events {

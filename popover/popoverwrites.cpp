@@ -204,10 +204,15 @@ void PopoverViewController::newEvent(std::optional<Date> start, const VMEventPtr
     page->setCurrentEvent(templateEvent);
     if (templateEvent->event) page->setCurrentCalendar(templateEvent->event->calendar);
   }
-  const Date begin = start.value_or(defaultStart(selectedDate));
-  page->setStartDate(begin);
-  page->setForceDate(start.has_value());
-  page->setEndDate(begin + double(PlistManager::shared().defaults().integerForKey("defaultDuration")) * 60);
+  if (templateEvent && !start) {
+    // A copy without a start of its own keeps the template's dates, and is still a new event.
+    page->setForceDate(true);
+  } else {
+    const Date begin = start.value_or(defaultStart(selectedDate));
+    page->setStartDate(begin);
+    page->setForceDate(start.has_value());
+    page->setEndDate(begin + double(PlistManager::shared().defaults().integerForKey("defaultDuration")) * 60);
+  }
   page->setDelegate(this);
   page->setDataHelper(&dataHelper);
   presentPage(widget, true, false);
@@ -408,8 +413,9 @@ void PopoverViewController::cancelEventEditor(EventPage* page) { closeEventEdito
 void PopoverViewController::saveEditedEvent(EventPage* page, bool replyOnly) {
   if (!page) return;
   QPointer<QWidget> widget = page->pageWidget();
-  requestAccess(true, [this, widget, replyOnly](bool) {
-    // A refused access shows as the store's own refusal.
+  requestAccess(true, [this, widget, replyOnly](bool granted) {
+    // Refused, nothing is written and the page stays with what the user typed.
+    if (!granted) return showStoreError(tr("Quenby has no access to your calendars."));
     if (auto* page = pageFrom<EventPage>(widget)) updateEvent(page, replyOnly);
   });
   restoreToolbar();
@@ -418,7 +424,8 @@ void PopoverViewController::saveEditedEvent(EventPage* page, bool replyOnly) {
 void PopoverViewController::saveNewEvent(EventPage* page) {
   if (!page) return;
   QPointer<QWidget> widget = page->pageWidget();
-  requestAccess(true, [this, widget](bool) {
+  requestAccess(true, [this, widget](bool granted) {
+    if (!granted) return showStoreError(tr("Quenby has no access to your calendars."));
     if (auto* page = pageFrom<EventPage>(widget)) createEvent(page);
   });
   setPopoverTransient(true);

@@ -575,9 +575,10 @@ void ReminderViewControllerMac::applyTheme() {
   setDueColor();
   for (QWidget* field : std::initializer_list<QWidget*>{theTitle, locationRow->location, url, notes})
     setPlaceholderColor(field, darkest ? themeGrayColor() : platformcolors::lightGray());
-  for (QWidget* field :
-       std::initializer_list<QWidget*>{theTitle, locationRow->location, url, repeatingEndCount, dateStart,
-                                       dateStartTime, dateEnd, dateEndTime, repeatingEndDate}) {
+  for (QWidget* field : std::initializer_list<QWidget*>{
+           theTitle, locationRow->location, url, repeatingEndCount, dateStart, dateStartTime, dateEnd,
+           dateEndTime, repeatingEndDate, attachmentsRow->attachments,
+           attachmentsRow->attachments->viewport()}) {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);

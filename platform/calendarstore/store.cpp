@@ -115,20 +115,43 @@ QString identifierFor(const QString& relativePath) { return calendarIdentifierFo
 
 bool ignoredName(const char* name) { return name[0] == '.'; }
 
-std::vector<QString> subfolders(const QString& path) {
-  std::vector<QString> out;
+bool isItemName(const char* name) {
+  const size_t len = strlen(name);
+  return !ignoredName(name) && len >= 5 && strcasecmp(name + len - 4, ".ics") == 0;
+}
+
+// What a folder holds: its folders (a source's calendars), whether it holds items itself, and
+// whether it carries a calendar's vdir metadata.
+struct Listing {
+  std::vector<QString> folders;
+  qsizetype items = 0;
+  bool calendarMetadata = false;
+};
+
+Listing listingOf(const QString& path) {
+  Listing out;
   DIR* dir = opendir(QFile::encodeName(path).constData());
   if (!dir) return out;
   while (dirent* e = readdir(dir)) {
     if (ignoredName(e->d_name)) continue;
-    struct stat st;
-    if (fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
-      out.push_back(QFile::decodeName(e->d_name));
+    bool isDir = e->d_type == DT_DIR;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      isDir = fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (isDir)
+      out.folders.push_back(QFile::decodeName(e->d_name));
+    else if (isItemName(e->d_name))
+      ++out.items;
+    else if (strcmp(e->d_name, "displayname") == 0 || strcmp(e->d_name, "color") == 0)
+      out.calendarMetadata = true;
   }
   closedir(dir);
-  std::sort(out.begin(), out.end());
+  std::sort(out.folders.begin(), out.folders.end());
   return out;
 }
+
+std::vector<QString> subfolders(const QString& path) { return listingOf(path).folders; }
 
 // A write killed between writing its hidden temporary file and renaming it leaves the file
 // behind. Ours are ".<name>.<8 hex digits>.tmp"; those older than any write takes are removed
@@ -491,8 +514,54 @@ class Store::Impl {
     QHash<QString, std::pair<std::vector<const FileRecord*>, std::vector<const FileRecord*>>> replaced;
     QStringList watch{root_};
 
-    for (const QString& sourceName : subfolders(root_)) {
+    auto addCalendar = [&](const QString& folder, const QString& name, const QString& relativePath,
+                           const SourcePtr& source) {
+      watch.append(folder);
+      CalendarState& state = next->states[folder];
+      const auto previous = old->states.constFind(folder);
+      const bool known = previous != old->states.constEnd();
+      const QString calendarId = identifierFor(relativePath);
+      const auto names = dirty.constFind(folder);
+      bool filesChanged = false;
+      if (known && !all && names == dirty.constEnd()) {
+        state = *previous;  // untouched folder: keep its records and index as they are
+      } else if (known && !all && !names->contains(QString())) {
+        state = *previous;
+        patchable.insert(folder);
+        updateFiles(folder, calendarId, *names, state, jobs);
+      } else {
+        filesChanged = listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
+      }
+      if (filesChanged || !known) touched.insert(folder);
+      changed |= filesChanged;
+      state.calendar = std::make_shared<Calendar>(makeCalendar(folder, name, calendarId, source));
+    };
+
+    const Listing top = listingOf(root_);
+    if (top.items > 0)
+      skipped(root_, QStringLiteral("item files directly in the store's folder (%1): items belong in a "
+                                    "calendar's folder below it")
+                         .arg(top.items));
+    std::vector<QString> rootCalendars;  // folders of items right below the root, as vdir storages write
+    SourcePtr local;
+    for (const QString& sourceName : top.folders) {
       const QString sourceFolder = root_ + QLatin1Char('/') + sourceName;
+      const bool metadata =
+          QFileInfo::exists(sourceFolder + QLatin1Char('/') + QLatin1String(kSourceMetadata));
+      // A folder known as a calendar stays one until it changes; only then is it looked at again.
+      const bool wasCalendar =
+          !all && !dirty.contains(sourceFolder) && !metadata && old->states.contains(sourceFolder);
+      const Listing listing = wasCalendar ? Listing{} : listingOf(sourceFolder);
+      if (wasCalendar ||
+          (!metadata && listing.folders.empty() && (listing.items > 0 || listing.calendarMetadata))) {
+        rootCalendars.push_back(sourceName);
+        continue;
+      }
+      if (listing.items > 0)
+        skipped(sourceFolder, QStringLiteral("item files directly in the account folder %1 (%2): items "
+                                             "belong in its calendars' folders")
+                                  .arg(sourceName)
+                                  .arg(listing.items));
       watch.append(sourceFolder);
       auto source = std::make_shared<Source>();
       const auto meta = readKeyValues(sourceFolder + QLatin1Char('/') + QLatin1String(kSourceMetadata));
@@ -507,29 +576,24 @@ class Store::Impl {
       source->defaultCalendarFolder = meta.value("default-events");
       source->defaultReminderFolder = meta.value("default-reminders");
       next->sources.append(source);
+      if (!local && meta.contains("type") && source->sourceType == SourceType::Local) local = source;
 
-      for (const QString& calendarName : subfolders(sourceFolder)) {
-        const QString folder = sourceFolder + QLatin1Char('/') + calendarName;
-        watch.append(folder);
-        CalendarState& state = next->states[folder];
-        const auto previous = old->states.constFind(folder);
-        const bool known = previous != old->states.constEnd();
-        const QString calendarId = identifierFor(sourceName + QLatin1Char('/') + calendarName);
-        const auto names = dirty.constFind(folder);
-        bool filesChanged = false;
-        if (known && !all && names == dirty.constEnd()) {
-          state = *previous;  // untouched folder: keep its records and index as they are
-        } else if (known && !all && !names->contains(QString())) {
-          state = *previous;
-          patchable.insert(folder);
-          updateFiles(folder, calendarId, *names, state, jobs);
-        } else {
-          filesChanged = listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
-        }
-        if (filesChanged || !known) touched.insert(folder);
-        changed |= filesChanged;
-        state.calendar = std::make_shared<Calendar>(makeCalendar(folder, calendarName, calendarId, source));
+      for (const QString& calendarName : listing.folders)
+        addCalendar(sourceFolder + QLatin1Char('/') + calendarName, calendarName,
+                    sourceName + QLatin1Char('/') + calendarName, source);
+    }
+    if (!rootCalendars.empty()) {
+      // The local account holds them; a store without one gets an account for the root itself.
+      if (!local) {
+        auto own = std::make_shared<Source>();
+        own->sourceIdentifier = identifierFor(QString());
+        own->folder = root_;
+        own->title = QStringLiteral("On My Computer");
+        next->sources.append(own);
+        local = own;
       }
+      for (const QString& name : rootCalendars)
+        addCalendar(root_ + QLatin1Char('/') + name, name, name, local);
     }
     parseAll(jobs);
     for (ParseJob& job : jobs) {
@@ -632,14 +696,18 @@ class Store::Impl {
  private:
   // Lists a calendar's items, reusing the records of files that did not change.
   // Queues every item of a folder; returns whether files that were there are gone.
-  static bool listFiles(const QString& folder, const QString& calendarId, const CalendarState* previous,
-                        CalendarState&, std::vector<ParseJob>& jobs) {
+  bool listFiles(const QString& folder, const QString& calendarId, const CalendarState* previous,
+                 CalendarState&, std::vector<ParseJob>& jobs) {
     DIR* dir = opendir(QFile::encodeName(folder).constData());
     if (!dir) return previous && !previous->files.isEmpty();
     qsizetype seenBefore = 0;
     while (dirent* e = readdir(dir)) {
-      const size_t len = strlen(e->d_name);
-      if (ignoredName(e->d_name) || len < 5 || strcasecmp(e->d_name + len - 4, ".ics") != 0) continue;
+      if (e->d_type == DT_DIR && !ignoredName(e->d_name)) {
+        skipped(folder + QLatin1Char('/') + QFile::decodeName(e->d_name),
+                QStringLiteral("a folder inside a calendar: a calendar holds items, not folders"));
+        continue;
+      }
+      if (!isItemName(e->d_name)) continue;
       if (e->d_type != DT_REG && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
       const QString name = QFile::decodeName(e->d_name);
       ParseJob job{folder, name, calendarId};
@@ -744,8 +812,20 @@ class Store::Impl {
                    "entities=reminders\n");
   }
 
+  // Logs once per folder and reason what of the store's folders is not read.
+  void skipped(const QString& folder, const QString& why) {
+    {
+      std::lock_guard lock(skippedMutex_);
+      if (skipped_.contains(folder + why)) return;
+      skipped_.insert(folder + why);
+    }
+    qCWarning(lcStore).noquote() << "skipped" << why << "(" + folder + ")";
+  }
+
   mutable std::mutex snapshotMutex_;
   SnapshotPtr snapshot_;
+  std::mutex skippedMutex_;
+  QSet<QString> skipped_;
   std::mutex backgroundMutex_;
   std::condition_variable backgroundDone_;
   int background_ = 0;

@@ -45,8 +45,8 @@ struct ReminderPredicate {
 };
 
 // The calendar store: sources (folders below the root), calendars (vdir collections below a
-// source), one item per .ics file. Reads are safe from any thread; the store itself lives on
-// the thread that made it (its watcher runs there).
+// source, or right below the root as the local source's), one item per .ics file. Reads are safe from any
+// thread; the store itself lives on the thread that made it (its watcher runs there).
 class Store {
  public:
   // Posted once per batch of changes, outside ones and (later) the store's own commits.

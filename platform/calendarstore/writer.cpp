@@ -834,8 +834,7 @@ Result Writer::saveCalendar(const std::shared_ptr<Calendar>& calendar, bool comm
         if (!taken) break;
       }
       calendar->folder = folder;
-      calendar->calendarIdentifier = calendarIdentifierFor(QFileInfo(source->folder).fileName() +
-                                                           QLatin1Char('/') + QFileInfo(folder).fileName());
+      calendar->calendarIdentifier = calendarIdentifierFor(QDir(store_.root()).relativeFilePath(folder));
       const QByteArray entities = calendar->holdsEvents && calendar->holdsReminders ? "events,reminders"
                                   : calendar->holdsReminders                        ? "reminders"
                                                                                     : "events";
@@ -886,8 +885,9 @@ Result Writer::removeCalendar(const CalendarPtr& calendar, bool commit) {
   if (!calendar) return std::unexpected(error("There is no calendar to remove."));
   const CalendarPtr stored = store_.calendar(calendar->calendarIdentifier);
   if (!stored) return std::unexpected(error("The calendar “%1” no longer exists.", calendar->title));
+  // The folder that holds the calendar's: its account's, or the root's for a vdir storage's.
   if (stored->source->readOnly || stored->isImmutable ||
-      ::access(QFile::encodeName(stored->source->folder).constData(), W_OK) != 0) {
+      ::access(QFile::encodeName(QFileInfo(stored->folder).path()).constData(), W_OK) != 0) {
     return std::unexpected(error("The calendar “%1” cannot be removed.", stored->title));
   }
   const QString folder = stored->folder;

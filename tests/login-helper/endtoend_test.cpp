@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 #include "app/statusdrawing.h"
@@ -86,6 +87,39 @@ class Display {
     clickAt(window, QPoint(window.geometry.width() / 2, window.geometry.height() / 2));
   }
 
+  // Types one key into the window: a keysym (Latin-1 letters are their own keysym), as the
+  // keyboard's first level gives it.
+  void key(const Window& window, uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, uint8_t(count)), nullptr));
+    if (!mapping) return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int per = mapping->keysyms_per_keycode;
+    xcb_keycode_t code = 0;
+    for (int i = 0; i < count && !code; ++i)
+      if (syms[i * per] == keysym) code = xcb_keycode_t(setup->min_keycode + i);
+    if (!code) return;
+    for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+      xcb_key_press_event_t event{};
+      event.response_type = type;
+      event.detail = code;
+      event.time = XCB_CURRENT_TIME;
+      event.root = root_;
+      event.event = window.id;
+      event.child = XCB_WINDOW_NONE;
+      event.same_screen = 1;
+      xcb_send_event(c_, 0, window.id,
+                     type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                     reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c_);
+  }
+  void type(const Window& window, const QByteArray& text) {
+    for (char letter : text) key(window, uint8_t(letter));
+  }
+
   // A click at a point of the window, in the window's own coordinates.
   void clickAt(const Window& window, QPoint inside) {
     for (uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
@@ -106,6 +140,24 @@ class Display {
                      type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
                      reinterpret_cast<const char*>(&event));
     }
+    xcb_flush(c_);
+  }
+
+  // Asks the window to close, as a window manager's close button does.
+  void close(const Window& window) {
+    const auto atom = [this](const char* name) {
+      Reply<xcb_intern_atom_reply_t> reply(
+          xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr));
+      return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window.id;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, window.id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(c_);
   }
 
@@ -377,6 +429,75 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
   EXPECT_EQ(runningQuenbys().size(), 1);
 }
 
+TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
+  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
+  QDir().mkpath(calendar);
+  QFile item(calendar + "/dentist.ics");
+  ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+  const QDateTime start = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+  item.write(
+      QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:dentist\r\n"
+                     "DTSTAMP:20260101T000000Z\r\nDTSTART:%1\r\nDURATION:PT1H\r\nSUMMARY:Dentist\r\n"
+                     "LOCATION:Main St 4\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+          .arg(start.toUTC().toString("yyyyMMddTHHmmssZ"))
+          .toUtf8());
+  item.close();
+
+  session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  // The popover's first showing builds the search index.
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  display_->click(*trayIcon());
+
+  QDBusConnection desktop = session_.connectToSession("desktop");
+  QStringList found;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        QDBusMessage initial = QDBusMessage::createMethodCall(
+            search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
+            "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
+        initial << QStringList{"dentist"};
+        found = desktop.call(initial).arguments().value(0).toStringList();
+        return !found.isEmpty();
+      },
+      10000));
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_TRUE(found[0].startsWith("0.")) << found[0].toStdString();
+
+  QDBusMessage run = QDBusMessage::createMethodCall(
+      search::DesktopSearch::serviceName, search::DesktopSearch::runnerPath, "org.kde.krunner1", "Run");
+  run << found[0] << QString("preview");
+  ASSERT_EQ(desktop.call(run).type(), QDBusMessage::ReplyMessage);
+  const auto previewWindow = [&] {
+    return find(*display_, [](const auto& w) { return w.viewable && w.name.contains("Preview"); });
+  };
+  ASSERT_TRUE(waitUntil([&] { return previewWindow().has_value(); }, 10000)) << dump();
+  waitUntil([] { return false; }, 800);  // let it paint its form
+  const QImage shot = display_->screenshot().copy(previewWindow()->geometry);
+  shot.save(QDir::current().filePath("artefacts/preview.png"));
+  QSet<QRgb> colours;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
+  EXPECT_GT(colours.size(), 4) << "the preview shows its form";
+
+  display_->close(*previewWindow());
+  ASSERT_TRUE(waitUntil([&] { return !previewWindow().has_value(); }, 5000)) << "closing ends it";
+
+  // The preview program alone, with an identifier of nothing: it says so and fails.
+  QProcess* unknown = session_.start(QUENBY_PREVIEW_PROGRAM, {"0.nobody.1.0"});
+  QByteArray said;
+  EXPECT_TRUE(waitUntil([&] {
+    said += unknown->readAllStandardError();
+    return said.contains("not found");
+  })) << said.constData();
+  ASSERT_TRUE(waitUntil([&] { return previewWindow().has_value(); }, 10000));
+  display_->close(*previewWindow());
+  ASSERT_TRUE(unknown->waitForFinished(5000));
+  EXPECT_EQ(unknown->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(unknown->exitCode(), 1);
+}
+
 TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnItemToTheStore) {
   // The search index as the program writes it, with one upcoming item.
   const QString data = qEnvironmentVariable("XDG_DATA_HOME");
@@ -606,6 +727,95 @@ TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
 
   display_->click(*trayIcon());
   EXPECT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000)) << "a second click closes it";
+}
+
+TEST_F(EndToEnd, aClickOnAnEventsRowOpensItsPageAndAnEditedTitleIsSavedToTheFileAndTheList) {
+  const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
+  QDir().mkpath(calendar);
+  const auto writeFile = [](const QString& path, const QByteArray& data) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+  };
+  // A colour found nowhere else on the popover marks the event's row.
+  writeFile(calendar + "/color", "#FF00FF");
+  writeFile(calendar + "/displayname", "Personal");
+  const QString day = QDate::currentDate().toString("yyyyMMdd");
+  writeFile(calendar + "/planning.ics",
+            ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:planning\r\n"
+             "DTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Europe/Berlin:" +
+             day +
+             "T120000\r\nDURATION:PT1H\r\nSUMMARY:Planning\r\nDESCRIPTION:Agenda first\r\n"
+             "X-OTHER-CLIENT:kept\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+                .toUtf8());
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  QByteArray said;
+  const auto saw = [&](const QByteArray& text) {
+    said += quenby->readAllStandardError();
+    return said.contains(text);
+  };
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return saw("records of"); }, 10000)) << said.constData();
+  const Display::Window window = *popover();
+
+  // The row: the lowest run of the calendar's colour in the popover, the day list under the month.
+  const auto openRow = [&] {
+    const QImage shown = display_->screenshot().copy(window.geometry);
+    for (int y = shown.height() - 1; y > shown.height() / 2; --y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QColor pixel = shown.pixelColor(x, y);
+        if (pixel.red() > 230 && pixel.green() < 30 && pixel.blue() > 230) {
+          display_->clickAt(window, QPoint(shown.width() / 2, y));
+          return true;
+        }
+      }
+    shown.save(QDir::current().filePath("artefacts/event-page-no-row.png"));
+    return false;
+  };
+  waitUntil([] { return false; }, 500);
+  ASSERT_TRUE(openRow()) << "the event's row shows";
+  ASSERT_TRUE(waitUntil([&] { return saw("event page of \"Planning\" notes \"Agenda first\""); }, 5000))
+      << said.constData();
+  waitUntil([] { return false; }, 500);  // the page slides in
+  const QImage page = display_->screenshot();
+  page.save(QDir::current().filePath("artefacts/event-page.png"));
+
+  // The title row stands under the page's bar of 40 points; the page fills the popover's content.
+  const QImage inside = page.copy(window.geometry);
+  int top = 0;  // the page's top: the first row from the top whose middle is the bar's colour
+  for (int y = 0; y < inside.height() / 2 && !top; ++y)
+    if (inside.pixelColor(inside.width() / 2, y) == QColor(249, 250, 250) &&
+        inside.pixelColor(4, y) == QColor(249, 250, 250))
+      top = y;
+  display_->clickAt(window, QPoint(window.geometry.width() / 2, top + 57));
+  waitUntil([] { return false; }, 200);
+  display_->key(window, 0xff57);                              // End
+  for (int i = 0; i < 8; ++i) display_->key(window, 0xff08);  // BackSpace
+  display_->type(window, "replanned");
+  waitUntil([] { return false; }, 300);
+  display_->screenshot().save(QDir::current().filePath("artefacts/event-page-edited.png"));
+  display_->clickAt(window, QPoint(window.geometry.width() - 40, top + 20));  // Update
+
+  QByteArray stored;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        QFile file(calendar + "/planning.ics");
+        stored = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return stored.contains("SUMMARY:replanned");
+      },
+      5000))
+      << stored.constData() << said.constData();
+  EXPECT_TRUE(stored.contains("X-OTHER-CLIENT:kept")) << stored.constData();
+  EXPECT_TRUE(stored.contains("DESCRIPTION:Agenda first")) << stored.constData();
+
+  // The list's row now opens the page of the new title.
+  waitUntil([] { return false; }, 800);
+  said.clear();
+  ASSERT_TRUE(openRow());
+  EXPECT_TRUE(waitUntil([&] { return saw("event page of \"replanned\""); }, 5000)) << said.constData();
 }
 
 // Another program rewrites a file and the user clicks the tray a moment later, while the List

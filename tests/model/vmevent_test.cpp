@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "model/attachmentstore.h"
+#include "model/vmcalendar.h"
 #include "model/vmreminder.h"
 #include "platform/foundation/formatting.h"
 #include "tests/model/recordfixtures.h"
@@ -54,6 +55,36 @@ TEST_F(VMEventTest, daysAndEndsFollowTheMidnightRule) {
     EXPECT_GE(*record.endDateInterval, *record.startDateInterval);
     EXPECT_EQ(*record.sortStartDateInterval, *record.startDateInterval);
   }
+}
+
+TEST_F(VMEventTest, anItemCoversTheDaysUpToItsLastMoment) {
+  struct Case {
+    const char *start, *end;
+    const char *first, *last;
+  } cases[] = {
+      {"2026-05-04T09:00", "2026-05-04T10:00", "2026-05-04T00:00", "2026-05-04T00:00"},
+      // Monday 10:00 to Wednesday 00:00 covers Monday and Tuesday.
+      {"2026-05-04T10:00", "2026-05-06T00:00", "2026-05-04T00:00", "2026-05-05T00:00"},
+      {"2026-05-04T22:00", "2026-05-05T00:00", "2026-05-04T00:00", "2026-05-04T00:00"},
+      {"2026-05-04T22:00", "2026-05-05T00:01", "2026-05-04T00:00", "2026-05-05T00:00"},
+      {"2026-05-05T00:00", "2026-05-05T00:00", "2026-05-05T00:00", "2026-05-05T00:00"},
+      // As the store gives an all-day item: its last second.
+      {"2026-05-04T00:00", "2026-05-06T23:59:59", "2026-05-04T00:00", "2026-05-06T00:00"},
+      {"2026-03-28T10:00", "2026-03-30T00:00", "2026-03-28T00:00", "2026-03-29T00:00"},
+  };
+  const foundation::Calendar calendar = VMCalendar::shared().calendar();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+    const VMEvent record(eventAt(c.start, c.end));
+    const std::optional<CoveredDays> days = coveredDays(record);
+    ASSERT_TRUE(days);
+    EXPECT_EQ(days->first, dateIn(c.first, "Europe/Berlin"));
+    EXPECT_EQ(days->last, dateIn(c.last, "Europe/Berlin"));
+    const CoveredDays byMoments = coveredDays(record.event->startDate, record.event->endDate, calendar);
+    EXPECT_EQ(byMoments.first, days->first);
+    EXPECT_EQ(byMoments.last, days->last);
+  }
+  EXPECT_FALSE(coveredDays(VMAppointment(QString("Access denied"))));
 }
 
 TEST_F(VMEventTest, markedAllDayCountsWhateverItsTimes) {

@@ -490,6 +490,7 @@ TEST_F(PopoverController, withoutVisibleCalendarsTheLayoutsEmptyAndTheNextReload
 #include "paging/mainviewcontroller.h"
 #include "paging/pagers.h"
 #include "popover/mainviewlayouts.h"
+#include "popover/searchview.h"
 #include "views/day-list/tableview.h"
 #include "views/month/monthview.h"
 
@@ -504,6 +505,8 @@ class PopoverOnScreen : public PopoverController {
     set("dayEndsAt", qint64(24));
     open();
     manager->observeStoreChanges(false);
+    // The List layouts' search view, as the program registers it.
+    SearchView::registerInterfaces();
     controller = std::make_unique<PopoverViewController>(std::make_unique<MainViewLayouts>(), *manager);
     QObject::connect(controller.get(), &PopoverViewController::distributed, [this] { ++distributions; });
     controller->resize(350, 675);
@@ -543,12 +546,19 @@ TEST_F(PopoverOnScreen, everyLayoutShowsTheLoadedPeriod) {
   render("popover-monthlist");
   for (int raw = 0; raw < 16; ++raw) {
     const ViewType type = *viewTypeFromRawValue(raw);
+    // Each layout at a size of its own orientation.
+    controller->resize(rawValue(type) >= rawValue(ViewType::landscape_Month) ? QSize(900, 500)
+                                                                             : QSize(350, 675));
     popover.setViewType(type, true, true, false);
     popover.refresh(true, true);
     ASSERT_TRUE(modeltest::waitUntil([&] { return !manager->refreshingWait; }));
     ASSERT_TRUE(settled()) << raw;
     EXPECT_EQ(popover.currentLayout(), type);
     render(QStringLiteral("popover-layout-%1").arg(raw));
+    if (layoutKind(type) == ViewType::landscape_List) {
+      const auto* search = controller->findChild<SearchView*>();
+      EXPECT_TRUE(search && search->isVisible()) << raw << ": the List layout shows its search view";
+    }
   }
 }
 

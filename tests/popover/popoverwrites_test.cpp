@@ -17,6 +17,7 @@
 #include "resources/interfaceregistry.h"
 #include "tests/agenda/agendafixture.h"
 #include "tests/popover/barelayouts.h"
+#include "tests/popover/popoverstandins.h"
 
 namespace {
 
@@ -157,22 +158,8 @@ class PopoverWrites : public AgendaStore {
     if (page) page->load();
     return page;
   }
-  QMessageBox* alert() {
-    QMessageBox* found = nullptr;
-    modeltest::waitUntil([&] {
-      const auto boxes = controller->findChildren<QMessageBox*>();
-      for (QMessageBox* box : boxes)
-        if (box->isVisible()) found = box;
-      return found != nullptr;
-    });
-    return found;
-  }
-  void answer(QMessageBox* box, const QString& button) {
-    ASSERT_NE(box, nullptr);
-    for (QAbstractButton* each : box->buttons())
-      if (each->text() == button) return each->click();
-    FAIL() << "no button " << button.toStdString();
-  }
+  QMessageBox* alert() { return popovertest::shownAlert(*controller); }
+  void answer(QMessageBox* box, const QString& button) { popovertest::answer(box, button); }
   QByteArray file(const QString& folder, const QString& name) {
     return storetest::readFile(root() + "/" + folder + "/" + name);
   }

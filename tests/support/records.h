@@ -90,6 +90,22 @@ class ViewRecords {
     return record;
   }
 
+  // A crowded hour: eight events from `start` to `end` on one day, in two calendars by turns.
+  QList<VMAppointmentPtr> crowdedHour(const char* start, const char* end, const calendarstore::CalendarPtr& a,
+                                      const calendarstore::CalendarPtr& b) const {
+    QList<VMAppointmentPtr> items;
+    for (int i = 0; i < 8; ++i)
+      items.append(event(QString("Interview %1").arg(i + 1), start, end, {.calendar = i % 2 ? b : a}));
+    return items;
+  }
+  // A cancelled event.
+  VMEventPtr cancelled(const QString& title, const char* start, const char* end,
+                       const calendarstore::CalendarPtr& calendar) const {
+    VMEventPtr record = event(title, start, end, {.calendar = calendar});
+    record->event->status = calendarstore::EventStatus::Canceled;
+    return record;
+  }
+
  protected:
   calendarstore::CalendarPtr eventCalendar;
   QString eventAttachmentRoot;

@@ -6,6 +6,7 @@
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "platform/foundation/formatting.h"
+#include "views/month/pagelook.h"
 
 using calendarstore::EventStatus;
 using calendarstore::ParticipantStatus;
@@ -52,10 +53,9 @@ void layOutDays(const AgendaLayoutInput& in, const Calendar& calendar, Date toda
     // The selected day's fill stays below its band and inside its own cell.
     cell.fillRect =
         k == 0 ? QRectF(0, g.dayHeaderHeight, g.width, g.dayHeight - g.dayHeaderHeight) : cell.cell;
-    const int weekday = calendar.weekday(day);
     if (in.hold && in.hold->moveDay && *in.hold->moveDay == day)
       cell.fill = in.look->separator;
-    else if (in.switches.highlightWeekend && (weekday == 1 || weekday == 7))
+    else if (in.switches.highlightWeekend && pagelook::isWeekend(day, calendar))
       cell.fill = in.look->weekend;
     out.dateRects.append(cell.titleRect);
     out.dateRectDates.append(day);
@@ -122,11 +122,13 @@ class RowPass {
     item.ns = *r.normalizedStartDateInterval;
     item.ne = *r.normalizedEndDateInterval;
     const double sel = in_.selectedDate;
+    // Shown when a day it covers lies on the page.
+    const std::optional<CoveredDays> days = coveredDays(r);
+    if (!days || !days->meets(sel, pageEnd_)) return std::nullopt;
     if (r.isReminder) {
       item.reminder = dynamic_cast<VMReminder*>(pointer.get());
       if (!item.reminder || !in_.switches.showOnADayRemindersWithEvents) return std::nullopt;
       if (!item.reminder->startDate || !item.reminder->dueDate) return std::nullopt;
-      if (item.s >= pageEnd_ || sel >= item.e) return std::nullopt;
       item.anchor = *item.reminder->startDate;
       item.last = *item.reminder->dueDate;
       if (item.e == item.ne) item.last -= 1;  // due at midnight: that day is not occupied
@@ -139,7 +141,6 @@ class RowPass {
     item.event = dynamic_cast<VMEvent*>(pointer.get());
     if (!item.event || !item.event->event || r.isMultidayCopy) return std::nullopt;
     const calendarstore::Event& event = *item.event->event;
-    if (item.s >= pageEnd_ || sel >= item.e) return std::nullopt;
     item.endedToday = !event.isAllDay && in_.now > event.endDate && item.ne == today_;
     if (item.endedToday && in_.switches.hidePastTodayEvents) return std::nullopt;
     noteChange(event.endDate);

@@ -187,6 +187,7 @@ void AgendaView::mousePressEvent(QMouseEvent* event) {
     shownTitle_.reset();
   }
   hold_.task.dragged = false;
+  pressPoint_ = point;
   if (const qsizetype hit = lastRectContaining(appointmentRects(), point); hit >= 0) {
     if (hold_.take(appointmentRectAppointments()[hit]))
       setMoveRects(hold_.task.start, hold_.task.end, hold_.task.allDay);
@@ -202,6 +203,10 @@ void AgendaView::mouseDoubleClickEvent(QMouseEvent*) {}
 
 void AgendaView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) return;
+  // Jitter within the platform's drag distance leaves a click a click.
+  if (!hold_.task.dragged &&
+      (event->position() - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+    return;
   hold_.task.dragged = true;
   if (!hold_.isHeld() || !hold_.isModifiable()) return;
   const std::optional<Date> day = dayAt(event->position());

@@ -128,6 +128,7 @@ class AgendaView : public QWidget {
   std::optional<QString> shownTitle_;  // the held item's title this page last sent
   QPointer<QMenu> shownMenu_;
   std::optional<std::pair<quint64, QPointF>> lastPress_;  // time and place, to tell double clicks
+  QPointF pressPoint_;                                    // where a drag is measured from
 };
 
 namespace agendaview {

@@ -15,6 +15,7 @@
 #include "resources/interfaceregistry.h"
 #include "views/day-list/cellconfiguration.h"
 #include "views/day-list/daylistinterfaces.h"
+#include "views/day-list/overlayscroller.h"
 
 namespace {
 
@@ -76,27 +77,7 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent), selectedDat
   daylist::registerInterfaces();
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The scroll view's own bar stays hidden and drives the overlay one, so the rows
-  // keep the full width.
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  overlayScroller_ = new QScrollBar(Qt::Vertical, this);
-  overlayScroller_->setCursor(Qt::ArrowCursor);
-  connect(verticalScrollBar(), &QScrollBar::rangeChanged, overlayScroller_, [this](int minimum, int maximum) {
-    overlayScroller_->setRange(minimum, maximum);
-    overlayScroller_->setPageStep(verticalScrollBar()->pageStep());
-    if (maximum <= minimum) overlayScroller_->hide();
-  });
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, overlayScroller_, [this](int value) {
-    overlayScroller_->setValue(value);
-    flashOverlayScroller();
-  });
-  scrollerFade_.setSingleShot(true);
-  scrollerFade_.setInterval(1200);
-  connect(&scrollerFade_, &QTimer::timeout, overlayScroller_, [this] {
-    if (!overlayScroller_->isSliderDown() && !overlayScroller_->underMouse()) overlayScroller_->hide();
-  });
-  connect(overlayScroller_, &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
-  overlayScroller_->hide();
+  overlayScroller_ = new OverlayScroller(this);
   viewport()->setMouseTracking(true);
   table_ = new ListTable(viewport());
   table_->setDataSource(this);
@@ -231,6 +212,7 @@ void TableView::highlight(int row, bool on) {
         if (!other || other->calendarItemIdentifier != item->calendarItemIdentifier) continue;
         day->setHighlightColor(on ? std::optional<QColor>(shown->color) : std::nullopt);
         day->redisplay();
+        gridLit_ = on;
       }
     }
   }
@@ -238,24 +220,26 @@ void TableView::highlight(int row, bool on) {
 }
 
 void TableView::mouseExited() {
-  if (hoveredRowIndex == -1) return;
-  if (hoveredRowIndex >= numberOfRows() || hoveredRowIndex >= table_->numberOfRows()) return;
-  const int row = hoveredRowIndex;
-  TableRowView* rowView = table_->rowViewAtRow(row, false);
-  if (isItemRow(row) && table_->viewAtRow(row, false) && rowView) {
+  // Whatever became of the rows since (a reload, fewer rows, row views made anew), the day
+  // cells this list lit are cleared when the pointer leaves it.
+  if (std::exchange(gridLit_, false)) {
     if (MonthGridView* grid = monthView())
       for (DayCellView* day : grid->dayLabels().value_or(QList<DayCellView*>{})) {
         day->setHighlightColor(std::nullopt);
         day->redisplay();
       }
-    rowView->setBackgroundColor(Qt::transparent);
   }
+  if (hoveredRowIndex == -1) return;
+  if (hoveredRowIndex >= numberOfRows() || hoveredRowIndex >= table_->numberOfRows()) return;
+  const int row = hoveredRowIndex;
+  if (TableRowView* rowView = table_->rowViewAtRow(row, false); isItemRow(row) && rowView)
+    rowView->setBackgroundColor(Qt::transparent);
   hoveredRowIndex = -1;
 }
 
 bool TableView::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::Leave) mouseExited();
-  if (event->type() == QEvent::Enter) flashOverlayScroller();
+  if (event->type() == QEvent::Enter) overlayScroller_->flash();
   return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -571,34 +555,14 @@ void TableView::scrollContentsBy(int, int dy) {
 void TableView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   updateGeometryOfTable();
-  placeOverlayScroller();
-}
-
-void TableView::flashOverlayScroller() {
-  if (overlayScroller_->maximum() <= overlayScroller_->minimum()) return;
-  overlayScroller_->show();
-  overlayScroller_->raise();
-  scrollerFade_.start();
-}
-
-void TableView::placeOverlayScroller() {
-  constexpr int kWidth = 10;
-  overlayScroller_->setGeometry(width() - kWidth, 0, kWidth, height());
-  overlayScroller_->raise();
+  overlayScroller_->place();
 }
 
 void TableView::applyTheme() {
   if (look_ && look_->isCurrent()) return;
   look_ = std::make_shared<const daylist::DayListLook>(daylist::DayListLook::current());
   table_->setBackgroundColor(look_->background);
-  const QString knob = look_->light ? "rgba(0,0,0,90)" : "rgba(255,255,255,90)";
-  overlayScroller_->setStyleSheet(
-      "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
-      "QScrollBar::handle:vertical { background: " +
-      knob +
-      "; border-radius: 3px; min-height: 24px; }"
-      "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-      "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
+  overlayScroller_->setLight(look_->light);
   QPalette palette = viewport()->palette();
   palette.setColor(QPalette::Window, look_->background);
   viewport()->setPalette(palette);

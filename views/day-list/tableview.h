@@ -55,6 +55,8 @@ struct TableRowAction {
 // row. It opens clicked items, tints the hovered row and the matching days of
 // the month grid above it, and offers a context menu and swipe actions whose
 // commands go to its owner. It never writes to the calendar store.
+class OverlayScroller;
+
 class TableView : public QAbstractScrollArea, public ListTableDataSource, public TableCellReminderDelegate {
   Q_OBJECT
  public:
@@ -132,8 +134,6 @@ class TableView : public QAbstractScrollArea, public ListTableDataSource, public
   void updateGeometryOfTable();
   // Rebuilds the look when the theme or the settings changed, and applies it.
   void applyTheme();
-  void placeOverlayScroller();
-  void flashOverlayScroller();
 
   // Swipes: `offset` > 0 reveals the leading actions, < 0 the trailing ones.
   void moveSwipe(int row, qreal offset);
@@ -142,8 +142,8 @@ class TableView : public QAbstractScrollArea, public ListTableDataSource, public
 
   daylist::DayListLookPtr look_;
   ListTable* table_ = nullptr;
-  QScrollBar* overlayScroller_ = nullptr;  // thin, over the rows, as overlay scrollers are
-  QTimer scrollerFade_;                    // and shown only while the list scrolls or is entered
+  bool gridLit_ = false;                        // the month grid shows a hovered row's days
+  OverlayScroller* overlayScroller_ = nullptr;  // shown while the list scrolls or is entered
   WeakInterface<TableViewDelegate> customdelegate_;
   WeakInterface<MonthGridView> monthView_;
   QHash<QString, PendingTick> pendingTicks_;  // by the reminder's item identifier

@@ -153,7 +153,9 @@ void DateLabelView::paint(QPainter& painter, foundation::Date today, const QColo
   const Disc shown = disc(today, todayColor);
   if (shown.color) {
     painter.setBrush(*shown.color);
-    const double r = 0.35 * std::min(w, h);
+    // Never smaller than the day number it sits behind (the year page's cells are small).
+    const double text = std::max(number_.size().width(), numberHeight_ * 0.8);
+    const double r = std::max(0.35 * std::min(w, h), text / 2 + 1.5);
     painter.drawEllipse(origin + QPointF(w / 2, h / 2), r, r);
   }
   for (const DayMarks::Dot& dot : marks_.dots) {

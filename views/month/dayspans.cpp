@@ -12,14 +12,10 @@ std::optional<DaySpan> dayCellSpan(const VMAppointment& record) {
     return std::nullopt;
   if (const auto* event = dynamic_cast<const VMEvent*>(&record)) {
     if (event->isMultidayCopy || !event->event) return std::nullopt;
-    return DaySpan{*record.startDateInterval, *record.endDateInterval};
+  } else if (!dynamic_cast<const VMReminder*>(&record)) {
+    return std::nullopt;
   }
-  if (dynamic_cast<const VMReminder*>(&record)) {
-    double end = *record.endDateInterval;
-    if (record.allDay && *record.normalizedEndDateInterval == end) end += 86399;
-    return DaySpan{*record.startDateInterval, end};
-  }
-  return std::nullopt;
+  return coveredDays(record);
 }
 
 DaySpans dayCellSpans(const QList<VMAppointmentPtr>& records) {
@@ -38,22 +34,19 @@ void distributeToCells(const QList<VMAppointmentPtr>& records, const QList<DateL
     for (qsizetype r = 0; r < records.size(); ++r) {
       const VMAppointmentPtr& record = records[r];
       if (!record) continue;
-      // Before the first day whatever its kind: no span lasts past its end's day.
-      if (!spans && record->startDateInterval && record->endDateInterval &&
-          std::max(*record->endDateInterval + 86399, *record->startDateInterval) < first)
-        continue;
+      // Before the first day whatever its kind: no item covers a day after its end's.
+      if (!spans && record->normalizedEndDateInterval && *record->normalizedEndDateInterval < first) continue;
       const std::optional<DaySpan> span = spans ? spans->at(r) : dayCellSpan(*record);
       if (!span) continue;
-      if (span->last() < first) continue;
-      if (span->start >= afterLast) break;
-      const double last = span->last();
+      if (span->last < first) continue;
+      if (span->first >= afterLast) break;
       // The cells run in order of days: start at the first that ends after the item starts.
       const auto from = std::partition_point(cells.begin(), cells.end(), [&](const DateLabelView* cell) {
-        return cell->dateEnd <= span->start;
+        return cell->dateEnd <= span->first;
       });
       for (qsizetype i = from - cells.begin(); i < cells.size(); ++i) {
-        if (cells[i]->date > last) break;
-        if (cells[i]->dateEnd > span->start) lists[i].append(record);
+        if (cells[i]->date > span->last) break;
+        lists[i].append(record);
       }
     }
   }

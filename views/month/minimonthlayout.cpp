@@ -18,8 +18,6 @@ namespace {
 using calendarstore::EventStatus;
 using calendarstore::ParticipantStatus;
 
-Date lastMoment(Date start, Date end) { return end > start ? end - 1 : start; }
-
 // The page index of the day holding a moment; days beyond the page count on.
 int dayIndexOf(Date moment, const Grid& grid) {
   const auto& days = grid.days;

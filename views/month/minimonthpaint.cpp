@@ -118,8 +118,10 @@ void MiniMonthView::paintBars(QPainter& painter) const {
     // Titles end at the page's edge, where a bar that runs on is cut.
     const qreal textWidth = std::min(r.width() - 3, width() - r.x() - 4);
     painter.setPen(lookColor(look == TextLook::Canceled ? TextLook::Normal : look, light));
-    painter.setFont(look == TextLook::Canceled ? canceledFont_ : titleFont_);
-    painter.drawStaticText(QPointF(r.x() + 4, r.y() + g.yOffset), titleText(item, textWidth, look));
+    const QFont& font = look == TextLook::Canceled ? canceledFont_ : titleFont_;
+    painter.setFont(font);
+    pagelook::drawStaticText(painter, QPointF(r.x() + 4, r.y() + g.yOffset), titleText(item, textWidth, look),
+                             font);
   }
   painter.setFont(titleFont_);
   for (const minimonth::MoreMark& more : bars_.more) {

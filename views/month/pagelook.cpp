@@ -46,6 +46,17 @@ QStaticText preparedText(const QString& text, const QFont& font) {
   return prepared;
 }
 
+void drawStaticText(QPainter& painter, QPointF topLeft, const QStaticText& text, const QFont& font) {
+  painter.drawStaticText(topLeft, text);
+  if (!font.strikeOut() || text.text().isEmpty()) return;
+  const QFontMetricsF metrics(font);
+  const qreal y = topLeft.y() + metrics.ascent() - metrics.strikeOutPos();
+  painter.save();
+  painter.setPen(QPen(painter.pen().color(), std::max<qreal>(1, metrics.lineWidth())));
+  painter.drawLine(QPointF(topLeft.x(), y), QPointF(topLeft.x() + text.size().width(), y));
+  painter.restore();
+}
+
 QFont systemFont(qreal pixelSize, QFont::Weight weight) {
   QFont font;
   font.setPixelSize(qMax(1, qRound(pixelSize)));

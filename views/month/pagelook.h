@@ -45,6 +45,9 @@ QList<PageDay> pageDays(foundation::Date first, int count, const foundation::Cal
 // A prepared text drawn centred in a rectangle, both ways.
 void drawCentered(QPainter& painter, const QStaticText& text, const QRectF& rect);
 QStaticText preparedText(const QString& text, const QFont& font);
+// A prepared text drawn from its top left; with a struck-through font, struck through, as
+// prepared texts leave out.
+void drawStaticText(QPainter& painter, QPointF topLeft, const QStaticText& text, const QFont& font);
 
 // Before every date a page can show; a cell's day until its page fills it.
 constexpr foundation::Date kDistantPast = -62135769600.0;

@@ -51,6 +51,17 @@ QString eventText(VMEvent& e, GridPiece::Kind kind, bool showTime) {
   return QString();
 }
 
+// The lane right of a met piece `s`: a fifth (a sixth) of a column further right while that
+// leaves the minimum width, else overlapping it at the crowd offset. The right edge stays.
+void nextLane(QRectF& rect, double sx, double swidth, double indent, const GridMetrics& metrics) {
+  const double right = sx + swidth;
+  double x = sx + indent;
+  if (swidth - indent < metrics.minWidth)
+    x = std::max(sx, std::min(sx + metrics.crowdOffset, right - metrics.minWidth));
+  rect.setX(x);
+  rect.setWidth(right - x);
+}
+
 // The overlap rule over the pieces placed so far, kept as packed spans and filed by the rows
 // (quarter hours) they cover: the rule tests every earlier piece for each new one,
 // and a busy week holds thousands. A rectangle keeps its rows while the rule moves it, so only
@@ -78,7 +89,7 @@ class PlacedSpans {
     for (int r = rowAt(y0), last = rowAt(y1); r <= last; ++r) block[r] |= uint64_t(1) << (i % 64);
   }
 
-  bool place(QRectF& rect, double indent) const {
+  bool place(QRectF& rect, double indent, const GridMetrics& metrics) const {
     bool moved = false;
     const auto [py0, py1] = span(rect.y(), rect.height());      // the rectangle
     const auto [ey0, ey1] = span(rect.y(), rect.height() + 1);  // one point taller
@@ -96,8 +107,7 @@ class PlacedSpans {
         if (!(sx0 < ax1 && ax0 < sx1)) continue;
         moved = true;
         if (!taller) continue;
-        rect.setX(s.x + indent);
-        rect.setWidth(s.width - indent);
+        nextLane(rect, s.x, s.width, indent, metrics);
         std::tie(ax0, ax1) = span(rect.x(), rect.width());
       }
     }
@@ -127,11 +137,10 @@ class PlacedSpans {
 };
 
 // The overlap rule's step for one earlier piece, as `cascade` takes it.
-void meet(QRectF& rect, const QRectF& s, double indent, bool& moved) {
+void meet(QRectF& rect, const QRectF& s, double indent, const GridMetrics& metrics, bool& moved) {
   const QRectF extended(rect.x(), rect.y(), rect.width(), rect.height() + 1);
   if (rectsIntersect(s, extended)) {
-    rect.setX(s.x() + indent);
-    rect.setWidth(s.width() - indent);
+    nextLane(rect, s.x(), s.width(), indent, metrics);
     moved = true;
   } else if (rectsIntersect(s, rect)) {
     moved = true;
@@ -188,7 +197,8 @@ bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, d
              const GridMetrics& metrics) {
   bool moved = false;
   const double indent = metrics.indent * dayWidth;
-  for (const GridPiece& piece : placed) meet(rect, piece.rect, indent, moved);
+  for (const GridPiece& piece : placed)
+    if (piece.offHours == GridPiece::OffHours::no) meet(rect, piece.rect, indent, metrics, moved);
   raiseToMinimum(rect, quarterHeight, metrics);
   return moved;
 }
@@ -206,6 +216,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
   if (columns.days.isEmpty()) return pieces;
   pieces.reserve(items.size() + 8);
   const Date rangeStart = columns.rangeStart, rangeEnd = columns.rangeEnd;
+  const Date firstDay = columns.days.first().day();
   const Date shownStart = columns.days.first().visibleStart(), shownEnd = columns.days.last().visibleEnd();
   const double dayWidth = columns.dayWidth, top = columns.top;
   const double hourHeight = columns.days.first().hourHeight();
@@ -216,7 +227,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
   PlacedSpans placed(columns);
   auto place = [&](QRectF& rect) {
     if (rule == OverlapRule::reference) return cascade(rect, pieces, dayWidth, quarterHeight, metrics);
-    const bool moved = placed.place(rect, metrics.indent * dayWidth);
+    const bool moved = placed.place(rect, metrics.indent * dayWidth, metrics);
     raiseToMinimum(rect, quarterHeight, metrics);
     return moved;
   };
@@ -228,13 +239,23 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     placed.add(rect);
     pieces.push_back(std::move(piece));
   };
+  // Kept out of the overlap rule: it takes no room.
+  auto addOffHours = [&](GridPiece piece, GridPiece::OffHours side, int column) {
+    piece.kind = side == GridPiece::OffHours::before ? GridPiece::Kind::end : GridPiece::Kind::start;
+    piece.offHours = side;
+    const double y = side == GridPiece::OffHours::before ? top : columns.height;
+    piece.rect = QRectF(columns.x0 + column * dayWidth + 0.5, y, itemWidth, 0);
+    piece.showTime = showTime;
+    pieces.push_back(std::move(piece));
+  };
 
   for (const VMAppointmentPtr& ptr : items) {
     VMAppointment* item = ptr.get();
     if (!item || !hasAllDates(*item) || item->allDay) continue;
     // Outside the range for either kind (the tests below say which): most items of a loaded
-    // window are, and this needs no cast.
-    if (*item->startDateInterval >= rangeEnd || *item->endDateInterval < rangeStart) continue;
+    // window are, and this needs no cast. An event's record ends at the start of its last
+    // day, so its last day is what the range is met by.
+    if (*item->startDateInterval >= rangeEnd || *item->normalizedEndDateInterval < firstDay) continue;
     GridPiece piece;
     piece.item = item;
     Date start = 0, end = 0;
@@ -242,11 +263,10 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     if (auto* event = dynamic_cast<VMEvent*>(item)) {
       if (event->isMultidayCopy || !event->event) continue;
       // A zero-length event at the very start still shows.
-      const Date s = *event->startDateInterval, e = *event->endDateInterval;
-      if (s >= rangeEnd || e < rangeStart || (e == rangeStart && s < e)) continue;
-      piece.event = event;
       start = event->event->startDate;
       end = event->event->endDate;
+      if (start >= rangeEnd || end < rangeStart || (end == rangeStart && start < end)) continue;
+      piece.event = event;
       oneDay = event->oneDay;
       piece.travel = std::max(0.0, event->event->travelTime);
     } else if (auto* reminder = dynamic_cast<VMReminder*>(item)) {
@@ -284,15 +304,58 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       add(piece, r, GridPiece::Kind::box, moved);
       continue;
     }
-    if (*item->startDateInterval >= rangeStart) add(piece, r, GridPiece::Kind::start, moved);
-    if (rangeEnd > *item->endDateInterval) {
+    if (start >= rangeStart) {
+      if (start >= columns.days[columns.columnOf(start)].visibleEnd())
+        addOffHours(piece, GridPiece::OffHours::after, columns.columnOf(start));
+      else
+        add(piece, r, GridPiece::Kind::start, moved);
+    }
+    if (rangeEnd > lastMoment(start, end)) {
+      piece.band = 0;
+      const int last = columns.columnOf(lastMoment(start, end));
+      if (end <= columns.days[last].visibleStart()) {
+        addOffHours(piece, GridPiece::OffHours::before, last);
+        continue;
+      }
       const double x = metrics.endPieceFullColumn ? e.x() - dayWidth : columns.x0;
       QRectF r2(x, std::max(top, e.y() - twoHours), metrics.endPieceFullColumn ? dayWidth : r.width(),
                 r.height());
-      piece.band = 0;
       const bool moved2 = place(r2);
       add(piece, r2, GridPiece::Kind::end, moved2);
     }
   }
+  keepTextsInView(pieces, columns, metrics);
   return pieces;
+}
+
+void keepTextsInView(std::vector<GridPiece>& pieces, const GridColumns& columns, const GridMetrics& metrics) {
+  // Pieces meet only within a column: sort their indices by column once, then compare
+  // neighbours of one column in painting order.
+  std::vector<size_t> order(pieces.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto key = [&](size_t i) {
+    return columns.dayWidth > 0 ? std::floor((pieces[i].rect.center().x() - columns.x0) / columns.dayWidth)
+                                : 0.0;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+  for (size_t from = 0; from < order.size();) {
+    size_t to = from;
+    while (to < order.size() && key(order[to]) == key(order[from])) ++to;
+    std::sort(order.begin() + from, order.begin() + to);
+    for (size_t a = from; a < to; ++a) {
+      GridPiece& below = pieces[order[a]];
+      if (below.offHours != GridPiece::OffHours::no) continue;
+      const QRectF r = below.rect.normalized();
+      for (size_t b = a + 1; b < to; ++b) {
+        const GridPiece& over = pieces[order[b]];
+        const QRectF o = over.rect.normalized();
+        if (over.offHours != GridPiece::OffHours::no || o.x() <= r.x() || !rectsIntersect(r, o)) continue;
+        if (o.y() - r.y() >= metrics.titleLine)
+          below.textBottom = std::min(below.textBottom, o.y());
+        else
+          below.textRight = std::min(below.textRight, o.x());
+      }
+    }
+    from = to;
+  }
 }

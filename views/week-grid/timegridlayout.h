@@ -28,10 +28,18 @@ struct GridPiece {
   VMAppointment* item = nullptr;  // owned by the grid's appointments
   VMEvent* event = nullptr;       // the item as what it is: one of the two
   VMReminder* reminder = nullptr;
-  double band = 0;       // travel band height above the box
-  double travel = 0;     // travel time in seconds
-  bool moved = false;    // the overlap rule pushed it right of an earlier piece
+  double band = 0;     // travel band height above the box
+  double travel = 0;   // travel time in seconds
+  bool moved = false;  // the overlap rule pushed it right of an earlier piece
+  // A piece whose whole time lies before or after the shown hours of its day: not drawn and
+  // not hit, only the out-of-view markers show it.
+  enum class OffHours { no, before, after };
+  OffHours offHours = OffHours::no;
   bool showTime = true;  // a box shows its times ("dayWeekTime")
+  // Where the text may go: up to the left edge of a later piece over its title, and above
+  // the top of one further down, so no piece of another lane covers it.
+  double textRight = 1e9;
+  double textBottom = 1e9;
 
   // The text the piece shows, made on the first ask: of a busy week's pieces most are never
   // drawn, and each text costs date formatting.
@@ -50,9 +58,16 @@ struct GridMetrics {
   double itemInset = 2;            // a box is this much narrower than its column
   bool endPieceFullColumn = true;  // the end piece spans its whole column
   bool wholeDayPieces = false;     // draw a multi-day item over the shown hours it covers
+  // Lanes narrow no piece below this (its title's first letters and a time stay readable);
+  // where they do not fit, a piece lies over the one it meets this much further right.
+  double minWidth = 32;
+  double crowdOffset = 6;
+  // What the title's first line needs: a piece starting lower than this below another's top
+  // leaves that title in view.
+  double titleLine = 16;
 
   static GridMetrics week() { return {}; }
-  static GridMetrics day() { return {0.166, 25, 1, false, true}; }
+  static GridMetrics day() { return {0.166, 25, 1, false, true, 48, 8, 20}; }
 };
 
 // The shown days, side by side: one column per day, each with its own scale.
@@ -85,6 +100,9 @@ enum class OverlapRule { packed, reference };
 std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, const GridColumns& columns,
                                         const GridMetrics& metrics, bool showReminders, bool showTime,
                                         OverlapRule rule = OverlapRule::packed);
+
+// Limits each piece's text to where no later piece of another lane lies over it.
+void keepTextsInView(std::vector<GridPiece>& pieces, const GridColumns& columns, const GridMetrics& metrics);
 
 // The UTF-16 length of `title` where `text` begins with it, else of the text's first line:
 // a range that never runs past the text.

@@ -46,17 +46,14 @@ void gradient(QPainter& p, const QRectF& g, const QColor& color, bool isLight, b
   p.fillRect(g, lg);
 }
 
-// A box with corners rounded by 2 pt, from three plain fills: a path fill per item costs a
-// busy week's paint most of its time.
+// A box with corners rounded by 2 pt: one antialiased shape.
 void roundedBox(QPainter& p, const QRectF& r, const QColor& color) {
-  if (r.width() < 4 || r.height() < 4) return p.fillRect(r, color);
-  p.fillRect(QRectF(r.x() + 2, r.y(), r.width() - 4, r.height()), color);
-  p.fillRect(QRectF(r.x(), r.y() + 2, 2, r.height() - 4), color);
-  p.fillRect(QRectF(r.right() - 2, r.y() + 2, 2, r.height() - 4), color);
-  p.fillRect(QRectF(r.x() + 1, r.y() + 1, 1, 1), color);
-  p.fillRect(QRectF(r.right() - 2, r.y() + 1, 1, 1), color);
-  p.fillRect(QRectF(r.x() + 1, r.bottom() - 2, 1, 1), color);
-  p.fillRect(QRectF(r.right() - 2, r.bottom() - 2, 1, 1), color);
+  // The pieces paint without antialiasing otherwise: their bars and lines lie on half points.
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawRoundedRect(r, 2, 2);
+  p.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void checkbox(QPainter& p, const QRectF& r, double cx, const QColor& color) {
@@ -90,7 +87,7 @@ void travelLine(QPainter& p, const GridLook& look, const GridPiece& piece, const
     rect.adjust(20, 0, 0, 0);
   }
   p.setPen(color);
-  texts.draw(p, rect, texts.lines(line, 0, rect.width(), look.regularFont, look.regularFont));
+  texts.draw(p, rect, texts.lines(line, 0, rect.width(), rect.height(), look.regularFont, look.regularFont));
 }
 
 void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
@@ -98,6 +95,9 @@ void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceT
   const QRectF& r = piece.rect;
   const Insets in = textInsets(look, piece);
   QRectF rect(r.x() + in.left, r.y() + in.top, r.width() - in.left, r.height() - in.bottom);
+  // Pieces of other lanes lying over this one take that part of its text's room.
+  rect.setRight(std::min(rect.right(), piece.textRight - 2));
+  rect.setBottom(std::min(rect.bottom(), piece.textBottom - 1));
   // The fading first and last days end in white in the light themes: white text would vanish.
   const bool fades = piece.kind == Kind::start || piece.kind == Kind::end;
   const QColor color = fades && look.isLight ? item.darkerColor : itemTextColor(item, look.isLight);
@@ -113,7 +113,7 @@ void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceT
   const QFont& rest = piece.reminder && week ? look.reminderRegularFont : look.regularFont;
   p.setPen(color);
   texts.draw(p, rect,
-             texts.lines(piece.text(), piece.titleLength(), rect.width(),
+             texts.lines(piece.text(), piece.titleLength(), rect.width(), rect.height(),
                          canceled ? look.canceledFont : look.itemFont, rest));
 }
 
@@ -201,18 +201,52 @@ GridLook GridLook::make(Grid grid, int fontOffset, double dpr) {
   return look;
 }
 
+namespace {
+
+// Where a struck-through title's line runs: from the line's start to `width`.
+void strike(PieceTextCache::Line& line, const QFont& font, double width) {
+  if (!font.strikeOut() || width <= 0) return;
+  // Runs that keep the flag draw their own line, far from the text.
+  for (QGlyphRun& run : line.runs) run.setStrikeOut(false);
+  const QFontMetricsF metrics(font);
+  line.strikeY = line.top + metrics.ascent() - metrics.strikeOutPos();
+  line.strikeWidth = width;
+  line.strikeThickness = std::max<qreal>(1, metrics.lineWidth());
+}
+
+// One line of text set on its own, cut to the width with an ellipsis.
+PieceTextCache::Line elidedLine(const QString& text, const QFont& font, double width, double top) {
+  const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+  QTextLayout layout(shown, font);
+  QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setPosition(QPointF(0, top));
+  layout.endLayout();
+  if (!line.isValid() || shown.isEmpty()) return {top, top, {}};
+  PieceTextCache::Line out{top, top + line.height(), line.glyphRuns(), 0};
+  strike(out, font, line.naturalTextWidth());
+  return out;
+}
+
+}  // namespace
+
 const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& text, int titleLength,
-                                                               double width, const QFont& title,
-                                                               const QFont& rest) {
-  Entry& entry = entries_[{text, int(width * 4)}];
-  if (entry.width != width || entry.titleLength != titleLength || entry.title != title ||
-      entry.rest != rest) {
+                                                               double width, double height,
+                                                               const QFont& title, const QFont& rest) {
+  Entry& entry = entries_[{text, {int(width * 4), int(std::max(0.0, height) * 4)}}];
+  if (entry.width != width || entry.height != height || entry.titleLength != titleLength ||
+      entry.title != title || entry.rest != rest) {
     // QTextLayout breaks lines only at line separators; the texts use line feeds.
     QString shown = text;
     shown.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(shown, title);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // At word boundaries only: a word wider than the box is cut with an ellipsis below
+    // rather than broken into pieces.
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     if (titleLength < shown.size()) {
       QTextLayout::FormatRange range;
@@ -230,11 +264,47 @@ const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& te
       y += line.height();
     }
     layout.endLayout();
+    // Whole lines only. A text line that needs breaking inside a word is shown as its first
+    // line with an ellipsis; so is the last line that fits where its text line runs on.
+    struct Pick {
+      int line;
+      bool elide;
+      qsizetype paragraphEnd;
+    };
+    std::vector<Pick> picks;
+    qsizetype skipTo = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
       const QTextLine line = layout.lineAt(i);
-      entry.lines.push_back({line.y(), line.y() + line.height(), line.glyphRuns()});
+      if (line.textStart() < skipTo) continue;
+      qsizetype paragraphEnd = shown.indexOf(QChar::LineSeparator, line.textStart());
+      if (paragraphEnd < 0) paragraphEnd = shown.size();
+      const bool elide = line.naturalTextWidth() > width + 0.01;
+      if (elide) skipTo = paragraphEnd;
+      picks.push_back({i, elide, paragraphEnd});
+    }
+    y = 0;
+    for (size_t k = 0; k < picks.size(); ++k) {
+      const QTextLine line = layout.lineAt(picks[k].line);
+      if (y + line.height() > height + 0.01) break;
+      const int from = line.textStart(), to = from + line.textLength();
+      const bool nextFits = k + 1 < picks.size() &&
+                            y + line.height() + layout.lineAt(picks[k + 1].line).height() <= height + 0.01;
+      const bool runsOn = !nextFits && picks[k].paragraphEnd > to;
+      const QFont& font = from < titleLength ? title : rest;
+      if (picks[k].elide || runsOn) {
+        entry.lines.push_back(
+            elidedLine(shown.mid(from, picks[k].paragraphEnd - from).trimmed(), font, width, y));
+      } else {
+        Line out{y, y + line.height(), line.glyphRuns(), y - line.y()};
+        if (from < titleLength)
+          strike(out, font, line.cursorToX(std::min<int>(to, titleLength)) - line.cursorToX(from));
+        entry.lines.push_back(std::move(out));
+      }
+      y += line.height();
+      if (runsOn) break;
     }
     entry.width = width;
+    entry.height = height;
     entry.titleLength = titleLength;
     entry.title = title;
     entry.rest = rest;
@@ -246,14 +316,11 @@ const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& te
 
 void PieceTextCache::draw(QPainter& p, const QRectF& rect, const std::vector<Line>& lines) const {
   for (const Line& line : lines) {
-    if (line.top >= rect.height()) break;
-    const bool cut = line.bottom > rect.height();
-    if (cut) {
-      p.save();
-      p.setClipRect(rect, Qt::IntersectClip);
-    }
-    for (const QGlyphRun& run : line.runs) p.drawGlyphRun(rect.topLeft(), run);
-    if (cut) p.restore();
+    for (const QGlyphRun& run : line.runs) p.drawGlyphRun(rect.topLeft() + QPointF(0, line.shift), run);
+    if (line.strikeWidth > 0)
+      p.fillRect(QRectF(rect.x(), rect.y() + line.strikeY - line.strikeThickness / 2, line.strikeWidth,
+                        line.strikeThickness),
+                 p.pen().color());
   }
 }
 
@@ -273,6 +340,7 @@ void paintPieces(QPainter& p, const std::vector<GridPiece>& pieces, const GridLo
   // Boxes and bars are axis-aligned on half points: whole device pixels from 2x on.
   p.setRenderHint(QPainter::Antialiasing, false);
   for (const GridPiece& piece : pieces) {
+    if (piece.offHours != GridPiece::OffHours::no) continue;
     if (!exposed.isNull() && !exposed.intersects(piece.rect.normalized())) continue;
     if (piece.moved) {
       p.setCompositionMode(currentCompositingOperation(&p));

@@ -38,12 +38,16 @@ class PieceTextCache {
   struct Line {
     double top = 0, bottom = 0;
     QList<QGlyphRun> runs;
+    double shift = 0;  // of the runs, down from where the layout set them
+    // Glyph runs draw their strike-out away from their text: a struck title's line is drawn
+    // over them instead.
+    double strikeY = 0, strikeWidth = 0, strikeThickness = 1;
   };
-  // The text wrapped to the width: the title in `title`, from `titleLength` on in `rest`.
-  const std::vector<Line>& lines(const QString& text, int titleLength, double width, const QFont& title,
-                                 const QFont& rest);
-  // Draws them from `rect`'s top left in the painter's pen; lines below the rect are left
-  // out and one that crosses its bottom is cut there.
+  // The text wrapped at word boundaries to the width, the whole lines that fit the height:
+  // the title in `title`, from `titleLength` on in `rest`.
+  const std::vector<Line>& lines(const QString& text, int titleLength, double width, double height,
+                                 const QFont& title, const QFont& rest);
+  // Draws them from `rect`'s top left in the painter's pen.
   void draw(QPainter& painter, const QRectF& rect, const std::vector<Line>& lines) const;
   void clear() { entries_.clear(); }
   void endPaint();
@@ -52,12 +56,13 @@ class PieceTextCache {
  private:
   struct Entry {
     std::vector<Line> lines;
-    double width = 0;
+    double width = 0, height = 0;
     int titleLength = -1;
     QFont title, rest;
     quint64 generation = 0;
   };
-  QHash<std::pair<QString, int>, Entry> entries_;  // by text and width in quarter points
+  QHash<std::pair<QString, std::pair<int, int>>, Entry>
+      entries_;  // by text, width and height in quarter points
   quint64 generation_ = 0;
   qsizetype used_ = 0;
 };

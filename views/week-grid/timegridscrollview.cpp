@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "model/plistmanager.h"
+#include "model/theme.h"
 #include "model/vmcalendar.h"
+#include "views/day-list/overlayscroller.h"
 #include "views/week-grid/gridinvisibleview.h"
 #include "views/week-grid/timegridview.h"
 
@@ -16,8 +18,8 @@ TimeGridScrollView::TimeGridScrollView(const char* zoomKey, QWidget* parent)
     : QScrollArea(parent), zoomKey_(zoomKey) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The scroller stays out of sight; wheel, trackpad and drags scroll.
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The scroller lies over the grid and shows while it scrolls.
+  scroller_ = new OverlayScroller(this, [] { return ThemeManager::shared().isLight(); });
   setWidgetResizable(false);
   // The page gives the grid its background by theme.
   viewport()->setAutoFillBackground(false);
@@ -79,6 +81,9 @@ void TimeGridScrollView::zoomOut(bool scroll) {
 void TimeGridScrollView::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
   setGridHeight(gridHeight());
+  scroller_->place();
+  // Until the grid is first painted its place follows the size it is given.
+  if (firstScrollPending_ && !grid_->hasPainted()) scrollToFirstItem();
 }
 
 bool TimeGridScrollView::event(QEvent* event) {
@@ -107,9 +112,12 @@ void TimeGridScrollView::wheelEvent(QWheelEvent* event) {
 
 void TimeGridScrollView::fillStrip(WeekGridInvisibleView* strip, const QRectF& area) const {
   double last = 0;
+  // Pieces outside the shown hours are never in view: their side's marker always shows them.
+  const GridPiece::OffHours side = strip == top_ ? GridPiece::OffHours::before : GridPiece::OffHours::after;
   for (const GridPiece& piece : grid_->pieces()) {
     const QRectF r = piece.rect.normalized();
-    if (!area.contains(r)) continue;
+    const bool hidden = piece.offHours == GridPiece::OffHours::no && !area.isEmpty() && area.contains(r);
+    if (piece.offHours != side && !hidden) continue;
     if (skipsRepeatedX() && r.x() == last) continue;
     strip->items.append(piece.item->color);
     strip->itemsOffsetX.append(r.x());
@@ -125,9 +133,9 @@ void TimeGridScrollView::updateInvisibleItems() {
   }
   const double y = verticalScrollBar()->value();
   const double w = width(), h = viewport()->height();
-  if (y > 0) fillStrip(top_, QRectF(0, 0, w, y));
+  fillStrip(top_, y > 0 ? QRectF(0, 0, w, y) : QRectF());
   top_->update();
-  if (grid_->height() > y + h) fillStrip(bottom_, QRectF(0, y + h, w, grid_->height()));
+  fillStrip(bottom_, grid_->height() > y + h ? QRectF(0, y + h, w, grid_->height()) : QRectF());
   bottom_->update();
 }
 
@@ -154,6 +162,15 @@ void TimeGridScrollView::scrollToFirstItem() {
   const std::optional<double> target = firstItemTarget();
   if (!target) return;
   if (animation_) animation_->stop();
+  if (!grid_->hasPainted()) {
+    // Not shown yet: the first paint shows the place at once, with nothing to animate from.
+    firstScrollPending_ = true;
+    verticalScrollBar()->setValue(
+        int(std::lround(std::clamp(*target, 0.0, double(verticalScrollBar()->maximum())))));
+    updateInvisibleItems();
+    return;
+  }
+  firstScrollPending_ = false;
   auto* animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
   animation->setDuration(500);
   animation->setEndValue(int(std::lround(std::clamp(*target, 0.0, double(verticalScrollBar()->maximum())))));

@@ -6,6 +6,7 @@
 
 #include "model/vmappointment.h"
 
+class OverlayScroller;
 class QPropertyAnimation;
 class TimeGridView;
 class WeekGridInvisibleView;
@@ -58,6 +59,8 @@ class TimeGridScrollView : public QScrollArea {
   void fillStrip(WeekGridInvisibleView* strip, const QRectF& area) const;
 
   const char* zoomKey_;
+  OverlayScroller* scroller_ = nullptr;
+  bool firstScrollPending_ = false;  // scrolled before the first paint: again on a resize
   TimeGridView* grid_ = nullptr;
   WeekGridInvisibleView* top_ = nullptr;
   WeekGridInvisibleView* bottom_ = nullptr;

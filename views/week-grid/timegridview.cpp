@@ -1,5 +1,6 @@
 #include "views/week-grid/timegridview.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -173,7 +174,15 @@ void TimeGridView::ensureLayout() const {
   if (!hasPeriod()) return;
   columns();
   if (!appointments_.isEmpty())
-    pieces_ = layoutTimedItems(appointments_, columns_, metrics(), showReminders_, showTime_);
+    pieces_ = layoutTimedItems(appointments_, columns_, textMetrics(), showReminders_, showTime_);
+}
+
+GridMetrics TimeGridView::textMetrics() const {
+  // The room a title needs follows the text size.
+  GridMetrics m = metrics();
+  m.titleLine = std::ceil(QFontMetricsF(look_.itemFont).height()) + 4;
+  m.minWidth = std::max(m.minWidth, 3.2 * look_.fontSize);
+  return m;
 }
 
 const std::vector<QString>& TimeGridView::hourLabels() const {
@@ -196,6 +205,7 @@ void TimeGridView::resizeEvent(QResizeEvent* event) {
 
 void TimeGridView::paintEvent(QPaintEvent* event) {
   if (!hasPeriod()) return;
+  painted_ = true;
   ensureLayout();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -265,7 +275,7 @@ void TimeGridView::drawMovePreview(QPainter& p) const {
 VMAppointment* TimeGridView::itemAt(QPointF p) const {
   const std::vector<GridPiece>& all = pieces();
   for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (rectContains(it->rect, p)) return it->item;
+    if (it->offHours == GridPiece::OffHours::no && rectContains(it->rect, p)) return it->item;
   return nullptr;
 }
 
@@ -306,6 +316,8 @@ void TimeGridView::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
   if (event->button() != Qt::LeftButton) return;
   const QPointF p = event->position();
+  ++presses_;
+  pressPoint_ = p;
   dragged_ = false;
   pressedReadOnly_.reset();
   if (!task_) {
@@ -339,6 +351,9 @@ void TimeGridView::mouseDoubleClickEvent(QMouseEvent* event) {
 void TimeGridView::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
   if (!(event->buttons() & Qt::LeftButton)) return;
+  // Jitter within the platform's drag distance leaves a click a click.
+  if (!dragged_ && (event->position() - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+    return;
   dragged_ = true;
   if (task_) moveItem(event->position());
 }
@@ -427,7 +442,11 @@ void TimeGridView::showItemMenu(QPointF p) {
   actions.duplicate = [this] { menuDuplicate(); };
   actions.remove = [this] { menuDelete(); };
   QMenu* menu = makeItemMenu(this, task_->event, task_->reminder, actions);
-  releaseAfterClosing(menu, this, [this] { cancelMove(); });
+  // A press after the menu closed starts a drag of its own, which the late release must not cut off.
+  const int press = presses_;
+  releaseAfterClosing(menu, this, [this, press] {
+    if (press == presses_) cancelMove();
+  });
   menu_ = menu;
   redrawAnimated();
   menu->popup(mapToGlobal(p.toPoint()));

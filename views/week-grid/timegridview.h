@@ -57,6 +57,8 @@ class TimeGridView : public QWidget {
   // The menu on screen, if any.
   QMenu* currentMenu() const { return menu_; }
 
+  // Whether a paint has shown the grid since it was made.
+  bool hasPainted() const { return painted_; }
   // Lets go of the held item and restores the popover's title.
   void cancelMove();
   // Rereads the settings, lays out again when needed and repaints.
@@ -126,6 +128,7 @@ class TimeGridView : public QWidget {
  private:
   void refreshSettings();
   void ensureLayout() const;
+  GridMetrics textMetrics() const;
   void hold(const VMAppointment* item);
   void release();
   void showTitle();
@@ -154,6 +157,9 @@ class TimeGridView : public QWidget {
   std::optional<MoveTask> task_;
   VMAppointmentPtr pressedReadOnly_;  // opened on release instead of held
   bool dragged_ = false;
+  bool painted_ = false;
+  int presses_ = 0;  // tells a press after the item menu closed from none
+  QPointF pressPoint_;
   bool doubleClick_ = false;
   QRect lastDragRepaint_;
   double scrollRequest_ = 0;

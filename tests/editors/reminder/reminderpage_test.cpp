@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsEffect>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,10 +17,12 @@
 #include "controls/popupbutton.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/reminderviewcontroller.h"
+#include "model/attachmentstore.h"
 #include "model/colorhelpers.h"
 #include "model/theme.h"
 #include "paging/animators.h"
 #include "platform/foundation/colorarchive.h"
+#include "platform/ui/workspace.h"
 #include "popover/popoverviewcontroller.h"
 #include "resources/interfaceregistry.h"
 #include "tests/agenda/agendafixture.h"
@@ -445,9 +448,109 @@ TEST_F(ReminderPageTest, thePageIsDrawnInTheLightAndTheDarkestTheme) {
     EXPECT_EQ(testsupport::pixelAt(image, date.x(), date.y()), row) << "the date fields lie on the row";
     page->OnBack();
     ASSERT_TRUE(dismissed());
+
+    // A new reminder: the one-line entry in the bar, no dates yet.
+    page = openNew(std::nullopt);
+    ASSERT_TRUE(page);
+    QTest::qWait(100);
+    if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+    const QImage fresh = testsupport::renderAndSave(*page, QUENBY_RENDER_DIR,
+                                                    QStringLiteral("reminder-page-new-") + name, Qt::white);
+    const QPoint line = page->toolbarView->mapTo(page, QPoint(2, 2));
+    const QColor bar =
+        theme == Theme::Light ? ThemeManager::shared().backgroundColor() : darkBackgroundColor();
+    EXPECT_EQ(testsupport::pixelAt(fresh, line.x(), line.y()), bar)
+        << "the bar is clear only in the light theme";
+    EXPECT_TRUE(page->dateStartView->isHidden() || !page->dateStartView->isVisibleTo(page));
+    page->OnCancel();
+    ASSERT_TRUE(dismissed());
   }
   set("theme", 0);
   ThemeManager::shared().update();
+}
+
+TEST_F(ReminderPageTest, attachmentsAreTokensUntilTheSaveMakesTheFolderMatchThem) {
+  make();
+  const QString folder = dir.path() + "/files";
+  QDir().mkpath(folder);
+  for (const char* name : {"quote-for-the-roof.pdf", "plan.png"})
+    storetest::writeFile(folder + "/" + name, name);
+  ReminderViewControllerMac* page = openExisting("Call Anna");
+  ASSERT_TRUE(page);
+  const QUrl quote = QUrl::fromLocalFile(folder + "/quote-for-the-roof.pdf");
+  const QUrl plan = QUrl::fromLocalFile(folder + "/plan.png");
+  page->modalViewDidReceiveFiles({quote, plan, plan});
+  QListWidget* tokens = page->attachmentsRow->attachments;
+  ASSERT_EQ(tokens->count(), 3) << "a file dropped twice stands twice";
+  EXPECT_EQ(tokens->item(0)->text(), "quot...pdf");
+  EXPECT_EQ(page->saveButton->text(), "Update") << "Save then keeps the files rather than completing";
+
+  // Removing the selected tokens takes exactly those.
+  tokens->item(1)->setSelected(true);
+  tokens->item(2)->setSelected(true);
+  page->attachmentsRow->OnAttachmentRemove();
+  EXPECT_EQ(page->attachmentsRow->files(), QStringList{quote.toLocalFile()});
+  type(page->theTitle, "Call Anna today");
+  page->OnSave();
+  ASSERT_TRUE(dismissed());
+  const VMReminderPtr saved = record("Call Anna today");
+  ASSERT_TRUE(saved);
+  const auto files = FileManager::attachments(nullptr, saved->reminder.get());
+  ASSERT_TRUE(files);
+  ASSERT_EQ(files->size(), 1);
+  EXPECT_TRUE(files->first().endsWith("/quote-for-the-roof.pdf"));
+
+  // Opened again, the page shows what the folder holds; a cancel changes nothing.
+  page = openExisting("Call Anna today");
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->attachmentsRow->attachments->count(), 1);
+  page->attachmentsRow->attachments->item(0)->setSelected(true);
+  page->attachmentsRow->OnAttachmentRemove();
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+  EXPECT_EQ(FileManager::attachments(nullptr, saved->reminder.get())->size(), 1);
+}
+
+TEST_F(ReminderPageTest, aNewReminderFocusesTheLineOrTheTitleAndNotesGrowWithTheirText) {
+  set("startWithNaturalInput", true);
+  make();
+  ReminderViewControllerMac* page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  controller->activateWindow();
+  QTRY_VERIFY_WITH_TIMEOUT(page->naturalInput->hasFocus(), 2000);
+  const int oneLine = page->notes->height();
+  page->notes->setPlainText("one\ntwo\nthree\nfour");
+  EXPECT_GT(page->notes->height(), oneLine);
+  page->notes->setPlainText(QString("line\n").repeated(40));
+  EXPECT_EQ(page->notes->height(), 150);
+  page->OnCancel();
+  ASSERT_TRUE(dismissed());
+  page = openNew(at("2026-03-27T14:00"));
+  QTRY_VERIFY_WITH_TIMEOUT(page->theTitle->hasFocus(), 2000);
+}
+
+TEST_F(ReminderPageTest, theLinkAndThePlaceOpenInTheDesktopsProgramsAndTheWebMaps) {
+  const QString script = dir.path() + "/open.sh";
+  const QString opened = dir.path() + "/opened.txt";
+  storetest::writeFile(script, ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n").toUtf8());
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ui::Workspace::shared().setProgramsForTesting(script, "xdg-email");
+  set("openMapIn", 1);
+  make();
+  ReminderViewControllerMac* page = openExisting("Call Anna");
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->closePopover());
+  type(page->url, "example.org/search?q=roof tiles#top");
+  page->OnOpenURL();
+  EXPECT_TRUE(page->closePopover()) << "the popover may close with the page on it";
+  page->locationRow->location->setText("Main St");
+  page->locationRow->setCurrentLocation({52.52, 13.405});
+  page->locationRowOpenInMaps();
+  ASSERT_TRUE(modeltest::waitUntil([&] { return storetest::readFile(opened).count('\n') == 2; }));
+  const QList<QByteArray> lines = storetest::readFile(opened).trimmed().split('\n');
+  EXPECT_EQ(lines.value(0), "https://example.org/search?q=roof%20tiles#top");
+  EXPECT_EQ(lines.value(1), "https://www.google.com/maps/place/Main%20St/@52.52,13.405");
+  ui::Workspace::shared().setProgramsForTesting("xdg-open", "xdg-email");
 }
 
 }  // namespace

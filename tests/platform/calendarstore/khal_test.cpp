@@ -185,3 +185,19 @@ TEST_F(StoreAgainstKhal, aTitleEditChangesOnlyTheTitleAndTheStamps) {
   ASSERT_EQ(listed.size(), 3);
   EXPECT_TRUE(listed[0].endsWith("|Edited by the store"));
 }
+
+// khal reads a calendar folder right below the store's root (a vdir storage pointed at the
+// root writes those); the store lists what khal wrote there.
+TEST(StoreAgainstKhalAtTheRoot, listsTheSameOccurrences) {
+  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  { Store first(temp.root()); }
+  Khal khal{temp.root() + "/work"};
+  khal.run({"new", "-a", "test", "2026-03-10", "10:00", "11:00", "Timed"});
+  khal.run({"new", "-a", "test", "-r", "weekly", "2026-03-02", "09:00", "10:00", "Weekly"});
+  const QStringList expected = khalListing(khal, "2026-03-01", "2026-04-01");
+  ASSERT_EQ(expected.size(), 6);
+  Store store(temp.root());
+  EXPECT_EQ(storeListing(store, "2026-03-01T00:00", "2026-04-01T00:00"), expected);
+}

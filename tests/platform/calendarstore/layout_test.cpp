@@ -7,6 +7,7 @@
 #include "platform/calendarstore/store.h"
 #include "platform/foundation/dispatch.h"
 #include "tests/platform/calendarstore/fixtures.h"
+#include "tests/support/messagecapture.h"
 
 using namespace calendarstore;
 using namespace storetest;
@@ -120,4 +121,84 @@ TEST(StoreLayout, accessIsAnsweredOnABackgroundThread) {
   missing.requestAccess(EntityType::Event, [&](bool granted) { answer = granted; });
   ASSERT_TRUE(foundation::dispatch::runMainUntilIdle());
   EXPECT_EQ(answer, 0);
+}
+
+// What a vdir storage pointed at the root writes: calendar folders right below it. They are
+// calendars of the local account; items nothing would read are logged, not dropped silently.
+TEST(StoreLayout, aCalendarFolderRightBelowTheRootIsACalendarOfTheLocalAccount) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  { Store first(temp.root()); }  // the first run's local account
+  writeFile(temp.root() + "/work/a.ics", ics(event("a", "SUMMARY:Standup\nDTSTART:20260105T100000Z")));
+  writeFile(temp.root() + "/work/displayname", "Work");
+  writeFile(temp.root() + "/home/color", "#00FF00");  // a collection synced before it has items
+  writeFile(temp.root() + "/stray.ics", ics(event("s", "SUMMARY:Stray\nDTSTART:20260105T100000Z")));
+  temp.put("b.ics", ics(event("b", "SUMMARY:Team\nDTSTART:20260106T100000Z")), "acct", "team");
+  writeFile(temp.root() + "/acct/loose.ics", ics(event("l", "SUMMARY:Loose\nDTSTART:20260105T100000Z")));
+  writeFile(temp.calendarFolder("acct", "team") + "/old/c.ics",
+            ics(event("c", "SUMMARY:Nested\nDTSTART:20260105T100000Z")));
+
+  testsupport::ScopedMessageCapture log;
+  Store store(temp.root());
+  QStringList sources;
+  for (const SourcePtr& s : store.sources()) sources << s->title;
+  EXPECT_EQ(sources, QStringList({"acct", "On My Computer"}));
+  const SourcePtr local = store.sources()[1];
+  QStringList titles;
+  for (const CalendarPtr& c : store.calendars(local, EntityType::Event)) titles << c->title;
+  EXPECT_EQ(titles, QStringList({"home", "Calendar", "Work"}));
+  QStringList seen;
+  for (const EventPtr& e : store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00"))) seen << e->title;
+  seen.sort();
+  EXPECT_EQ(seen, QStringList({"Standup", "Team"}));
+  for (const char* what :
+       {"directly in the store's folder (1)", "in the account folder acct (1)", "a folder inside a calendar"})
+    EXPECT_EQ(log.warnings().filter(what).size(), 1) << what;
+
+  // Read again, after a rescan, and by a second store: the same calendar, under the same identifier.
+  const CalendarPtr work = store.events(at("2026-01-05T00:00"), at("2026-01-05T23:00")).value(0)->calendar;
+  EXPECT_EQ(work->folder, temp.root() + "/work");
+  EXPECT_EQ(work->source->sourceIdentifier, local->sourceIdentifier);
+  store.refreshSourcesIfNecessary();
+  EXPECT_EQ(log.warnings().filter("in the account folder acct").size(), 1);  // logged once
+  EXPECT_EQ(store.calendar(work->calendarIdentifier)->title, "Work");
+  EXPECT_EQ(Store(temp.root()).calendar(work->calendarIdentifier)->title, "Work");
+
+  // Written to and changed like any calendar.
+  EventPtr e = store.newEvent();
+  e->calendar = work;
+  e->title = "Review";
+  e->startDate = at("2026-01-07T10:00");
+  e->endDate = at("2026-01-07T11:00");
+  ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
+  EXPECT_EQ(QFileInfo(e->file.path).path(), temp.root() + "/work");
+  EXPECT_EQ(store.calendarItem(e->calendarItemIdentifier)->title, "Review");
+  writeFile(temp.root() + "/home/h.ics", ics(event("h", "SUMMARY:Garden\nDTSTART:20260108T100000Z")));
+  store.refreshSourcesIfNecessary();
+  EXPECT_EQ(store.events(at("2026-01-08T00:00"), at("2026-01-09T00:00")).value(0)->calendar->title, "home");
+}
+
+// A root that holds only a vdir storage's calendars gets no first-run layout: an account for
+// the root holds them, and a calendar made there is a folder right below the root.
+TEST(StoreLayout, aRootOfCalendarFoldersAloneIsOneLocalAccount) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  writeFile(temp.root() + "/work/a.ics", ics(event("a", "SUMMARY:Standup\nDTSTART:20260105T100000Z")));
+  Store store(temp.root());
+  ASSERT_EQ(store.sources().size(), 1);
+  EXPECT_EQ(store.sources()[0]->title, "On My Computer");
+  EXPECT_EQ(store.sources()[0]->sourceType, SourceType::Local);
+  ASSERT_EQ(store.calendars(EntityType::Event).size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(temp.root() + "/local"));
+  EXPECT_EQ(store.defaultCalendarForNewEvents()->title, "work");
+
+  auto made = store.newCalendar(EntityType::Event);
+  made->title = "Trips";
+  ASSERT_TRUE(store.saveCalendar(made));
+  EXPECT_EQ(made->folder, temp.root() + "/Trips");
+  const CalendarPtr trips = store.calendar(made->calendarIdentifier);
+  ASSERT_TRUE(trips);
+  EXPECT_EQ(trips->title, "Trips");
+  ASSERT_TRUE(store.removeCalendar(trips));
+  EXPECT_FALSE(QFileInfo::exists(temp.root() + "/Trips"));
 }

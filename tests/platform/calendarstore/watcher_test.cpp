@@ -193,3 +193,21 @@ TEST(StoreWatcher, backgroundRefreshKeepsWritesMadeMeanwhile) {
   ASSERT_TRUE(counter.waitFor(2));
   EXPECT_EQ(titlesInJanuary(store), QStringList({"A", "B", "C"}));
 }
+
+// A sync that makes a calendar folder right below the root, then fills it, while the store runs.
+TEST(StoreWatcher, seesACalendarFolderMadeRightBelowTheRoot) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  Store store(temp.root());  // the first run's local account, then the sync's calendar beside it
+  PostCounter counter;
+  store.setDebounceForTesting(100);
+
+  writeFile(temp.root() + "/synced/displayname", "Synced");
+  writeFile(temp.root() + "/synced/b.ics", ics(event("b", "SUMMARY:B\nDTSTART:20260106T100000Z")));
+  ASSERT_TRUE(counter.waitFor(1));
+  EXPECT_EQ(titlesInJanuary(store), QStringList({"B"}));
+  writeFile(temp.root() + "/synced/c.ics", ics(event("c", "SUMMARY:C\nDTSTART:20260107T100000Z")));
+  ASSERT_TRUE(counter.waitFor(2));
+  EXPECT_EQ(titlesInJanuary(store), QStringList({"B", "C"}));
+  EXPECT_EQ(store.events(at("2026-01-07T00:00"), at("2026-01-08T00:00")).value(0)->calendar->title, "Synced");
+}

@@ -66,6 +66,14 @@ TEST_F(AgendaPage, todayAndOtherMonthsAndWeekendsHaveTheirOwnTitleLook) {
   page.setDate(at("2026-03-20T00:00"));  // today, the 25th, is offset 5
   show({});
   EXPECT_EQ(page.pageLayout()->days[5].kind, AgendaDayCell::Title::Today);
+
+  // The locale's weekend: Friday and Saturday in Israel.
+  testsupport::ScopedLocale hebrew("he_IL");
+  page.setDate(at("2026-03-27T00:00"));
+  show({});
+  QList<bool> tinted;
+  for (const AgendaDayCell& day : page.pageLayout()->days) tinted.append(day.fill.has_value());
+  EXPECT_EQ(tinted, QList<bool>({true, true, false, false, false, false, false}));
 }
 
 TEST_F(AgendaPage, rowsStackInTheirDayCellsAndAFullCellShowsOneMoreMark) {
@@ -145,6 +153,10 @@ TEST_F(AgendaPage, anEventAcrossTheSpringChangeKeepsEveryCalendarDay) {
   EXPECT_EQ(rows[0], QRectF(241, 321, 478, 20));
   EXPECT_EQ(rows[1], QRectF(1, 471, 238, 20));
   EXPECT_EQ(rowsOf(toMidnight), QList<QRectF>({{1, 171, 238, 20}}));
+  // Monday 10:00 to Thursday 00:00: the page's first day, Wednesday, is its last.
+  const VMEventPtr intoThePage = event("Into the page", "2026-03-23T10:00", "2026-03-26T00:00");
+  show({intoThePage});
+  EXPECT_EQ(rowsOf(intoThePage), QList<QRectF>({{1, 21, 478, 20}}));
 
   // An all-day reminder of the short day ends with that day, not an hour into the next.
   const VMReminderPtr plants = reminder("Plants", "2026-03-29T00:00", true);

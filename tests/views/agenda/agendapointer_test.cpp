@@ -26,6 +26,16 @@ TEST_F(AgendaPage, aClickOpensTheItemOnTopOnceEvenWhenDoubled) {
   EXPECT_EQ(recorder.titles.last(), "<period>");
 }
 
+TEST_F(AgendaPage, jitterWithinTheDragDistanceStaysAClick) {
+  const VMEventPtr meeting = event("Meeting", "2026-03-26T10:00", "2026-03-26T11:00");
+  show({meeting});
+  const QPoint p = inside(rowsOf(meeting)[0]);
+  press(p);
+  dragTo(p + QPoint(1, 0));
+  release(p + QPoint(1, 0));
+  EXPECT_EQ(recorder.calls, QStringList({"open:Meeting"}));
+}
+
 TEST_F(AgendaPage, clicksOnMarksAndTitlesListAndSelectDays) {
   QList<VMAppointmentPtr> records;
   for (int i = 0; i < 7; ++i)

@@ -82,6 +82,13 @@ TEST_F(DayGridTest, itemsCrossingMidnightOnEitherSide) {
   EXPECT_EQ(start[0].kind, Kind::start);
   EXPECT_EQ(start[0].rect, r(40.5, 508, 299, 99));
   EXPECT_TRUE(layout({event("Through", "2026-03-25T10:00", "2026-03-27T10:00")}).empty());
+  // Wednesday 10:00 to Friday 00:00: Thursday is its last day, all of it.
+  const auto& last = layout({event("Two days", "2026-03-25T10:00", "2026-03-27T00:00")});
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].kind, Kind::whole);
+  page.setDate(at("2026-03-27T00:00"));
+  EXPECT_TRUE(layout({event("Two days", "2026-03-25T10:00", "2026-03-27T00:00")}).empty());
+  page.setDate(at("2026-03-26T15:42"));
 
   set("dayStartsAt", 0);
   set("dayEndsAt", 24);
@@ -184,6 +191,28 @@ TEST_F(DayGridTest, scrollingToTheFirstItem) {
   EXPECT_DOUBLE_EQ(*page.firstItemTarget(), (14 - 8) * h - 20);
 }
 
+TEST_F(DayGridTest, theFirstScrollComesBeforeTheFirstPaintAndTheScrollerShowsWhileScrolling) {
+  // A page not painted yet takes its place at once: nothing jumps half a second later.
+  WeekDayScrollView fresh;
+  fresh.resize(345, 304);
+  fresh.show();  // its paint waits for the event loop
+  fresh.setDate(at("2026-03-26T00:00"));
+  fresh.setAppointments({event("Late start", "2026-03-26T12:15", "2026-03-26T13:00")}, true);
+  EXPECT_EQ(fresh.verticalScrollBar()->value(), int(*fresh.firstItemTarget()));
+  fresh.resize(345, 404);  // laid out again before it shows: the place follows
+  EXPECT_EQ(fresh.verticalScrollBar()->value(), int(std::lround(*fresh.firstItemTarget())));
+
+  QScrollBar* scroller = nullptr;
+  for (QScrollBar* bar : page.findChildren<QScrollBar*>())
+    if (bar != page.verticalScrollBar()) scroller = bar;
+  ASSERT_TRUE(scroller);
+  EXPECT_FALSE(scroller->isVisible());
+  page.verticalScrollBar()->setValue(100);
+  EXPECT_TRUE(scroller->isVisible()) << "shown while the grid scrolls";
+  EXPECT_EQ(scroller->geometry().right(), page.width() - 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !scroller->isVisible(); }, 3000)) << "and hidden after";
+}
+
 TEST_F(DayGridTest, markersFormARowPerHiddenItem) {
   layout({event("A", "2026-03-26T17:00", "2026-03-26T17:30"),
           event("B", "2026-03-26T18:00", "2026-03-26T18:30"),
@@ -249,6 +278,43 @@ TEST_F(DayRenderTest, aDayInLightAndDark) {
   render(shown, "day-dark");
   EXPECT_EQ(strip->allDayView()->bars().size(), 2u);
   EXPECT_EQ(scroll->gridView()->pieces().size(), 8u);
+}
+
+TEST_F(DayRenderTest, aCrowdedHourAndACancelledItemInLightAndDark) {
+  QWidget shown;
+  auto* layoutBox = new QVBoxLayout(&shown);
+  layoutBox->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new WeekDayScrollView;
+  layoutBox->addWidget(scroll, 1);
+  shown.resize(360, 560);
+  shown.show();
+  scroll->setDate(at("2026-03-25T00:00"));
+  QList<VMAppointmentPtr> items = crowdedHour("2026-03-25T10:00", "2026-03-25T11:00", personal, work);
+  items.append(cancelled("Christmas party", "2026-03-25T13:00", "2026-03-25T14:00", work));
+  scroll->setAppointments(items, false);
+  WeekDayView& grid = *scroll->gridView();
+  shown.layout()->activate();
+  for (const auto& [theme, name] : {std::pair{0, "day-crowded-light"}, std::pair{3, "day-crowded-dark"}}) {
+    setTheme(theme);
+    grid.redrawAnimated();
+    scroll->verticalScrollBar()->setValue(int(grid.columns().days[0].y(at("2026-03-25T09:30"))));
+    const double dy = -scroll->verticalScrollBar()->value();
+    const QImage image = render(shown, name);
+    const std::vector<GridPiece>& pieces = grid.pieces();
+    ASSERT_EQ(pieces.size(), 9u);
+    for (size_t i = 0; i < 8; ++i) {
+      EXPECT_GE(pieces[i].rect.width(), 48) << "box " << i;
+      EXPECT_LE(pieces[i].rect.right(), 40 + grid.columns().dayWidth) << "box " << i;
+    }
+    EXPECT_EQ(pixel(image, pieces[7].rect.x() + 1, pieces[7].rect.y() + dy + 20).rgb(),
+              pieces[7].item->color.rgb());
+    // The cancelled title is struck through: its text colour runs along the line.
+    const GridPiece& struck = pieces[8];
+    EXPECT_GE(
+        struckPixels(image, struck.rect.translated(6, dy + 4), 12, itemTextColor(*struck.item, theme == 0)),
+        50)
+        << name << ": a line through the title";
+  }
 }
 
 }  // namespace

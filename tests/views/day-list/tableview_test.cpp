@@ -133,6 +133,14 @@ TEST_F(ListView, hoverTintsTheRowAndLightsEveryDayOfTheItem) {
   EXPECT_FALSE(grid.days[20].colour.has_value()) << "leaving clears every day cell";
   EXPECT_EQ(grid.days[0].redisplays, 1);
   EXPECT_EQ(list.tableView()->rowViewAtRow(2, false)->backgroundColor().alpha(), 0);
+
+  // The rows changed under the pointer: leaving still clears what it lit.
+  moveTo(centreOf(1));
+  ASSERT_TRUE(grid.days[10].colour.has_value());
+  show({header("Wednesday")});
+  QCoreApplication::sendEvent(list.viewport(), &leave);
+  EXPECT_FALSE(grid.days[10].colour.has_value()) << "a reload does not keep the grid lit";
+  EXPECT_FALSE(grid.days[17].colour.has_value());
 }
 
 TEST_F(ListView, contextMenuOffersWhatTheItemAllows) {

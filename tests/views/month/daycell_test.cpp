@@ -115,6 +115,11 @@ TEST_F(DayCell, anItemMarksTheDaysFromItsStartToItsLastMoment) {
   EXPECT_EQ(markedDays(event("Later", "2026-03-25T22:00", "2026-03-26T00:01")), QList<int>({25, 26}));
   EXPECT_EQ(markedDays(event("Instant", "2026-03-26T00:00", "2026-03-26T00:00")), QList<int>({26}));
   EXPECT_EQ(markedDays(event("Before", "2026-03-20T10:00", "2026-03-24T00:00")), QList<int>());
+  // Ending at a later midnight: every day up to the one before it.
+  EXPECT_EQ(markedDays(event("Two nights", "2026-03-24T10:00", "2026-03-26T00:00")), QList<int>({24, 25}));
+  EXPECT_EQ(markedDays(event("Into the page", "2026-03-22T10:00", "2026-03-25T00:00")), QList<int>({24}));
+  EXPECT_EQ(markedDays(event("Over the spring change", "2026-03-27T10:00", "2026-03-30T00:00")),
+            QList<int>({27, 28}));
   EXPECT_EQ(markedDays(reminder("Due", "2026-03-27T00:00", true)), QList<int>({27}));
   EXPECT_EQ(markedDays(reminder("Call", "2026-03-27T16:00")), QList<int>({27}));
 }

@@ -6,6 +6,7 @@
 #include "tests/views/month/monthfixture.h"
 #include "tests/views/month/recorders.h"
 #include "views/month/minimonthview.h"
+#include "views/month/pagelook.h"
 
 namespace monthtest {
 namespace {
@@ -414,6 +415,39 @@ TEST_F(MonthPage, rendersLightAndDarkWithOverflowMarks) {
     render(page, theme == 0 ? "monthpage-light" : "monthpage-dark");
   }
   EXPECT_FALSE(page.bars().more.isEmpty());
+}
+
+TEST_F(MonthPage, aCrowdedDayAndACancelledItemInLightAndDark) {
+  QList<VMAppointmentPtr> items = crowdedHour("2026-03-25T10:00", "2026-03-25T11:00", personal, work);
+  items.append(cancelled("Christmas party", "2026-03-26T10:00", "2026-03-26T11:00", work));
+  for (int theme : {0, 6}) {
+    setTheme(theme);
+    page.resize(480, 25 + 6 * 72);
+    show("2026-03-12T00:00", items);
+    const QImage image = render(page, theme == 0 ? "monthpage-crowded-light" : "monthpage-crowded-dark");
+    EXPECT_FALSE(page.bars().more.isEmpty()) << "the full day shows more";
+    const QPointF bar = barIn(25, "Christmas party");
+    const minimonth::Bar* struck = nullptr;
+    for (const minimonth::Bar& b : page.bars().bars)
+      if (b.rect.contains(bar)) struck = &b;
+    ASSERT_TRUE(struck);
+    // A line runs through the title: along it, nearly every pixel differs from the bar's own.
+    const QFontMetricsF m(pagelook::systemFont(10, QFont::Medium));
+    const double y = struck->rect.y() + page.grid().geometry.yOffset + m.ascent() - m.strikeOutPos();
+    int best = 0;
+    for (double d = -1; d <= 1; d += 0.5) {
+      const QColor ground = pixel(image, struck->rect.x() + 3, y + d);
+      int n = 0;
+      for (double x = struck->rect.x() + 5; x < struck->rect.x() + 35; x += 0.5) {
+        const QColor c = pixel(image, x, y + d);
+        n += std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                 std::abs(c.blue() - ground.blue()) >
+             90;
+      }
+      best = std::max(best, n);
+    }
+    EXPECT_GE(best, 50) << "theme " << theme;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tests/views/month/monthfixture.h"
 #include "views/month/datelabelview.h"
 #include "views/month/monthview.h"
+#include "views/month/pagelook.h"
 #include "views/month/weekview.h"
 #include "views/month/yearview.h"
 
@@ -56,9 +57,9 @@ TEST_F(PageRenders, yearPage) {
   YearView year;
   year.resize(330, 480);
   // Today's red disc sits on 25 March's number, and on no other day's.
+  const MonthView& marchGrid = *year.monthViews()[2]->monthView();
   const auto redOnTheNumberOf = [&](const QImage& image, int day) {
-    const MonthView& month = *year.monthViews()[2]->monthView();
-    QRectF cell = month.cells()[day - 1]->frame().translated(month.mapTo(&year, QPoint()));
+    QRectF cell = marchGrid.cells()[day - 1]->frame().translated(marchGrid.mapTo(&year, QPoint()));
     cell.setHeight(cell.height() * 0.6);  // the number, over the marks
     return testsupport::pixelsIn(image, cell, testsupport::isReddish);
   };
@@ -69,6 +70,17 @@ TEST_F(PageRenders, yearPage) {
     const QImage image = render(year, theme == 0 ? "year-light" : "year-dark");
     EXPECT_GT(redOnTheNumberOf(image, 25), 40);
     for (int day : {18, 24, 26}) EXPECT_EQ(redOnTheNumberOf(image, day), 0) << day;
+    if (theme != 0) continue;
+    // Today's disc reaches past both sides of its digits.
+    const DateLabelView* today = nullptr;
+    for (const DateLabelView* cell : marchGrid.cells())
+      if (!cell->hidden && cell->stringValue() == "25") today = cell;
+    ASSERT_TRUE(today);
+    QFont digits = pagelook::systemFont(today->fontSize);
+    const double half = QFontMetricsF(digits).horizontalAdvance("25") / 2;
+    const QPointF centre = year.monthViews()[2]->mapTo(&year, today->frame().center());
+    for (const double dx : {-half, half})
+      EXPECT_EQ(pixel(image, centre.x() + dx, centre.y()).rgb(), pagelook::accentRed().rgb()) << dx;
   }
 }
 

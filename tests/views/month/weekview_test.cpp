@@ -103,10 +103,11 @@ TEST_F(WeekStrip, itemsMarkTheirDaysButNotTheWeekGridsStrip) {
   strip.update(at("2026-03-25T00:00"), ViewType::portrait_WeekList);
   strip.setAppointments(QList<VMAppointmentPtr>{event("Late", "2026-03-23T22:00", "2026-03-24T00:00"),
                                                 reminder("Rent", "2026-03-26T00:00", true),
-                                                event("Spring", "2026-03-28T23:00", "2026-03-29T04:00")});
+                                                event("Spring", "2026-03-28T23:00", "2026-03-29T04:00"),
+                                                event("Two nights", "2026-03-23T10:00", "2026-03-25T00:00")});
   QList<qsizetype> counts;
   for (const DateLabelView* cell : strip.dayLabels()) counts.append(cell->appointments().size());
-  EXPECT_EQ(counts, QList<qsizetype>({0, 1, 0, 0, 1, 0, 1}));  // the strip ends on Saturday 28 March
+  EXPECT_EQ(counts, QList<qsizetype>({0, 2, 1, 0, 1, 0, 1}));  // the strip ends on Saturday 28 March
   strip.update(at("2026-03-25T00:00"), ViewType::portrait_WeekWeek);
   strip.setAppointments(QList<VMAppointmentPtr>{event("Day", "2026-03-25T09:00", "2026-03-25T10:00")});
   for (const DateLabelView* cell : strip.dayLabels()) EXPECT_TRUE(cell->appointments().isEmpty());

@@ -41,6 +41,22 @@ TEST_F(WeekDragTest, movingAnEventToAnotherDayAndTimeSavesOnceWithClockTimes) {
   EXPECT_EQ(recorder.saved.last(), "2026-03-29T12:00 2026-03-29T13:00");
 }
 
+TEST_F(WeekDragTest, jitterWithinTheDragDistanceStaysAClick) {
+  VMEventPtr call = event("Call", "2026-03-25T10:00", "2026-03-25T11:00");
+  show({call});
+  // A double click whose second press slips by a point still opens the item.
+  const QPointF p(290, 120);
+  QTest::mouseClick(&grid(), Qt::LeftButton, {}, p.toPoint());
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, p, grid().mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+  QCoreApplication::sendEvent(&grid(), &dbl);
+  moveTo(grid(), p + QPointF(1, 0));
+  release(grid(), p + QPointF(1, 0));
+  EXPECT_EQ(recorder.calls, QStringList{"open:Call"});
+  EXPECT_EQ(call->event->startDate, at("2026-03-25T10:00"));
+  EXPECT_FALSE(grid().holdsItem());
+}
+
 TEST_F(WeekDragTest, theHandlesMoveOnlyTheStartOrTheEnd) {
   VMEventPtr call = event("Call", "2026-03-25T10:00", "2026-03-25T11:00");
   show({call});

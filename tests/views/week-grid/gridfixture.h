@@ -174,6 +174,28 @@ class GridTest : public ::testing::Test, public testsupport::ViewRecords {
     return image.pixelColor(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio()));
   }
 
+  // How many pixels (of the image) near `color` the best row around a struck-through line
+  // holds, over the first 30 pt of a title set at `textTop`'s top left in a font of `size` px.
+  static int struckPixels(const QImage& image, const QRectF& textTop, int size, const QColor& color) {
+    QFont font;
+    font.setPixelSize(size);
+    const QFontMetricsF m(font);
+    const double y = textTop.y() + m.ascent() - m.strikeOutPos();
+    const double dpr = image.devicePixelRatio();
+    int best = 0;
+    for (double d = -1; d <= 1; d += 0.5) {
+      int n = 0;
+      for (int x = int(textTop.x() * dpr); x < int((textTop.x() + 30) * dpr); ++x) {
+        const QColor c = image.pixelColor(x, int((y + d) * dpr));
+        n += std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                 std::abs(c.blue() - color.blue()) <
+             60;
+      }
+      best = std::max(best, n);
+    }
+    return best;
+  }
+
   // Pointer input through the window, as real input arrives.
   static void press(QWidget& w, QPointF p, Qt::MouseButton b = Qt::LeftButton) {
     QTest::mousePress(&w, b, {}, p.toPoint());

@@ -82,6 +82,33 @@ TEST_F(WeekLayoutTest, aMultiDayEventHasAStartAndAnEndPiece) {
   EXPECT_TRUE(pieces[0].text().contains("Trip"));
 }
 
+TEST_F(WeekLayoutTest, aMidnightEndClosesTheDayBefore) {
+  // Sunday 10:00 to Tuesday 00:00: Monday, the week's first day, is its last.
+  const auto& pieces = layout({event("Weekend trip", "2026-03-22T10:00", "2026-03-24T00:00")});
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].kind, Kind::end);
+  EXPECT_EQ(pieces[0].rect.x(), 40);
+  EXPECT_EQ(pieces[0].rect.bottom(), 608 + 99 - 100);  // two hours above the bottom, a point short
+  // Ending at the midnight that closes the week: its end piece is Sunday's.
+  const auto& last = layout({event("Late", "2026-03-28T10:00", "2026-03-30T00:00")});
+  ASSERT_EQ(last.size(), 2u);
+  EXPECT_EQ(last[1].rect.x(), 640);
+}
+
+TEST_F(WeekLayoutTest, aPieceOutsideTheShownHoursIsOnlyMarked) {
+  // Wednesday 22:00 to Thursday 02:00 with hours 8-20: nothing of it is drawn at 08:00.
+  const auto& pieces = layout({event("Night train", "2026-03-25T22:00", "2026-03-26T02:00")});
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].offHours, GridPiece::OffHours::after);
+  EXPECT_EQ(pieces[1].offHours, GridPiece::OffHours::before);
+  EXPECT_EQ(pieces[1].rect.height(), 0);
+  // A piece that reaches into the shown hours is drawn.
+  const auto& morning = layout({event("Night shift", "2026-03-25T22:00", "2026-03-26T09:00")});
+  ASSERT_EQ(morning.size(), 2u);
+  EXPECT_EQ(morning[1].offHours, GridPiece::OffHours::no);
+  EXPECT_EQ(morning[1].rect.top(), 8);
+}
+
 TEST_F(WeekLayoutTest, itemsOutsideTheWeekOrTheGridDrawNothing) {
   const auto& pieces = layout({event("Through", "2026-03-20T10:00", "2026-04-02T10:00"),
                                event("Before", "2026-03-22T10:00", "2026-03-23T00:00"),

@@ -136,5 +136,19 @@ TEST_F(WeekMenuTest, aClosedMenuLetsGoOfItsItemAfterAMoment) {
   EXPECT_EQ(recorder.titles.last(), "-");
 }
 
+TEST_F(WeekMenuTest, aDragRightAfterTheMenuClosedSaves) {
+  show({event("Call", "2026-03-25T10:00", "2026-03-25T11:00")});
+  menuAt({250, 120});
+  grid.currentMenu()->close();
+  press(grid, {290, 120});
+  moveTo(grid, {340, 170});
+  QTest::qWait(700);  // past the closed menu's late release
+  EXPECT_TRUE(grid.holdsItem());
+  moveTo(grid, {390, 220});
+  release(grid, {390, 220});
+  EXPECT_EQ(recorder.calls, QStringList{"save:Call"});
+  EXPECT_EQ(recorder.saved, QStringList{"2026-03-26T12:00 2026-03-26T13:00"});
+}
+
 }  // namespace
 }  // namespace gridtest

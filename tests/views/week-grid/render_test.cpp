@@ -92,6 +92,41 @@ TEST_F(WeekRenderTest, aBusyWeekInLightAndDark) {
             scroll->gridView()->pieces()[0].item->darkerColor.rgb());
 }
 
+TEST_F(WeekRenderTest, aCrowdedHourAndACancelledItemInLightAndDark) {
+  QList<VMAppointmentPtr> items = crowdedHour("2026-03-25T10:00", "2026-03-25T11:00", personal, work);
+  items.append(cancelled("Christmas party", "2026-03-26T10:00", "2026-03-26T11:30", work));
+  items.append(event("Team onboarding", "2026-03-27T10:00", "2026-03-27T10:30"));
+  strip->update(items, at("2026-03-25T12:00"), ViewType::portrait_WeekWeek);
+  scroll->setAppointments(items, false);
+  WeekWeekView& grid = *scroll->gridView();
+  grid.redrawAnimated();
+  page.layout()->activate();
+  for (const auto& [theme, name] : {std::pair{0, "week-crowded-light"}, std::pair{3, "week-crowded-dark"}}) {
+    setTheme(theme);
+    grid.redrawAnimated();
+    scroll->verticalScrollBar()->setValue(int(grid.columns().days[2].y(at("2026-03-25T09:30"))));
+    const double dy = strip->height() - scroll->verticalScrollBar()->value();
+    const QImage image = render(page, name);
+    const std::vector<GridPiece>& pieces = grid.pieces();
+    ASSERT_EQ(pieces.size(), 10u);
+    for (size_t i = 0; i < 8; ++i) {
+      EXPECT_GE(pieces[i].rect.width(), 32) << "box " << i;
+      EXPECT_LE(pieces[i].rect.right(), 240 + grid.columns().dayWidth) << "box " << i << " stays in its day";
+    }
+    // The first lanes show their colour bars, the last box lies on top.
+    for (size_t i : {0, 1, 2, 7})
+      EXPECT_EQ(pixel(image, pieces[i].rect.x() + 1, pieces[i].rect.y() + dy + 20).rgb(),
+                pieces[i].item->color.rgb())
+          << "box " << i;
+    // The cancelled title is struck through: its text colour runs along the line.
+    const GridPiece& struck = pieces[8];
+    EXPECT_GE(
+        struckPixels(image, struck.rect.translated(4, dy + 2), 10, itemTextColor(*struck.item, theme == 0)),
+        50)
+        << name << ": a line through the title";
+  }
+}
+
 TEST_F(WeekRenderTest, aDragInProgress) {
   showBusyWeek();
   WeekWeekView& grid = *scroll->gridView();

@@ -1,0 +1,240 @@
+// Filling the form when the page opens, the dates as far as a save needs them, and what the
+// page hands its delegate.
+#include <QCoreApplication>
+
+#include "editors/event/eventviewcontroller.h"
+#include "editors/panels/timezoneviewcontroller.h"
+#include "model/attachmentstore.h"
+#include "model/calendarprobes.h"
+#include "model/colortag.h"
+#include "model/eventstoremanager.h"
+#include "model/plistmanager.h"
+#include "model/vmcalendar.h"
+#include "platform/foundation/calendar.h"
+
+namespace {
+
+using foundation::Date;
+
+QTimeZone systemZone() { return foundation::Calendar::current().timeZone(); }
+
+// The last moment of the day that holds `date`: how the store gives an all-day event's end.
+Date lastSecondOfDay(Date date) { return dates::addingDays(dates::startOfDay(date), 1) - 1; }
+
+}  // namespace
+
+void EventViewControllerMac::setNewEventDefaults() {
+  if (!startDate) startDate = dates::nextFullHour(foundation::now());
+  if (!endDate)
+    endDate = *startDate + double(PlistManager::shared().defaults().integerForKey("defaultDuration")) * 60;
+  allDay->setOn(OGSwitch::Off, false);
+  privacy->setOn(OGSwitch::Off, false);
+  showDates();
+  timeZone->setCurrentIndex(0);
+  if (!PlistManager::shared().defaults().boolForKey("timeZoneSupport")) rows.show(FormRow::timeZone, false);
+  rows.show(FormRow::repeatEnd, false);
+  buildCalendarMenu();
+  applyCurrentCalendar();
+  buildAvailabilityMenu();
+  setDefaultAvailability();
+  for (FormRow row : {FormRow::alarm2, FormRow::alarm3, FormRow::alarm4, FormRow::alarm5})
+    rows.show(row, false);
+  rows.notesHeight = 32;
+}
+
+// What the set-up reads off the event before the form is filled.
+void EventViewControllerMac::loadFromEvent() {
+  const calendarstore::Event& event = *currentEvent_->event;
+  if (event.hasAlarms()) currentAlarms = event.alarms;
+  currentTimeZone = event.timeZone.isValid() ? std::optional<QTimeZone>(event.timeZone) : std::nullopt;
+  if (event.hasRecurrenceRules()) {
+    currentRepeat = event.recurrenceRules.first();
+    currentEnd = currentRepeat->recurrenceEnd;
+  }
+  if (event.hasAttendees()) {
+    currentAttendees = event.attendees;
+    limitedCalendars = true;
+    calendars = event.calendar ? writableCalendarsOfSource(*event.calendar, calendarstore::EntityType::Event,
+                                                           storeManager().eventStore())
+                               : QList<calendarstore::CalendarPtr>();
+  } else {
+    calendars = storeManager().eventCalendars(!readOnly);
+  }
+  currentAvailability = event.availability;
+  currentTravelTime = event.travelTime;
+  currentPrivacyLevel = event.privacyLevel;
+  if (auto files = FileManager::attachments(&event, nullptr)) currentAttachments = *files;
+}
+
+void EventViewControllerMac::fillFormFromEvent() {
+  const calendarstore::Event& event = *currentEvent_->event;
+  theTitle->setText(event.title);
+  if (event.structuredLocation && event.structuredLocation->geoLocation) {
+    location->setText(event.location);
+    currentLocation = event.structuredLocation->geoLocation;
+    currentStartLocation = events::travelStartLocation(event);
+    currentRouting = events::travelRouting(event);
+  } else if (!event.location.isEmpty()) {
+    location->setText(event.location);
+  }
+  allDay->setOn(event.isAllDay ? OGSwitch::On : OGSwitch::Off, false);
+  privacy->setOn(currentPrivacyLevel > 1 ? OGSwitch::On : OGSwitch::Off, false);
+
+  // A copy is opened with a start of its own, or (forced, without one) keeps the template's dates.
+  const bool copy = startDate.has_value() || forceDate_;
+  if (!copy) {
+    startDate = event.startDate;
+    endDate = event.endDate;
+    if (event.isAllDay && dates::startOfDay(event.endDate) == event.endDate &&
+        event.endDate > event.startDate)
+      endDate = event.endDate - 1;
+  } else {
+    currentEventIsCopy_ = true;
+    if (!startDate) {
+      startDate = event.startDate;
+      endDate = event.endDate;
+    } else if (event.isAllDay) {
+      // Whole days: the stored end is one second before the day after the last.
+      const int days = dates::daysTo(event.startDate, event.endDate);
+      endDate = lastSecondOfDay(dates::addingDays(*startDate, days));
+    } else {
+      endDate = *startDate + (event.endDate - event.startDate);
+    }
+    updateSaveButton();
+  }
+  if (currentTimeZone && !readOnly && !event.isAllDay) {
+    startDate = dates::converted(*startDate, *currentTimeZone, systemZone());
+    endDate = dates::converted(*endDate, *currentTimeZone, systemZone());
+  }
+  showDates();
+  updateAllDayLayout();
+
+  if (!currentTimeZone) {
+    timeZone->setCurrentIndex(1);
+    if (!PlistManager::shared().defaults().boolForKey("timeZoneSupport")) rows.show(FormRow::timeZone, false);
+  } else if (*currentTimeZone == systemZone()) {
+    timeZone->setCurrentIndex(0);
+    if (!PlistManager::shared().defaults().boolForKey("timeZoneSupport")) rows.show(FormRow::timeZone, false);
+  } else {
+    timeZone->setCurrentIndex(3);
+    timeZone->setCustomTitle(panels::genericZoneName(QString::fromUtf8(currentTimeZone->id())));
+    if (event.isAllDay) rows.show(FormRow::timeZone, false);
+  }
+  if (!currentRepeat) rows.show(FormRow::repeatEnd, false);
+
+  colorView->setCurrentColor(currentEvent_->customColor);
+  buildCalendarMenu();
+  applyCurrentCalendar();
+  buildAvailabilityMenu();
+  selectAvailability(currentAvailability);
+
+  if (!event.url.isEmpty()) {
+    const QString text = QUrl::fromPercentEncoding(event.url.toEncoded());
+    if (!text.isEmpty()) url->setText(text);
+  }
+  if (!event.notes.isEmpty())
+    if (const std::optional<QString> text = removingColorTag(event.notes)) notes->setPlainText(*text);
+  const int lines = notes->lineCount();
+  rows.notesHeight = qMin(150, (lines - 1) * QFontMetrics(notes->font()).height() + 32);
+}
+
+void EventViewControllerMac::lockForReadOnly() {
+  if (!readOnly) return;
+  for (QLineEdit* field : {theTitle, location, url}) field->setReadOnly(true);
+  notes->setReadOnly(true);
+  for (QWidget* control : std::initializer_list<QWidget*>{allDay, dateStart, dateStartTime, dateEnd,
+                                                          dateEndTime, timeZone, calendar, availabilty})
+    control->setEnabled(false);
+}
+
+// Dates -------------------------------------------------------------------------------------
+
+void EventViewControllerMac::showDates() {
+  dateStartView->setDateValue(startDate.value_or(0));
+  dateEndView->setDateValue(endDate.value_or(0));
+  dateStartView->day->setText(dates::weekdaySymbol(startDate.value_or(0)));
+  dateEndView->day->setText(dates::weekdaySymbol(endDate.value_or(0)));
+}
+
+void EventViewControllerMac::updateAllDayLayout() {
+  const bool on = allDay->isOn();
+  dateStartView->setAllDayForm(on);
+  dateEndView->setAllDayForm(on);
+  colorView->setAllDay(on);
+  if (on) rows.show(FormRow::timeZone, false);
+  relayout();
+}
+
+void EventViewControllerMac::OnAllDay() {
+  if (!allDay->isOn() && PlistManager::shared().defaults().boolForKey("timeZoneSupport"))
+    rows.show(FormRow::timeZone, true);
+  updateAllDayLayout();
+  applyCurrentCalendar();
+  fieldChanged();
+}
+
+void EventViewControllerMac::OnTimeZoneChanged() {
+  const int index = timeZone->currentIndex();
+  if (index == 0) currentTimeZone = systemZone();
+  if (index == 1) currentTimeZone.reset();
+  if (index <= 1) timeZone->setCustomTitle(std::nullopt);
+  fitPopUp(timeZone);
+  fieldChanged();
+}
+
+void EventViewControllerMac::datePickerDidChange(panels::DatePicker* picker) {
+  const bool start = picker == dateStart || picker == dateStartTime;
+  panels::DatePicker* dayPart = start ? dateStart : dateEnd;
+  panels::DatePicker* timePart = start ? dateStartTime : dateEndTime;
+  Date value = picker->dateValue();
+  if (!allDay->isOn()) {
+    // The date from the date field, the time of day from the time field.
+    const Date day = dates::startOfDay(dayPart->dateValue());
+    value = day + (timePart->dateValue() - dates::startOfDay(timePart->dateValue()));
+  }
+  if (start) {
+    const Date previous = startDate.value_or(value);
+    startDate = value;
+    if (!endActive)
+      endDate = endDate.value_or(value) + (value - previous);
+    else if (endDate && *endDate < value)
+      endDate = value;
+  } else {
+    endActive = true;
+    endDate = qMax(value, startDate.value_or(value));
+  }
+  showDates();
+  fieldChanged();
+}
+
+// What the delegate writes ----------------------------------------------------------------------
+
+EventPageFields EventViewControllerMac::fields() const {
+  EventPageFields fields;
+  fields.title = theTitle->text();
+  fields.location = location->text();
+  fields.currentLocation = currentLocation;
+  fields.notes = notes->toPlainText();
+  fields.url = url->text();
+  fields.currentCalendar = currentCalendar;
+  fields.currentTimeZone = currentTimeZone;
+  fields.allDay = allDay->isOn();
+  const Date start = startDate.value_or(0);
+  const Date end = qMax(endDate.value_or(start), start);
+  fields.dateStart = fields.allDay ? dates::startOfDay(start) : start;
+  fields.dateEnd = fields.allDay ? lastSecondOfDay(end) : end;
+  fields.currentAttendees = currentAttendees;
+  fields.currentRepeat = currentRepeat;
+  fields.currentEnd = currentEnd;
+  fields.currentTravelTime = currentTravelTime;
+  fields.currentStartLocation = currentStartLocation;
+  fields.currentRouting = currentRouting;
+  fields.currentAvailability = currentAvailability;
+  fields.currentPrivacyLevel = currentPrivacyLevel;
+  fields.currentAlarms = currentAlarms;
+  fields.currentAttachments = currentAttachments;
+  fields.currentColor = colorView->currentColor();
+  fields.saveCurrentColor = colorView->saveCurrentColor();
+  fields.currentColors = colorView->currentColors();
+  return fields;
+}

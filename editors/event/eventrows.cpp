@@ -1,0 +1,155 @@
+#include "editors/event/eventrows.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+
+#include "platform/foundation/date.h"
+
+namespace eventrows {
+
+namespace {
+
+QHBoxLayout* rowLayout(QWidget* row) {
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(16, 0, 16, 0);
+  layout->setSpacing(8);
+  return layout;
+}
+
+FlatButton* barButton(const QString& title, QWidget* parent) {
+  auto* button = new FlatButton(title, parent);
+  button->setMomentary(true);
+  button->setBorderWidth(1);
+  button->setCornerRadius(4);
+  button->setMinimumWidth(64);
+  button->setFixedHeight(24);
+  return button;
+}
+
+}  // namespace
+
+Row::Row(const QString& labelText, QWidget* parent) : ColoredView(parent) {
+  auto* layout = rowLayout(this);
+  if (!labelText.isEmpty()) {
+    label = new QLabel(labelText, this);
+    layout->addWidget(label);
+  }
+  layout->addStretch(1);
+}
+
+void Row::setLabelColor(const QColor& color) {
+  if (!label) return;
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+}
+
+void Row::addTrailing(QWidget* control) { static_cast<QHBoxLayout*>(layout())->addWidget(control); }
+
+TextRow::TextRow(const QString& placeholder, QWidget* parent) : Row({}, parent), field(new TextField(this)) {
+  field->setPlaceholderText(placeholder);
+  field->setFrame(false);
+  // The line edit's own inset lines its text up with the labels of the other rows.
+  layout()->setContentsMargins(14, 0, 16, 0);
+  auto* layout = static_cast<QHBoxLayout*>(this->layout());
+  // The field takes the place of the stretch.
+  delete layout->takeAt(0);
+  layout->addWidget(field, 1);
+}
+
+SwitchRow::SwitchRow(const QString& labelText, QWidget* parent)
+    : Row(labelText, parent), toggle(new OGSwitch(this)) {
+  toggle->setFixedSize(toggle->sizeHint());
+  addTrailing(toggle);
+}
+
+PopUpRow::PopUpRow(const QString& labelText, QWidget* parent)
+    : Row(labelText, parent), popup(new PopUpButton(this)) {
+  addTrailing(popup);
+}
+
+DateRow::DateRow(const QString& labelText, QWidget* parent)
+    : Row(labelText, parent),
+      date(new panels::DatePicker(this)),
+      time(new panels::DatePicker(this)),
+      day(new QLabel(this)) {
+  date->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+  time->setDisplayFormat(QStringLiteral("HH:mm"));
+  day->hide();
+  auto* layout = static_cast<QHBoxLayout*>(this->layout());
+  layout->addWidget(day);
+  layout->addWidget(date);
+  layout->addWidget(time);
+}
+
+void DateRow::setAllDayForm(bool allDay) {
+  day->setVisible(allDay);
+  date->setVisible(!allDay);
+  time->setDisplayFormat(allDay ? QStringLiteral("d MMM yyyy") : QStringLiteral("HH:mm"));
+  time->adjustSize();
+}
+
+void DateRow::setDateValue(double value) {
+  date->setDateValue(value);
+  time->setDateValue(value);
+}
+
+NotesRow::NotesRow(QWidget* parent) : Row({}, parent), notes(new TextView(this)) {
+  delete layout();
+  notes->setFrameShape(QFrame::NoFrame);
+  notes->setFont([] {
+    QFont font;
+    font.setPixelSize(13);
+    return font;
+  }());
+}
+
+void NotesRow::resizeEvent(QResizeEvent* event) {
+  Row::resizeEvent(event);
+  notes->setGeometry(rect().adjusted(10, 4, -12, -2));
+}
+
+NavigationBar::NavigationBar(QWidget* parent)
+    : ColoredView(parent),
+      backButton(new QPushButton(QStringLiteral("‹"), this)),
+      cancelButton(barButton(tr("Cancel"), this)),
+      navigationTitle(new QLabel(this)),
+      saveButton(barButton(tr("Save"), this)) {
+  setFixedHeight(40);
+  backButton->setFlat(true);
+  backButton->setFixedSize(28, 28);
+  QFont backFont = backButton->font();
+  backFont.setPixelSize(24);
+  backButton->setFont(backFont);
+  QFont titleFont = navigationTitle->font();
+  titleFont.setPixelSize(15);
+  titleFont.setWeight(QFont::DemiBold);
+  navigationTitle->setFont(titleFont);
+  navigationTitle->setAlignment(Qt::AlignCenter);
+  navigationTitle->setTextFormat(Qt::PlainText);
+  auto* layout = rowLayout(this);
+  layout->setContentsMargins(8, 0, 8, 0);
+  layout->addWidget(backButton);
+  layout->addWidget(cancelButton);
+  layout->addWidget(navigationTitle, 1);
+  layout->addWidget(saveButton);
+}
+
+Toolbar::Toolbar(QWidget* parent)
+    : ColoredView(parent),
+      deleteButton(barButton(tr("Delete"), this)),
+      naturalInput(new TextField(this)),
+      acceptButton(barButton(tr("Accept"), this)),
+      maybeButton(barButton(tr("Maybe"), this)),
+      declineButton(barButton(tr("Decline"), this)) {
+  naturalInput->setPlaceholderText(tr("Lunch with Anna tomorrow at 1 pm"));
+  auto* layout = rowLayout(this);
+  layout->setContentsMargins(8, 0, 8, 0);
+  layout->addWidget(deleteButton);
+  layout->addWidget(naturalInput, 1);
+  layout->addWidget(acceptButton);
+  layout->addWidget(maybeButton);
+  layout->addWidget(declineButton);
+}
+
+}  // namespace eventrows

@@ -1,0 +1,205 @@
+#pragma once
+
+#include <QPointer>
+#include <QScrollArea>
+#include <atomic>
+#include <optional>
+
+#include "controls/modalview.h"
+#include "controls/textfield.h"
+#include "editors/event/eventpage.h"
+#include "editors/event/eventrows.h"
+#include "editors/event/rowlayout.h"
+#include "editors/panels/colorrow.h"
+#include "editors/panels/datepicker.h"
+
+class EventStoreManager;
+
+// The event page: the form in which one event is created, edited or duplicated. It keeps what
+// the user chooses in its edit state (the members named current…) and its rows, and hands
+// itself to its delegate to go back, cancel, save or delete; it never writes to the store.
+class EventViewControllerMac : public ModalView,
+                               public EventPage,
+                               public ModalViewMouseDelegate,
+                               public TextFieldDelegate,
+                               public panels::DatePickerDelegate {
+  Q_OBJECT
+
+ public:
+  static constexpr int openBtnWidth = 80;
+  static constexpr int mapDefaultHeight = 150;
+  static constexpr int toolbarShownHeight = 41;
+
+  explicit EventViewControllerMac(QWidget* parent = nullptr);
+  ~EventViewControllerMac() override;
+
+  // EventPage
+  QWidget* pageWidget() override { return this; }
+  void setDelegate(EventViewDelegate* value) override { delegate = value; }
+  void setDataHelper(DataHelper* value) override { dataHelper = value; }
+  void setCurrentEvent(const VMEventPtr& event) override { currentEvent_ = event; }
+  void setCurrentCalendar(const calendarstore::CalendarPtr& calendar) override { currentCalendar = calendar; }
+  void setStartDate(std::optional<foundation::Date> start) override { startDate = start; }
+  void setEndDate(std::optional<foundation::Date> end) override { endDate = end; }
+  void setForceDate(bool value) override { forceDate_ = value; }
+  void setBackButtonHidden(bool hidden) override;
+  VMEventPtr currentEvent() const override { return currentEvent_; }
+  bool currentEventIsCopy() const override { return currentEventIsCopy_; }
+  bool forceDate() const override { return forceDate_; }
+  bool closePopover() const override { return closePopover_; }
+  EventPageFields fields() const override;
+
+  // Inputs (set by the opener before the page shows).
+  EventViewDelegate* delegate = nullptr;  // not owned
+  DataHelper* dataHelper = nullptr;
+  calendarstore::CalendarPtr currentCalendar;
+  std::optional<foundation::Date> startDate;
+  std::optional<foundation::Date> endDate;
+
+  // Edit state.
+  std::optional<calendarstore::Coordinate> currentLocation;
+  std::optional<calendarstore::StructuredLocation> currentStartLocation;
+  std::optional<QString> currentRouting;
+  std::optional<QTimeZone> currentTimeZone;
+  std::optional<calendarstore::RecurrenceRule> currentRepeat;
+  std::optional<calendarstore::RecurrenceEnd> currentEnd;
+  double currentTravelTime = 0;
+  std::optional<QList<calendarstore::Alarm>> currentAlarms;
+  std::optional<QList<calendarstore::Participant>> currentAttendees;
+  calendarstore::Availability currentAvailability = calendarstore::Availability::NotSupported;
+  int currentPrivacyLevel = 0;
+  QStringList currentAttachments;
+
+  // Working state.
+  std::optional<QList<calendarstore::CalendarPtr>> calendars;
+  bool limitedCalendars = false;
+  bool readOnly = false;
+  bool attendeesOffered = false;  // the calendar takes invitees
+  bool endActive = false;
+  std::atomic<bool> refreshing{false};
+  std::atomic<bool> refreshingWait{false};
+  QString query;
+
+  // The rows, in the order of the form.
+  eventrows::NavigationBar* navigationView;
+  QScrollArea* scrollView;
+  QWidget* form;
+  eventrows::TextRow* theTitleView;
+  eventrows::TextRow* locationView;
+  eventrows::SwitchRow* allDayView;
+  eventrows::DateRow* dateStartView;
+  eventrows::DateRow* dateEndView;
+  eventrows::PopUpRow* timeZoneView;
+  eventrows::PopUpRow* calendarView;
+  panels::ColorRow* colorView;
+  eventrows::PopUpRow* availabiltyView;
+  eventrows::SwitchRow* privacyView;
+  eventrows::TextRow* urlView;
+  eventrows::NotesRow* notesView;
+  eventrows::Toolbar* toolbarView;
+
+  // The controls the delegate and the other rows read.
+  TextField* theTitle;
+  TextField* location;
+  OGSwitch* allDay;
+  panels::DatePicker* dateStart;
+  panels::DatePicker* dateStartTime;
+  panels::DatePicker* dateEnd;
+  panels::DatePicker* dateEndTime;
+  PopUpButton* timeZone;
+  PopUpButton* calendar;
+  PopUpButton* availabilty;
+  OGSwitch* privacy;
+  TextField* url;
+  TextView* notes;
+
+  FormRows rows;  // which rows show; relayout() places them
+  int toolbarHeight = 0;
+
+  // Set-up and layout operations.
+  void viewDidLoad();
+  void viewDidAppear();
+  bool isViewLoaded() const { return loaded_; }
+  void updateSaveButton();
+  void updateKeyViewLoop();
+  void showToolbar(bool showDelete, bool naturalInputShown, bool invitation);
+  void fitPopUp(PopUpButton* popup);
+  void updateNavigationTitleColor();
+  void relayout();
+
+  // Filling the form.
+  void setNewEventDefaults();
+  void fillFormFromEvent();
+
+  // Calendar, availability, privacy and colour.
+  void buildCalendarMenu();
+  void applyCurrentCalendar();
+  void buildAvailabilityMenu();
+  void setDefaultAvailability();
+  void selectAvailability(calendarstore::Availability availability);
+  void OnCalendarsChanged();
+  void OnAvailabilityChanged();
+  void OnPrivacyChanged();
+  void OnColorChosen();
+
+  // Dates and the time zone, as far as saving needs them.
+  void OnAllDay();
+  void OnTimeZoneChanged();
+  void updateAllDayLayout();
+
+  // The exits.
+  void cancelOperation();
+  void OnBack();
+  void OnCancel();
+  void OnSave();
+  void OnNaturalInputEnter();
+  void OnDelete();
+
+  // The one-line entry: at most one parse runs and one waits; a save asked for meanwhile
+  // follows the parse.
+  void naturalInputChanged();
+  void parseNaturalInput();
+  void applyParsedEvent(const calendarstore::EventPtr& event);
+  bool savesAfterParse() const { return saveAfterParse_; }
+
+  // ModalViewMouseDelegate
+  void modalViewClicked() override;
+  // TextFieldDelegate
+  void textFieldEditingChanged(TextField* field, bool editing) override;
+  void textFieldDidReturn(TextField* field) override;
+  bool textFieldArrowKey(TextField* field, int key) override;
+  // DatePickerDelegate
+  void datePickerDidChange(panels::DatePicker* picker) override;
+
+  EventStoreManager& storeManager() const;
+  // The invitee's own status, when someone else organises the event.
+  std::optional<calendarstore::ParticipantStatus> invitationStatus() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void makeRows();
+  void applyTheme();
+  void loadFromEvent();
+  void lockForReadOnly();
+  void showDates();
+  void fieldChanged();
+  void save();
+  void startParseWhenIdle();
+
+  VMEventPtr currentEvent_;
+  bool forceDate_ = false;
+  bool currentEventIsCopy_ = false;
+  bool closePopover_ = false;
+  bool loaded_ = false;
+  bool saveAfterParse_ = false;
+  QColor labelColor_;
+};
+
+namespace eventpage {
+// Registers the page as ("Main", "EventViewController").
+void registerInterfaces();
+}  // namespace eventpage

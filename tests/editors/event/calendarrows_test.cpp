@@ -1,0 +1,146 @@
+// The calendar row and what follows the calendar: the colour mark, availability, privacy and
+// whether the calendar takes invitees.
+#include <gtest/gtest.h>
+
+#include <QStandardItemModel>
+
+#include "tests/editors/event/eventpagefixture.h"
+
+namespace {
+
+using calendarstore::Availability;
+using eventpagetest::EventPageTest;
+
+class CalendarRows : public EventPageTest {
+ protected:
+  // A calendar of the page's own store, with other availabilities than the store gives it.
+  static calendarstore::CalendarPtr withAvailabilities(const calendarstore::CalendarPtr& calendar, int mask) {
+    auto changed = std::make_shared<calendarstore::Calendar>(*calendar);
+    changed->supportedEventAvailabilities = mask;
+    return changed;
+  }
+  static QStringList items(PopUpButton* popup) {
+    QStringList titles;
+    for (int i = 0; i < popup->count(); ++i) titles << popup->itemText(i);
+    return titles;
+  }
+};
+
+TEST_F(CalendarRows, theCalendarsStandUnderTheirAccountsAndTheTitleNamesCalendarAndAccount) {
+  EventViewControllerMac* page = openExisting("Locked");  // read-only: every calendar of the set
+  ASSERT_TRUE(page);
+  EXPECT_EQ(items(page->calendar), QStringList({"Home", "Personal", "Office", "Work"}));
+  auto* model = qobject_cast<QStandardItemModel*>(page->calendar->model());
+  ASSERT_TRUE(model);
+  EXPECT_FALSE(model->item(0)->isEnabled()) << "headers cannot be chosen";
+  EXPECT_TRUE(model->item(1)->isEnabled());
+  EXPECT_EQ(model->item(1)->data(Qt::UserRole + 1).toInt(), 1) << "indented";
+  EXPECT_EQ(page->calendar->currentText(), "Work");
+  EXPECT_EQ(page->calendar->customTitle(), "Work (Office)");
+  EXPECT_EQ(page->calendar->titleColor(), QColor(0xCC, 0, 0));
+  EXPECT_FALSE(page->attendeesOffered) << "a calendar that takes no changes takes no invitees";
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+
+  // With attendees: only the writable calendars of the event's own account, and no choice.
+  page = openExisting("Review");
+  EXPECT_EQ(items(page->calendar), QStringList({"Home", "Personal"}));
+  EXPECT_FALSE(page->calendar->isEnabled());
+  EXPECT_TRUE(page->attendeesOffered) << "as the store answers, with no test write";
+  EXPECT_TRUE(page->fields().currentAttendees.has_value());
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+
+  page = openNew(std::nullopt);
+  EXPECT_EQ(items(page->calendar), QStringList({"Home", "Personal"})) << "a new event: writable ones only";
+  EXPECT_TRUE(page->rows.isShown(FormRow::privacy)) << "every calendar folder keeps CLASS";
+}
+
+TEST_F(CalendarRows, availabilityOffersWhatTheCalendarSupportsAndFallsBackFromTheSetting) {
+  EventViewControllerMac* page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  using M = int;
+  const M busy = calendarstore::AvailabilityMaskBusy, free = calendarstore::AvailabilityMaskFree,
+          tentative = calendarstore::AvailabilityMaskTentative,
+          unavailable = calendarstore::AvailabilityMaskUnavailable;
+  struct Case {
+    int mask;
+    qint64 setting;
+    QStringList offered;
+    Availability chosen;
+  };
+  const Case cases[] = {
+      {busy | free, 2, {"Free", "Busy"}, Availability::Free},
+      {busy | free, 1, {"Free", "Busy"}, Availability::Busy},
+      {busy | free | tentative | unavailable,
+       3,
+       {"Free", "Busy", "Tentative", "Unavailable"},
+       Availability::Unavailable},
+      {busy | tentative, 0, {"Busy", "Tentative"}, Availability::Busy},
+      {0, 1, {}, Availability::NotSupported},
+  };
+  const calendarstore::CalendarPtr personal = page->currentCalendar;
+  for (const Case& c : cases) {
+    set("defaultAvailability", c.setting);
+    page->currentCalendar = withAvailabilities(personal, c.mask);
+    page->buildAvailabilityMenu();
+    page->setDefaultAvailability();
+    EXPECT_EQ(items(page->availabilty), c.offered) << c.mask;
+    EXPECT_EQ(page->currentAvailability, c.chosen) << c.mask;
+    EXPECT_EQ(page->rows.isShown(FormRow::availability), c.mask != 0) << c.mask;
+  }
+  page->currentCalendar = withAvailabilities(personal, busy | tentative);
+  page->buildAvailabilityMenu();
+  page->availabilty->setCurrentIndex(0);
+  page->OnAvailabilityChanged();
+  EXPECT_EQ(page->currentAvailability, Availability::Busy);
+  EXPECT_EQ(int(page->currentAvailability), 0);
+}
+
+TEST_F(CalendarRows, privacySwitchesBetweenZeroAndThreeAndAStoredLevelAboveOneShowsOn) {
+  EventViewControllerMac* page = openExisting("Standup");  // CLASS:PRIVATE
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->privacy->isOn());
+  QTest::mouseClick(page->privacy, Qt::LeftButton);
+  EXPECT_EQ(page->currentPrivacyLevel, 0);
+  QTest::mouseClick(page->privacy, Qt::LeftButton);
+  EXPECT_EQ(page->currentPrivacyLevel, 3);
+  EXPECT_EQ(page->toolbarHeight, 0) << "a change folds the toolbar";
+}
+
+TEST_F(CalendarRows, anotherCalendarDropsTheOwnColourAndTakesItsDefaultAvailability) {
+  set("defaultAvailability", 1);
+  storetest::writeFile(root() + "/Office/work/.quenby-calendar", "entities=events\n");
+  EventViewControllerMac* page = openExisting("Standup");  // own colour, free
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->colorView->currentColor());
+  const int work = page->calendar->findText("Work");
+  ASSERT_GE(work, 0);
+  page->calendar->setCurrentIndex(work);
+  page->OnCalendarsChanged();
+  EXPECT_EQ(page->currentCalendar->title, "Work");
+  EXPECT_FALSE(page->colorView->currentColor());
+  EXPECT_EQ(page->colorView->colorLamp->color(), QColor(0xCC, 0, 0));
+  EXPECT_EQ(page->currentAvailability, Availability::Busy);
+  EXPECT_EQ(page->calendar->customTitle(), "Work (Office)");
+  EXPECT_FALSE(page->navigationView->saveButton->isHidden());
+}
+
+TEST_F(CalendarRows, aColourChoiceColoursTheMarkAndTheTitleAndTheDefaultRowClearsIt) {
+  EventViewControllerMac* page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  const QColor picked(30, 160, 90);
+  page->colorView->colorButton(page->colorView->color, picked,
+                               JXColorGridViewSelectionType::customColorSelection);
+  EXPECT_EQ(page->colorView->colorLamp->color(), picked);
+  EXPECT_EQ(page->navigationView->navigationTitle->palette().color(QPalette::WindowText), picked);
+  EXPECT_TRUE(page->fields().saveCurrentColor);
+  EXPECT_EQ(page->fields().currentColor, picked);
+  page->colorView->colorButton(page->colorView->color, picked,
+                               JXColorGridViewSelectionType::defaultColorSelection);
+  EXPECT_FALSE(page->fields().currentColor);
+  EXPECT_EQ(page->navigationView->navigationTitle->palette().color(QPalette::WindowText),
+            QColor(0x1B, 0xAD, 0xF8));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#pragma once
+// The real event page opened by the real popover controller over a real store in a temporary
+// folder: Berlin time, Wednesday 25 March 2026 14:00.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include "editors/event/eventviewcontroller.h"
+#include "model/theme.h"
+#include "paging/animators.h"
+#include "popover/popoverviewcontroller.h"
+#include "resources/interfaceregistry.h"
+#include "tests/agenda/agendafixture.h"
+#include "tests/popover/barelayouts.h"
+#include "tests/popover/popoverstandins.h"
+
+namespace eventpagetest {
+
+using agendatest::at;
+using foundation::Date;
+
+class EventPageTest : public agendatest::AgendaStore {
+ protected:
+  void SetUp() override {
+    AgendaStore::SetUp();
+    PresentationAnimator::setDurationForTesting(1);
+    eventpage::registerInterfaces();
+    PopoverViewController::registerInterfaces();
+    setTheme(Theme::Light);
+    event("standup",
+          "SUMMARY:Standup\nDTSTART;TZID=Europe/Berlin:20260325T090000\nDURATION:PT90M\nLOCATION:Room 4\n"
+          "DESCRIPTION:Bring the numbers[!FF8000!]\nX-OTHER-CLIENT:kept as it is\nCLASS:PRIVATE\n"
+          "TRANSP:TRANSPARENT");
+    event("holiday", "SUMMARY:Holiday\nDTSTART;VALUE=DATE:20260326\nDTEND;VALUE=DATE:20260328");
+    event("invited",
+          "SUMMARY:Review\nDTSTART;TZID=Europe/Berlin:20260325T160000\nDURATION:PT1H\n"
+          "ORGANIZER;CN=Boss:mailto:boss@example.org\n"
+          "ATTENDEE;PARTSTAT=ACCEPTED:mailto:me@example.org\nATTENDEE:mailto:boss@example.org");
+    storetest::writeFile(root() + "/Office/work/.quenby-calendar", "entities=events\nreadonly=true\n");
+    event("locked", "SUMMARY:Locked\nDTSTART;TZID=Europe/Berlin:20260325T110000\nDURATION:PT1H",
+          "Office/work");
+    set("defaultDuration", 45);
+  }
+  void TearDown() override {
+    for (QWidget* box : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox*>(box)) box->deleteLater();
+    controller.reset();
+    resources::InterfaceRegistry::shared().unregister("Main", "EventViewController");
+    PresentationAnimator::setDurationForTesting(250);
+    setTheme(Theme::Light);
+    AgendaStore::TearDown();
+  }
+  static void setTheme(Theme theme) {
+    set("theme", qint64(rawValue(theme)));
+    ThemeManager::shared().update();
+  }
+  PopoverViewController& make() {
+    open();
+    controller =
+        std::make_unique<PopoverViewController>(std::make_unique<popovertest::BareLayouts>(), *manager);
+    controller->resize(360, 640);
+    controller->selectedDate = at("2026-03-25T00:00");
+    controller->show();
+    return *controller;
+  }
+  VMEventPtr record(const QString& title) {
+    for (const calendarstore::EventPtr& e :
+         manager->eventStore().events(at("2026-03-23T00:00"), at("2026-03-30T00:00")))
+      if (e->title == title) return std::make_shared<VMEvent>(e);
+    return nullptr;
+  }
+  EventViewControllerMac* page() {
+    const QList<QWidget*> shown = controller->presentations().presented();
+    return shown.isEmpty() ? nullptr : dynamic_cast<EventViewControllerMac*>(shown.last());
+  }
+  EventViewControllerMac* openExisting(const QString& title) {
+    if (!controller) make();
+    controller->showAppointment(record(title), nullptr);
+    return shownPage();
+  }
+  EventViewControllerMac* openNew(std::optional<Date> start, const QString& templateTitle = {}) {
+    if (!controller) make();
+    controller->newEvent(start, templateTitle.isEmpty() ? nullptr : record(templateTitle));
+    return shownPage();
+  }
+  EventViewControllerMac* shownPage() {
+    EventViewControllerMac* shown = page();
+    if (shown) {
+      modeltest::waitUntil([&] { return shown->isViewLoaded(); });
+      QApplication::processEvents();
+    }
+    return shown;
+  }
+  QMessageBox* alert() { return popovertest::shownAlert(*controller); }
+  void answer(QMessageBox* box, const QString& button) { popovertest::answer(box, button); }
+  QByteArray file(const QString& folder, const QString& name) {
+    return storetest::readFile(root() + "/" + folder + "/" + name);
+  }
+  bool dismissed() {
+    return modeltest::waitUntil([&] { return controller->presentations().presented().isEmpty(); });
+  }
+
+  std::unique_ptr<PopoverViewController> controller;
+};
+
+}  // namespace eventpagetest
