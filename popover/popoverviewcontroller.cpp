@@ -150,6 +150,15 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
   applyToolbarImages();
   layoutToolbar();
   setFocusPolicy(Qt::StrongFocus);
+
+  // The alarms are scheduled once the store has answered for access, not first when the user
+  // opens the popover.
+  QPointer<PopoverViewController> self(this);
+  manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self](bool) {
+    foundation::dispatch::mainAsync([self] {
+      if (self) self->requestRebuild();
+    });
+  });
 }
 
 PopoverViewController::~PopoverViewController() {
@@ -636,23 +645,34 @@ void PopoverViewController::setCompletedButtonTitle(const QString& title) {
 void PopoverViewController::eventStoreDidChange() { refresh(false, false); }
 
 void PopoverViewController::refresh(bool scrollToTop, bool focus) {
-  if (!layouts_ || !selectedDate) return;
+  // The pages wait for the first showing; the alarms do not, or an item synced in before the
+  // user ever opens the popover would never ring.
+  const bool reloads = layouts_ && selectedDate;
+  if (reloads) {
+    QPointer<PopoverViewController> self(this);
+    EventStoreManager* manager = &manager_;
+    manager_.requestRefresh([self, manager, scrollToTop] {
+      if (self)
+        self->startRefresh(scrollToTop);
+      else
+        manager->finishRefresh();
+    });
+  }
+  requestRebuild();
+  if (!reloads) return;
+  if (focus && window()) setFocus();
+  layoutToolbar();
+}
+
+void PopoverViewController::requestRebuild() {
   QPointer<PopoverViewController> self(this);
   EventStoreManager* manager = &manager_;
-  manager_.requestRefresh([self, manager, scrollToTop] {
-    if (self)
-      self->startRefresh(scrollToTop);
-    else
-      manager->finishRefresh();
-  });
   manager_.requestRebuild([self, manager] {
     if (self)
       self->rebuildNotifications();
     else
       manager->finishRebuild();
   });
-  if (focus && window()) setFocus();
-  layoutToolbar();
 }
 
 void PopoverViewController::startRefresh(bool scrollToTop) {

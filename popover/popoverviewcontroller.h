@@ -256,6 +256,8 @@ class PopoverViewController : public QWidget,
   // The one entry of the rebuild of alarm notifications and search items, followed by the
   // scan of unanswered invitations (invitationswrites.cpp).
   void rebuildNotifications();
+  // Queues one rebuild behind any reload; also before the popover was first shown.
+  void requestRebuild();
   // Scans for unanswered invitations; the list reaches the main thread whole.
   void loadInvitations(bool granted);
   void updateInvitationsButton();

@@ -225,12 +225,16 @@ std::optional<Reading> read(const QString& line, Kind kind) {
     return r;
   }
   Date start = date->date;
-  if (date->hasTime && isBareHour(QStringView(text).sliced(date->range.location, date->range.length)))
-    start = nextWithinTwelveHours(start, now);
+  const bool bareHour =
+      date->hasTime && isBareHour(QStringView(text).sliced(date->range.location, date->range.length));
+  if (bareHour) start = nextWithinTwelveHours(start, now);
   const QRegularExpressionMatch time = timePattern().match(text);
   // A time the detector read from words ("noon", "at 5", "in 2 hours") is typed as well.
   r.hasTime = time.hasMatch() || date->hasTime;
-  if (time.hasMatch() && !date->eveningByContext) start = correctedForTwelveHours(start, time.captured());
+  // A bare hour has been put at its next time already: moving it to the morning again would
+  // put "at 5:30", typed in the afternoon, in the past.
+  if (time.hasMatch() && !date->eveningByContext && !bareHour)
+    start = correctedForTwelveHours(start, time.captured());
   r.start = start;
   if (date->duration > 0) {
     r.end = start + date->duration;

@@ -8,7 +8,6 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPainter>
@@ -44,7 +43,6 @@
 #include "model/recurrencetexts.h"
 #include "model/theme.h"
 #include "model/vmcalendar.h"
-#include "platform/foundation/colorarchive.h"
 #include "platform/foundation/localization.h"
 #include "platform/ui/popoverwindow.h"
 #include "platform/ui/workspace.h"
@@ -64,8 +62,6 @@ using foundation::tr;
 
 constexpr int kRowHeight = 32;
 constexpr int kLabelWidth = 120;
-constexpr int kPaletteRows = 3;
-constexpr int kPaletteColumns = 5;
 constexpr int kIdentifierRole = Qt::UserRole + 1;
 const QColor kRed(221, 31, 41);
 const QColor kBlue(7, 117, 174);
@@ -340,9 +336,10 @@ void ReminderViewControllerMac::buildForm() {
   priorityView = labelledRow(column, tr("Priority"), priorityLabel, priority);
   calendar = new PopUpButton;
   calendarView = labelledRow(column, tr("List"), calendarLabel, calendar);
-  color = new JXColorButton;
-  color->setFixedSize(44, 22);
-  colorView = labelledRow(column, tr("Color"), colorLabel, color);
+  colorView = new panels::ColorRow;
+  colorView->onColorChosen = [this] { colorChosen(); };
+  colorView->layout()->setContentsMargins(8, 0, 8, 0);
+  column->addWidget(colorView);
 
   urlView = formRow(column, &line);
   url = new TextField(urlView);
@@ -430,9 +427,9 @@ ReminderPageFields ReminderViewControllerMac::fields() const {
   f.currentEnd = currentEnd;
   f.currentCalendar = currentCalendar;
   f.currentAttachments = currentAttachments;
-  f.currentColor = currentColor;
-  f.saveCurrentColor = saveCurrentColor;
-  f.currentColors = currentColors;
+  f.currentColor = colorView->currentColor();
+  f.saveCurrentColor = colorView->saveCurrentColor();
+  f.currentColors = colorView->currentColors();
   return f;
 }
 
@@ -450,32 +447,6 @@ void ReminderViewControllerMac::viewDidLoad() {
   naturalInput->customdelegate = this;
   for (panels::DatePicker* picker : {repeatingEndDate, dateStart, dateStartTime, dateEnd, dateEndTime})
     picker->customdelegate = this;
-  color->delegate = this;
-  color->setDefaultColorTitle(QString::fromUtf8("\u2573"));
-  color->setCustomColorTitle(tr("Custom"));
-
-  // The palette: every stored box, an empty one as a clear box in its place.
-  if (const auto stored = PlistManager::shared().defaults().arrayForKey("customColors")) {
-    for (const QVariant& item : *stored) {
-      if (item.typeId() != QMetaType::QByteArray) continue;
-      const QByteArray data = item.toByteArray();
-      if (data.isEmpty()) {
-        currentColors.append(QColor(Qt::transparent));
-      } else if (const std::optional<QColor> decoded = foundation::decodeColor(data)) {
-        currentColors.append(*decoded);
-      }
-    }
-  }
-  JXColorButton::Palette palette;
-  for (int row = 0; row < kPaletteRows; ++row) {
-    QList<QColor> boxes;
-    for (int column = 0; column < kPaletteColumns; ++column) {
-      const int k = row * kPaletteColumns + column;
-      boxes.append(k < currentColors.size() ? currentColors.at(k) : QColor(Qt::transparent));
-    }
-    palette.append(boxes);
-  }
-  color->setColors(palette);
 
   applyTheme();
 
@@ -540,9 +511,9 @@ void ReminderViewControllerMac::applyTheme() {
   scrollView->viewport()->setPalette(background);
   scrollView->viewport()->setAutoFillBackground(true);
   const QColor rowColor = darkest ? darkBackgroundColor() : QColor(Qt::white);
-  for (ColoredView* row :
-       {theTitleView, locationView, onADayView, allDayView, dateStartView, dateEndView, priorityView,
-        repeatingView, repeatingEndView, calendarView, colorView, urlView, notesView, attachmentsView}) {
+  for (ColoredView* row : std::initializer_list<ColoredView*>{
+           theTitleView, locationView, onADayView, allDayView, dateStartView, dateEndView, priorityView,
+           repeatingView, repeatingEndView, calendarView, colorView, urlView, notesView, attachmentsView}) {
     row->setColor(rowColor);
     row->update();
   }
@@ -559,7 +530,6 @@ void ReminderViewControllerMac::applyTheme() {
                                                          repeatingLabel,
                                                          repeatingEndLabel,
                                                          calendarLabel,
-                                                         colorLabel,
                                                          url,
                                                          notes,
                                                          attachmentsRow->attachments,
@@ -577,8 +547,7 @@ void ReminderViewControllerMac::applyTheme() {
     setPlaceholderColor(field, darkest ? themeGrayColor() : platformcolors::lightGray());
   for (QWidget* field : std::initializer_list<QWidget*>{
            theTitle, locationRow->location, url, repeatingEndCount, dateStart, dateStartTime, dateEnd,
-           dateEndTime, repeatingEndDate, attachmentsRow->attachments,
-           attachmentsRow->attachments->viewport()}) {
+           dateEndTime, repeatingEndDate, attachmentsRow->attachments}) {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);
@@ -589,7 +558,8 @@ void ReminderViewControllerMac::applyTheme() {
   QFont notesFont = notes->font();
   notesFont.setPixelSize(13);
   notes->setFont(notesFont);
-  color->setDarkMode(darkest);
+  colorView->color->setDarkMode(darkest);
+  colorView->setLabelColor(text);
   const int raw = rawValue(theme.currentTheme());
   if (raw == 3 || raw == 6)
     setPlaceholderColor(naturalInput, themeGrayColor());
@@ -661,7 +631,6 @@ void ReminderViewControllerMac::prepareNewReminder() {
   }
   fillCalendarMenu();
   selectCurrentCalendar();
-  color->setColor(currentCalendar ? currentCalendar->color : QColor());
   notes->setFixedHeight(kRowHeight);
 }
 
@@ -731,8 +700,7 @@ void ReminderViewControllerMac::fillFromReminder() {
     showRepeatEndRow(false);
   }
 
-  currentColor = r.customColor;
-  color->setColor(currentColor.value_or(r.color));
+  colorView->setCurrentColor(r.customColor);
   fillCalendarMenu();
   selectCurrentCalendar();
   priority->setSelectedSegment(reminderrules::segmentForPriority(e.priority));
@@ -774,12 +742,13 @@ void ReminderViewControllerMac::selectCurrentCalendar() {
   for (int i = 0; i < calendar->count(); ++i) {
     if (calendar->itemData(i, kIdentifierRole).toString() != currentCalendar->calendarIdentifier) continue;
     calendar->setCurrentIndex(i);
-    const QString account = currentCalendar->source ? currentCalendar->source->title : QString();
-    calendar->setCustomTitle(QStringLiteral("%1 (%2)").arg(currentCalendar->title, account));
-    calendar->setTitleColor(currentCalendar->color);
-    color->setDefaultColor(currentCalendar->color);
     break;
   }
+  // Also a list the menu does not offer (one that takes no changes) is named as it is.
+  const QString account = currentCalendar->source ? currentCalendar->source->title : QString();
+  calendar->setCustomTitle(QStringLiteral("%1 (%2)").arg(currentCalendar->title, account));
+  calendar->setTitleColor(currentCalendar->color);
+  colorView->setCalendarColor(currentCalendar->color);
   // Such lists keep no place: the field is closed, and what it holds stays for the save.
   if (isExchange(currentCalendar))
     locationRow->setSupported(false, tr("Not supported by Exchange"));
@@ -798,8 +767,7 @@ void ReminderViewControllerMac::OnCalendarsChanged() {
       break;
     }
   }
-  currentColor.reset();
-  if (currentCalendar) color->setColor(currentCalendar->color);
+  colorView->setCurrentColor(std::nullopt);
   selectCurrentCalendar();
   commonEnding();
 }
@@ -899,7 +867,8 @@ void ReminderViewControllerMac::fitPopUpButton(PopUpButton* button) {
 void ReminderViewControllerMac::updateNavigationTitleColor() {
   QColor title = Qt::white;
   if (ThemeManager::shared().currentTheme() == Theme::Light)
-    title = currentColor.value_or(currentCalendar ? currentCalendar->color : platformcolors::darkGray());
+    title = colorView->currentColor().value_or(currentCalendar ? currentCalendar->color
+                                                               : platformcolors::darkGray());
   setTextColor(navigationTitle, title);
 }
 
@@ -1072,6 +1041,7 @@ void ReminderViewControllerMac::setDateMode() {
   const bool byDay = allDay->isOn();
   const QString dateFormat = QStringLiteral("dd.MM.yyyy");
   const QString timeFormat = QStringLiteral("HH:mm");
+  colorView->setAllDay(byDay);
   dateStartDay->setVisible(byDay);
   dateEndDay->setVisible(byDay);
   dateStart->setVisible(!byDay);
@@ -1296,40 +1266,9 @@ void ReminderViewControllerMac::OnOpenURL() {
   ui::Workspace::shared().openURL(*link);
 }
 
-void ReminderViewControllerMac::colorButton(JXColorButton*, const QColor& didSelect,
-                                            JXColorGridViewSelectionType selectionType) {
+void ReminderViewControllerMac::colorChosen() {
   updateSaveButton();
-  const bool clear = didSelect.alpha() == 0 || !didSelect.isValid();
-  switch (selectionType) {
-    case JXColorGridViewSelectionType::defaultColorSelection:
-      currentColor.reset();
-      saveCurrentColor = false;
-      break;
-    case JXColorGridViewSelectionType::customColorSelection:
-      currentColor = clear ? std::nullopt : std::optional<QColor>(didSelect);
-      saveCurrentColor = !clear;
-      break;
-    default:
-      currentColor = clear ? std::nullopt : std::optional<QColor>(didSelect);
-      saveCurrentColor = false;
-      break;
-  }
   selectCurrentCalendar();
-  color->setColor(currentColor.value_or(currentCalendar ? currentCalendar->color : QColor()));
-}
-
-void ReminderViewControllerMac::colorButtonDidChangeColors() {
-  // Every box in its place, a clear one as empty data, so no colour after it is lost.
-  QVariantList stored;
-  QList<QColor> boxes;
-  for (const QList<QColor>& row : color->colors())
-    for (const QColor& box : row) {
-      const bool clear = box.alpha() == 0 || !box.isValid();
-      stored.append(clear ? QByteArray() : foundation::encodeColor(box));
-      boxes.append(clear ? QColor(Qt::transparent) : box);
-    }
-  PlistManager::shared().defaults().set(stored, "customColors");
-  currentColors = boxes;
 }
 
 void ReminderViewControllerMac::attachmentsRowDidChange() { updateSaveButton(); }

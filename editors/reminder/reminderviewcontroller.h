@@ -4,10 +4,10 @@
 #include <QWidget>
 #include <optional>
 
-#include "controls/colorgridview.h"
 #include "controls/modalview.h"
 #include "controls/textfield.h"
 #include "editors/panels/attachmentsrow.h"
+#include "editors/panels/colorrow.h"
 #include "editors/panels/datepicker.h"
 #include "editors/panels/locationrow.h"
 #include "editors/panels/repeatcustomviewcontroller.h"
@@ -52,7 +52,6 @@ class ReminderViewControllerMac : public QWidget,
                                   public TextFieldDelegate,
                                   public panels::DatePickerDelegate,
                                   public panels::RepeatCustomViewDelegate,
-                                  public JXColorButtonDelegate,
                                   public ModalViewMouseDelegate,
                                   public ModalViewDragDelegate,
                                   public panels::LocationRowDelegate,
@@ -89,9 +88,6 @@ class ReminderViewControllerMac : public QWidget,
   std::optional<calendarstore::RecurrenceEnd> currentEnd;
   calendarstore::CalendarPtr currentCalendar;
   QStringList currentAttachments;
-  std::optional<QColor> currentColor;
-  bool saveCurrentColor = false;
-  QList<QColor> currentColors;
   std::optional<foundation::Date> startDate;
   std::optional<QList<calendarstore::CalendarPtr>> calendars;
   bool dueActive = false;
@@ -145,9 +141,7 @@ class ReminderViewControllerMac : public QWidget,
   ColoredView* calendarView;
   QLabel* calendarLabel;
   PopUpButton* calendar;
-  ColoredView* colorView;
-  QLabel* colorLabel;
-  JXColorButton* color;
+  panels::ColorRow* colorView;  // the own colour, and the user's custom colours
   ColoredView* urlView;
   TextField* url;
   QPushButton* openURL;
@@ -202,10 +196,8 @@ class ReminderViewControllerMac : public QWidget,
   void datePickerDidChange(panels::DatePicker* picker) override;
   // RepeatCustomViewDelegate
   void repeatCustomViewDidFinish(std::optional<calendarstore::RecurrenceRule> rule) override;
-  // JXColorButtonDelegate
-  void colorButton(JXColorButton* button, const QColor& didSelect,
-                   JXColorGridViewSelectionType selectionType) override;
-  void colorButtonDidChangeColors() override;
+  // The colour row's answer to a choice.
+  void colorChosen();
   // ModalViewMouseDelegate, ModalViewDragDelegate
   void modalViewClicked() override;
   void modalViewDidReceiveFiles(const QList<QUrl>& files) override;

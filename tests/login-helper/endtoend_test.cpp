@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -23,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -365,6 +367,29 @@ class EndToEnd : public ::testing::Test {
     });
   }
 
+  // dunst on the test's display and bus, showing each notification until it is closed; `global`
+  // goes into its [global] section. A closed connection when it did not come up.
+  QDBusConnection startDunst(const QTemporaryDir& dir, const QByteArray& global = {}) {
+    QFile config(dir.filePath("dunstrc"));
+    if (!config.open(QIODevice::WriteOnly)) return QDBusConnection(QString());
+    config.write("[global]\n    follow = none\n" + global + "[urgency_normal]\n    timeout = 0\n");
+    config.close();
+    session_.start("dunst", {"-config", config.fileName()});
+    QDBusConnection bus = session_.connectToSession("desktop");
+    if (!waitUntil(
+            [&] { return bus.interface()->isServiceRegistered("org.freedesktop.Notifications").value(); },
+            8000))
+      return QDBusConnection(QString());
+    return bus;
+  }
+  static uint displayedNotifications(QDBusConnection& bus) {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                       "org.freedesktop.DBus.Properties", "Get");
+    get << QString("org.dunstproject.cmd0") << QString("displayedLength");
+    return bus.call(get).arguments().value(0).value<QDBusVariant>().variant().toUInt();
+  }
+
   testsupport::ScopedXdg xdg_;
   testsupport::ScopedTimeZone zone_{"Europe/Berlin"};
   Session session_;
@@ -499,14 +524,16 @@ TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
 }
 
 TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnItemToTheStore) {
-  // The search index as the program writes it, with one upcoming item.
+  // One upcoming item in the store; the program indexes it from its start on.
   const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-  search::SearchableItem dentist;
-  dentist.uniqueIdentifier = "0.some-calendar-dentist.4102444800.0";
-  dentist.attributeSet.contentType = search::kContentTypeCalendarEvent;
-  dentist.attributeSet.title = "Dentist";
-  dentist.attributeSet.startDate = double(QDateTime::currentSecsSinceEpoch() + 86400);
-  search::SearchableIndex(data + "/quenby/search-index.json").indexSearchableItems({dentist});
+  writeEvent("dentist", "Dentist", QDateTime::currentDateTime().addDays(1));
+  // And a reminder list for the item the link adds.
+  const QString tasks = data + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(tasks);
+  QFile list(tasks + "/.quenby-calendar");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("entities=reminders\n");
+  list.close();
 
   // The service file cmake --install writes, read by the session bus.
   QDir().mkpath(data + "/dbus-1/services");
@@ -532,10 +559,18 @@ TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnIte
       search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
       "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
   initial << QStringList{"dentist"};
-  const QDBusMessage results = desktop.call(initial, QDBus::Block, 25000);
-  ASSERT_EQ(results.type(), QDBusMessage::ReplyMessage) << results.errorMessage().toStdString();
-  EXPECT_EQ(results.arguments().value(0).toStringList(), QStringList{dentist.uniqueIdentifier});
+  QStringList found;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const QDBusMessage results = desktop.call(initial, QDBus::Block, 25000);
+        found = results.arguments().value(0).toStringList();
+        return results.type() == QDBusMessage::ReplyMessage && found.size() == 1;
+      },
+      20000))
+      << "the search finds the item: " << found.join(", ").toStdString();
   EXPECT_EQ(runningQuenbys().size(), 1) << "the bus started it";
+  search::SearchableItem dentist;
+  dentist.uniqueIdentifier = found.first();
 
   QDBusMessage activate = QDBusMessage::createMethodCall(search::DesktopSearch::serviceName,
                                                          search::DesktopSearch::searchProviderPath,
@@ -581,29 +616,15 @@ TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClic
     ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
     choice.write(line);
   };
-  QFile config(dir.filePath("dunstrc"));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write("[global]\n    follow = none\n    dmenu = " + menu.fileName().toUtf8() +
-               "\n[urgency_normal]\n    timeout = 0\n");
-  config.close();
-  session_.start("dunst", {"-config", config.fileName()});
-  QDBusConnection desktop = session_.connectToSession("desktop");
-  ASSERT_TRUE(waitUntil(
-      [&] { return desktop.interface()->isServiceRegistered("org.freedesktop.Notifications").value(); },
-      8000));
+  QDBusConnection desktop = startDunst(dir, "    dmenu = " + menu.fileName().toUtf8() + "\n");
+  ASSERT_TRUE(desktop.isConnected()) << "dunst did not take the notification service";
   const auto dunst = [&](const char* method, const QVariantList& arguments = {}) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", method);
     call.setArguments(arguments);
     return desktop.call(call);
   };
-  const auto displayed = [&] {
-    QDBusMessage get =
-        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                       "org.freedesktop.DBus.Properties", "Get");
-    get << QString("org.dunstproject.cmd0") << QString("displayedLength");
-    return desktop.call(get).arguments().value(0).value<QDBusVariant>().variant().toUInt();
-  };
+  const auto displayed = [&] { return displayedNotifications(desktop); };
 
   // Three reminders that start at the next whole minute at least 15 s ahead.
   QDateTime due = QDateTime::currentDateTimeUtc().addSecs(15);
@@ -858,6 +879,58 @@ TEST_F(EndToEnd, aClickWhileTheListLoadsItsPastItemsLeavesThePopoverFollowingThe
   writeEvent("added", "Added elsewhere", today.addDays(3));
   EXPECT_TRUE(waitUntil([&] { return lastCount() == shownAtFirst + 1; }, 20000))
       << "the store is still followed: " << said.constData();
+}
+
+// The user never clicks the icon. A reminder and an event in the store at the start, and an
+// event another program writes afterwards, ring at their alarm's minute all the same.
+TEST_F(EndToEnd, alarmsRingWithoutThePopoverEverOpening) {
+  if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
+  QTemporaryDir dir;
+  QDBusConnection bus = startDunst(dir);
+  ASSERT_TRUE(bus.isConnected()) << "dunst did not take the notification service";
+  const auto shown = [&] { return displayedNotifications(bus); };
+
+  // The first whole minute at least 40 s ahead: time enough to start and to write the third item.
+  const qint64 alarm = (QDateTime::currentSecsSinceEpoch() + 40 + 59) / 60 * 60;
+  const QString stamp = QDateTime::fromSecsSinceEpoch(alarm, QTimeZone::utc()).toString("yyyyMMddTHHmmssZ");
+  const QString later =
+      QDateTime::fromSecsSinceEpoch(alarm + 600, QTimeZone::utc()).toString("yyyyMMddTHHmmssZ");
+  const QString root = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home";
+  const auto write = [&](const QString& folder, const QString& uid, const QString& component) {
+    QDir().mkpath(root + "/" + folder);
+    QFile file(root + "/" + folder + "/" + uid + ".ics");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + component + "END:VCALENDAR\r\n")
+                   .toUtf8());
+  };
+  const QString valarm =
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER;VALUE=DATE-TIME:" + stamp +
+      "\r\nEND:VALARM\r\n";
+  const auto event = [&](const QString& uid, const QString& title) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + later +
+           "\r\nDURATION:PT1H\r\nSUMMARY:" + title + "\r\n" + valarm + "END:VEVENT\r\n";
+  };
+  QDir().mkpath(root + "/tasks");
+  QFile list(root + "/tasks/.quenby-calendar");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("entities=reminders\n");
+  list.close();
+  write("tasks", "call",
+        "BEGIN:VTODO\r\nUID:call\r\nDTSTAMP:20260101T000000Z\r\nDUE:" + later +
+            "\r\nSUMMARY:Call the garage\r\n" + valarm + "END:VTODO\r\n");
+  write("personal", "standup", event("standup", "Standup"));
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  write("personal", "synced", event("synced", "Synced from the phone"));
+
+  const qint64 early = (alarm - 3 - QDateTime::currentSecsSinceEpoch()) * 1000;
+  ASSERT_GT(early, 0) << "started too slowly for the alarm's minute";
+  waitUntil([] { return false; }, int(early));
+  EXPECT_EQ(shown(), 0u) << "nothing before its time";
+  EXPECT_TRUE(waitUntil([&] { return shown() == 3u; }, 25000))
+      << shown() << " shown; quenby said: " << quenby->readAllStandardError().constData();
+  EXPECT_FALSE(popover().has_value()) << "the popover was never opened";
 }
 
 TEST_F(EndToEnd, theAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {

@@ -355,6 +355,26 @@ TEST_F(PopoverController, toolbarButtonsAreNamedAndTabShowsAFocusRing) {
   EXPECT_NE(QApplication::focusWidget(), focused);
 }
 
+// Before the popover is first shown nothing reloads, but the rebuild of the alarms (and the
+// scan of invitations after it) follows the store: once at the start and after each change.
+TEST_F(PopoverController, beforeTheFirstShowingTheRebuildRunsAtTheStartAndAfterEveryChange) {
+  const QByteArray invited =
+      "\nORGANIZER:mailto:boss@example.org\nATTENDEE;PARTSTAT=NEEDS-ACTION:mailto:me@example.org";
+  event("invite1", "SUMMARY:Planning\nDTSTART;TZID=Europe/Berlin:20260327T090000\nDURATION:PT1H" + invited);
+  PopoverViewController& popover = make();
+  EXPECT_TRUE(modeltest::waitUntil([&] { return popover.openInvitations.size() == 1; })) << "at the start";
+  ASSERT_TRUE(settled());
+
+  event("invite2", "SUMMARY:Review\nDTSTART;TZID=Europe/Berlin:20260328T090000\nDURATION:PT1H" + invited);
+  manager->eventStore().refreshSourcesIfNecessary();
+  popover.eventStoreDidChange();
+  EXPECT_FALSE(manager->refreshingWait) << "the pages wait for the first showing";
+  EXPECT_TRUE(modeltest::waitUntil([&] { return popover.openInvitations.size() == 2; })) << "after a change";
+  EXPECT_TRUE(settled());
+  EXPECT_FALSE(popover.selectedDate);
+  EXPECT_EQ(distributions, 0);
+}
+
 TEST_F(PopoverController, aControllerGoneBeforeItsReloadFreesItsOwnManager) {
   PopoverViewController& popover = make();
   popover.viewWillAppear();  // queues a reload

@@ -216,7 +216,9 @@ void strike(PieceTextCache::Line& line, const QFont& font, double width) {
 
 // One line of text set on its own, cut to the width with an ellipsis.
 PieceTextCache::Line elidedLine(const QString& text, const QFont& font, double width, double top) {
-  const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+  QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+  // An ellipsis alone says nothing: no room for a letter shows nothing.
+  if (shown == QString(QChar(0x2026))) shown.clear();
   QTextLayout layout(shown, font);
   QTextOption option(Qt::AlignLeft | Qt::AlignTop);
   option.setWrapMode(QTextOption::NoWrap);

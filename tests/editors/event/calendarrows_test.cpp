@@ -2,6 +2,7 @@
 // whether the calendar takes invitees.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStandardItemModel>
 
 #include "tests/editors/event/eventpagefixture.h"
@@ -129,6 +130,8 @@ TEST_F(CalendarRows, anotherCalendarDropsTheOwnColourAndTakesItsDefaultAvailabil
 TEST_F(CalendarRows, aColourChoiceColoursTheMarkAndTheTitleAndTheDefaultRowClearsIt) {
   EventViewControllerMac* page = openNew(std::nullopt);
   ASSERT_TRUE(page);
+  const QStringList before =
+      QDir(root() + "/Home/personal").entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
   const QColor picked(30, 160, 90);
   page->colorView->colorButton(page->colorView->color, picked,
                                JXColorGridViewSelectionType::customColorSelection);
@@ -139,6 +142,9 @@ TEST_F(CalendarRows, aColourChoiceColoursTheMarkAndTheTitleAndTheDefaultRowClear
   page->colorView->colorButton(page->colorView->color, picked,
                                JXColorGridViewSelectionType::defaultColorSelection);
   EXPECT_FALSE(page->fields().currentColor);
+  // Each choice asks again whether the calendar takes invitees, and nothing is written to learn it.
+  EXPECT_EQ(QDir(root() + "/Home/personal").entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            before);
   EXPECT_EQ(page->navigationView->navigationTitle->palette().color(QPalette::WindowText),
             QColor(0x1B, 0xAD, 0xF8));
 }

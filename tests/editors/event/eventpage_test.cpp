@@ -184,4 +184,57 @@ TEST_F(EventPageTest, anInvitationAndAReadOnlyCalendarOpenLocked) {
   EXPECT_GE(page->calendar->findText("Work"), 0);
 }
 
+TEST_F(EventPageTest, anEventInAnotherZoneShowsItsOwnWallClockAndIsSavedBackUnchanged) {
+  event("call", "SUMMARY:Call\nDTSTART;TZID=America/New_York:20260325T100000\nDURATION:PT1H");
+  EventViewControllerMac* page = openExisting("Call");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->dateStartTime->dateValue(), at("2026-03-25T10:00")) << "10:00 as in New York";
+  EXPECT_EQ(page->timeZone->currentIndex(), 3);
+  EXPECT_TRUE(page->timeZone->customTitle().has_value());
+  EXPECT_TRUE(page->rows.isShown(FormRow::timeZone)) << "even without time zone support";
+  QTest::keyClicks(page->theTitle, " moved");
+  page->OnSave();
+  ASSERT_TRUE(dismissed());
+  const QByteArray stored = file("Home/personal", "call.ics");
+  EXPECT_TRUE(stored.contains("DTSTART;TZID=America/New_York:20260325T100000")) << stored.constData();
+  EXPECT_TRUE(stored.contains("SUMMARY:Call moved"));
+}
+
+TEST_F(EventPageTest, aFloatingEventSelectsFloatingAndTheOneLineEntryTakesTheFocusWhenAsked) {
+  event("floating", "SUMMARY:Floating\nDTSTART:20260325T080000\nDURATION:PT1H");
+  EventViewControllerMac* page = openExisting("Floating");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->timeZone->currentIndex(), 1);
+  EXPECT_FALSE(page->fields().currentTimeZone);
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+
+  set("startWithNaturalInput", true);
+  page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->focusWidget(), page->toolbarView->naturalInput);
+  page->OnCancel();
+  ASSERT_TRUE(dismissed());
+  set("startWithNaturalInput", false);
+  page = openNew(std::nullopt);
+  EXPECT_EQ(page->focusWidget(), page->theTitle);
+}
+
+TEST_F(EventPageTest, longNotesGrowTheNotesRowUpToItsLimit) {
+  event("long",
+        "SUMMARY:Long\nDTSTART;TZID=Europe/Berlin:20260325T120000\nDURATION:PT1H\n"
+        "DESCRIPTION:1\\n2\\n3\\n4\\n5\\n6\\n7\\n8\\n9\\n10");
+  event("three",
+        "SUMMARY:Three\nDTSTART;TZID=Europe/Berlin:20260325T130000\nDURATION:PT1H\n"
+        "DESCRIPTION:1\\n2\\n3");
+  EventViewControllerMac* page = openExisting("Three");
+  ASSERT_TRUE(page);
+  const int line = QFontMetrics(page->notes->font()).height();
+  EXPECT_EQ(page->rows.notesHeight, 2 * line + 32);
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+  page = openExisting("Long");
+  EXPECT_EQ(page->rows.notesHeight, std::min(150, 9 * line + 32));
+}
+
 }  // namespace

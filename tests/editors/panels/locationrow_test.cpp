@@ -132,4 +132,17 @@ TEST_F(LocationRowTest, aListWithoutPlacesClosesTheFieldAndKeepsWhatItHolds) {
   EXPECT_EQ(place->currentLocation(), (maps::Coordinate{52.5, 13.4}));
 }
 
+TEST_F(LocationRowTest, focusingTheFieldShowsTheMapAndASecondLaterCentresItOnTheComputer) {
+  auto place = row(*maps.service);
+  place->show();
+  place->textFieldEditingChanged(place->location, true);
+  EXPECT_TRUE(place->mapShown());
+  EXPECT_TRUE(changes.mapShown);
+  QTRY_VERIFY_WITH_TIMEOUT(maps::distance(place->map->region().center, here) < 50, 3000);
+  // Editing ends with no place: the map goes again.
+  place->textFieldEditingChanged(place->location, false);
+  EXPECT_FALSE(place->mapShown());
+  EXPECT_TRUE(place->openMap->isHidden());
+}
+
 }  // namespace

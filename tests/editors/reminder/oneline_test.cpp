@@ -157,8 +157,7 @@ TEST_F(OneLine, readsReminderLines) {
        "2026-03-26T17:00"},
       {"Pay tomorrow -99999999", "Pay", "Reminders", 0, "2026-03-26", "2026-03-26"},
       {"Pay tomorrow -١٥", "Pay -١٥", "Reminders", 0, "2026-03-26", "2026-03-26"},
-      // A bare hour is its next time within twelve hours (it is 14:20); one-digit hours with
-      // minutes are then put in the morning.
+      // A bare hour, with or without minutes, is its next time within twelve hours (it is 14:20).
       {"Meet Anna at 5", "Meet Anna", "Reminders", 0, "2026-03-25T17:00", "2026-03-25T17:00",
        "2026-03-25T17:00"},
       {"Meet Anna at 3", "Meet Anna", "Reminders", 0, "2026-03-25T15:00", "2026-03-25T15:00",
@@ -167,8 +166,10 @@ TEST_F(OneLine, readsReminderLines) {
        "2026-03-26T02:00"},
       {"Meet Anna at 12", "Meet Anna", "Reminders", 0, "2026-03-26T00:00", "2026-03-26T00:00",
        "2026-03-26T00:00"},
-      {"Meet Anna at 5:30", "Meet Anna", "Reminders", 0, "2026-03-25T05:30", "2026-03-25T05:30",
-       "2026-03-25T05:30"},
+      {"Meet Anna at 5:30", "Meet Anna", "Reminders", 0, "2026-03-25T17:30", "2026-03-25T17:30",
+       "2026-03-25T17:30"},
+      {"Meet Anna at 2:30", "Meet Anna", "Reminders", 0, "2026-03-25T14:30", "2026-03-25T14:30",
+       "2026-03-25T14:30"},
       {"Meet Anna at 10:30", "Meet Anna", "Reminders", 0, "2026-03-25T22:30", "2026-03-25T22:30",
        "2026-03-25T22:30"},
       {"Meet Anna at 05", "Meet Anna", "Reminders", 0, "2026-03-26T05:00", "2026-03-26T05:00",

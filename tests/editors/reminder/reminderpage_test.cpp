@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsEffect>
-#include <QListWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,7 +15,9 @@
 #include "controls/flatbutton.h"
 #include "controls/ogswitch.h"
 #include "controls/popupbutton.h"
+#include "controls/tokenfield.h"
 #include "editors/reminder/oneline.h"
+#include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
 #include "model/attachmentstore.h"
 #include "model/colorhelpers.h"
@@ -395,30 +397,35 @@ TEST_F(ReminderPageTest, theTitleDecidesTheSaveButtonAndTheOneLineEntry) {
   EXPECT_FALSE(page->naturalInput->isHidden()) << "an empty title brings the line back";
 }
 
-TEST_F(ReminderPageTest, thePaletteKeepsEveryBoxInItsPlace) {
-  set("customColors", QVariantList{foundation::encodeColor(QColor(255, 0, 0)), QByteArray(),
-                                   foundation::encodeColor(QColor(0, 0, 255))});
+TEST_F(ReminderPageTest, theColourRowHandsOverTheOwnColourAndTheCustomColours) {
+  set("customColors",
+      QVariantList{foundation::encodeColor(QColor(255, 0, 0)), foundation::encodeColor(QColor(0, 0, 255))});
   make();
-  ReminderViewControllerMac* page = openNew(std::nullopt);
+  ReminderViewControllerMac* page = openExisting("Call Anna");
   ASSERT_TRUE(page);
-  const JXColorButton::Palette palette = page->color->colors();
-  ASSERT_EQ(palette.size(), 3);
-  EXPECT_EQ(palette[0][0], QColor(255, 0, 0));
-  EXPECT_EQ(palette[0][1].alpha(), 0);
-  EXPECT_EQ(palette[0][2], QColor(0, 0, 255));
-  page->colorButtonDidChangeColors();
-  const auto saved = PlistManager::shared().defaults().arrayForKey("customColors");
-  ASSERT_TRUE(saved);
-  ASSERT_EQ(saved->size(), 15) << "every box, the clear ones as empty";
-  EXPECT_TRUE(saved->at(1).toByteArray().isEmpty());
-  EXPECT_EQ(foundation::decodeColor(saved->at(2).toByteArray()), QColor(0, 0, 255));
+  JXColorButton* button = page->colorView->color;
+  EXPECT_EQ(button->colors()[0][1], QColor(0, 0, 255));
+  EXPECT_EQ(button->defaultColor(), QColor("#FF9500")) << "the list's colour is the default row";
+  page->colorView->colorButton(button, QColor(0, 200, 0), JXColorGridViewSelectionType::customColorSelection);
+  EXPECT_EQ(page->saveButton->text(), "Update");
+  EXPECT_EQ(page->fields().currentColor, QColor(0, 200, 0));
+  EXPECT_TRUE(page->fields().saveCurrentColor);
+  page->OnSave();
+  ASSERT_TRUE(dismissed());
+  EXPECT_TRUE(stored("Home/tasks", "call.ics").contains("[!00C800!]"));
+  const auto colors = PlistManager::shared().defaults().arrayForKey("customColors");
+  ASSERT_TRUE(colors);
+  ASSERT_EQ(colors->size(), 3) << "the new colour first";
+  EXPECT_EQ(foundation::decodeColor(colors->at(0).toByteArray()), QColor(0, 200, 0));
 
-  page->colorButton(page->color, QColor(0, 200, 0), JXColorGridViewSelectionType::customColorSelection);
-  EXPECT_TRUE(page->saveCurrentColor);
-  page->colorButton(page->color, page->color->defaultColor(),
-                    JXColorGridViewSelectionType::defaultColorSelection);
-  EXPECT_FALSE(page->currentColor);
-  EXPECT_EQ(page->color->color(), QColor("#FF9500"));
+  // The default row gives the reminder its list's colour again.
+  page = openExisting("Call Anna");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->colorView->currentColor(), QColor(0, 200, 0));
+  page->colorView->colorButton(page->colorView->color, QColor("#FF9500"),
+                               JXColorGridViewSelectionType::defaultColorSelection);
+  EXPECT_FALSE(page->fields().currentColor);
+  EXPECT_EQ(page->colorView->shownColor(), QColor("#FF9500"));
 }
 
 TEST_F(ReminderPageTest, thePageIsDrawnInTheLightAndTheDarkestTheme) {
@@ -480,14 +487,13 @@ TEST_F(ReminderPageTest, attachmentsAreTokensUntilTheSaveMakesTheFolderMatchThem
   const QUrl quote = QUrl::fromLocalFile(folder + "/quote-for-the-roof.pdf");
   const QUrl plan = QUrl::fromLocalFile(folder + "/plan.png");
   page->modalViewDidReceiveFiles({quote, plan, plan});
-  QListWidget* tokens = page->attachmentsRow->attachments;
+  TokenField* tokens = page->attachmentsRow->attachments;
   ASSERT_EQ(tokens->count(), 3) << "a file dropped twice stands twice";
-  EXPECT_EQ(tokens->item(0)->text(), "quot...pdf");
+  EXPECT_EQ(tokens->displayString(0), "quot...pdf");
   EXPECT_EQ(page->saveButton->text(), "Update") << "Save then keeps the files rather than completing";
 
   // Removing the selected tokens takes exactly those.
-  tokens->item(1)->setSelected(true);
-  tokens->item(2)->setSelected(true);
+  tokens->setSelectedIndexes({1, 2});
   page->attachmentsRow->OnAttachmentRemove();
   EXPECT_EQ(page->attachmentsRow->files(), QStringList{quote.toLocalFile()});
   type(page->theTitle, "Call Anna today");
@@ -504,7 +510,7 @@ TEST_F(ReminderPageTest, attachmentsAreTokensUntilTheSaveMakesTheFolderMatchThem
   page = openExisting("Call Anna today");
   ASSERT_TRUE(page);
   ASSERT_EQ(page->attachmentsRow->attachments->count(), 1);
-  page->attachmentsRow->attachments->item(0)->setSelected(true);
+  page->attachmentsRow->attachments->setSelectedIndexes({0});
   page->attachmentsRow->OnAttachmentRemove();
   page->OnBack();
   ASSERT_TRUE(dismissed());
@@ -551,6 +557,108 @@ TEST_F(ReminderPageTest, theLinkAndThePlaceOpenInTheDesktopsProgramsAndTheWebMap
   EXPECT_EQ(lines.value(0), "https://example.org/search?q=roof%20tiles#top");
   EXPECT_EQ(lines.value(1), "https://www.google.com/maps/place/Main%20St/@52.52,13.405");
   ui::Workspace::shared().setProgramsForTesting("xdg-open", "xdg-email");
+}
+
+TEST(ReminderRules, rowsAndSegmentsForRulesAndPriorities) {
+  using calendarstore::RecurrenceDayOfWeek;
+  using calendarstore::RecurrenceFrequency;
+  using calendarstore::RecurrenceRule;
+  const auto rule = [](RecurrenceFrequency frequency, int interval) {
+    RecurrenceRule r;
+    r.frequency = frequency;
+    r.interval = interval;
+    return r;
+  };
+  struct Row {
+    const char* name;
+    RecurrenceRule rule;
+    int row;
+  };
+  RecurrenceRule weekdays = rule(RecurrenceFrequency::Weekly, 1);
+  weekdays.daysOfTheWeek = {RecurrenceDayOfWeek{2, 0}};
+  RecurrenceRule monthDays = rule(RecurrenceFrequency::Monthly, 1);
+  monthDays.daysOfTheMonth = {15};
+  RecurrenceRule yearlyMonths = rule(RecurrenceFrequency::Yearly, 1);
+  yearlyMonths.monthsOfTheYear = {3};
+  RecurrenceRule yearlyDays = rule(RecurrenceFrequency::Yearly, 1);
+  yearlyDays.daysOfTheMonth = {3};
+  const QList<Row> rows = {
+      {"every day", rule(RecurrenceFrequency::Daily, 1), 2},
+      {"every other day", rule(RecurrenceFrequency::Daily, 2), 10},
+      {"every 2 weeks", rule(RecurrenceFrequency::Weekly, 2), 4},
+      {"weekly on chosen days", weekdays, 10},
+      {"monthly on a day of the month", monthDays, 10},
+      {"every 6 months", rule(RecurrenceFrequency::Monthly, 6), 7},
+      {"yearly in a month", yearlyMonths, 10},
+      {"yearly with only days of the month", yearlyDays, 8},
+  };
+  for (const Row& row : rows) EXPECT_EQ(reminderrules::rowForRule(row.rule), row.row) << row.name;
+  EXPECT_EQ(reminderrules::rowForRule(std::nullopt), 0);
+  EXPECT_EQ(QList<int>({reminderrules::segmentForPriority(0), reminderrules::segmentForPriority(2),
+                        reminderrules::segmentForPriority(5), reminderrules::segmentForPriority(7)}),
+            QList<int>({0, 3, 2, 1}));
+  for (int r = 2; r <= 9; ++r) EXPECT_TRUE(reminderrules::presetForRow(r)) << r;
+  EXPECT_FALSE(reminderrules::presetForRow(1));
+  EXPECT_FALSE(reminderrules::presetForRow(10));
+}
+
+TEST_F(ReminderPageTest, aPushedPageWithoutBackButtonLeavesByAClickBesideIt) {
+  make();
+  ReminderViewControllerMac* page = openExisting("Call Anna");
+  ASSERT_TRUE(page);
+  page->setBackButtonHidden(true);
+  EXPECT_TRUE(page->backButton->isHidden());
+  EXPECT_TRUE(page->cancelButton->isHidden());
+  QTest::keyClick(page, Qt::Key_Escape);
+  EXPECT_FALSE(controller->presentations().presented().isEmpty()) << "Esc has no button to stand for";
+  page->modalViewClicked();
+  ASSERT_TRUE(dismissed());
+  EXPECT_TRUE(stored("Home/tasks", "call.ics").contains("SUMMARY:Call Anna")) << "nothing saved";
+}
+
+TEST_F(ReminderPageTest, theListMenuGroupsListsByAccountAndATagAloneGivesOnlyAColour) {
+  todo("tagged", "SUMMARY:Tagged\nDESCRIPTION:[!00FF00!]");
+  make();
+  ReminderViewControllerMac* page = openExisting("Tagged");
+  ASSERT_TRUE(page);
+  QStringList items;
+  for (int i = 0; i < page->calendar->count(); ++i) items << page->calendar->itemText(i);
+  EXPECT_EQ(items, (QStringList{"Home", "    Tasks", "Office", "    Tasks", "Work Mail", "    Work"}))
+      << "writable lists only, under their accounts";
+  const auto* model = qobject_cast<QStandardItemModel*>(page->calendar->model());
+  EXPECT_FALSE(model->item(0)->isEnabled());
+  EXPECT_TRUE(model->item(1)->isEnabled());
+  EXPECT_TRUE(page->notes->toPlainText().isEmpty());
+  EXPECT_EQ(page->colorView->currentColor(), QColor(0, 255, 0));
+  EXPECT_EQ(page->colorView->shownColor(), QColor(0, 255, 0));
+}
+
+TEST_F(ReminderPageTest, keystrokesDuringAParseLeadToOneFurtherParseOfTheNewestLine) {
+  QStringList searched;
+  std::optional<oneline::MapSearchCompletion> pending;
+  oneline::setMapSearch([&](const QString& query, oneline::MapSearchCompletion completion) {
+    searched << query;
+    pending = completion;
+  });
+  make();
+  ReminderViewControllerMac* page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  type(page->naturalInput, "Paint tomorrow 5pm Hardware store");
+  ASSERT_TRUE(modeltest::waitUntil([&] { return pending.has_value(); }));
+  const int first = searched.size();
+  QTest::keyClicks(page->naturalInput, " Mitte");
+  EXPECT_EQ(searched.size(), first) << "no second parse while one runs";
+  EXPECT_TRUE(page->refreshingWait);
+  auto answer = *pending;
+  pending.reset();
+  answer(std::nullopt);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return pending.has_value(); }));
+  EXPECT_EQ(searched.size(), first + 1);
+  EXPECT_TRUE(searched.last().contains("Mitte")) << searched.last().toStdString();
+  (*pending)(std::nullopt);
+  EXPECT_FALSE(page->refreshing);
+  EXPECT_FALSE(page->refreshingWait);
+  oneline::setMapSearch(nullptr);
 }
 
 }  // namespace

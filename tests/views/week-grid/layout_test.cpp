@@ -1,3 +1,4 @@
+#include <QGlyphRun>
 #include <random>
 
 #include "tests/views/week-grid/gridfixture.h"
@@ -168,6 +169,32 @@ TEST_F(WeekLayoutTest, titleRangesStayInsideTheDrawnText) {
 }
 
 // The packed overlap rule against the plain pairwise one: the same pieces, to the bit.
+TEST_F(WeekLayoutTest, textsWrapAtWordsAndShowWholeLinesOnly) {
+  QFont title;
+  title.setPixelSize(10);
+  title.setWeight(QFont::Medium);
+  QFont rest = title;
+  rest.setWeight(QFont::Normal);
+  const QString text = "Team onboarding\n10:00";
+  const double width = QFontMetricsF(title).horizontalAdvance("Team onboa");
+  const double lineHeight = QFontMetricsF(title).height();
+  auto widest = [](const PieceTextCache::Line& line) {
+    double right = 0;
+    for (const QGlyphRun& run : line.runs) right = std::max(right, run.boundingRect().right());
+    return right;
+  };
+  PieceTextCache texts;
+  const auto& lines = texts.lines(text, 15, width, 10 * lineHeight, title, rest);
+  // "Team", then "onboarding" cut with an ellipsis instead of broken in two, then the time.
+  ASSERT_EQ(lines.size(), 3u);
+  for (const PieceTextCache::Line& line : lines) EXPECT_LE(widest(line), width + 0.5);
+  EXPECT_GT(widest(lines[1]), QFontMetricsF(title).horizontalAdvance("onbo"));
+  // A line and a half of room: the first line alone, never a half one.
+  const auto& cut = texts.lines(text, 15, width, 1.5 * lineHeight, title, rest);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_LE(cut[0].bottom, 1.5 * lineHeight);
+}
+
 TEST_F(WeekLayoutTest, thePackedOverlapRuleGivesThePairwiseRulesRectangles) {
   auto e = [this](const char* s, const char* end) { return VMAppointmentPtr(event("E", s, end)); };
   QList<VMAppointmentPtr> deep;  // past five lanes the widths turn negative and reach the next days

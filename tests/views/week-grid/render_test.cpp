@@ -125,6 +125,16 @@ TEST_F(WeekRenderTest, aCrowdedHourAndACancelledItemInLightAndDark) {
         50)
         << name << ": a line through the title";
   }
+  // The popover's portrait width: columns of 44 pt.
+  page.resize(350, 560);
+  page.layout()->activate();
+  grid.redrawAnimated();
+  scroll->verticalScrollBar()->setValue(int(grid.columns().days[2].y(at("2026-03-25T09:30"))));
+  render(page, "week-crowded-portrait");
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_GE(grid.pieces()[i].rect.width(), 32) << "box " << i;
+    EXPECT_LE(grid.pieces()[i].rect.right(), grid.columns().x0 + 3 * grid.columns().dayWidth) << "box " << i;
+  }
 }
 
 TEST_F(WeekRenderTest, aDragInProgress) {
