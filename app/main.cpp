@@ -15,6 +15,7 @@
 #include "platform/ui/singleinstance.h"
 #include "platform/ui/workspace.h"
 #include "popover/popoverviewcontroller.h"
+#include "preferences/preferenceswindow.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   PopoverViewController::registerInterfaces(&host);
   eventpage::registerInterfaces();
   ReminderViewControllerMac::registerInterfaces();
+  PreferencesWindow::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
   AppDelegate::Services services;
   services.parseEvent = [](const QString& line, foundation::Date start,
