@@ -47,7 +47,7 @@ class PopoverRefresh : public PreferencesDelegate {
  public:
   explicit PopoverRefresh(PopoverViewController* controller) : controller_(controller) {}
   void refresh(bool scrollToTop, bool focus) override {
-    if (controller_) controller_->refresh(scrollToTop, focus);
+    if (controller_) controller_->refresh({.scrollToTop = scrollToTop, .focus = focus});
   }
 
  private:
