@@ -21,6 +21,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/memory.h"
+#include "popover/listdistribution.h"
 #include "popover/loadspans.h"
 #include "popover/mainviewlayouts.h"
 #include "popover/popovertoolbar.h"
@@ -85,14 +86,6 @@ int tagForLayout(ViewType type) {
     default:
       return -1;
   }
-}
-
-template <typename Record>
-QList<VMAppointmentPtr> asAppointments(const QList<std::shared_ptr<Record>>& records) {
-  QList<VMAppointmentPtr> list;
-  list.reserve(records.size());
-  for (const auto& record : records) list.append(record);
-  return list;
 }
 
 QImage calendarSetImage(const QColor& color) {
@@ -837,7 +830,7 @@ void PopoverViewController::remindersLoaded() {
       currentAppointments = {std::make_shared<VMAppointment>(tr("No reminders"))};
       setAppointments(std::nullopt);
     } else {
-      currentAppointments = asAppointments(reminders);
+      currentAppointments = popover::asAppointments(reminders);
       if (!remindersCompleted) {
         QList<VMAppointmentPtr> placed;
         for (const VMReminderPtr& reminder : reminders)
@@ -853,9 +846,9 @@ void PopoverViewController::remindersLoaded() {
     setAppointments(std::nullopt);
     return distributeAppointments();
   }
-  QList<VMAppointmentPtr> merged = asAppointments(events);
+  QList<VMAppointmentPtr> merged = popover::asAppointments(events);
   sortByDisplayOrder(merged);
-  merged.append(asAppointments(reminders));
+  merged.append(popover::asAppointments(reminders));
   sortByDisplayOrder(merged);
   currentAppointments = merged;
   setAppointments(currentAppointments);
@@ -917,71 +910,10 @@ void PopoverViewController::setAppointments(const std::optional<QList<VMAppointm
 void PopoverViewController::distributeAppointments() {
   const ViewType layout = currentLayout();
   TableView* list = layouts_ && showsDayList(layout) ? layouts_->dayList() : nullptr;
-  if (list && selectedDate) {
-    const Date selected = *selectedDate;
-    const bool overdue = settings().boolForKey("showOverdueRemindersWithEvents");
-    const auto rowsOf = [&](const QList<VMAppointmentPtr>& records, Date from, bool toDistantFuture,
-                            bool showOverdue) {
-      return dataHelper.tableEvents(records, from, toDistantFuture, showOverdue);
-    };
-    const auto reminderRows = [&] {
-      QList<VMReminderPtr> reminders;
-      for (const VMAppointmentPtr& record : currentAppointments) {
-        auto reminder = std::dynamic_pointer_cast<VMReminder>(record);
-        if (!reminder) return dataHelper.reminderTableEvents({});
-        reminders.append(reminder);
-      }
-      return dataHelper.reminderTableEvents(reminders);
-    };
-    const bool message = !currentAppointments.isEmpty() && currentAppointments.first()->error;
-    // A message record ("Access denied", "No reminders") is one header row.
-    const auto showMessage = [&] {
-      list->currentTableEvents = {
-          std::make_shared<TableEvents>(*currentAppointments.first()->error, true, nullptr)};
-      list->scrollToPoint({0, 0});
-      list->reloadData();
-    };
-    const auto showRows = [&] {
-      list->currentTableEvents =
-          remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
-      list->selectedDate = selected;
-      if (scrollTableToTop) list->scrollToPoint({0, 0});
-      list->reloadData();
-    };
-    if (isKind(layout, ViewType::landscape_List)) {
-      const auto past = remindersActive ? std::nullopt : dataHelper.filterEvents(searchFilter, true);
-      if (!remindersActive && searchFilter.isEmpty()) {
-        list->currentTableEvents.clear();
-        list->selectedDate = selected;
-        list->reloadData();
-        list->scrollToPoint({0, 0});
-      } else if (!remindersActive && past) {
-        const QList<TableEventsPtr> upcoming = rowsOf(currentAppointments, selected, true, false);
-        const QList<TableEventsPtr> pastRows =
-            rowsOf(asAppointments(*past), settings().doubleForKey("searchStart"), true, false);
-        const bool pastEmpty = pastRows.size() == 1 && pastRows.first()->tableType == TableType::Date;
-        list->currentTableEvents = pastEmpty ? upcoming : pastRows + upcoming;
-        list->selectedDate = selected;
-        list->reloadData();
-        if (selected > settings().doubleForKey("searchEnd")) {
-          list->scrollToPoint({0, 0});
-        } else {
-          list->scrollRowToVisible(int(pastRows.size() + past->size()));
-          if (!past->isEmpty()) list->scrollRowToVisible(int(pastRows.size()) + 1);
-        }
-      } else if (message) {
-        showMessage();
-      } else {
-        showRows();
-      }
-    } else if (message) {
-      showMessage();
-    } else {
-      showRows();
-      if (isKind(layout, ViewType::landscape_MonthList))
-        list->setMonthView(settings().boolForKey("highlightDay") ? layouts_->monthPage() : nullptr);
-    }
-  }
+  if (list && selectedDate)
+    popover::distributeToList(*list, dataHelper,
+                              {layout, *selectedDate, currentAppointments, remindersActive, searchFilter,
+                               scrollTableToTop, layouts_->monthPage()});
   scrollTableToTop = true;
   protocol_.end();
   qCInfo(lcPopover, "showing %lld records of \"%s\"", qint64(currentAppointments.size()),
