@@ -98,6 +98,7 @@ void EventViewControllerMac::makeRows() {
   colorView->setParent(form);
   availabiltyView = new eventrows::PopUpRow(tr("Show As"), form);
   privacyView = new eventrows::SwitchRow(tr("Private"), form);
+  makeSecondRows();
   urlView = new eventrows::TextRow(tr("URL"), form);
   notesView = new eventrows::NotesRow(form);
 
@@ -174,7 +175,7 @@ void EventViewControllerMac::viewDidLoad() {
   loaded_ = true;
   mouseDelegate = nullptr;
   for (TextField* field : {theTitle, location, url, toolbarView->naturalInput}) field->customdelegate = this;
-  for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime})
+  for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime, repeatingEndDate})
     picker->customdelegate = this;
   applyTheme();
 
@@ -223,6 +224,7 @@ void EventViewControllerMac::viewDidLoad() {
     else
       showToolbar(modifiable && !invitationStatus(), false, invitationStatus().has_value());
   }
+  fillSecondRows();
   for (PopUpButton* popup : {timeZone, calendar, availabilty}) fitPopUp(popup);
   updateNavigationTitleColor();
   updateKeyViewLoop();
@@ -238,10 +240,27 @@ void EventViewControllerMac::applyTheme() {
   setColor(theme.backgroundColor());
   const QColor rowColor = darkest ? darkBackgroundColor() : QColor(Qt::white);
   labelColor_ = darkest ? QColor(Qt::white) : QColor(Qt::darkGray);
+  QList<eventrows::Row*> secondRows{durationView, repeatingView, repeatingEndView, travelTimeView};
+  for (eventrows::PopUpRow* row : alarmViews) secondRows.append(row);
   for (ColoredView* row : std::initializer_list<ColoredView*>{
            theTitleView, locationView, allDayView, dateStartView, dateEndView, timeZoneView, calendarView,
            colorView, availabiltyView, privacyView, urlView, notesView})
     row->setColor(rowColor);
+  for (eventrows::Row* row : secondRows) {
+    row->setColor(rowColor);
+    row->setLabelColor(labelColor_);
+  }
+  for (QWidget* field :
+       std::initializer_list<QWidget*>{repeatingEndDate, repeatingEndCount, repeatingEndView->countX})
+    setFieldColors(field, rowColor, labelColor_);
+  for (FlatButton* button : durations) {
+    button->setTextColor(labelColor_);
+    button->setActiveTextColor(Qt::white);
+    button->setBorderColor(themeGrayColor());
+    button->setActiveBorderColor(kAccentBlue);
+    button->setButtonColor(Qt::transparent);
+    button->setActiveButtonColor(kAccentBlue);
+  }
   QPalette formPalette = scrollView->viewport()->palette();
   formPalette.setColor(QPalette::Window, theme.backgroundColor());
   scrollView->viewport()->setPalette(formPalette);
@@ -388,11 +407,20 @@ void EventViewControllerMac::relayout() {
                                                  {FormRow::allDay, allDayView},
                                                  {FormRow::dateStart, dateStartView},
                                                  {FormRow::dateEnd, dateEndView},
+                                                 {FormRow::duration, durationView},
                                                  {FormRow::timeZone, timeZoneView},
+                                                 {FormRow::repeat, repeatingView},
+                                                 {FormRow::repeatEnd, repeatingEndView},
+                                                 {FormRow::travelTime, travelTimeView},
                                                  {FormRow::calendar, calendarView},
                                                  {FormRow::color, colorView},
                                                  {FormRow::availability, availabiltyView},
                                                  {FormRow::privacy, privacyView},
+                                                 {FormRow::alarm1, alarmViews[0]},
+                                                 {FormRow::alarm2, alarmViews[1]},
+                                                 {FormRow::alarm3, alarmViews[2]},
+                                                 {FormRow::alarm4, alarmViews[3]},
+                                                 {FormRow::alarm5, alarmViews[4]},
                                                  {FormRow::url, urlView},
                                                  {FormRow::notes, notesView}};
   const int formWidth = scrollView->viewport()->width();
