@@ -121,6 +121,7 @@ TEST_F(CalendarsPane, boxesHideAndShowACalendarInTheActiveSetOnly) {
   QCheckBox* box = cellOf(pane().calendarsTableView, "Work")->checkbox;
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
   EXPECT_TRUE(forceReload());
+  EXPECT_EQ(pane().shownEditor(), nullptr) << "a box is no click on its row";
   // An entry holding only the flag that changed.
   EXPECT_EQ(activeSet()->calendars()->value(work).toMap(), (QVariantMap{{"eventsVisible", false}}));
   EXPECT_EQ(CalendarSets::shared().sets()[0].toMap()["calendars"].toMap().value(work).toMap(),
