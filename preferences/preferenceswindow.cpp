@@ -45,13 +45,10 @@ constexpr ToolbarItem kItems[PreferencesWindow::kPaneCount] = {
 // The popover controller answers the preferences' reload requests while it lives.
 class PopoverRefresh : public PreferencesDelegate {
  public:
-  explicit PopoverRefresh(PopoverViewController* controller) : controller_(controller) {}
   void refresh(bool scrollToTop, bool focus) override {
-    if (controller_) controller_->refresh(scrollToTop, focus);
+    if (controller) controller->refresh(scrollToTop, focus);
   }
-
- private:
-  QPointer<PopoverViewController> controller_;
+  QPointer<PopoverViewController> controller;
 };
 
 QPointer<PreferencesWindow>& sharedWindow() {
@@ -87,8 +84,10 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
   // The General pane first, without a delegate: whoever asked for the window hands it one.
   items_[0]->setChecked(true);
   if (QWidget* general = makePane(0)) setCentralWidget(general);
-  resize(centralWidget() ? centralWidget()->sizeHint() + QSize(0, toolbar_->sizeHint().height())
-                         : QSize(560, 400));
+  // Never narrower than the toolbar, so that all eight panes stay named in it.
+  setMinimumWidth(toolbar_->sizeHint().width());
+  resize(qMax(minimumWidth(), centralWidget() ? centralWidget()->sizeHint().width() : 560),
+         (centralWidget() ? centralWidget()->sizeHint().height() : 400) + toolbar_->sizeHint().height());
 }
 
 PreferencesWindow::~PreferencesWindow() = default;
@@ -99,10 +98,9 @@ void PreferencesWindow::registerInterfaces() {
     PreferencesWindow* window = shared();
     if (AppDelegate* app = AppDelegate::shared()) {
       if (auto* popover = qobject_cast<PopoverViewController*>(app->popoverViewController())) {
-        static PopoverRefresh* refresh = nullptr;
-        delete refresh;
-        refresh = new PopoverRefresh(popover);
-        window->setDelegate(refresh);
+        static PopoverRefresh refresh;
+        refresh.controller = popover;
+        window->setDelegate(&refresh);
         window->setDataHelper(&popover->dataHelper);
       }
     }
@@ -155,9 +153,12 @@ void PreferencesWindow::showPane(QWidget* pane, int tag) {
   incoming_ = pane;
   const QRect old = geometry();
   const QSize content = pane->sizeHint();
-  const int height = content.height() + (old.height() - (centralWidget() ? centralWidget()->height() : 0));
+  // What the window adds around its pane: the toolbar, as laid out once the window shows.
+  const int chrome = isVisible() && centralWidget() ? old.height() - centralWidget()->height()
+                                                    : toolbar_->sizeHint().height();
+  const int height = content.height() + chrome;
   // The top edge stays; the window grows or shrinks downward.
-  const QRect target(old.x(), old.y(), qMax(content.width(), toolbar_->sizeHint().width()), height);
+  const QRect target(old.x(), old.y(), qMax(content.width(), minimumWidth()), height);
   const auto finish = [this, tag] {
     if (!incoming_) return;
     QWidget* next = incoming_;

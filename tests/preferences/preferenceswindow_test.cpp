@@ -45,6 +45,11 @@ TEST_F(PreferencesWindowTest, theToolbarNamesTheEightPanesAndTheWindowOpensOnGen
   EXPECT_EQ(names, QStringList({"General", "View", "Appearance", "Edit", "Calendars", "Menu Item",
                                 "Attachments", "About"}));
   EXPECT_TRUE(window_->toolbarItem(0)->isChecked());
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  for (QAction* item : window_->toolbar()->actions())
+    EXPECT_TRUE(window_->toolbar()->widgetForAction(item)->isVisible())
+        << "room for " << item->text().toStdString();
   EXPECT_TRUE(qobject_cast<GeneralViewController*>(window_->pane()));
   for (int tag = 0; tag < PreferencesWindow::kPaneCount; ++tag)
     EXPECT_TRUE(resources::InterfaceRegistry::shared().contains("Preferences",
