@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "app/appdelegate.h"
 #include "model/attachmentstore.h"
 #include "model/icalendarwriter.h"
 #include "model/recurrencetexts.h"
@@ -152,7 +151,7 @@ std::optional<QString> writeIcsFile(const calendarstore::Event& event) {
   return path;
 }
 
-void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder) {
+void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host) {
   const auto item = describe(event, reminder);
   if (!item) return;
   ui::Workspace::Mail mail{item->title, mailBody(event, reminder), {}};
@@ -163,7 +162,7 @@ void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder) {
   const auto files = FileManager::attachments(isEvent ? event->event.get() : nullptr,
                                               isEvent ? nullptr : reminder->reminder.get());
   if (files) mail.attachments.append(*files);
-  if (AppDelegate* delegate = AppDelegate::shared()) delegate->setLastApp(std::nullopt);
+  if (host) host->forgetLastApp();
   ui::Workspace::shared().composeMail(mail);
 }
 

@@ -6,6 +6,7 @@
 
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
+#include "popover/popoverhost.h"
 
 // One event or reminder handed to the user's mail program: the title as subject, a body that
 // describes the item line by line, and as attachments the event's iCalendar file and the
@@ -31,6 +32,6 @@ std::optional<QString> mailFolder();
 std::optional<QString> writeIcsFile(const calendarstore::Event& event);
 
 // The subject, body and files of the message and hands them to the mail program.
-void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder);
+void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host);
 
 }  // namespace popover

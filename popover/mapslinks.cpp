@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include "app/appdelegate.h"
 #include "model/plistmanager.h"
 #include "platform/ui/workspace.h"
 #include "popover/loadspans.h"
@@ -76,13 +75,13 @@ std::optional<QUrl> mapLink(int service, const Place& place) {
   return url;
 }
 
-void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder) {
+void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host) {
   const auto place = mapPlaceOf(event, reminder);
   if (!place) return;
   const auto link = mapLink(int(PlistManager::shared().defaults().integerForKey("openMapIn")), *place);
   if (!link) return;
   // Closing the popover must not bring the application from before back over the map.
-  if (AppDelegate* delegate = AppDelegate::shared()) delegate->setLastApp(std::nullopt);
+  if (host) host->forgetLastApp();
   ui::Workspace::shared().openURL(*link);
 }
 

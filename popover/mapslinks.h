@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "model/mapplace.h"
+#include "popover/popoverhost.h"
 
 // Where an item's place is shown: the desktop's maps application through a geo: link, or one
 // of the two web map sites, by the setting "openMapIn" (0, 1, 2).
@@ -22,6 +23,6 @@ std::optional<QUrl> mapLink(int service, const Place& place);
 QString coordinateText(double value);
 
 // Opens the item's place in the chosen service; nothing when there is no link.
-void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder);
+void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host);
 
 }  // namespace popover

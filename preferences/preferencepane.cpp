@@ -1,6 +1,9 @@
 #include "preferences/preferencepane.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include "model/plistmanager.h"
 #include "platform/foundation/userdefaults.h"
@@ -64,4 +67,16 @@ void PreferencePane::addSection(const QString& title) {
   label->setFont(font);
   if (form_->rowCount() > 0) label->setContentsMargins(0, 10, 0, 0);
   form_->addRow(label);
+}
+
+Stepper::Stepper(QWidget* parent) : QSpinBox(parent) {
+  lineEdit()->hide();
+  setFocusPolicy(Qt::TabFocus);
+}
+
+QSize Stepper::sizeHint() const {
+  QStyleOptionSpinBox option;
+  initStyleOption(&option);
+  const QRect up = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
+  return {up.width() + 6, QSpinBox::sizeHint().height()};
 }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QList>
+#include <QSpinBox>
 #include <QWidget>
 #include <initializer_list>
 #include <optional>
@@ -54,4 +55,14 @@ class PreferencePane : public QWidget {
 
  private:
   QFormLayout* form_;
+};
+
+// The arrows of a stepper alone: the number it steps is shown by a label of the pane.
+class Stepper : public QSpinBox {
+  Q_OBJECT
+
+ public:
+  explicit Stepper(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 };

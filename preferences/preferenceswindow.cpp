@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -45,13 +46,10 @@ constexpr ToolbarItem kItems[PreferencesWindow::kPaneCount] = {
 // The popover controller answers the preferences' reload requests while it lives.
 class PopoverRefresh : public PreferencesDelegate {
  public:
-  explicit PopoverRefresh(PopoverViewController* controller) : controller_(controller) {}
   void refresh(bool scrollToTop, bool focus) override {
-    if (controller_) controller_->refresh(scrollToTop, focus);
+    if (controller) controller->refresh({.scrollToTop = scrollToTop, .focus = focus});
   }
-
- private:
-  QPointer<PopoverViewController> controller_;
+  QPointer<PopoverViewController> controller;
 };
 
 QPointer<PreferencesWindow>& sharedWindow() {
@@ -87,8 +85,10 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
   // The General pane first, without a delegate: whoever asked for the window hands it one.
   items_[0]->setChecked(true);
   if (QWidget* general = makePane(0)) setCentralWidget(general);
-  resize(centralWidget() ? centralWidget()->sizeHint() + QSize(0, toolbar_->sizeHint().height())
-                         : QSize(560, 400));
+  // Never narrower than the toolbar, so that all eight panes stay named in it.
+  setMinimumWidth(toolbar_->sizeHint().width());
+  resize(qMax(minimumWidth(), centralWidget() ? centralWidget()->sizeHint().width() : 560),
+         (centralWidget() ? centralWidget()->sizeHint().height() : 400) + toolbar_->sizeHint().height());
 }
 
 PreferencesWindow::~PreferencesWindow() = default;
@@ -99,10 +99,9 @@ void PreferencesWindow::registerInterfaces() {
     PreferencesWindow* window = shared();
     if (AppDelegate* app = AppDelegate::shared()) {
       if (auto* popover = qobject_cast<PopoverViewController*>(app->popoverViewController())) {
-        static PopoverRefresh* refresh = nullptr;
-        delete refresh;
-        refresh = new PopoverRefresh(popover);
-        window->setDelegate(refresh);
+        static PopoverRefresh refresh;
+        refresh.controller = popover;
+        window->setDelegate(&refresh);
         window->setDataHelper(&popover->dataHelper);
       }
     }
@@ -151,19 +150,24 @@ void PreferencesWindow::OnSwitch(int tag) {
 
 void PreferencesWindow::showPane(QWidget* pane, int tag) {
   // A switch during the animation of another lands on the newest pane only.
+  if (animation_) animation_->stop();  // deletes it, without finishing
   if (incoming_) delete incoming_;
   incoming_ = pane;
   const QRect old = geometry();
   const QSize content = pane->sizeHint();
-  const int height = content.height() + (old.height() - (centralWidget() ? centralWidget()->height() : 0));
+  // What the window adds around its pane: the toolbar, as laid out once the window shows.
+  const int chrome = isVisible() && centralWidget() ? old.height() - centralWidget()->height()
+                                                    : toolbar_->sizeHint().height();
+  const int height = content.height() + chrome;
   // The top edge stays; the window grows or shrinks downward.
-  const QRect target(old.x(), old.y(), qMax(content.width(), toolbar_->sizeHint().width()), height);
-  const auto finish = [this, tag] {
+  const QRect target(old.x(), old.y(), qMax(content.width(), minimumWidth()), height);
+  const auto finish = [this, tag, target] {
     if (!incoming_) return;
     QWidget* next = incoming_;
     incoming_ = nullptr;
     setCentralWidget(next);  // deletes the old pane
     next->show();
+    setGeometry(target);
     shownTag_ = tag;
   };
   if (animationMs_ <= 0 || !isVisible()) {
@@ -171,12 +175,17 @@ void PreferencesWindow::showPane(QWidget* pane, int tag) {
     return finish();
   }
   auto* group = new QParallelAnimationGroup(this);
+  animation_ = group;
   auto* resize = new QPropertyAnimation(this, "geometry", group);
   resize->setDuration(animationMs_);
   resize->setEasingCurve(QEasingCurve::OutCubic);
   resize->setEndValue(target);
   group->addAnimation(resize);
   if (QWidget* shown = centralWidget()) {
+    // The fading pane must not hold the window at its own size while it shrinks.
+    // (a minimum size set by hand overrides the one its layout asks for).
+    if (shown->layout()) shown->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    shown->setMinimumSize(1, 1);
     auto* effect = new QGraphicsOpacityEffect(shown);
     shown->setGraphicsEffect(effect);
     auto* fade = new QPropertyAnimation(effect, "opacity", group);

@@ -98,6 +98,7 @@ void EventViewControllerMac::makeRows() {
   colorView->setParent(form);
   availabiltyView = new eventrows::PopUpRow(tr("Show As"), form);
   privacyView = new eventrows::SwitchRow(tr("Private"), form);
+  makeSecondRows();
   urlView = new eventrows::TextRow(tr("URL"), form);
   notesView = new eventrows::NotesRow(form);
 
@@ -126,13 +127,11 @@ void EventViewControllerMac::makeRows() {
     naturalInputChanged();
     updateSaveButton();
   });
-  connect(theTitle, &QLineEdit::textEdited, this, [this] {
-    navigationView->navigationTitle->setText(theTitle->text());
-    updateSaveButton();
-  });
+  connect(theTitle, &QLineEdit::textEdited, this, [this] { titleChanged(); });
   for (QLineEdit* field : {location, url})
     connect(field, &QLineEdit::textEdited, this, [this] { fieldChanged(); });
   connect(notes, &QTextEdit::textChanged, this, [this] {
+    updateNotesHeight();
     if (loaded_ && notes->hasFocus()) fieldChanged();
   });
   connect(allDay, &QAbstractButton::clicked, this, [this] { OnAllDay(); });
@@ -166,6 +165,7 @@ std::optional<calendarstore::ParticipantStatus> EventViewControllerMac::invitati
 void EventViewControllerMac::showEvent(QShowEvent* event) {
   ModalView::showEvent(event);
   if (!loaded_) viewDidLoad();
+  loadContactsWhenAllowed();
   viewDidAppear();
 }
 
@@ -174,7 +174,7 @@ void EventViewControllerMac::viewDidLoad() {
   loaded_ = true;
   mouseDelegate = nullptr;
   for (TextField* field : {theTitle, location, url, toolbarView->naturalInput}) field->customdelegate = this;
-  for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime})
+  for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime, repeatingEndDate})
     picker->customdelegate = this;
   applyTheme();
 
@@ -223,6 +223,7 @@ void EventViewControllerMac::viewDidLoad() {
     else
       showToolbar(modifiable && !invitationStatus(), false, invitationStatus().has_value());
   }
+  fillSecondRows();
   for (PopUpButton* popup : {timeZone, calendar, availabilty}) fitPopUp(popup);
   updateNavigationTitleColor();
   updateKeyViewLoop();
@@ -238,10 +239,28 @@ void EventViewControllerMac::applyTheme() {
   setColor(theme.backgroundColor());
   const QColor rowColor = darkest ? darkBackgroundColor() : QColor(Qt::white);
   labelColor_ = darkest ? QColor(Qt::white) : QColor(Qt::darkGray);
+  QList<eventrows::Row*> secondRows{durationView, repeatingView, repeatingEndView, travelTimeView,
+                                    attendeesView};
+  for (eventrows::PopUpRow* row : alarmViews) secondRows.append(row);
   for (ColoredView* row : std::initializer_list<ColoredView*>{
            theTitleView, locationView, allDayView, dateStartView, dateEndView, timeZoneView, calendarView,
            colorView, availabiltyView, privacyView, urlView, notesView})
     row->setColor(rowColor);
+  for (eventrows::Row* row : secondRows) {
+    row->setColor(rowColor);
+    row->setLabelColor(labelColor_);
+  }
+  for (QWidget* field : std::initializer_list<QWidget*>{repeatingEndDate, repeatingEndCount,
+                                                        repeatingEndView->countX, attendees})
+    setFieldColors(field, rowColor, labelColor_);
+  for (FlatButton* button : durations) {
+    button->setTextColor(labelColor_);
+    button->setActiveTextColor(Qt::white);
+    button->setBorderColor(themeGrayColor());
+    button->setActiveBorderColor(kAccentBlue);
+    button->setButtonColor(Qt::transparent);
+    button->setActiveButtonColor(kAccentBlue);
+  }
   QPalette formPalette = scrollView->viewport()->palette();
   formPalette.setColor(QPalette::Window, theme.backgroundColor());
   scrollView->viewport()->setPalette(formPalette);
@@ -260,7 +279,7 @@ void EventViewControllerMac::applyTheme() {
     setFieldColors(widget, rowColor, labelColor_);
   setTextColor(navigationView->navigationTitle, darkest ? QColor(Qt::white) : QColor(Qt::black));
   if (darkest)
-    for (QWidget* field : std::initializer_list<QWidget*>{theTitle, location, url, notes})
+    for (QWidget* field : std::initializer_list<QWidget*>{theTitle, location, url, notes, attendees})
       setPlaceholderColor(field, themeGrayColor());
   if (theme.isNeutralDark())
     setPlaceholderColor(toolbarView->naturalInput, themeGrayColor());
@@ -388,11 +407,21 @@ void EventViewControllerMac::relayout() {
                                                  {FormRow::allDay, allDayView},
                                                  {FormRow::dateStart, dateStartView},
                                                  {FormRow::dateEnd, dateEndView},
+                                                 {FormRow::duration, durationView},
                                                  {FormRow::timeZone, timeZoneView},
+                                                 {FormRow::repeat, repeatingView},
+                                                 {FormRow::repeatEnd, repeatingEndView},
+                                                 {FormRow::travelTime, travelTimeView},
                                                  {FormRow::calendar, calendarView},
                                                  {FormRow::color, colorView},
+                                                 {FormRow::attendees, attendeesView},
                                                  {FormRow::availability, availabiltyView},
                                                  {FormRow::privacy, privacyView},
+                                                 {FormRow::alarm1, alarmViews[0]},
+                                                 {FormRow::alarm2, alarmViews[1]},
+                                                 {FormRow::alarm3, alarmViews[2]},
+                                                 {FormRow::alarm4, alarmViews[3]},
+                                                 {FormRow::alarm5, alarmViews[4]},
                                                  {FormRow::url, urlView},
                                                  {FormRow::notes, notesView}};
   const int formWidth = scrollView->viewport()->width();
@@ -508,50 +537,12 @@ void EventViewControllerMac::startParseWhenIdle() {
 
 void EventViewControllerMac::parseNaturalInput() {
   QPointer<EventViewControllerMac> self(this);
-  // The calendars the page offers; the shared store's own context also brings the map search.
-  EventStoreManager& manager = storeManager();
-  oneline::Context context;
-  if (manager.isShared()) {
-    context = oneline::eventContext();
-  } else {
-    context.calendars = manager.eventCalendars(true).value_or(QList<calendarstore::CalendarPtr>());
-    context.defaultCalendar = manager.defaultEventCalendar();
-    context.defaultDuration = PlistManager::shared().defaults().integerForKey("defaultDuration");
-  }
+  const oneline::Context context = oneline::eventContext(storeManager());
   const auto apply = [self](calendarstore::EventPtr event) {
     if (self) self->applyParsedEvent(event);
   };
   if (query.isEmpty()) return apply(nullptr);
   oneline::parseEvent(query, dateStartTime->dateValue(), context, apply);
-}
-
-void EventViewControllerMac::applyParsedEvent(const calendarstore::EventPtr& event) {
-  if (event) {
-    theTitle->setText(event->title);
-    navigationView->navigationTitle->setText(event->title.isEmpty() ? QString() : event->title);
-    location->setText(event->location);
-    url->setText(event->url.isEmpty() ? QString() : event->url.toString());
-    allDay->setState(event->isAllDay ? OGSwitch::On : OGSwitch::Off);
-    startDate = event->startDate;
-    endDate = event->endDate;
-    // Only a calendar the page offers.
-    if (event->calendar && calendars)
-      for (const calendarstore::CalendarPtr& each : *calendars)
-        if (each->calendarIdentifier == event->calendar->calendarIdentifier) currentCalendar = each;
-    applyCurrentCalendar();
-  } else {
-    theTitle->clear();
-    navigationView->navigationTitle->setText(tr("New Event"));
-    location->clear();
-    url->clear();
-  }
-  showDates();
-  updateAllDayLayout();
-  updateNavigationTitleColor();
-  updateSaveButton();
-  refreshing = false;
-  if (refreshingWait) return startParseWhenIdle();
-  if (saveAfterParse_) save();
 }
 
 namespace eventpage {

@@ -7,11 +7,19 @@
 
 #include "controls/modalview.h"
 #include "controls/textfield.h"
+#include "controls/tokenfield.h"
+#include "editors/event/attendees.h"
 #include "editors/event/eventpage.h"
 #include "editors/event/eventrows.h"
+#include "editors/event/morerows.h"
 #include "editors/event/rowlayout.h"
 #include "editors/panels/colorrow.h"
+#include "editors/panels/customalarmviewcontroller.h"
 #include "editors/panels/datepicker.h"
+#include "editors/panels/repeatcustomviewcontroller.h"
+#include "editors/panels/timezoneviewcontroller.h"
+#include "editors/panels/traveltimeviewcontroller.h"
+#include "platform/contacts/contactstore.h"
 
 class EventStoreManager;
 
@@ -22,7 +30,12 @@ class EventViewControllerMac : public ModalView,
                                public EventPage,
                                public ModalViewMouseDelegate,
                                public TextFieldDelegate,
-                               public panels::DatePickerDelegate {
+                               public panels::DatePickerDelegate,
+                               public panels::CustomAlarmViewDelegate,
+                               public panels::TimeZoneViewDelegate,
+                               public panels::RepeatCustomViewDelegate,
+                               public panels::TravelTimeViewControllerDelegate,
+                               public TokenFieldDelegate {
   Q_OBJECT
 
  public:
@@ -89,11 +102,17 @@ class EventViewControllerMac : public ModalView,
   eventrows::SwitchRow* allDayView;
   eventrows::DateRow* dateStartView;
   eventrows::DateRow* dateEndView;
+  eventrows::DurationRow* durationView;
   eventrows::PopUpRow* timeZoneView;
+  eventrows::PopUpRow* repeatingView;
+  eventrows::RepeatEndRow* repeatingEndView;
+  eventrows::PopUpRow* travelTimeView;
   eventrows::PopUpRow* calendarView;
   panels::ColorRow* colorView;
   eventrows::PopUpRow* availabiltyView;
+  eventrows::TokenRow* attendeesView;
   eventrows::SwitchRow* privacyView;
+  QList<eventrows::PopUpRow*> alarmViews;  // rows 1 to 5
   eventrows::TextRow* urlView;
   eventrows::NotesRow* notesView;
   eventrows::Toolbar* toolbarView;
@@ -106,10 +125,18 @@ class EventViewControllerMac : public ModalView,
   panels::DatePicker* dateStartTime;
   panels::DatePicker* dateEnd;
   panels::DatePicker* dateEndTime;
+  QList<FlatButton*> durations;  // duration1 to duration7
   PopUpButton* timeZone;
+  PopUpButton* repeating;
+  PopUpButton* repeatingEnd;
+  panels::DatePicker* repeatingEndDate;
+  QLineEdit* repeatingEndCount;
+  PopUpButton* travelTime;
   PopUpButton* calendar;
   PopUpButton* availabilty;
+  TokenField* attendees;  // tag 0
   OGSwitch* privacy;
+  QList<PopUpButton*> alarms;  // alarm1 to alarm5
   TextField* url;
   TextView* notes;
 
@@ -130,6 +157,8 @@ class EventViewControllerMac : public ModalView,
   // Filling the form.
   void setNewEventDefaults();
   void fillFormFromEvent();
+  // The second part of the form from the edit state, once the first is filled.
+  void fillSecondRows();
 
   // Calendar, availability, privacy and colour.
   void buildCalendarMenu();
@@ -142,10 +171,63 @@ class EventViewControllerMac : public ModalView,
   void OnPrivacyChanged();
   void OnColorChosen();
 
-  // Dates and the time zone, as far as saving needs them.
+  // Dates, all-day and the quick durations.
   void OnAllDay();
+  // `byUser`: the switch was flipped, rather than a parsed event applied.
+  void updateAllDayLayout(bool byUser = false);
+  void adjustEndForNewStart(foundation::Date start);
+  void adjustStartForNewEnd(foundation::Date end);
+  // The repeat end's earliest day follows the event's end.
+  void keepRepeatEndInStep();
+  void OnDurationChanged(int tag);
+  void updateDurationButtons();
+
+  // Alarms.
+  // Rebuilds the menus for the layout; `addDefaultAlarm` appends the layout's default alarm.
+  void setupAlarmMenus(bool addDefaultAlarm);
+  void updateAlarmPopups();
+  void OnAlarmChanged(int row);
+  void customAlarmViewDidFinish(const panels::CustomAlarmAnswer& answer) override;
+
+  // Time zone, repeat and travel time.
   void OnTimeZoneChanged();
-  void updateAllDayLayout();
+  void timeZoneViewDidFinish(std::optional<QTimeZone> zone) override;
+  void OnRepeatChanged();
+  void OnRepeatEndChanged();
+  void updateRepeatPopup();
+  void showRepeatEnd();
+  void repeatCustomViewDidFinish(std::optional<calendarstore::RecurrenceRule> rule) override;
+  void repeatingEndCountChanged();
+  void OnTravelTimeChanged();
+  // The "Location" item, offered while the event's place has a coordinate.
+  void updateTravelTimeLocationItem();
+  // The popup as `currentTravelTime` stands.
+  void resetTravelTimePopup();
+  void travelTimeViewDidFinish(const std::optional<calendarstore::StructuredLocation>& startLocation,
+                               const std::optional<QString>& routing, double travelTime) override;
+  // Attendees and contacts.
+  std::shared_ptr<contacts::ContactStore> contactStore;  // none once access is refused
+  std::optional<QList<contacts::Contact>> contacts;      // none until access is known
+  AttendeesTokenPtr menuToken;
+  std::optional<QPoint> menuPosition;
+  void loadContactsWhenAllowed();
+  void showAttendeesRow();
+  QList<AttendeesTokenPtr> attendeeTokens() const;
+  void OnAttendeeRemove();
+  void OnAttendeeContact();
+  // The contact card "Show Contact" opened, while it shows.
+  QWidget* contactCard() const { return card_; }
+  // TokenFieldDelegate
+  QStringList completionsForSubstring(TokenField* field, const QString& substring, int tokenIndex) override;
+  QVariant representedObjectForEditingString(TokenField* field, const QString& editingString) override;
+  QVariantList shouldAddObjects(TokenField* field, const QVariantList& objects, int index) override;
+  std::optional<QString> displayStringForRepresentedObject(TokenField* field,
+                                                           const QVariant& object) override;
+  bool hasMenuForRepresentedObject(TokenField*, const QVariant&) override { return true; }
+  QMenu* menuForRepresentedObject(TokenField* field, const QVariant& object) override;
+
+  // The panel shown over the page, if any; one at a time.
+  QWidget* shownPanel() const { return panel_ && panel_->isVisible() ? panel_.data() : nullptr; }
 
   // The exits.
   void cancelOperation();
@@ -160,6 +242,8 @@ class EventViewControllerMac : public ModalView,
   void naturalInputChanged();
   void parseNaturalInput();
   void applyParsedEvent(const calendarstore::EventPtr& event);
+  void titleChanged();
+  void updateNotesHeight();
   bool savesAfterParse() const { return saveAfterParse_; }
 
   // ModalViewMouseDelegate
@@ -189,6 +273,15 @@ class EventViewControllerMac : public ModalView,
   void fieldChanged();
   void save();
   void startParseWhenIdle();
+  void makeSecondRows();
+  void showRow(FormRow row, bool shown);
+  void showDateValue(panels::DatePicker* picker, foundation::Date value);
+  void setDateValues(bool start, foundation::Date value);
+  double allDayAlarmTime() const;
+  void openCustomAlarm(int row);
+  // Shows `panel` in a frame under `anchor`; the frame is the panel's pop-over.
+  QWidget* showPanel(QWidget* panel, QWidget* anchor);
+  void closePanel();
 
   VMEventPtr currentEvent_;
   bool forceDate_ = false;
@@ -197,6 +290,9 @@ class EventViewControllerMac : public ModalView,
   bool loaded_ = false;
   bool saveAfterParse_ = false;
   QColor labelColor_;
+  QPointer<QWidget> panel_;
+  QPointer<QWidget> card_;
+  quint64 contactLoads_ = 0;  // only the newest load fills `contacts`
 };
 
 namespace eventpage {

@@ -42,6 +42,7 @@ TEST_F(PaneRenders, everyPaneLightAndDark) {
   testsupport::ScopedLocale locale("en_US");
   testsupport::ScopedTimeZone zone("Europe/Berlin");
   testsupport::ScopedNow now(testsupport::dateIn("2026-03-03T14:05", "Europe/Berlin"));
+  settings().set(qint64(2), "siType");  // the Menu Item pane previews both
   for (const bool dark : {false, true}) {
     // A dark desktop palette, as the editor panels draw theirs.
     const QPalette palette = dark ? panels::popoverPalette(true) : QApplication::style()->standardPalette();
