@@ -384,7 +384,9 @@ void parseAll(std::vector<ParseJob>& jobs) {
   // Claimed in runs, since most jobs are a single stat and the shared counter would be the cost.
   constexpr size_t kRun = 32;
   std::atomic<size_t> next{0};
-  const size_t parts = std::min(jobs.size() / 64 + 1, foundation::dispatch::concurrentWidth());
+  // Reading a file is mostly the library's allocations: more threads than the allocator's heaps
+  // only queue for their locks.
+  const size_t parts = std::min(jobs.size() / 64 + 1, foundation::dispatch::allocatingWidth());
   foundation::dispatch::concurrentPerform(parts, [&](size_t) {
     for (size_t first; (first = next.fetch_add(kRun)) < jobs.size();) {
       for (size_t i = first; i < std::min(first + kRun, jobs.size()); ++i) runJob(jobs[i], folderOf[i]);

@@ -21,13 +21,17 @@ namespace {
 
 std::atomic<int> pendingMain{0};
 
+#ifdef __GLIBC__
+constexpr std::size_t kArenas = 4;
+#endif
+
 QThreadPool& globalPool() {
   static QThreadPool* pool = [] {
 #ifdef __GLIBC__
     // glibc gives every thread that allocates an arena of its own (up to eight per core), and
     // each keeps what its thread freed: a year's query on every thread of the pool raised the
     // store's peak by half. A few shared arenas cost the loads nothing measurable.
-    mallopt(M_ARENA_MAX, 4);
+    mallopt(M_ARENA_MAX, kArenas);
 #endif
     auto* p = new QThreadPool;
     p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
@@ -180,6 +184,14 @@ std::size_t concurrentRanges(std::ptrdiff_t count, std::ptrdiff_t least,
 }
 
 std::size_t concurrentWidth() { return static_cast<std::size_t>(std::max(1, globalPool().maxThreadCount())); }
+
+std::size_t allocatingWidth() {
+#ifdef __GLIBC__
+  return std::min(concurrentWidth(), kArenas);
+#else
+  return concurrentWidth();
+#endif
+}
 
 bool runMainUntilIdle(double timeoutSeconds) {
   QDeadlineTimer deadline(static_cast<qint64>(timeoutSeconds * 1000.0));

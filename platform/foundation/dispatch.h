@@ -50,6 +50,10 @@ std::size_t concurrentRanges(
 
 // How many parts concurrentPerform runs at once at most, the caller's included.
 std::size_t concurrentWidth();
+// How many parts that do little but allocate and free run at once without waiting on each
+// other: the pool's threads share a few of the allocator's heaps, and each heap serves one
+// thread at a time. More parts than this take longer and cost more.
+std::size_t allocatingWidth();
 
 // For tests: runs the main queue until nothing is pending on it and the global
 // queue is idle, or until timeoutSeconds pass. Returns false on time-out.
