@@ -948,7 +948,8 @@ AuthorizationStatus Store::authorizationStatus(EntityType) const {
 
 void Store::requestAccess(EntityType type, std::function<void(bool granted)> completion) {
   const bool granted = authorizationStatus(type) == AuthorizationStatus::Authorized;
-  foundation::dispatch::globalAsync([completion = std::move(completion), granted] { completion(granted); });
+  foundation::dispatch::currentQueue()(
+      [completion = std::move(completion), granted] { completion(granted); });
 }
 
 void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
@@ -1112,8 +1113,11 @@ QList<ReminderPtr> Store::reminders(const ReminderPredicate& predicate) const {
 void Store::fetchReminders(const ReminderPredicate& predicate,
                            std::function<void(QList<ReminderPtr>)> completion) const {
   SnapshotPtr snap = impl_->snapshot();
-  foundation::dispatch::globalAsync(
-      [snap, predicate, completion = std::move(completion)] { completion(remindersIn(*snap, predicate)); });
+  foundation::dispatch::globalAsync([snap, predicate, completion = std::move(completion),
+                                     answer = foundation::dispatch::currentQueue()]() mutable {
+    answer(
+        [completion = std::move(completion), found = remindersIn(*snap, predicate)] { completion(found); });
+  });
 }
 
 CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const {

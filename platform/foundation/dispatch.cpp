@@ -1,7 +1,9 @@
 #include "platform/foundation/dispatch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -33,6 +35,10 @@ QThreadPool& globalPool() {
 #endif
     auto* p = new QThreadPool;
     p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    // What runs on the pool may use the store and the settings, which go when the program
+    // ends: the last tasks finish before it does.
+    if (auto* app = QCoreApplication::instance())
+      QObject::connect(app, &QCoreApplication::aboutToQuit, app, [p] { p->waitForDone(); });
     return p;
   }();
   return *pool;
@@ -110,6 +116,18 @@ void mainAsync(std::function<void()> work) {
 }
 
 void globalAsync(std::function<void()> work) { globalPool().start(std::move(work)); }
+
+Queue currentQueue() {
+  if (isMainThread()) return [](std::function<void()> work) { mainAsync(std::move(work)); };
+  // The pool's threads have a dispatcher too, but run no loop on it.
+  QThread* thread = QThread::currentThread();
+  QPointer<QAbstractEventDispatcher> loop = thread->eventDispatcher();
+  if (!loop || thread->loopLevel() == 0)
+    return [](std::function<void()> work) { globalAsync(std::move(work)); };
+  return [loop](std::function<void()> work) {
+    if (loop) QMetaObject::invokeMethod(loop, std::move(work), Qt::QueuedConnection);
+  };
+}
 
 void after(double seconds, std::function<void()> work) {
   auto* app = QCoreApplication::instance();

@@ -11,6 +11,12 @@ namespace foundation::dispatch {
 // The main queue is the GUI thread's event loop; the global queue is a thread pool.
 void mainAsync(std::function<void()> work);
 void globalAsync(std::function<void()> work);
+
+// The queue of the calling thread, for answers that must come back where they were asked
+// for: its event loop (the main queue on the main thread), or the global queue on a thread
+// that runs none (the pool's). Work handed on after that thread's loop is gone is dropped.
+using Queue = std::function<void(std::function<void()> work)>;
+Queue currentQueue();
 // Runs work on the main queue after the given number of seconds.
 void after(double seconds, std::function<void()> work);
 bool isMainThread();
