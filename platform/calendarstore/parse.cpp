@@ -765,13 +765,14 @@ RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp
     qCWarning(lcStoreParse) << "skipped" << path << "- no event or task in it";
     return nullptr;
   }
-  QSet<QString> uids;
-  for (icalcomponent* c : items) uids.insert(text(icalcomponent_get_uid(c)));
-  if (uids.size() > 1) {
+  record->uid = text(icalcomponent_get_uid(items.front()));
+  if (std::any_of(items.begin() + 1, items.end(),
+                  [&](icalcomponent* c) { return text(icalcomponent_get_uid(c)) != record->uid; })) {
+    QSet<QString> uids;
+    for (icalcomponent* c : items) uids.insert(text(icalcomponent_get_uid(c)));
     qCWarning(lcStoreParse) << "skipped" << path << "- holds" << uids.size() << "different UIDs";
     return nullptr;
   }
-  record->uid = *uids.begin();
   record->isTodo = icalcomponent_isa(items.front()) == ICAL_VTODO_COMPONENT;
   // Without a UID the item is still shown, known by its file name.
   record->itemIdentifier = itemIdentifierFor(
@@ -779,6 +780,7 @@ RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp
 
   record->itemHash = qHash(record->itemIdentifier);
   FileParser parser(path, routings, std::move(zones));
+  record->components.reserve(items.size());
   bool haveMaster = false;
   for (size_t index = 0; index < items.size(); ++index) {
     icalcomponent* c = items[index];
