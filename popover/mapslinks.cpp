@@ -77,13 +77,16 @@ std::optional<QUrl> mapLink(int service, const Place& place) {
 }
 
 void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  const auto place = mapPlaceOf(event, reminder);
-  if (!place) return;
-  const auto link = mapLink(int(PlistManager::shared().defaults().integerForKey("openMapIn")), *place);
-  if (!link) return;
+  if (const auto place = mapPlaceOf(event, reminder)) openPlace(*place);
+}
+
+bool openPlace(const Place& place, const std::function<void()>& willOpen) {
+  const auto link = mapLink(int(PlistManager::shared().defaults().integerForKey("openMapIn")), place);
+  if (!link) return false;
+  if (willOpen) willOpen();
   // Closing the popover must not bring the application from before back over the map.
   if (AppDelegate* delegate = AppDelegate::shared()) delegate->setLastApp(std::nullopt);
-  ui::Workspace::shared().openURL(*link);
+  return ui::Workspace::shared().openURL(*link);
 }
 
 }  // namespace popover

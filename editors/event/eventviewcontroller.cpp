@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -88,7 +89,6 @@ void EventViewControllerMac::makeRows() {
   toolbarView = new eventrows::Toolbar(this);
 
   theTitleView = new eventrows::TextRow(tr("New Event"), form);
-  locationView = new eventrows::TextRow(tr("Location"), form);
   allDayView = new eventrows::SwitchRow(tr("All-day"), form);
   dateStartView = new eventrows::DateRow(tr("Starts"), form);
   dateEndView = new eventrows::DateRow(tr("Ends"), form);
@@ -98,14 +98,13 @@ void EventViewControllerMac::makeRows() {
   colorView->setParent(form);
   availabiltyView = new eventrows::PopUpRow(tr("Show As"), form);
   privacyView = new eventrows::SwitchRow(tr("Private"), form);
-  urlView = new eventrows::TextRow(tr("URL"), form);
   notesView = new eventrows::NotesRow(form);
+  makePlaceRows();
 
   theTitle = theTitleView->field;
   QFont titleFont = theTitle->font();
   titleFont.setPixelSize(15);
   theTitle->setFont(titleFont);
-  location = locationView->field;
   allDay = allDayView->toggle;
   dateStart = dateStartView->date;
   dateStartTime = dateStartView->time;
@@ -115,13 +114,15 @@ void EventViewControllerMac::makeRows() {
   calendar = calendarView->popup;
   availabilty = availabiltyView->popup;
   privacy = privacyView->toggle;
-  url = urlView->field;
   notes = notesView->notes;
 
   connect(navigationView->backButton, &QPushButton::clicked, this, [this] { OnBack(); });
   connect(navigationView->cancelButton, &QAbstractButton::clicked, this, [this] { OnCancel(); });
   connect(navigationView->saveButton, &QAbstractButton::clicked, this, [this] { OnSave(); });
   connect(toolbarView->deleteButton, &QAbstractButton::clicked, this, [this] { OnDelete(); });
+  int tag = 0;
+  for (FlatButton* reply : {toolbarView->acceptButton, toolbarView->maybeButton, toolbarView->declineButton})
+    connect(reply, &QAbstractButton::clicked, this, [this, tag = tag++] { OnChangeInvitationStatus(tag); });
   connect(toolbarView->naturalInput, &QLineEdit::textEdited, this, [this] {
     naturalInputChanged();
     updateSaveButton();
@@ -130,8 +131,7 @@ void EventViewControllerMac::makeRows() {
     navigationView->navigationTitle->setText(theTitle->text());
     updateSaveButton();
   });
-  for (QLineEdit* field : {location, url})
-    connect(field, &QLineEdit::textEdited, this, [this] { fieldChanged(); });
+  connect(url, &QLineEdit::textEdited, this, [this] { fieldChanged(); });
   connect(notes, &QTextEdit::textChanged, this, [this] {
     if (loaded_ && notes->hasFocus()) fieldChanged();
   });
@@ -143,9 +143,10 @@ void EventViewControllerMac::makeRows() {
   colorView->onColorChosen = [this] { OnColorChosen(); };
 
   // Rows of later parts of the form start collapsed; the set-up shows what the event needs.
-  for (FormRow row : {FormRow::title, FormRow::location, FormRow::allDay, FormRow::dateStart,
-                      FormRow::dateEnd, FormRow::timeZone, FormRow::calendar, FormRow::color,
-                      FormRow::availability, FormRow::privacy, FormRow::url, FormRow::notes})
+  for (FormRow row :
+       {FormRow::title, FormRow::location, FormRow::allDay, FormRow::dateStart, FormRow::dateEnd,
+        FormRow::timeZone, FormRow::calendar, FormRow::color, FormRow::availability, FormRow::privacy,
+        FormRow::url, FormRow::notes, FormRow::attachments})
     rows.show(row, true);
 }
 
@@ -173,7 +174,10 @@ void EventViewControllerMac::viewDidLoad() {
   if (loaded_) return;
   loaded_ = true;
   mouseDelegate = nullptr;
-  for (TextField* field : {theTitle, location, url, toolbarView->naturalInput}) field->customdelegate = this;
+  // The place and the link rows answer their own fields.
+  for (TextField* field : {theTitle, toolbarView->naturalInput}) field->customdelegate = this;
+  dragDelegate = this;
+  setAcceptDrops(true);
   for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime})
     picker->customdelegate = this;
   applyTheme();
@@ -240,7 +244,7 @@ void EventViewControllerMac::applyTheme() {
   labelColor_ = darkest ? QColor(Qt::white) : QColor(Qt::darkGray);
   for (ColoredView* row : std::initializer_list<ColoredView*>{
            theTitleView, locationView, allDayView, dateStartView, dateEndView, timeZoneView, calendarView,
-           colorView, availabiltyView, privacyView, urlView, notesView})
+           colorView, availabiltyView, privacyView, urlView, notesView, attachmentsView})
     row->setColor(rowColor);
   QPalette formPalette = scrollView->viewport()->palette();
   formPalette.setColor(QPalette::Window, theme.backgroundColor());
@@ -256,7 +260,8 @@ void EventViewControllerMac::applyTheme() {
   colorView->setLabelColor(labelColor_);
   for (QWidget* widget : std::initializer_list<QWidget*>{
            theTitle, location, dateStart, dateStartTime, dateEnd, dateEndTime, dateStartView->day,
-           dateEndView->day, url, notes, toolbarView->naturalInput})
+           dateEndView->day, url, notes, toolbarView->naturalInput, openMap, openURL,
+           locationRow->eventLocationResults, attachmentsRow, attachmentsRow->attachments})
     setFieldColors(widget, rowColor, labelColor_);
   setTextColor(navigationView->navigationTitle, darkest ? QColor(Qt::white) : QColor(Qt::black));
   if (darkest)
@@ -272,6 +277,7 @@ void EventViewControllerMac::applyTheme() {
 }
 
 void EventViewControllerMac::viewDidAppear() {
+  viewWillAppear();
   scrollView->verticalScrollBar()->setValue(0);
   if (!window()) return;
   if (!currentEvent_) {
@@ -318,7 +324,7 @@ void EventViewControllerMac::updateKeyViewLoop() {
   if (rows.isShown(FormRow::timeZone)) order << timeZone;
   order << calendar;
   if (rows.isShown(FormRow::availability)) order << availabilty;
-  order << url << notes;
+  order << url << notes << attachmentsRow->attachmentsAdd;
   for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
@@ -394,7 +400,8 @@ void EventViewControllerMac::relayout() {
                                                  {FormRow::availability, availabiltyView},
                                                  {FormRow::privacy, privacyView},
                                                  {FormRow::url, urlView},
-                                                 {FormRow::notes, notesView}};
+                                                 {FormRow::notes, notesView},
+                                                 {FormRow::attachments, attachmentsView}};
   const int formWidth = scrollView->viewport()->width();
   for (const auto& [row, widget] : placed) {
     const RowFrame& frame = layout[row];
@@ -402,6 +409,10 @@ void EventViewControllerMac::relayout() {
     widget->setFixedHeight(qMax(frame.height, 0));
     widget->setGeometry(0, frame.y, formWidth, frame.height);
   }
+  // The place row carries its suggestions and map in the map's room below it.
+  const RowFrame& place = layout[FormRow::location];
+  locationView->setFixedHeight(qMax(place.height + layout[FormRow::map].height, 0));
+  locationView->setGeometry(0, place.y, formWidth, locationView->height());
   form->resize(formWidth, layout.height + 1);
 }
 
@@ -529,8 +540,15 @@ void EventViewControllerMac::applyParsedEvent(const calendarstore::EventPtr& eve
   if (event) {
     theTitle->setText(event->title);
     navigationView->navigationTitle->setText(event->title.isEmpty() ? QString() : event->title);
-    location->setText(event->location);
-    url->setText(event->url.isEmpty() ? QString() : event->url.toString());
+    if (event->structuredLocation && event->structuredLocation->geoLocation) {
+      const calendarstore::Coordinate at = *event->structuredLocation->geoLocation;
+      locationRow->showPlace(event->location, maps::Coordinate{at.latitude, at.longitude});
+    } else {
+      locationRow->clearPlace();
+      location->setText(event->location);
+    }
+    syncLocation();
+    linkRow->setText(event->url.isEmpty() ? QString() : event->url.toString());
     allDay->setState(event->isAllDay ? OGSwitch::On : OGSwitch::Off);
     startDate = event->startDate;
     endDate = event->endDate;
@@ -542,8 +560,9 @@ void EventViewControllerMac::applyParsedEvent(const calendarstore::EventPtr& eve
   } else {
     theTitle->clear();
     navigationView->navigationTitle->setText(tr("New Event"));
-    location->clear();
-    url->clear();
+    locationRow->clearPlace();
+    syncLocation();
+    linkRow->setText(QString());
   }
   showDates();
   updateAllDayLayout();

@@ -73,6 +73,16 @@ void AttachmentsRow::append(const QStringList& files) {
   }
 }
 
+void AttachmentsRow::appendDropped(const QList<QUrl>& files) {
+  QStringList paths;
+  for (const QUrl& file : files) {
+    if (!file.isLocalFile()) continue;
+    ui::Workspace::shared().addChosenFile(file.toLocalFile());
+    paths.append(QFileInfo(file.toLocalFile()).absoluteFilePath());
+  }
+  append(paths);
+}
+
 QString AttachmentsRow::displayString(const QString& file) {
   return truncate(QFileInfo(file).fileName(), 10, TruncationPosition::middle, QStringLiteral("..."));
 }
