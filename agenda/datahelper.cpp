@@ -233,7 +233,7 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
       const FileManager::ListingScope attachmentFolders(root);
       built = manager->eventStore().events<VMEventPtr>(
           from, to, *calendars, [&](const EventPtr& e, QList<VMEventPtr>& out) {
-            const FileManager::ListingScope::Lent lent(attachmentFolders);
+            const FileManager::ListingScope::OnThisThread onThisThread(attachmentFolders);
             VMEventPtr record = admit(e, root, showDeclined);
             if (!record) return;
             out.append(record);

@@ -286,12 +286,7 @@ void AppDelegate::drawStatusItem() {
     const int day = foundation::Calendar::current().components(now).day;
     if (day != lastDay_) {
       lastDay_ = day;
-      statusdrawing::DayIconOptions options;
-      options.blackAndWhite = settings().boolForKey("siBlackAndWhiteIcon");
-      options.bigger = settings().boolForKey("siBiggerFont");
-      options.bold = settings().boolForKey("siBoldFont");
-      options.darkAppearance = foundation::UserDefaults::standard().hasKey("AppleInterfaceStyle");
-      options.screens = int(QGuiApplication::screens().size());
+      const statusdrawing::DayIconOptions options = statusdrawing::currentDayIconOptions();
       // An image that cannot be loaded leaves the previous one in place.
       const QImage icon = statusdrawing::dayIcon(day, options);
       if (!icon.isNull()) {

@@ -56,16 +56,6 @@ void checkClockFont(UserDefaults& settings) {
     settings.set(QString(), "siFont");
 }
 
-// The locale's way of writing weekday, day, month and a 24-hour time, commas removed.
-QString clockFormat() {
-  const foundation::DateFormatter formatter(VMCalendar::shared().calendar());
-  const QString day = formatter.patternForTemplate("d");
-  if (day.isEmpty()) return "hh:mm";
-  QString format = formatter.patternForTemplate(QString("eee d MMM  HH:mm").replace("d", day));
-  if (format.isEmpty()) return "hh:mm";
-  return format.remove(',');
-}
-
 // Attachments go to the synced folder by default wherever the user has one.
 bool syncedAttachmentFolderAvailable() { return FileManager::iCloudDocumentsURL().has_value(); }
 
@@ -110,15 +100,6 @@ void migrateThemes(UserDefaults& settings) {
   settings.set(qint64(6), "darkTheme");
 }
 
-QVariantList customColors() {
-  const int components[][3] = {{255, 41, 104}, {255, 149, 0},   {255, 204, 0}, {99, 218, 56},
-                               {27, 173, 248}, {204, 115, 225}, {162, 132, 94}};
-  QVariantList colors;
-  for (const auto& [r, g, b] : components)
-    colors.append(foundation::encodeColor(QColor::fromRgbF(r / 255.0, g / 255.0, b / 255.0, 1.0)));
-  return colors;
-}
-
 // A search always starts over the two years around today, in titles, locations and notes.
 void resetSearch(UserDefaults& settings) {
   const foundation::Date now = foundation::now();
@@ -129,6 +110,24 @@ void resetSearch(UserDefaults& settings) {
 
 }  // namespace
 
+QString localizedClockFormat(const QString& clockTemplate) {
+  const foundation::DateFormatter formatter(VMCalendar::shared().calendar());
+  const QString day = formatter.patternForTemplate("d");
+  if (day.isEmpty()) return "hh:mm";
+  QString format = formatter.patternForTemplate(QString(clockTemplate).replace("d", day));
+  if (format.isEmpty()) return "hh:mm";
+  return format.remove(',');
+}
+
+QVariantList defaultCustomColors() {
+  const int components[][3] = {{255, 41, 104}, {255, 149, 0},   {255, 204, 0}, {99, 218, 56},
+                               {27, 173, 248}, {204, 115, 225}, {162, 132, 94}};
+  QVariantList colors;
+  for (const auto& [r, g, b] : components)
+    colors.append(foundation::encodeColor(QColor::fromRgbF(r / 255.0, g / 255.0, b / 255.0, 1.0)));
+  return colors;
+}
+
 void setupDefaultSettings() {
   UserDefaults& settings = PlistManager::shared().defaults();
   using L = qint64;
@@ -138,7 +137,8 @@ void setupDefaultSettings() {
       {{"siBlackAndWhiteIcon", false}, {"siBiggerFont", false}, {"siBoldFont", false}, {"siType", L(0)}});
   checkClockFont(settings);
   writeMissing(settings, {{"siFontBaseline", L(0)}});
-  if (missing(settings, "siClockFormat")) settings.set(clockFormat(), "siClockFormat");
+  if (missing(settings, "siClockFormat"))
+    settings.set(localizedClockFormat("eee d MMM  HH:mm"), "siClockFormat");
   writeMissing(settings, {{"siFlashSeparators", false},
                           {"siForceMonospace", false},
                           {"popoverWidth", 350.0f},
@@ -177,7 +177,7 @@ void setupDefaultSettings() {
   migrateThemes(settings);
   writeMissing(settings, {{"forceReload", true}});
   if (!settings.boolForKey("highlightDay")) settings.set(true, "highlightDay");
-  if (missing(settings, "customColors")) settings.set(customColors(), "customColors");
+  if (missing(settings, "customColors")) settings.set(defaultCustomColors(), "customColors");
   writeMissing(settings, {{"fontMonth", L(0)},
                           {"fontAgenda", L(0)},
                           {"fontWeek", L(0)},

@@ -22,7 +22,8 @@ bool LoginItem::startAtLogin() const {
   return login::AutostartEntry(identifier_, helperProgram()).isEnabled();
 }
 
-void LoginItem::setStartAtLogin(bool enabled) {
-  const auto result = login::AutostartEntry(identifier_, helperProgram()).setEnabled(enabled);
+std::expected<void, QString> LoginItem::setStartAtLogin(bool enabled) {
+  auto result = login::AutostartEntry(identifier_, helperProgram()).setEnabled(enabled);
   if (!result) qDebug() << QStringLiteral("Start at login could not be switched: %1").arg(result.error());
+  return result;
 }

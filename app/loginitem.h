@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <expected>
 
 // Start at login: an autostart entry that runs the login helper, which starts
 // the program unless it already runs.
@@ -15,8 +16,9 @@ class LoginItem {
   QString identifier() const { return identifier_; }
   // Asks the desktop's autostart folder each time; nothing is cached.
   bool startAtLogin() const;
-  // A failure is printed to the console; the next read shows the real state.
-  void setStartAtLogin(bool enabled);
+  // A failure is printed to the console and returned, for the caller to show; the next
+  // read shows the real state.
+  std::expected<void, QString> setStartAtLogin(bool enabled);
 
   // The helper beside the running program when it is there, else by name.
   static QString helperProgram();

@@ -14,6 +14,7 @@
 #include "platform/ui/singleinstance.h"
 #include "platform/ui/workspace.h"
 #include "popover/popoverviewcontroller.h"
+#include "preferences/preferenceswindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   PopoverViewController::registerInterfaces();
   eventpage::registerInterfaces();
   ReminderViewControllerMac::registerInterfaces();
+  PreferencesWindow::registerInterfaces();
   oneline::setMapSearch(oneline::mapSearchOver(panels::sharedMapService()));
   AppDelegate::Services services;
   services.parseEvent = [](const QString& line, foundation::Date start,

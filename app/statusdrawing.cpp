@@ -1,11 +1,14 @@
 #include "app/statusdrawing.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
 
+#include "model/plistmanager.h"
 #include "platform/foundation/formatting.h"
+#include "platform/foundation/userdefaults.h"
 #include "resources/resourcefiles.h"
 
 namespace {
@@ -93,6 +96,17 @@ ClockFont clockFont(const QString& siFont, qint64 siFontBaseline, bool monospace
   }
   result.font.setPixelSize(kClockPixelSize);
   return result;
+}
+
+DayIconOptions currentDayIconOptions() {
+  const foundation::UserDefaults& settings = PlistManager::shared().defaults();
+  DayIconOptions options;
+  options.blackAndWhite = settings.boolForKey("siBlackAndWhiteIcon");
+  options.bigger = settings.boolForKey("siBiggerFont");
+  options.bold = settings.boolForKey("siBoldFont");
+  options.darkAppearance = foundation::UserDefaults::standard().hasKey("AppleInterfaceStyle");
+  options.screens = int(QGuiApplication::screens().size());
+  return options;
 }
 
 QString imageName(const DayIconOptions& options) {

@@ -50,6 +50,8 @@ struct DayIconOptions {
   bool darkAppearance = false;
   int screens = 1;
 };
+// The options as the status-item settings and the desktop have them now.
+DayIconOptions currentDayIconOptions();
 // "status", "status_bw", "status_empty" and the "status2" family for bigger numbers.
 QString imageName(const DayIconOptions& options);
 // White on a dark desktop with more than one screen, black otherwise.

@@ -60,7 +60,11 @@ function(quenby_tests target)
   # Fixtures are found from the source tree, not from __FILE__, whose form depends on the compiler's command line.
   target_compile_definitions(${target} PRIVATE QUENBY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE quenby_test_support ${ARG_LINKS})
-  quenby_precompiled_headers(${target} EXTRA <gtest/gtest.h>)
+  # One precompiled header for every test program: they are compiled alike, so the test
+  # support's serves them all.
+  if(QUENBY_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM quenby_test_support)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

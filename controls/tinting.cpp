@@ -2,6 +2,7 @@
 
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -57,4 +58,16 @@ const QImage& TintedImageCache::tinted(const QImage& image, const QColor& color)
 QIcon tinted(const QIcon& icon, const QColor& color) {
   if (icon.isNull()) return icon;
   return QIcon(new TintedIconEngine(icon, color));
+}
+
+QIcon colorMark(const QColor& color, qreal cornerRadius) {
+  QPixmap pixmap(20, 20);
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(0, 0, 10, 10), cornerRadius, cornerRadius);
+  painter.fillPath(path, color.isValid() ? color : QColor(Qt::lightGray));
+  return QIcon(pixmap);
 }

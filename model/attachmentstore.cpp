@@ -367,11 +367,11 @@ FileManager::ListingScope::ListingScope(const std::optional<QString>& attachment
 
 FileManager::ListingScope::~ListingScope() { listingScope = previous_; }
 
-FileManager::ListingScope::Lent::Lent(const ListingScope& scope) : previous_(listingScope) {
+FileManager::ListingScope::OnThisThread::OnThisThread(const ListingScope& scope) : previous_(listingScope) {
   listingScope = &scope;
 }
 
-FileManager::ListingScope::Lent::~Lent() { listingScope = previous_; }
+FileManager::ListingScope::OnThisThread::~OnThisThread() { listingScope = previous_; }
 
 std::optional<QString> FileManager::attachmentFolderURL(const std::optional<AttachmentItem>& item,
                                                         const std::optional<QString>& attachmentRoot) {

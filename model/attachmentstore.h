@@ -43,12 +43,12 @@ class FileManager {
 
     // Lends a scope to the thread it is made on, while it lives: the listings of threads that
     // work for the scope's owner read its one reading of the root. The scope must outlive it.
-    class Lent {
+    class OnThisThread {
      public:
-      explicit Lent(const ListingScope& scope);
-      ~Lent();
-      Lent(const Lent&) = delete;
-      Lent& operator=(const Lent&) = delete;
+      explicit OnThisThread(const ListingScope& scope);
+      ~OnThisThread();
+      OnThisThread(const OnThisThread&) = delete;
+      OnThisThread& operator=(const OnThisThread&) = delete;
 
      private:
       const ListingScope* previous_;

@@ -17,6 +17,29 @@ namespace paging {
 
 using Appointments = std::optional<QList<VMAppointmentPtr>>;
 
+// The pages keep some of what the pagers read as plain members and some behind accessors;
+// these read and set either.
+template <class Page>
+std::optional<foundation::Date> selectedDateOf(const Page& page) {
+  if constexpr (requires { page.selectedDate(); })
+    return std::optional<foundation::Date>(page.selectedDate());
+  else
+    return std::optional<foundation::Date>(page.selectedDate);
+}
+template <class Page>
+Appointments appointmentsOf(const Page& page) {
+  if constexpr (requires { page.appointments(); })
+    return page.appointments();
+  else
+    return page.appointments;
+}
+template <class Page>
+std::optional<ViewType> typeOf(const Page& page) {
+  if constexpr (requires { page.type(); })
+    return std::optional<ViewType>(page.type());
+  else
+    return page.type;
+}
 // What every pager shares: three pages of one class loaded from one layout, the
 // delegate that hears the steps, and the strip they slide in.
 template <class Page, class Delegate>
@@ -34,6 +57,16 @@ class PagerBase : public PagingView {
   // are tens of thousands); the distribution that shows the layout again fills them.
   void releaseAppointments() {
     for (Page* page : pages_) page->setAppointments(std::nullopt);
+  }
+
+  // Right after a swipe the middle page already shows the period swiped to, so the next
+  // dates and records leave it alone; the records end that.
+  bool swiped() const { return swiped_; }
+
+  // After a change of the text size: all three pages again.
+  void redisplay() {
+    for (int i : {1, 0, 2})
+      if (loaded()) redraw(pages_[i]);
   }
 
  protected:
@@ -83,33 +116,46 @@ class PagerBase : public PagingView {
     setSelectedIndex(1);
   }
 
+  // The pages' periods: `show(page, date)` for the middle page's date (unless just swiped)
+  // and for `neighbour(date, -1)` and `neighbour(date, 1)` on either side.
+  template <class Show, class Neighbour>
+  void showPeriods(foundation::Date date, Show show, Neighbour neighbour) {
+    if (!loaded()) return;
+    if (!swiped_) show(pages_[1], date);
+    show(pages_[0], neighbour(date, -1));
+    show(pages_[2], neighbour(date, 1));
+  }
+  // The same records to every page, the middle one's own kept right after a swipe.
+  void showAppointments(const Appointments& appointments) {
+    if (!loaded()) return;
+    if (!swiped_) pages_[1]->setAppointments(appointments);
+    pages_[0]->setAppointments(appointments);
+    pages_[2]->setAppointments(appointments);
+    swiped_ = false;
+  }
+  // The end of a swipe: to a neighbour, the middle page takes its date (`show`) and records
+  // at once, the delegate hears the step and the strip rests on the middle page again; back
+  // where it began, the middle page is drawn again.
+  template <class Show, class Next, class Previous>
+  void endSwipe(Show show, Next next, Previous previous) {
+    if (Page* outer = swipedToPage()) {
+      swiped_ = true;
+      Page* middle = pages_[1];
+      if (auto date = selectedDateOf(*outer)) show(middle, *date);
+      middle->setAppointments(appointmentsOf(*outer));
+      reportStep(next, previous);
+      rest();
+      return;
+    }
+    rest();
+    if (loaded()) redraw(pages_[1]);
+  }
+
   QList<Page*> pages_;
   WeakInterface<Delegate> delegate_;
+  bool swiped_ = false;
 };
 
-// The pages keep some of what the pagers read as plain members and some behind accessors;
-// these read and set either.
-template <class Page>
-std::optional<foundation::Date> selectedDateOf(const Page& page) {
-  if constexpr (requires { page.selectedDate(); })
-    return std::optional<foundation::Date>(page.selectedDate());
-  else
-    return std::optional<foundation::Date>(page.selectedDate);
-}
-template <class Page>
-Appointments appointmentsOf(const Page& page) {
-  if constexpr (requires { page.appointments(); })
-    return page.appointments();
-  else
-    return page.appointments;
-}
-template <class Page>
-std::optional<ViewType> typeOf(const Page& page) {
-  if constexpr (requires { page.type(); })
-    return std::optional<ViewType>(page.type());
-  else
-    return page.type;
-}
 template <class Page, class Delegate>
 void setDelegateOf(Page& page, Delegate* delegate) {
   if constexpr (requires { page.setDelegate(delegate); })
@@ -118,8 +164,8 @@ void setDelegateOf(Page& page, Delegate* delegate) {
     page.delegate = delegate;
 }
 
-template <class Page, class Delegate2>
-void setDelegate2Of(Page& page, Delegate2* delegate) {
+template <class Page, class ClipboardProtocol>
+void setClipboardOf(Page& page, ClipboardProtocol* delegate) {
   if constexpr (requires { page.setDelegate2(delegate); })
     page.setDelegate2(delegate);
   else

@@ -73,10 +73,10 @@ class YearPageControllerDelegate {
 namespace paging {
 
 // The Copy/Paste item the three pages of one pager share, so an item copied on one
-// page can be pasted on another after swiping. Each pager has its own. `Delegate2` is
+// page can be pasted on another after swiping. Each pager has its own. `ClipboardProtocol` is
 // the pages' second-delegate protocol, whose three requirements this answers.
-template <class Delegate2>
-class PagerClipboard : public Delegate2 {
+template <class ClipboardProtocol>
+class PagerClipboard : public ClipboardProtocol {
  public:
   // The pages name the three requirements one of two ways; these answer both, and
   // whichever the page's protocol declares is the override.

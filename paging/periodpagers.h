@@ -23,7 +23,6 @@ class MonthPagerOf : public PagerBase<Page, Delegate> {
   explicit MonthPagerOf(QWidget* parent = nullptr) : Base(parent) {}
 
   const QList<Page*>& monthViews() const { return this->pages_; }
-  bool swiped = false;
 
   void awakeFromNib() {
     this->loadPages(todayNeighbours ? "MonthView" : "MonthViewCW", [](Page*) {});
@@ -36,148 +35,83 @@ class MonthPagerOf : public PagerBase<Page, Delegate> {
     }
   }
 
-  void setDate(Date date) {
-    if (!this->loaded()) return;
-    if (!swiped) this->pages_[1]->update(date, true);
-    this->pages_[0]->update(neighbour(date, -1), true);
-    this->pages_[2]->update(neighbour(date, 1), true);
-  }
-
-  void setAppointments(const Appointments& appointments) {
-    if (!this->loaded()) return;
-    if (!swiped) this->pages_[1]->setAppointments(appointments);
-    this->pages_[0]->setAppointments(appointments);
-    this->pages_[2]->setAppointments(appointments);
-    swiped = false;
-  }
+  void setDate(Date date) { this->showPeriods(date, showDate, neighbour); }
+  void setAppointments(const Appointments& appointments) { this->showAppointments(appointments); }
 
  protected:
   void pageControllerDidEndLiveTransition() override {
-    if (Page* outer = this->swipedToPage()) {
-      swiped = true;
-      Page* middle = this->pages_[1];
-      if (auto date = selectedDateOf(*outer)) middle->update(*date, true);
-      middle->setAppointments(appointmentsOf(*outer));
-      this->reportStep([](Delegate* d) { d->nextMonth(); }, [](Delegate* d) { d->previousMonth(); });
-      this->rest();
-      return;
-    }
-    this->rest();
-    if (this->loaded()) this->redraw(this->pages_[1]);
+    this->endSwipe(
+        showDate, [](Delegate* d) { d->nextMonth(); }, [](Delegate* d) { d->previousMonth(); });
   }
 
  private:
+  static void showDate(Page* page, Date date) { page->update(date, true); }
   static Date neighbour(Date date, int months) {
     const Date first = monthsFrom(date, months);
     return todayNeighbours ? todayIfCurrentMonth(first) : first;
   }
 };
 
-// The Month layout's pager. The pages share the pager's clipboard (`Delegate2`, the
-// page's second-delegate protocol).
-template <class Page, class Delegate2>
+// The Month layout's pager. The pages share the pager's clipboard through `ClipboardProtocol`, the
+// page's second-delegate protocol.
+template <class Page, class ClipboardProtocol>
 class MiniMonthPagerOf : public PagerBase<Page, MiniMonthPageControllerDelegate>,
-                         public PagerClipboard<Delegate2> {
+                         public PagerClipboard<ClipboardProtocol> {
   using Base = PagerBase<Page, MiniMonthPageControllerDelegate>;
 
  public:
   explicit MiniMonthPagerOf(QWidget* parent = nullptr) : Base(parent) {}
 
   const QList<Page*>& miniMonthViews() const { return this->pages_; }
-  bool swiped = false;
 
   void awakeFromNib() {
     this->loadPages("MiniMonth",
-                    [this](Page* page) { setDelegate2Of(*page, static_cast<Delegate2*>(this)); });
+                    [this](Page* page) { setClipboardOf(*page, static_cast<ClipboardProtocol*>(this)); });
   }
 
-  void setDate(Date date) {
-    if (!this->loaded()) return;
-    if (!swiped) this->pages_[1]->setDate(date);
-    this->pages_[0]->setDate(monthsFrom(date, -1));
-    this->pages_[2]->setDate(monthsFrom(date, 1));
-  }
-
-  void setAppointments(const Appointments& appointments) {
-    if (!this->loaded()) return;
-    if (!swiped) this->pages_[1]->setAppointments(appointments);
-    this->pages_[0]->setAppointments(appointments);
-    this->pages_[2]->setAppointments(appointments);
-    swiped = false;
-  }
-
-  // After a change of the text size: all three pages again.
-  void redisplay() {
-    for (int i : {1, 0, 2})
-      if (this->loaded()) this->redraw(this->pages_[i]);
-  }
+  void setDate(Date date) { this->showPeriods(date, showDate, monthsFrom); }
+  void setAppointments(const Appointments& appointments) { this->showAppointments(appointments); }
 
  protected:
   void pageControllerDidEndLiveTransition() override {
-    if (Page* outer = this->swipedToPage()) {
-      swiped = true;
-      Page* middle = this->pages_[1];
-      if (auto date = selectedDateOf(*outer)) middle->setDate(*date);
-      middle->setAppointments(appointmentsOf(*outer));
-      this->reportStep([](auto* d) { d->nextMonth(); }, [](auto* d) { d->previousMonth(); });
-      this->rest();
-      return;
-    }
-    this->rest();
-    if (this->loaded()) this->redraw(this->pages_[1]);
+    this->endSwipe(
+        showDate, [](auto* d) { d->nextMonth(); }, [](auto* d) { d->previousMonth(); });
   }
+
+ private:
+  static void showDate(Page* page, Date date) { page->setDate(date); }
 };
 
 // The week agenda's pager: seven days from any day, so the neighbours are exactly one
 // week away and the steps count from the selected day.
-template <class Page, class Delegate2>
-class AgendaPagerOf : public PagerBase<Page, AgendaPageControllerDelegate>, public PagerClipboard<Delegate2> {
+template <class Page, class ClipboardProtocol>
+class AgendaPagerOf : public PagerBase<Page, AgendaPageControllerDelegate>,
+                      public PagerClipboard<ClipboardProtocol> {
   using Base = PagerBase<Page, AgendaPageControllerDelegate>;
 
  public:
   explicit AgendaPagerOf(QWidget* parent = nullptr) : Base(parent) {}
 
   const QList<Page*>& agendaViews() const { return this->pages_; }
-  bool swiped = false;
 
   void awakeFromNib() {
     this->loadPages("AgendaView",
-                    [this](Page* page) { setDelegate2Of(*page, static_cast<Delegate2*>(this)); });
+                    [this](Page* page) { setClipboardOf(*page, static_cast<ClipboardProtocol*>(this)); });
   }
 
-  void setDate(Date date) {
-    if (!this->loaded()) return;
-    if (!swiped) this->pages_[1]->setDate(date);
-    this->pages_[0]->setDate(dates::adding(date, -1, foundation::Calendar::Unit::Week));
-    this->pages_[2]->setDate(dates::adding(date, 1, foundation::Calendar::Unit::Week));
-  }
-
-  void setAppointments(const Appointments& appointments) {
-    if (!this->loaded()) return;
-    if (!swiped) this->pages_[1]->setAppointments(appointments);
-    this->pages_[0]->setAppointments(appointments);
-    this->pages_[2]->setAppointments(appointments);
-    swiped = false;
-  }
-
-  void redisplay() {
-    for (int i : {1, 0, 2})
-      if (this->loaded()) this->redraw(this->pages_[i]);
-  }
+  void setDate(Date date) { this->showPeriods(date, showDate, weeksFrom); }
+  void setAppointments(const Appointments& appointments) { this->showAppointments(appointments); }
 
  protected:
   void pageControllerDidEndLiveTransition() override {
-    if (Page* outer = this->swipedToPage()) {
-      swiped = true;
-      Page* middle = this->pages_[1];
-      if (auto date = selectedDateOf(*outer)) middle->setDate(*date);
-      middle->setAppointments(appointmentsOf(*outer));
-      this->reportStep([](auto* d) { d->nextWeek(false); }, [](auto* d) { d->previousWeek(false); });
-      this->rest();
-      return;
-    }
-    this->rest();
-    if (this->loaded()) this->redraw(this->pages_[1]);
+    this->endSwipe(
+        showDate, [](auto* d) { d->nextWeek(false); }, [](auto* d) { d->previousWeek(false); });
+  }
+
+ private:
+  static void showDate(Page* page, Date date) { page->setDate(date); }
+  static Date weeksFrom(Date date, int weeks) {
+    return dates::adding(date, weeks, foundation::Calendar::Unit::Week);
   }
 };
 

@@ -45,15 +45,14 @@ class TimeGridPage : public QWidget {
 // grid's week alone right after a swipe; the day pager moves by days and sets all three.
 enum class GridPeriod { Week, Day };
 
-template <class Page, class Delegate, class Delegate2, GridPeriod period>
-class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<Delegate2> {
+template <class Page, class Delegate, class ClipboardProtocol, GridPeriod period>
+class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<ClipboardProtocol> {
   using Base = PagerBase<Page, Delegate>;
 
  public:
   explicit TimeGridPagerOf(QWidget* parent = nullptr) : Base(parent) {}
 
   const QList<Page*>& weekViews() const { return this->pages_; }
-  bool swiped = false;
 
   // `nib` names the page layout; the pager is the second delegate of every grid.
   void awakeFromNib(const QString& nib) {
@@ -73,7 +72,7 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
     if (!this->loaded()) return;
     // Right after a swipe the week pager leaves the middle grid's week alone; the day
     // pager sets it again (to the same day).
-    if (period == GridPeriod::Day || !swiped) showPeriod(this->pages_[1], date);
+    if (period == GridPeriod::Day || !this->swiped_) showPeriod(this->pages_[1], date);
     showPeriod(this->pages_[0], neighbour(date, -1));
     showPeriod(this->pages_[2], neighbour(date, 1));
   }
@@ -87,9 +86,9 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
       return ::recordsOverlapping(appointments, dates::addingDays(neighbour(date, page - 1), -1),
                                   dates::addingDays(neighbour(date, page), 1));
     };
-    const QList<VMAppointmentPtr> previous = own(0), shown = swiped ? QList<VMAppointmentPtr>() : own(1),
-                                  next = own(2);
-    if (!swiped) {
+    const QList<VMAppointmentPtr> previous = own(0),
+                                  shown = this->swiped_ ? QList<VMAppointmentPtr>() : own(1), next = own(2);
+    if (!this->swiped_) {
       middle->allDayScrollView->update(shown, date, layout);
       middle->layoutSubtreeIfNeeded();
     }
@@ -97,11 +96,11 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
     this->pages_[2]->allDayScrollView->update(next, neighbour(date, 1), layout);
     this->pages_[0]->layoutSubtreeIfNeeded();
     this->pages_[2]->layoutSubtreeIfNeeded();
-    if (!swiped) middle->gridScrollView->setAppointments(shown, scroll);
+    if (!this->swiped_) middle->gridScrollView->setAppointments(shown, scroll);
     this->pages_[0]->gridScrollView->setAppointments(previous, scroll);
     this->pages_[2]->gridScrollView->setAppointments(next, scroll);
-    if (swiped) middle->gridScrollView->scrollToFirstItem();
-    swiped = false;
+    if (this->swiped_) middle->gridScrollView->scrollToFirstItem();
+    this->swiped_ = false;
   }
 
   // The time grid's pages hold the records by grid and by all-day strip.
@@ -130,7 +129,7 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
       if (this->loaded()) this->redraw(this->pages_[1]->allDayScrollView->allDayView());
       return;
     }
-    swiped = true;
+    this->swiped_ = true;
     Page* middle = this->pages_[1];
     const auto* outerStrip = outer->allDayScrollView->allDayView();
     const ViewType stripType = middle->allDayScrollView->allDayView()->isDayView()

@@ -1,10 +1,10 @@
 // The calendar row and the rows that follow the calendar: colour, availability, privacy, and
 // whether attendees are offered.
 #include <QPainter>
-#include <QPainterPath>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+#include "controls/tinting.h"
 #include "editors/event/eventviewcontroller.h"
 #include "model/calendarprobes.h"
 #include "model/eventstoremanager.h"
@@ -29,18 +29,6 @@ class IndentedItems : public QStyledItemDelegate {
     QStyledItemDelegate::paint(painter, indented, index);
   }
 };
-
-QIcon swatch(const QColor& color) {
-  QPixmap pixmap(20, 20);
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.addRoundedRect(QRectF(0, 0, 10, 10), 2, 2);
-  painter.fillPath(path, color.isValid() ? color : QColor(Qt::lightGray));
-  return QIcon(pixmap);
-}
 
 struct AvailabilityItem {
   const char* title;
@@ -81,7 +69,7 @@ void EventViewControllerMac::buildCalendarMenu() {
       model->appendRow(header);
       lastHeader = account;
     }
-    auto* item = new QStandardItem(swatch(each->color), each->title);
+    auto* item = new QStandardItem(colorMark(each->color, 2), each->title);
     item->setData(each->calendarIdentifier, kCalendarIdentifierRole);
     item->setData(1, kIndentationRole);
     model->appendRow(item);

@@ -108,7 +108,10 @@ void EventViewControllerMac::fillFormFromEvent() {
     endDate = dates::converted(*endDate, *currentTimeZone, systemZone());
   }
   showDates();
-  updateAllDayLayout();
+  dateStartView->setAllDayForm(event.isAllDay);
+  dateEndView->setAllDayForm(event.isAllDay);
+  colorView->setAllDay(event.isAllDay);
+  if (event.isAllDay) rows.show(FormRow::timeZone, false);
 
   if (!currentTimeZone) {
     timeZone->setCurrentIndex(1);
@@ -145,9 +148,12 @@ void EventViewControllerMac::lockForReadOnly() {
   for (QLineEdit* field : {theTitle, location, url}) field->setReadOnly(true);
   attachmentsRow->attachmentsAdd->setEnabled(false);
   notes->setReadOnly(true);
-  for (QWidget* control : std::initializer_list<QWidget*>{allDay, dateStart, dateStartTime, dateEnd,
-                                                          dateEndTime, timeZone, calendar, availabilty})
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           allDay, dateStart, dateStartTime, dateEnd, dateEndTime, timeZone, calendar, availabilty, repeating,
+           repeatingEnd, repeatingEndDate, repeatingEndCount, travelTime})
     control->setEnabled(false);
+  for (QWidget* control : alarms) control->setEnabled(false);
+  for (QWidget* control : durations) control->setEnabled(false);
 }
 
 // Dates -------------------------------------------------------------------------------------
@@ -157,57 +163,6 @@ void EventViewControllerMac::showDates() {
   dateEndView->setDateValue(endDate.value_or(0));
   dateStartView->day->setText(dates::weekdaySymbol(startDate.value_or(0)));
   dateEndView->day->setText(dates::weekdaySymbol(endDate.value_or(0)));
-}
-
-void EventViewControllerMac::updateAllDayLayout() {
-  const bool on = allDay->isOn();
-  dateStartView->setAllDayForm(on);
-  dateEndView->setAllDayForm(on);
-  colorView->setAllDay(on);
-  if (on) rows.show(FormRow::timeZone, false);
-  relayout();
-}
-
-void EventViewControllerMac::OnAllDay() {
-  if (!allDay->isOn() && PlistManager::shared().defaults().boolForKey("timeZoneSupport"))
-    rows.show(FormRow::timeZone, true);
-  updateAllDayLayout();
-  applyCurrentCalendar();
-  fieldChanged();
-}
-
-void EventViewControllerMac::OnTimeZoneChanged() {
-  const int index = timeZone->currentIndex();
-  if (index == 0) currentTimeZone = systemZone();
-  if (index == 1) currentTimeZone.reset();
-  if (index <= 1) timeZone->setCustomTitle(std::nullopt);
-  fitPopUp(timeZone);
-  fieldChanged();
-}
-
-void EventViewControllerMac::datePickerDidChange(panels::DatePicker* picker) {
-  const bool start = picker == dateStart || picker == dateStartTime;
-  panels::DatePicker* dayPart = start ? dateStart : dateEnd;
-  panels::DatePicker* timePart = start ? dateStartTime : dateEndTime;
-  Date value = picker->dateValue();
-  if (!allDay->isOn()) {
-    // The date from the date field, the time of day from the time field.
-    const Date day = dates::startOfDay(dayPart->dateValue());
-    value = day + (timePart->dateValue() - dates::startOfDay(timePart->dateValue()));
-  }
-  if (start) {
-    const Date previous = startDate.value_or(value);
-    startDate = value;
-    if (!endActive)
-      endDate = endDate.value_or(value) + (value - previous);
-    else if (endDate && *endDate < value)
-      endDate = value;
-  } else {
-    endActive = true;
-    endDate = qMax(value, startDate.value_or(value));
-  }
-  showDates();
-  fieldChanged();
 }
 
 // What the delegate writes ----------------------------------------------------------------------

@@ -78,6 +78,8 @@ void EventViewControllerMac::syncLocation() {
   currentTravelTime = 0;
   currentStartLocation.reset();
   currentRouting.reset();
+  updateTravelTimeLocationItem();
+  resetTravelTimePopup();
 }
 
 // Location ----------------------------------------------------------------------------------

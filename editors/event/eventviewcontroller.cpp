@@ -98,6 +98,7 @@ void EventViewControllerMac::makeRows() {
   colorView->setParent(form);
   availabiltyView = new eventrows::PopUpRow(tr("Show As"), form);
   privacyView = new eventrows::SwitchRow(tr("Private"), form);
+  makeSecondRows();
   notesView = new eventrows::NotesRow(form);
   makePlaceRows();
 
@@ -178,7 +179,7 @@ void EventViewControllerMac::viewDidLoad() {
   for (TextField* field : {theTitle, toolbarView->naturalInput}) field->customdelegate = this;
   dragDelegate = this;
   setAcceptDrops(true);
-  for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime})
+  for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime, repeatingEndDate})
     picker->customdelegate = this;
   applyTheme();
 
@@ -227,6 +228,7 @@ void EventViewControllerMac::viewDidLoad() {
     else
       showToolbar(modifiable && !invitationStatus(), false, invitationStatus().has_value());
   }
+  fillSecondRows();
   for (PopUpButton* popup : {timeZone, calendar, availabilty}) fitPopUp(popup);
   updateNavigationTitleColor();
   updateKeyViewLoop();
@@ -242,10 +244,27 @@ void EventViewControllerMac::applyTheme() {
   setColor(theme.backgroundColor());
   const QColor rowColor = darkest ? darkBackgroundColor() : QColor(Qt::white);
   labelColor_ = darkest ? QColor(Qt::white) : QColor(Qt::darkGray);
+  QList<eventrows::Row*> secondRows{durationView, repeatingView, repeatingEndView, travelTimeView};
+  for (eventrows::PopUpRow* row : alarmViews) secondRows.append(row);
   for (ColoredView* row : std::initializer_list<ColoredView*>{
            theTitleView, locationView, allDayView, dateStartView, dateEndView, timeZoneView, calendarView,
            colorView, availabiltyView, privacyView, urlView, notesView, attachmentsView})
     row->setColor(rowColor);
+  for (eventrows::Row* row : secondRows) {
+    row->setColor(rowColor);
+    row->setLabelColor(labelColor_);
+  }
+  for (QWidget* field :
+       std::initializer_list<QWidget*>{repeatingEndDate, repeatingEndCount, repeatingEndView->countX})
+    setFieldColors(field, rowColor, labelColor_);
+  for (FlatButton* button : durations) {
+    button->setTextColor(labelColor_);
+    button->setActiveTextColor(Qt::white);
+    button->setBorderColor(themeGrayColor());
+    button->setActiveBorderColor(kAccentBlue);
+    button->setButtonColor(Qt::transparent);
+    button->setActiveButtonColor(kAccentBlue);
+  }
   QPalette formPalette = scrollView->viewport()->palette();
   formPalette.setColor(QPalette::Window, theme.backgroundColor());
   scrollView->viewport()->setPalette(formPalette);
@@ -394,15 +413,27 @@ void EventViewControllerMac::relayout() {
                                                  {FormRow::allDay, allDayView},
                                                  {FormRow::dateStart, dateStartView},
                                                  {FormRow::dateEnd, dateEndView},
+                                                 {FormRow::duration, durationView},
                                                  {FormRow::timeZone, timeZoneView},
+                                                 {FormRow::repeat, repeatingView},
+                                                 {FormRow::repeatEnd, repeatingEndView},
+                                                 {FormRow::travelTime, travelTimeView},
                                                  {FormRow::calendar, calendarView},
                                                  {FormRow::color, colorView},
                                                  {FormRow::availability, availabiltyView},
                                                  {FormRow::privacy, privacyView},
+                                                 {FormRow::alarm1, alarmViews[0]},
+                                                 {FormRow::alarm2, alarmViews[1]},
+                                                 {FormRow::alarm3, alarmViews[2]},
+                                                 {FormRow::alarm4, alarmViews[3]},
+                                                 {FormRow::alarm5, alarmViews[4]},
                                                  {FormRow::url, urlView},
                                                  {FormRow::notes, notesView},
                                                  {FormRow::attachments, attachmentsView}};
-  const int formWidth = scrollView->viewport()->width();
+  // The viewport narrows only once the taller form brings the scroller: leave its room now.
+  const bool scrolls = layout.height + 1 > scrollView->height();
+  const int formWidth =
+      scrollView->width() - (scrolls ? scrollView->verticalScrollBar()->sizeHint().width() : 0);
   for (const auto& [row, widget] : placed) {
     const RowFrame& frame = layout[row];
     widget->setVisible(frame.height > 0);

@@ -9,12 +9,17 @@
 #include "controls/textfield.h"
 #include "editors/event/eventpage.h"
 #include "editors/event/eventrows.h"
+#include "editors/event/morerows.h"
 #include "editors/event/rowlayout.h"
 #include "editors/panels/attachmentsrow.h"
 #include "editors/panels/colorrow.h"
+#include "editors/panels/customalarmviewcontroller.h"
 #include "editors/panels/datepicker.h"
 #include "editors/panels/linkrow.h"
 #include "editors/panels/locationrow.h"
+#include "editors/panels/repeatcustomviewcontroller.h"
+#include "editors/panels/timezoneviewcontroller.h"
+#include "editors/panels/traveltimeviewcontroller.h"
 #include "platform/ui/popoverwindow.h"
 
 class EventStoreManager;
@@ -29,7 +34,11 @@ class EventViewControllerMac : public ModalView,
                                public TextFieldDelegate,
                                public panels::DatePickerDelegate,
                                public panels::LocationRowDelegate,
-                               public panels::AttachmentsRowDelegate {
+                               public panels::AttachmentsRowDelegate,
+                               public panels::CustomAlarmViewDelegate,
+                               public panels::TimeZoneViewDelegate,
+                               public panels::RepeatCustomViewDelegate,
+                               public panels::TravelTimeViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -97,11 +106,16 @@ class EventViewControllerMac : public ModalView,
   eventrows::SwitchRow* allDayView;
   eventrows::DateRow* dateStartView;
   eventrows::DateRow* dateEndView;
+  eventrows::DurationRow* durationView;
   eventrows::PopUpRow* timeZoneView;
+  eventrows::PopUpRow* repeatingView;
+  eventrows::RepeatEndRow* repeatingEndView;
+  eventrows::PopUpRow* travelTimeView;
   eventrows::PopUpRow* calendarView;
   panels::ColorRow* colorView;
   eventrows::PopUpRow* availabiltyView;
   eventrows::SwitchRow* privacyView;
+  QList<eventrows::PopUpRow*> alarmViews;  // rows 1 to 5
   ColoredView* urlView;
   panels::LinkRow* linkRow;
   eventrows::NotesRow* notesView;
@@ -117,10 +131,17 @@ class EventViewControllerMac : public ModalView,
   panels::DatePicker* dateStartTime;
   panels::DatePicker* dateEnd;
   panels::DatePicker* dateEndTime;
+  QList<FlatButton*> durations;  // duration1 to duration7
   PopUpButton* timeZone;
+  PopUpButton* repeating;
+  PopUpButton* repeatingEnd;
+  panels::DatePicker* repeatingEndDate;
+  QLineEdit* repeatingEndCount;
+  PopUpButton* travelTime;
   PopUpButton* calendar;
   PopUpButton* availabilty;
   OGSwitch* privacy;
+  QList<PopUpButton*> alarms;  // alarm1 to alarm5
   TextField* url;
   QPushButton* openMap;
   QPushButton* openURL;
@@ -143,6 +164,8 @@ class EventViewControllerMac : public ModalView,
   // Filling the form.
   void setNewEventDefaults();
   void fillFormFromEvent();
+  // The second part of the form from the edit state, once the first is filled.
+  void fillSecondRows();
 
   // Calendar, availability, privacy and colour.
   void buildCalendarMenu();
@@ -155,10 +178,40 @@ class EventViewControllerMac : public ModalView,
   void OnPrivacyChanged();
   void OnColorChosen();
 
-  // Dates and the time zone, as far as saving needs them.
+  // Dates, all-day and the quick durations.
   void OnAllDay();
+  // `byUser`: the switch was flipped, rather than a parsed event applied.
+  void updateAllDayLayout(bool byUser = false);
+  void adjustEndForNewStart(foundation::Date start);
+  void adjustStartForNewEnd(foundation::Date end);
+  // The repeat end's earliest day follows the event's end.
+  void keepRepeatEndInStep();
+  void OnDurationChanged(int tag);
+  void updateDurationButtons();
+
+  // Alarms.
+  // Rebuilds the menus for the layout; `addDefaultAlarm` appends the layout's default alarm.
+  void setupAlarmMenus(bool addDefaultAlarm);
+  void updateAlarmPopups();
+  void OnAlarmChanged(int row);
+  void customAlarmViewDidFinish(const panels::CustomAlarmAnswer& answer) override;
+
+  // Time zone, repeat and travel time.
   void OnTimeZoneChanged();
-  void updateAllDayLayout();
+  void timeZoneViewDidFinish(std::optional<QTimeZone> zone) override;
+  void OnRepeatChanged();
+  void OnRepeatEndChanged();
+  void updateRepeatPopup();
+  void showRepeatEnd();
+  void repeatCustomViewDidFinish(std::optional<calendarstore::RecurrenceRule> rule) override;
+  void repeatingEndCountChanged();
+  void OnTravelTimeChanged();
+  // The "Location" item, offered while the event's place has a coordinate.
+  void updateTravelTimeLocationItem();
+  void travelTimeViewDidFinish(const std::optional<calendarstore::StructuredLocation>& startLocation,
+                               const std::optional<QString>& routing, double travelTime) override;
+  // The panel shown over the page, if any; one at a time.
+  QWidget* shownPanel() const { return panel_ && panel_->isVisible() ? panel_.data() : nullptr; }
 
   // The exits.
   void cancelOperation();
@@ -233,6 +286,16 @@ class EventViewControllerMac : public ModalView,
   void makePlaceRows();
   void leavingForApplication();
   void syncLocation();
+  void makeSecondRows();
+  void showRow(FormRow row, bool shown);
+  void showDateValue(panels::DatePicker* picker, foundation::Date value);
+  void setDateValues(bool start, foundation::Date value);
+  double allDayAlarmTime() const;
+  void openCustomAlarm(int row);
+  // Shows `panel` in a frame under `anchor`; the frame is the panel's pop-over.
+  QWidget* showPanel(QWidget* panel, QWidget* anchor);
+  void closePanel();
+  void resetTravelTimePopup();
 
   VMEventPtr currentEvent_;
   bool forceDate_ = false;
@@ -242,6 +305,7 @@ class EventViewControllerMac : public ModalView,
   bool saveAfterParse_ = false;
   std::optional<ui::PopoverWindow::Behavior> behaviorBeforePanel_;
   QColor labelColor_;
+  QPointer<QWidget> panel_;
 };
 
 namespace eventpage {

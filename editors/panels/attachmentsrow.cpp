@@ -3,10 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <algorithm>
 
 #include "model/texthelpers.h"
 #include "platform/foundation/localization.h"
@@ -14,24 +12,15 @@
 
 namespace panels {
 
-namespace {
-
-constexpr int kFileRole = Qt::UserRole + 1;
-
-}  // namespace
-
 AttachmentsRow::AttachmentsRow(QWidget* parent)
-    : QWidget(parent), attachments(new QListWidget(this)), attachmentsAdd(new QPushButton(this)) {
+    : QWidget(parent), attachments(new TokenField(this)), attachmentsAdd(new QPushButton(this)) {
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(8, 4, 8, 4);
   line->setSpacing(8);
-  attachments->setFlow(QListView::LeftToRight);
-  attachments->setWrapping(true);
-  attachments->setResizeMode(QListView::Adjust);
-  attachments->setSpacing(2);
-  attachments->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  attachments->setFrameShape(QFrame::NoFrame);
-  attachments->setContextMenuPolicy(Qt::CustomContextMenu);
+  attachments->tag = 1;
+  attachments->delegate = this;
+  // Files come from the add button and from drops; typed text names no file.
+  attachments->setAcceptsTyping(false);
   attachments->setFixedHeight(28);
   attachments->setToolTip(foundation::tr("Attachments"));
   line->addWidget(attachments, 1);
@@ -40,37 +29,47 @@ AttachmentsRow::AttachmentsRow(QWidget* parent)
   attachmentsAdd->setToolTip(foundation::tr("Add Attachment"));
   line->addWidget(attachmentsAdd);
   connect(attachmentsAdd, &QPushButton::clicked, this, [this] { OnAddAttachment(); });
-  connect(attachments, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
-    QListWidgetItem* item = attachments->itemAt(at);
-    if (!item) return;
-    if (!item->isSelected()) {
-      attachments->clearSelection();
-      item->setSelected(true);
-    }
-    QMenu* menu = menuForSelection(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(attachments->viewport()->mapToGlobal(at));
+  connect(attachments, &TokenField::tokensChanged, this, [this] {
+    if (delegate) delegate->attachmentsRowDidChange();
   });
 }
 
 QStringList AttachmentsRow::files() const {
   QStringList all;
-  for (int row = 0; row < attachments->count(); ++row)
-    all.append(attachments->item(row)->data(kFileRole).toString());
+  // Only files: a stray text entry must never reach the save as an empty path, which would
+  // stop the copy of every file after it.
+  for (const QVariant& object : attachments->objectValue())
+    if (object.userType() == QMetaType::QUrl && object.toUrl().isLocalFile())
+      all.append(object.toUrl().toLocalFile());
   return all;
 }
 
 void AttachmentsRow::setFiles(const QStringList& files) {
-  attachments->clear();
+  attachments->setObjectValue({});
   append(files);
 }
 
 void AttachmentsRow::append(const QStringList& files) {
-  for (const QString& file : files) {
-    auto* item = new QListWidgetItem(displayString(file), attachments);
-    item->setData(kFileRole, file);
-    item->setToolTip(QFileInfo(file).fileName());
-  }
+  QVariantList objects = attachments->objectValue();
+  for (const QString& file : files) objects.append(QUrl::fromLocalFile(file));
+  attachments->setObjectValue(objects);
+}
+
+std::optional<QString> AttachmentsRow::displayStringForRepresentedObject(TokenField*,
+                                                                         const QVariant& object) {
+  return displayString(object.toUrl().toLocalFile());
+}
+
+QMenu* AttachmentsRow::menuForRepresentedObject(TokenField* field, const QVariant&) {
+  return menuForSelection(field);
+}
+
+// Folders are no attachments.
+QVariantList AttachmentsRow::objectsForDroppedFiles(TokenField*, const QList<QUrl>& files) {
+  QVariantList objects;
+  for (const QUrl& file : files)
+    if (QFileInfo(file.toLocalFile()).isFile()) objects.append(file);
+  return objects;
 }
 
 void AttachmentsRow::appendDropped(const QList<QUrl>& files) {
@@ -116,11 +115,8 @@ void AttachmentsRow::OnAttachmentShowInFolder() {
 }
 
 void AttachmentsRow::OnAttachmentRemove() {
-  const QList<int> rows = selectedRows();
-  if (rows.isEmpty()) return;
-  // From the last, so the rows counted before the removal stay right.
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) delete attachments->takeItem(*it);
-  if (delegate) delegate->attachmentsRowDidChange();
+  // The field reports the change.
+  attachments->removeSelectedTokens();
 }
 
 void AttachmentsRow::OnAddAttachment() {
@@ -144,13 +140,7 @@ void AttachmentsRow::OnAddAttachment() {
   panel_->open();
 }
 
-QList<int> AttachmentsRow::selectedRows() const {
-  QList<int> rows;
-  for (const QModelIndex& index : attachments->selectionModel()->selectedIndexes()) rows.append(index.row());
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  return rows;
-}
+QList<int> AttachmentsRow::selectedRows() const { return attachments->selectedIndexes(); }
 
 void AttachmentsRow::opening() {
   if (delegate) delegate->attachmentsRowWillOpenApplication();

@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
-class QListWidget;
+
+#include "controls/tokenfield.h"
 class QMenu;
 class QPushButton;
 
@@ -25,9 +26,8 @@ class AttachmentsRowDelegate {
 // The files attached to an item while its editor page is shown: one token per file (its name
 // shortened), each with a menu to open it, show it in its folder or remove it, and an add
 // button with an open panel. It is the only store of the list until the page saves; nothing
-// here copies or deletes a file. The tokens are a plain list, so that a token field can take
-// its place without changing what the pages see.
-class AttachmentsRow : public QWidget {
+// here copies or deletes a file.
+class AttachmentsRow : public QWidget, public TokenFieldDelegate {
   Q_OBJECT
 
  public:
@@ -35,7 +35,7 @@ class AttachmentsRow : public QWidget {
 
   AttachmentsRowDelegate* delegate = nullptr;  // not owned
 
-  QListWidget* attachments;
+  TokenField* attachments;
   QPushButton* attachmentsAdd;
 
   // Absolute paths of local files, in the order of the tokens; a file may stand twice.
@@ -58,6 +58,13 @@ class AttachmentsRow : public QWidget {
   // The add button; the panel is kept for tests while it is up.
   void OnAddAttachment();
   QFileDialog* openPanel() const { return panel_; }
+
+  // TokenFieldDelegate
+  std::optional<QString> displayStringForRepresentedObject(TokenField* field,
+                                                           const QVariant& object) override;
+  bool hasMenuForRepresentedObject(TokenField*, const QVariant&) override { return true; }
+  QMenu* menuForRepresentedObject(TokenField* field, const QVariant& object) override;
+  QVariantList objectsForDroppedFiles(TokenField* field, const QList<QUrl>& files) override;
 
  private:
   QList<int> selectedRows() const;

@@ -54,6 +54,13 @@ class ColorRow : public ColoredView, public JXColorButtonDelegate {
   // The colour the item will have.
   QColor shownColor() const;
   void setLabelColor(const QColor& color);
+  // The row's part of a page's fields: the own colour and the custom colours.
+  template <typename Fields>
+  void writeFields(Fields& fields) const {
+    fields.currentColor = currentColor_;
+    fields.saveCurrentColor = saveCurrentColor_;
+    fields.currentColors = currentColors_;
+  }
 
   // JXColorButtonDelegate
   void colorButton(JXColorButton* button, const QColor& didSelect,

@@ -8,7 +8,6 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPainter>
@@ -429,9 +428,7 @@ ReminderPageFields ReminderViewControllerMac::fields() const {
   f.currentEnd = currentEnd;
   f.currentCalendar = currentCalendar;
   f.currentAttachments = currentAttachments;
-  f.currentColor = colorView->currentColor();
-  f.saveCurrentColor = colorView->saveCurrentColor();
-  f.currentColors = colorView->currentColors();
+  colorView->writeFields(f);
   return f;
 }
 
@@ -549,8 +546,7 @@ void ReminderViewControllerMac::applyTheme() {
     setPlaceholderColor(field, darkest ? themeGrayColor() : platformcolors::lightGray());
   for (QWidget* field : std::initializer_list<QWidget*>{
            theTitle, locationRow->location, url, repeatingEndCount, dateStart, dateStartTime, dateEnd,
-           dateEndTime, repeatingEndDate, attachmentsRow->attachments,
-           attachmentsRow->attachments->viewport()}) {
+           dateEndTime, repeatingEndDate, attachmentsRow->attachments}) {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);
@@ -947,14 +943,12 @@ void ReminderViewControllerMac::applyParsedReminder(const calendarstore::Reminde
       dateEnd->setDateValue(*due);
       dateEndTime->setDateValue(*due);
       showAllDayRow(true);
+      OnAllDayChanged(false);
+      updateOnADayRows();
+      syncRepeatPopup();
     } else {
-      onADay->setOn(OGSwitch::Off, false);
-      allDay->setOn(OGSwitch::Off, false);
-      showAllDayRow(false);
+      clearParsedDates();
     }
-    OnAllDayChanged(false);
-    updateOnADayRows();
-    syncRepeatPopup();
     url->setText(e.url.isEmpty() ? QString() : e.url.toString());
     notes->setPlainText(e.notes);
     if (e.calendar) currentCalendar = e.calendar;
@@ -966,12 +960,7 @@ void ReminderViewControllerMac::applyParsedReminder(const calendarstore::Reminde
     locationRow->clearPlace();
     url->clear();
     notes->clear();
-    onADay->setOn(OGSwitch::Off, false);
-    allDay->setOn(OGSwitch::Off, false);
-    showAllDayRow(false);
-    OnAllDayChanged(false);
-    updateOnADayRows();
-    syncRepeatPopup();
+    clearParsedDates();
   }
   updateNavigationTitleColor();
   refreshing = false;
@@ -984,6 +973,16 @@ void ReminderViewControllerMac::applyParsedReminder(const calendarstore::Reminde
 }
 
 // Dates -------------------------------------------------------------------------------------
+
+// A line without dates: the switches go off and their rows with them.
+void ReminderViewControllerMac::clearParsedDates() {
+  onADay->setOn(OGSwitch::Off, false);
+  allDay->setOn(OGSwitch::Off, false);
+  showAllDayRow(false);
+  OnAllDayChanged(false);
+  updateOnADayRows();
+  syncRepeatPopup();
+}
 
 void ReminderViewControllerMac::showAllDayRow(bool shown) { allDayView->setVisible(shown); }
 

@@ -187,6 +187,7 @@ class ReminderViewControllerMac : public QWidget,
   void updateNavigationTitleColor();
   void commonEnding();
   void showAllDayRow(bool shown);
+  void clearParsedDates();
 
   // TextFieldDelegate (the title, the link and the natural-language line)
   void textFieldEditingChanged(TextField* field, bool editing) override;

@@ -112,7 +112,7 @@ struct ComponentData {
     return rare_ ? *rare_ : none;
   }
   // While the component is read; shared by copies after.
-  Rare& rareToFill() {
+  Rare& mutableRare() {
     if (!rare_) rare_ = std::make_shared<Rare>();
     return *rare_;
   }

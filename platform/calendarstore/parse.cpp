@@ -439,7 +439,7 @@ class FileParser {
           break;
         case ICAL_DUE_PROPERTY:
           d.due = timeOf(p, writtenTime(p));
-          d.rareToFill().dueComponents = components(p, writtenTime(p));
+          d.mutableRare().dueComponents = components(p, writtenTime(p));
           break;
         case ICAL_DURATION_PROPERTY: {
           const icaldurationtype dur = icalproperty_get_duration(p);
@@ -495,17 +495,17 @@ class FileParser {
               d.status = EventStatus::Canceled;
               break;
             case ICAL_STATUS_COMPLETED:
-              d.rareToFill().completed = true;
+              d.mutableRare().completed = true;
               break;
             default:
               break;
           }
           break;
         case ICAL_ORGANIZER_PROPERTY:
-          d.rareToFill().organizer = participant(p);
+          d.mutableRare().organizer = participant(p);
           break;
         case ICAL_ATTENDEE_PROPERTY:
-          d.rareToFill().attendees.append(participant(p));
+          d.mutableRare().attendees.append(participant(p));
           break;
         case ICAL_CREATED_PROPERTY:
           d.created = utcDate(p, writtenTime(p));
@@ -519,26 +519,26 @@ class FileParser {
           break;
         }
         case ICAL_PRIORITY_PROPERTY:
-          d.rareToFill().priority = qBound(0, icalproperty_get_priority(p), 9);
+          d.mutableRare().priority = qBound(0, icalproperty_get_priority(p), 9);
           break;
         case ICAL_COMPLETED_PROPERTY:
-          d.rareToFill().completionDate = utcDate(p, writtenTime(p));
-          d.rareToFill().completed = true;
+          d.mutableRare().completionDate = utcDate(p, writtenTime(p));
+          d.mutableRare().completed = true;
           break;
         case ICAL_X_PROPERTY: {
           const char* name = icalproperty_get_x_name(p);
           if (qstricmp(name, "X-APPLE-STRUCTURED-LOCATION") == 0) {
-            d.rareToFill().structuredLocation = structuredLocation(p);
+            d.mutableRare().structuredLocation = structuredLocation(p);
           } else if (qstricmp(name, "X-APPLE-TRAVEL-START") == 0) {
-            d.rareToFill().travelStart = structuredLocation(p);
+            d.mutableRare().travelStart = structuredLocation(p);
             QByteArray routing = paramValue(p, "X-APPLE-ROUTING");
             if (routing.isEmpty() && nextRouting_ < routings_.size()) routing = routings_[nextRouting_];
             ++nextRouting_;
-            d.rareToFill().routing = QString::fromUtf8(routing).toUpper();
+            d.mutableRare().routing = QString::fromUtf8(routing).toUpper();
           } else if (qstricmp(name, "X-APPLE-TRAVEL-DURATION") == 0) {
             const icaldurationtype dur = icaldurationtype_from_string(valueString(p).constData());
             if (!icaldurationtype_is_bad_duration(dur))
-              d.rareToFill().travelTime = static_cast<double>(std::max<qint64>(0, secondsOf(dur)));
+              d.mutableRare().travelTime = static_cast<double>(std::max<qint64>(0, secondsOf(dur)));
           } else if (qstricmp(name, "X-MICROSOFT-CDO-BUSYSTATUS") == 0) {
             const QByteArray v = valueString(p).toUpper();
             if (v == "FREE")
@@ -557,7 +557,8 @@ class FileParser {
       }
     }
     if (!d.isTodo) normaliseEventTimes(d);
-    if (d.isTodo && startProp) d.rareToFill().startComponents = components(startProp, writtenTime(startProp));
+    if (d.isTodo && startProp)
+      d.mutableRare().startComponents = components(startProp, writtenTime(startProp));
     d.alarms = alarms(comp, d);
     return true;
   }

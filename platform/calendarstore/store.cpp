@@ -927,11 +927,11 @@ constexpr size_t kParallelFrom = 512;  // candidate items; below this one thread
 // The finds are cut into ranges of start dates, merged each on its own thread: every find before
 // a range's first start lies in an earlier range, so each range knows where its slices go.
 template <typename Found, typename Precedes>
-std::vector<Store::MadeSlice> Store::mergeSorted(std::vector<std::vector<Found>>& parts,
-                                                 const Precedes& precedes) {
+std::vector<Store::RecordsOfEvent> Store::mergeSorted(std::vector<std::vector<Found>>& parts,
+                                                      const Precedes& precedes) {
   size_t total = 0;
   for (const auto& found : parts) total += found.size();
-  std::vector<MadeSlice> slices(total);
+  std::vector<RecordsOfEvent> slices(total);
   constexpr size_t kLeastPerRange = 2048, kSamplesPerRange = 16;
   const size_t wanted =
       std::clamp<size_t>(total / kLeastPerRange, 1, foundation::dispatch::concurrentWidth());
@@ -977,11 +977,11 @@ std::vector<Store::MadeSlice> Store::mergeSorted(std::vector<std::vector<Found>>
 }
 
 QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
-  std::vector<MadeSlice> slices = madeEvents(start, end, calendars, queryParts(), true,
-                                             [](size_t, const EventPtr&) { return qsizetype(0); });
+  std::vector<RecordsOfEvent> slices = madeEvents(start, end, calendars, queryParts(), true,
+                                                  [](size_t, const EventPtr&) { return qsizetype(0); });
   QList<EventPtr> out;
   out.reserve(static_cast<qsizetype>(slices.size()));
-  for (MadeSlice& slice : slices) out.append(std::move(slice.event));
+  for (RecordsOfEvent& slice : slices) out.append(std::move(slice.event));
   return out;
 }
 
@@ -993,7 +993,7 @@ void Store::gatherInParallel(qsizetype count, const std::function<void(qsizetype
       count, kLeast, [&](size_t, std::ptrdiff_t first, std::ptrdiff_t last) { move(first, last); });
 }
 
-std::vector<Store::MadeSlice> Store::madeEvents(
+std::vector<Store::RecordsOfEvent> Store::madeEvents(
     Date start, Date end, const CalendarFilter& calendars, size_t maxParts, bool keepEvents,
     const std::function<qsizetype(size_t part, const EventPtr&)>& made) const {
   const SnapshotPtr snap = impl_->snapshot();

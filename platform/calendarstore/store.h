@@ -130,23 +130,24 @@ class Store {
  private:
   // One event (when kept) and where its additions lie: `count` entries from `first` of part
   // `part`'s list.
-  struct MadeSlice {
+  struct RecordsOfEvent {
     EventPtr event;
     size_t part;
     qsizetype first, count;
   };
   // The query itself: made(part, event) adds to the list of `part` (below `parts`) and
   // returns how many it added; the slices come in the order of events(), one per event.
-  std::vector<MadeSlice> madeEvents(Date start, Date end, const CalendarFilter& calendars, size_t parts,
-                                    bool keepEvents,
-                                    const std::function<qsizetype(size_t part, const EventPtr&)>& made) const;
+  std::vector<RecordsOfEvent> madeEvents(
+      Date start, Date end, const CalendarFilter& calendars, size_t parts, bool keepEvents,
+      const std::function<qsizetype(size_t part, const EventPtr&)>& made) const;
   static size_t queryParts();
   // Runs move(first, last) over consecutive ranges of [0, count) on the pool.
   static void gatherInParallel(qsizetype count,
                                const std::function<void(qsizetype first, qsizetype last)>& move);
   // The parts' finds (each part's sorted) as one sorted list of slices.
   template <typename Found, typename Precedes>
-  static std::vector<MadeSlice> mergeSorted(std::vector<std::vector<Found>>& parts, const Precedes& precedes);
+  static std::vector<RecordsOfEvent> mergeSorted(std::vector<std::vector<Found>>& parts,
+                                                 const Precedes& precedes);
 
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<detail::Writer> writer_;
@@ -163,7 +164,7 @@ QList<Built> Store::events(Date start, Date end, const CalendarFilter& calendars
     QList<Built> list;
   };
   std::vector<PartList> lists(queryParts());
-  const std::vector<MadeSlice> slices =
+  const std::vector<RecordsOfEvent> slices =
       madeEvents(start, end, calendars, lists.size(), false, [&](size_t part, const EventPtr& event) {
         QList<Built>& list = lists[part].list;
         const qsizetype before = list.size();
@@ -179,7 +180,7 @@ QList<Built> Store::events(Date start, Date end, const CalendarFilter& calendars
   Built* into = out.data();
   gatherInParallel(static_cast<qsizetype>(slices.size()), [&](qsizetype first, qsizetype last) {
     for (qsizetype i = first; i < last; ++i) {
-      const MadeSlice& slice = slices[static_cast<size_t>(i)];
+      const RecordsOfEvent& slice = slices[static_cast<size_t>(i)];
       std::move(from[slice.part] + slice.first, from[slice.part] + slice.first + slice.count,
                 into + at[static_cast<size_t>(i)]);
     }

@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kDayMs = 24 * 60 * 60 * 1000;
 constexpr qint64 kMaxFeed = 1024 * 1024;
+// A feed that does not arrive in time counts as a failed check.
+constexpr int kFeedDeadlineMs = 30 * 1000;
 
 }  // namespace
 
@@ -44,6 +46,11 @@ void Updater::setAutomaticallyChecksForUpdates(bool automatic) {
 bool Updater::checkForUpdates() {
   if (feed_.isEmpty()) return false;
   QNetworkReply* reply = network_.get(QNetworkRequest(feed_));
+  QTimer::singleShot(kFeedDeadlineMs, reply, [reply] { reply->abort(); });
+  // A feed larger than any real one is not read to its end.
+  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+    if (received > kMaxFeed) reply->abort();
+  });
   connect(reply, &QNetworkReply::finished, this, [this, reply] { feedArrived(reply); });
   return true;
 }

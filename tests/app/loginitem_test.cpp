@@ -13,7 +13,7 @@ TEST(LoginItem, switchesTheHelpersAutostartEntry) {
   LoginItem& item = LoginItem::shared();
   EXPECT_EQ(item.identifier(), "quenby-mini");
   EXPECT_FALSE(item.startAtLogin());
-  item.setStartAtLogin(true);
+  EXPECT_TRUE(item.setStartAtLogin(true));
   EXPECT_TRUE(item.startAtLogin());
   QFile entry(xdg.configHome() + "/autostart/quenby-mini.desktop");
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
@@ -27,7 +27,9 @@ TEST(LoginItem, aFailedSwitchChangesNothing) {
   QFile blocker(xdg.configHome() + "/autostart");
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  LoginItem::shared().setStartAtLogin(true);
+  const auto result = LoginItem::shared().setStartAtLogin(true);
+  ASSERT_FALSE(result);
+  EXPECT_FALSE(result.error().isEmpty()) << "the refusal says why";
   EXPECT_FALSE(LoginItem::shared().startAtLogin());
 }
 

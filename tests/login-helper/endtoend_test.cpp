@@ -124,25 +124,8 @@ class Display {
 
   // A click at a point of the window, in the window's own coordinates.
   void clickAt(const Window& window, QPoint inside) {
-    for (uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) {
-      xcb_button_press_event_t event{};
-      event.response_type = type;
-      event.detail = 1;
-      event.time = XCB_CURRENT_TIME;
-      event.root = root_;
-      event.event = window.id;
-      event.child = XCB_WINDOW_NONE;
-      event.root_x = int16_t(window.geometry.x() + inside.x());
-      event.root_y = int16_t(window.geometry.y() + inside.y());
-      event.event_x = int16_t(inside.x());
-      event.event_y = int16_t(inside.y());
-      event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
-      event.same_screen = 1;
-      xcb_send_event(c_, 0, window.id,
-                     type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-                     reinterpret_cast<const char*>(&event));
-    }
-    xcb_flush(c_);
+    send(window, XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE, 1, inside, XCB_BUTTON_MASK_1,
+         XCB_EVENT_MASK_BUTTON_PRESS, XCB_EVENT_MASK_BUTTON_RELEASE);
   }
 
   // Asks the window to close, as a window manager's close button does.
@@ -163,7 +146,50 @@ class Display {
     xcb_flush(c_);
   }
 
+  // A key pressed and released over the window, by its keysym.
+  void pressKey(const Window& window, xcb_keysym_t keysym) {
+    send(window, XCB_KEY_PRESS, XCB_KEY_RELEASE, keycode(keysym), QPoint(), 0, XCB_EVENT_MASK_KEY_PRESS,
+         XCB_EVENT_MASK_KEY_RELEASE);
+  }
+
  private:
+  // A press and its release (button and key events share one layout); `released` is the
+  // state the release carries.
+  void send(const Window& window, uint8_t press, uint8_t release, uint8_t detail, QPoint inside,
+            uint16_t released, uint32_t pressMask, uint32_t releaseMask) {
+    for (uint8_t type : {press, release}) {
+      xcb_button_press_event_t event{};
+      event.response_type = type;
+      event.detail = detail;
+      event.time = XCB_CURRENT_TIME;
+      event.root = root_;
+      event.event = window.id;
+      event.child = XCB_WINDOW_NONE;
+      event.root_x = int16_t(window.geometry.x() + inside.x());
+      event.root_y = int16_t(window.geometry.y() + inside.y());
+      event.event_x = int16_t(inside.x());
+      event.event_y = int16_t(inside.y());
+      event.state = type == release ? released : 0;
+      event.same_screen = 1;
+      xcb_send_event(c_, 0, window.id, type == press ? pressMask : releaseMask,
+                     reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c_);
+  }
+
+  xcb_keycode_t keycode(xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, uint8_t(count)), nullptr));
+    if (!map) return 0;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map.get());
+    for (int i = 0; i < count; ++i)
+      for (int j = 0; j < map->keysyms_per_keycode; ++j)
+        if (symbols[i * map->keysyms_per_keycode + j] == keysym) return xcb_keycode_t(setup->min_keycode + i);
+    return 0;
+  }
+
   QString property(xcb_window_t window, xcb_atom_t atom) {
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c_, xcb_get_property(c_, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
@@ -214,7 +240,8 @@ class Session {
     environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", system_.address());
     environment_.insert("QT_QPA_PLATFORM", "xcb");
     environment_.insert("QT_LOGGING_RULES",
-                        "quenby.links.info=true\nquenby.popover.info=true\nquenby.reminderpage.info=true");
+                        "quenby.links.info=true\nquenby.popover.info=true\nquenby.reminderpage.info=true\n"
+                        "quenby.preferences.info=true");
     environment_.insert("NO_AT_BRIDGE", "1");
     start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
   }
@@ -1001,6 +1028,47 @@ TEST_F(EndToEnd, aClickOnAReminderRowOpensItsPageWithItsTitleAndNotes) {
   waitUntil([] { return false; }, 800);
   display_->screenshot().save(QDir::current().filePath("artefacts/reminder-page.png"));
   EXPECT_TRUE(QFile(data + "/plumber.ics").open(QIODevice::ReadOnly)) << "opening changes nothing";
+}
+
+TEST_F(EndToEnd, preferencesInThePopoversMenuOpensTheWindowWithItsEightPanes) {
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  QByteArray said;
+  const QByteArray panes =
+      "preferences window with the panes General, View, Appearance, Edit, Calendars, Menu Item, Attachments, "
+      "About";
+  const auto hasSaid = [&](const QByteArray& text) {
+    said += quenby->readAllStandardError();
+    return said.contains(text);
+  };
+  display_->click(*trayIcon());
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  waitUntil([] { return false; }, 500);
+  const Display::Window window = *popover();
+  // The menu button is the first of the toolbar's top row.
+  display_->clickAt(window, QPoint(16, 14));
+  const auto menu = [&] {
+    return find(*display_, [&](const auto& w) {
+      return w.viewable && w.instance == "quenby" && w.id != window.id && w.geometry.height() > 150 &&
+             w.geometry.width() < 400;
+    });
+  };
+  ASSERT_TRUE(waitUntil([&] { return menu().has_value(); }, 5000)) << "the menu opens: " << dump();
+  display_->screenshot().save(QDir::current().filePath("artefacts/popover-menu.png"));
+  // From the bottom: Quit, then Preferences….
+  for (xcb_keysym_t key : {0xff52u /* Up */, 0xff52u, 0xff0du /* Return */}) {
+    display_->pressKey(*menu(), key);
+    waitUntil([] { return false; }, 150);
+  }
+  const auto preferences = [&] {
+    return find(*display_, [](const auto& w) { return w.viewable && w.name == "Preferences"; });
+  };
+  ASSERT_TRUE(waitUntil([&] { return preferences().has_value(); }, 5000)) << said.constData() << dump();
+  EXPECT_TRUE(waitUntil([&] { return hasSaid(panes); }, 5000)) << said.constData();
+  EXPECT_FALSE(popover().has_value()) << "the popover closes for it";
+  waitUntil([] { return false; }, 500);
+  display_->screenshot().save(QDir::current().filePath("artefacts/preferences.png"));
+  EXPECT_GE(preferences()->geometry.width(), 500);
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(Pagers, everyGestureEndsInExactlyOneStepOrNone) {
 
     EXPECT_EQ(pager.selectedIndex(), 1);
     EXPECT_EQ(pager.position(), 1.0);
-    EXPECT_FALSE(pager.swiped);
+    EXPECT_FALSE(pager.swiped());
     const auto& pages = pager.monthViews();
     if (gesture.step == 0) {
       EXPECT_TRUE(popover.steps.isEmpty());
@@ -252,7 +252,7 @@ TEST_F(Pagers, theMiddlePageIsLeftAloneUntilTheItemsAfterASwipe) {
   settle(pager);  // no refresh is wired: the popover has not answered yet
   ASSERT_EQ(popover.steps, QStringList{"+month"});
   FakePage* middle = pager.monthViews()[1];
-  EXPECT_TRUE(pager.swiped);
+  EXPECT_TRUE(pager.swiped());
   EXPECT_EQ(middle->day(), "2026-10-01");
   EXPECT_EQ(middle->appointments(), outerItems);
 
@@ -263,7 +263,7 @@ TEST_F(Pagers, theMiddlePageIsLeftAloneUntilTheItemsAfterASwipe) {
 
   pager.setAppointments(QList<VMAppointmentPtr>{});
   EXPECT_EQ(middle->appointments(), outerItems);
-  EXPECT_FALSE(pager.swiped);
+  EXPECT_FALSE(pager.swiped());
   pager.setAppointments(QList<VMAppointmentPtr>{});
   EXPECT_EQ(middle->appointments(), QList<VMAppointmentPtr>{});
 }
@@ -373,7 +373,7 @@ TEST_F(Pagers, withoutADelegateASwipeStillMovesTheMiddlePage) {
   pager.navigateForward();
   settle(pager);
   EXPECT_EQ(pager.miniMonthViews()[1]->day(), "2026-10-01");
-  EXPECT_TRUE(pager.swiped);
+  EXPECT_TRUE(pager.swiped());
 }
 
 TEST_F(Pagers, aPagerWhosePagesCannotBeLoadedStaysEmptyAndStill) {

@@ -100,13 +100,13 @@ TEST_F(TimeGridPagers, aSwipeCarriesTheNeighboursWeekStripAndScrollPositionIntoT
   EXPECT_EQ(popover.steps, QStringList{"+week 1"});
   EXPECT_EQ(carried, 137);
   EXPECT_EQ(middleWeek, "2026-03-15");
-  EXPECT_TRUE(pager.swiped);
+  EXPECT_TRUE(pager.swiped());
   EXPECT_EQ(dayOf(pager.weekViews()[1]->allDayScrollView->allDayView()->startDate()), "2026-03-15");
 
   // The refresh that follows leaves the middle week alone and moves the outer pages on.
   pager.setDate(day("2026-03-15T00:00"));
   pager.setAppointments({}, day("2026-03-15T00:00"), ViewType::portrait_WeekWeek, true);
-  EXPECT_FALSE(pager.swiped);
+  EXPECT_FALSE(pager.swiped());
   EXPECT_EQ(dayOf(pager.weekViews()[2]->weekViewScrollView()->gridView()->startDate()), "2026-03-22");
   EXPECT_EQ(dayOf(pager.weekViews()[0]->allDayScrollView->allDayView()->startDate()), "2026-03-08");
 }
@@ -120,7 +120,7 @@ TEST_F(TimeGridPagers, aSwipeBackToTheMiddleReportsNothing) {
   QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(250, 5), 150);
   settle(pager);
   EXPECT_TRUE(popover.steps.isEmpty());
-  EXPECT_FALSE(pager.swiped);
+  EXPECT_FALSE(pager.swiped());
   EXPECT_EQ(pager.selectedIndex(), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QImage>
 #include <QWidget>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -26,5 +27,30 @@ inline QImage renderAndSave(QWidget& widget, const QString& folder, const QStrin
 inline QColor pixelAt(const QImage& image, qreal x, qreal y) {
   return image.pixelColor(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio()));
 }
+
+// How many pixels of a rectangle (in the widget's own coordinates) pass a test of their colour.
+template <typename Test>
+int pixelsIn(const QImage& image, const QRectF& rect, Test test) {
+  const qreal ratio = image.devicePixelRatio();
+  const QRect pixels = QRectF(rect.topLeft() * ratio, rect.size() * ratio).toAlignedRect() & image.rect();
+  int count = 0;
+  for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+    for (int x = pixels.left(); x <= pixels.right(); ++x)
+      if (test(image.pixelColor(x, y))) ++count;
+  return count;
+}
+
+// How many pixels of a rectangle differ clearly from its background: text or a mark drawn there.
+inline int inkIn(const QImage& image, const QRectF& rect, QColor background) {
+  return pixelsIn(image, rect, [&](QColor c) {
+    return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+               std::abs(c.blue() - background.blue()) >
+           120;
+  });
+}
+
+// Where a hue clearly leads the other two channels (a red today mark, a blue selection).
+inline bool isReddish(QColor c) { return c.red() > c.green() + 50 && c.red() > c.blue() + 50; }
+inline bool isBluish(QColor c) { return c.blue() > c.red() + 80 && c.blue() > c.green() + 30; }
 
 }  // namespace testsupport

@@ -51,16 +51,6 @@ int AgendaGeometry::dayOffsetAt(QPointF p) const {
   return row == 0 ? 0 : 2 * row - 1 + column;
 }
 
-bool agendarects::rectsIntersect(const QRectF& a, const QRectF& b) {
-  if (a.width() <= 0 || a.height() <= 0 || b.width() <= 0 || b.height() <= 0) return false;
-  return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
-}
-
-bool agendarects::rectContains(const QRectF& r, QPointF p) {
-  return r.width() > 0 && r.height() > 0 && p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() &&
-         p.y() < r.bottom();
-}
-
 qsizetype lastRectContaining(const QList<QRectF>& rects, QPointF point) {
   for (qsizetype i = rects.size() - 1; i >= 0; --i)
     if (rectContains(rects[i], point)) return i;

@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include "model/rects.h"
+
 // Where a week agenda page puts its seven days: the selected day (offset 0) across the top
 // quarter, the six days after it in two columns of three rows, offsets 1, 3, 5 on the left
 // and 2, 4, 6 on the right. A value of the page's size and text-size offset; every pixel the
@@ -38,15 +40,5 @@ struct AgendaGeometry {
   int dayOffsetAt(QPointF point) const;
 };
 
-// Rectangle tests as the platform's drawing layer has them: touching rectangles do not
-// intersect, and an empty one intersects nothing (QRectF disagrees on both). In a namespace
-// of their own: the time grids have same-named helpers of slightly other rules.
-namespace agendarects {
-bool rectsIntersect(const QRectF& a, const QRectF& b);
-bool rectContains(const QRectF& rect, QPointF point);
-}  // namespace agendarects
-// The agenda's own code calls them unqualified; a directive (not a declaration) lets a file
-// that includes the grids' headers too declare theirs.
-using namespace agendarects;  // NOLINT(google-build-using-namespace)
 // The last of the rectangles that holds the point (the one drawn on top), or -1.
 qsizetype lastRectContaining(const QList<QRectF>& rects, QPointF point);

@@ -45,7 +45,7 @@ void layOutDays(const AgendaLayoutInput& in, const Calendar& calendar, Date toda
                              : AgendaDayCell::Title::OtherMonth;
     cell.title = k == 0 ? formatter.format(day, FormatStyle::Full, FormatStyle::None)
                         : formatter.formatTemplate(day, skeleton);
-    if (in.showCalendarWeeks) {
+    if (in.switches.showCalendarWeeks) {
       const int week = calendar.weekOfYear(day);
       if (k == 0 || week != lastWeek) cell.title += QStringLiteral(" (%1)").arg(week);
       lastWeek = week;
@@ -55,7 +55,7 @@ void layOutDays(const AgendaLayoutInput& in, const Calendar& calendar, Date toda
         k == 0 ? QRectF(0, g.dayHeaderHeight, g.width, g.dayHeight - g.dayHeaderHeight) : cell.cell;
     if (in.hold && in.hold->moveDay && *in.hold->moveDay == day)
       cell.fill = in.look->separator;
-    else if (in.highlightWeekend && pagelook::isWeekend(day, calendar))
+    else if (in.switches.highlightWeekend && pagelook::isWeekend(day, calendar))
       cell.fill = in.look->weekend;
     out.dateRects.append(cell.titleRect);
     out.dateRectDates.append(day);
@@ -127,7 +127,7 @@ class RowPass {
     if (!days || !days->meets(sel, pageEnd_)) return std::nullopt;
     if (r.isReminder) {
       item.reminder = dynamic_cast<VMReminder*>(pointer.get());
-      if (!item.reminder || !in_.showOnADayRemindersWithEvents) return std::nullopt;
+      if (!item.reminder || !in_.switches.showOnADayRemindersWithEvents) return std::nullopt;
       if (!item.reminder->startDate || !item.reminder->dueDate) return std::nullopt;
       item.anchor = *item.reminder->startDate;
       item.last = *item.reminder->dueDate;
@@ -142,7 +142,7 @@ class RowPass {
     if (!item.event || !item.event->event || r.isMultidayCopy) return std::nullopt;
     const calendarstore::Event& event = *item.event->event;
     item.endedToday = !event.isAllDay && in_.now > event.endDate && item.ne == today_;
-    if (item.endedToday && in_.hidePastTodayEvents) return std::nullopt;
+    if (item.endedToday && in_.switches.hidePastTodayEvents) return std::nullopt;
     noteChange(event.endDate);
     item.anchor = event.startDate;
     // The record's last day already leaves out a day the event only touches at midnight.

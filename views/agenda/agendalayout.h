@@ -13,6 +13,15 @@
 #include "views/agenda/agendahold.h"
 #include "views/agenda/agendalook.h"
 
+// The settings a page's layout follows.
+struct AgendaSwitches {
+  bool highlightWeekend = false;
+  bool showCalendarWeeks = false;
+  bool hidePastTodayEvents = false;
+  bool showOnADayRemindersWithEvents = false;
+  friend bool operator==(const AgendaSwitches&, const AgendaSwitches&) = default;
+};
+
 // What a page shows, worked out from its days, records, size, settings and hold before
 // anything is painted; painting only reads it, and the pointer and menus hit-test it.
 struct AgendaLayoutInput {
@@ -23,10 +32,7 @@ struct AgendaLayoutInput {
   const AgendaLook* look = nullptr;
   foundation::Date now = 0;
   const AgendaHold* hold = nullptr;
-  bool highlightWeekend = false;
-  bool showCalendarWeeks = false;
-  bool hidePastTodayEvents = false;
-  bool showOnADayRemindersWithEvents = false;
+  AgendaSwitches switches;
 };
 
 struct AgendaDayCell {

@@ -120,9 +120,11 @@ void AgendaView::ensureLayout() {
   if (!selectedDate_) return;
   auto& defaults = PlistManager::shared().defaults();
   const AgendaGeometry geometry = AgendaGeometry::forPage(size(), int(defaults.integerForKey("fontAgenda")));
-  const std::array<bool, 4> settings{
-      defaults.boolForKey("highlightWeekend"), defaults.boolForKey("showCalendarWeeks"),
-      defaults.boolForKey("hidePastTodayEvents"), defaults.boolForKey("showOnADayRemindersWithEvents")};
+  const AgendaSwitches switches{
+      .highlightWeekend = defaults.boolForKey("highlightWeekend"),
+      .showCalendarWeeks = defaults.boolForKey("showCalendarWeeks"),
+      .hidePastTodayEvents = defaults.boolForKey("hidePastTodayEvents"),
+      .showOnADayRemindersWithEvents = defaults.boolForKey("showOnADayRemindersWithEvents")};
   const Theme theme = ThemeManager::shared().currentTheme();
   if (!look_ || look_->theme != theme || look_->fontSize != geometry.fontSize) {
     look_ = std::make_unique<AgendaLook>(AgendaLook::make(theme, geometry.fontSize, geometry.dayFontSize));
@@ -131,9 +133,9 @@ void AgendaView::ensureLayout() {
   const Date now = foundation::now();
   const bool current =
       layout_ && layout_->geometry.width == geometry.width && layout_->geometry.height == geometry.height &&
-      layout_->geometry.fontSize == geometry.fontSize && settings == settings_ && now < layout_->validUntil;
+      layout_->geometry.fontSize == geometry.fontSize && switches == switches_ && now < layout_->validUntil;
   if (!layoutDirty_ && current) return;
-  settings_ = settings;
+  switches_ = switches;
   layoutDirty_ = false;
 
   AgendaLayoutInput input;
@@ -144,10 +146,7 @@ void AgendaView::ensureLayout() {
   input.look = look_.get();
   input.now = now;
   input.hold = &hold_;
-  input.highlightWeekend = settings[0];
-  input.showCalendarWeeks = settings[1];
-  input.hidePastTodayEvents = settings[2];
-  input.showOnADayRemindersWithEvents = settings[3];
+  input.switches = switches;
   layout_ = std::make_unique<AgendaLayout>(layOutAgendaPage(input));
   // The held item's rows carry its dates to the popover's title, also after a drag step.
   if (layout_->moveTitle && hold_.isHeld())

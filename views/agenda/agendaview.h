@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
-#include <array>
 #include <memory>
 #include <optional>
 
@@ -14,9 +13,9 @@
 #include "platform/foundation/weakinterface.h"
 #include "views/agenda/agendageometry.h"
 #include "views/agenda/agendahold.h"
+#include "views/agenda/agendalayout.h"
 #include "views/agenda/agendaviewdelegate.h"
 
-struct AgendaLayout;
 struct AgendaLook;
 
 // One page of the week agenda: seven days from the selected day, the selected day across the
@@ -125,7 +124,7 @@ class AgendaView : public QWidget {
   std::unique_ptr<AgendaLayout> layout_;
   std::unique_ptr<AgendaLook> look_;
   bool layoutDirty_ = true;
-  std::array<bool, 4> settings_{};     // the four switches the last layout read
+  AgendaSwitches switches_;            // what the last layout followed
   std::optional<QString> shownTitle_;  // the held item's title this page last sent
   QPointer<QMenu> shownMenu_;
   std::optional<std::pair<quint64, QPointF>> lastPress_;  // time and place, to tell double clicks

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "model/rects.h"
+
 namespace {
 
 const char* const kReuseIdentifier = "quenbyReuseIdentifier";
@@ -38,7 +40,7 @@ void TableRowView::setSwipe(qreal offset, QList<RevealedAction> actions, const Q
 
 int TableRowView::actionAt(QPointF point) const {
   for (int i = 0; i < actions_.size(); ++i)
-    if (actions_[i].rect.contains(point)) return i;
+    if (rectContains(actions_[i].rect, point)) return i;
   return -1;
 }
 

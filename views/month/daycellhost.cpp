@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "model/rects.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
@@ -13,7 +14,7 @@ void DayCellHost::updateCell(const DateLabelView& cell) { update(cell.frame().to
 
 DateLabelView* DayCellHost::cellAt(QPointF point) const {
   for (DateLabelView* cell : hostedCells())
-    if (!cell->hidden && cell->frame().contains(point)) return cell;
+    if (!cell->hidden && rectContains(cell->frame(), point)) return cell;
   return nullptr;
 }
 

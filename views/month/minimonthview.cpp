@@ -8,6 +8,7 @@
 
 #include "controls/platformcolors.h"
 #include "model/mapplace.h"
+#include "model/rects.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/formatting.h"
@@ -100,7 +101,7 @@ void MiniMonthView::showEvent(QShowEvent*) {
 VMAppointmentPtr MiniMonthView::appointmentAt(QPointF point) const {
   ensureItems();
   for (qsizetype i = bars_.bars.size() - 1; i >= 0; --i)
-    if (bars_.bars[i].rect.contains(point)) return items_[bars_.bars[i].item].record;
+    if (rectContains(bars_.bars[i].rect, point)) return items_[bars_.bars[i].item].record;
   return nullptr;
 }
 
@@ -257,12 +258,12 @@ void MiniMonthView::mousePressEvent(QMouseEvent* event) {
   if (!press(point)) {
     bool onMark = false;
     for (qsizetype i = bars_.more.size() - 1; i >= 0 && !onMark; --i)
-      onMark = bars_.more[i].hit.contains(point);
+      onMark = rectContains(bars_.more[i].hit, point);
     if (onMark) {
       if (MiniMonthViewDelegate* owner = delegate.get()) owner->showDay(dayAt(point));
     } else {
       for (qsizetype i = 41; i >= 0; --i)
-        if (grid_.cells[i].header.contains(point)) {
+        if (rectContains(grid_.cells[i].header, point)) {
           showDayMenu(point);
           break;
         }

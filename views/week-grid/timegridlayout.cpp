@@ -193,19 +193,6 @@ QPointF GridColumns::endPoint(Date end, Date start) const {
   return {x0 + (c + 1) * dayWidth, end >= scale.visibleEnd() ? height : scale.y(end)};
 }
 
-bool rectsIntersect(const QRectF& a, const QRectF& b) {
-  // Called for every pair of pieces: no normalized copies.
-  auto span = [](double start, double length) {
-    return length < 0 ? std::pair{start + length, start} : std::pair{start, start + length};
-  };
-  const auto [ax0, ax1] = span(a.x(), a.width());
-  const auto [bx0, bx1] = span(b.x(), b.width());
-  if (!(ax0 < bx1 && bx0 < ax1)) return false;
-  const auto [ay0, ay1] = span(a.y(), a.height());
-  const auto [by0, by1] = span(b.y(), b.height());
-  return ay0 < by1 && by0 < ay1;
-}
-
 bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, double quarterHeight,
              const GridMetrics& metrics) {
   bool moved = false;

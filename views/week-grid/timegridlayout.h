@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "model/rects.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "views/week-grid/timescale.h"
@@ -84,9 +85,6 @@ struct GridColumns {
   foundation::Date rangeStart = 0;
   foundation::Date rangeEnd = 0;
 };
-
-// Core Graphics' test: standardized rectangles that share more than an edge.
-bool rectsIntersect(const QRectF& a, const QRectF& b);
 
 // The overlap rule: shifts `rect` right of the last earlier piece it meets (or touches from
 // above by one point), then raises it to the minimum height. True when it met one.

@@ -41,11 +41,6 @@ QColor gridLineColor() {
   return ThemeManager::shared().isLight() ? QColor(249, 250, 250) : QColor(30, 30, 30);
 }
 
-bool rectContains(const QRectF& rect, QPointF p) {
-  const QRectF r = rect.normalized();
-  return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
-}
-
 std::vector<QString> makeHourLabels() {
   const foundation::DateFormatter f;
   const Date day = f.calendar().startOfDay(f.calendar().startOfYear(foundation::now()));

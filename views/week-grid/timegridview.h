@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/rects.h"
 #include "platform/foundation/weakinterface.h"
 #include "views/week-grid/movetask.h"
 #include "views/week-grid/timegriddelegate.h"
@@ -170,8 +171,6 @@ class TimeGridView : public QWidget {
 
 // Hour lines, day separators and today's tint.
 QColor gridLineColor();
-// Core Graphics' containment: left and top edges inside, right and bottom outside.
-bool rectContains(const QRectF& rect, QPointF p);
 // The hour labels of the grids: the locale's short times of the 24 hours, "Noon" for
 // "12:00 PM", and ":00" dropped where the locale writes AM and PM.
 std::vector<QString> makeHourLabels();

@@ -56,7 +56,8 @@ TEST_F(EventPageTest, aNewEventWithoutAStartOffersTheOneLineEntryAndSavesOnlyWit
   EXPECT_EQ(page->fields().dateEnd, at("2026-03-25T15:45"));
   EXPECT_FALSE(page->rows.isShown(FormRow::timeZone)) << "without time zone support";
   EXPECT_FALSE(page->rows.isShown(FormRow::repeatEnd));
-  EXPECT_FALSE(page->rows.isShown(FormRow::alarm2));
+  EXPECT_TRUE(page->rows.isShown(FormRow::alarm2)) << "the default alarm, and a row to add one more";
+  EXPECT_FALSE(page->rows.isShown(FormRow::alarm3));
   EXPECT_EQ(page->rows.notesHeight, 32);
   EXPECT_EQ(page->currentCalendar->title, "Personal");
   EXPECT_EQ(page->currentAvailability, calendarstore::Availability::Free) << "defaultAvailability 0";

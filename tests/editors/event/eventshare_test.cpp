@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -365,13 +364,16 @@ TEST_F(EventShareTest, filesAreAddedDroppedRemovedOpenedAndEndInTheItemsFolder) 
   ASSERT_EQ(page->attachmentsRow->files(), (QStringList{slides, notesA, notesB, gone})) << "no folder";
   EXPECT_EQ(page->toolbarHeight, 0) << "a change of the list folds the toolbar";
 
-  QListWidget* list = page->attachmentsRow->attachments;
-  list->item(3)->setSelected(true);
+  // Typed text names no file: it never becomes an entry, and a drop keeps the list.
+  TokenField* field = page->attachmentsRow->attachments;
+  QTest::keyClicks(field->editor(), "notes, ");
+  EXPECT_EQ(page->attachmentsRow->files(), (QStringList{slides, notesA, notesB, gone}));
+
+  field->setSelectedIndexes({3});
   page->attachmentsRow->OnAttachmentRemove();
   EXPECT_EQ(page->attachmentsRow->files(), (QStringList{slides, notesA, notesB}));
 
-  list->clearSelection();
-  list->item(0)->setSelected(true);
+  field->setSelectedIndexes({0});
   page->attachmentsRow->OnAttachmentOpen();
   page->attachmentsRow->OnAttachmentShowInFolder();
   const QList<QStringList> calls = programs.calls("open", 2);
@@ -397,7 +399,7 @@ TEST_F(EventShareTest, cancellingLeavesTheFolderAsItWas) {
   EventViewControllerMac* page = openExisting("Standup");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->attachmentsRow->files(), QStringList{folder + "/agenda.pdf"});
-  page->attachmentsRow->attachments->item(0)->setSelected(true);
+  page->attachmentsRow->attachments->setSelectedIndexes({0});
   page->attachmentsRow->OnAttachmentRemove();
   page->OnBack();
   ASSERT_TRUE(dismissed());

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QTemporaryDir>
 
 #include "editors/panels/attachmentsrow.h"
@@ -35,7 +34,7 @@ TEST(AttachmentsOpen, aPickedFileOpensAndAFileOfNoOwnFolderDoesNot) {
 
   panels::AttachmentsRow row;
   row.setFiles({dir.path() + "/secret.txt"});
-  row.attachments->setCurrentRow(0);
+  row.attachments->setSelectedIndexes({0});
   row.OnAttachmentOpen();
 
   row.OnAddAttachment();
@@ -43,8 +42,7 @@ TEST(AttachmentsOpen, aPickedFileOpensAndAFileOfNoOwnFolderDoesNot) {
   row.openPanel()->selectFile(dir.path() + "/Downloads/slides.pdf");
   static_cast<QDialog*>(row.openPanel())->accept();
   ASSERT_EQ(row.files().size(), 2);
-  row.attachments->clearSelection();
-  row.attachments->setCurrentRow(1);
+  row.attachments->setSelectedIndexes({1});
   row.OnAttachmentOpen();
 
   ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo(record).size() > 0; }));

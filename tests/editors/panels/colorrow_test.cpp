@@ -98,15 +98,23 @@ TEST_F(ColorRowTest, aRearrangedPaletteStoresEveryColourItShowsAlsoAfterAnEmptyB
 }
 
 TEST_F(ColorRowTest, rendersLightAndDark) {
-  renderBoth("colorrow", [] {
-    auto row = std::make_unique<ColorRow>();
-    row->resize(320, 32);
-    row->setCalendarColor(QColor(0xCC, 0, 0));
-    const bool dark = ThemeManager::shared().isDarkest();
-    row->setColor(dark ? darkBackgroundColor() : QColor(Qt::white));
-    row->setLabelColor(dark ? QColor(Qt::white) : QColor(Qt::darkGray));
-    return row;
-  });
+  renderBoth(
+      "colorrow",
+      [] {
+        auto row = std::make_unique<ColorRow>();
+        row->resize(320, 32);
+        row->setCalendarColor(QColor(0xCC, 0, 0));
+        const bool dark = ThemeManager::shared().isDarkest();
+        row->setColor(dark ? darkBackgroundColor() : QColor(Qt::white));
+        row->setLabelColor(dark ? QColor(Qt::white) : QColor(Qt::darkGray));
+        return row;
+      },
+      [](const ColorRow& row, const QImage& image, bool) {
+        // The lamp shows the calendar's colour, and the label its text.
+        const QPointF lamp = row.colorLamp->geometry().center();
+        EXPECT_TRUE(testsupport::isReddish(testsupport::pixelAt(image, lamp.x(), lamp.y())));
+        EXPECT_GT(inkOf(row, *row.colorLabel, image, {1, 1}), 30);
+      });
 }
 
 }  // namespace

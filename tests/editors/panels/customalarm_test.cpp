@@ -156,8 +156,16 @@ TEST_F(AlarmPanelTest, okClosesThePopover) {
 }
 
 TEST_F(AlarmPanelTest, renders) {
-  renderBoth("custom-alarm-timed", [&] { return open(false, relative(-5400)); });
-  renderBoth("custom-alarm-all-day", [&] { return open(true, relative(-54000)); });
+  // The number field shows its number, the OK button its title.
+  const auto check = [](const CustomAlarmViewController& panel, const QImage& image, bool) {
+    const QWidget& field = *panel.textField;
+    EXPECT_GT(inkOf(panel, field, image, {3, field.height() / 2.0}), 20);
+    EXPECT_GT(inkOf(panel, *panel.okButton, image, {4, 4}), 20);
+  };
+  renderBoth(
+      "custom-alarm-timed", [&] { return open(false, relative(-5400)); }, check);
+  renderBoth(
+      "custom-alarm-all-day", [&] { return open(true, relative(-54000)); }, check);
 }
 
 }  // namespace

@@ -94,13 +94,23 @@ TEST_F(DatePickerTest, thePopoverIsDarkOnlyForTheDarkestThemes) {
 }
 
 TEST_F(DatePickerTest, renders) {
-  renderBoth("date-picker-calendar", [&] {
-    auto calendar = std::make_unique<panels::DatePickerViewController>();
-    calendar->setPalette(panels::popoverPalette(panels::popoverIsDark()));
-    calendar->setAutoFillBackground(true);
-    calendar->takeValue(value);
-    return calendar;
-  });
+  renderBoth(
+      "date-picker-calendar",
+      [&] {
+        auto calendar = std::make_unique<panels::DatePickerViewController>();
+        calendar->setPalette(panels::popoverPalette(panels::popoverIsDark()));
+        calendar->setAutoFillBackground(true);
+        calendar->takeValue(value);
+        return calendar;
+      },
+      [](const QWidget& calendar, const QImage& image, bool) {
+        // The month's title bar and the chosen day are in the accent colour, and nothing else.
+        EXPECT_TRUE(testsupport::isBluish(testsupport::pixelAt(image, calendar.width() / 2.0, 4)));
+        const QRectF days(0, calendar.height() / 2.0, calendar.width(), calendar.height() / 2.0);
+        const int chosen = testsupport::pixelsIn(image, days, testsupport::isBluish);
+        EXPECT_GT(chosen, 400);
+        EXPECT_LT(chosen, 4000);
+      });
 }
 
 }  // namespace

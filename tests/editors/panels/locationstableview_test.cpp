@@ -191,9 +191,15 @@ TEST_F(LocationsTest, renders) {
     view->show();
     searchAndWait(*view, "mar");
     view->moveSelection(Qt::Key_Down);
-    testsupport::renderAndSave(
+    const QImage image = testsupport::renderAndSave(
         window, QUENBY_RENDER_DIR,
         theme == Theme::Light ? "location-suggestions-light" : "location-suggestions-dark");
+    // The first row is selected, the second not, and its background follows the theme.
+    const qreal right = view->geometry().right() - 20, row = LocationsTableView::kRowHeight;
+    EXPECT_TRUE(testsupport::isBluish(testsupport::pixelAt(image, right, view->y() + row / 2)));
+    const QColor second = testsupport::pixelAt(image, right, view->y() + row * 1.5);
+    EXPECT_FALSE(testsupport::isBluish(second));
+    EXPECT_EQ(second.lightness() > 128, theme == Theme::Light);
     view->setParent(nullptr);
   }
 }

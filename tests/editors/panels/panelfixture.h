@@ -30,18 +30,35 @@ class PanelTest : public ::testing::Test {
     PlistManager::shared().defaults().set(qint64(rawValue(theme)), "theme");
     ThemeManager::shared().update();
   }
-  // The panel as made in the light and in the darkest theme, saved as <name>-light/-dark.
-  template <typename Make>
-  static void renderBoth(const QString& name, Make make) {
+  // The panel as made in the light and in the darkest theme, saved as <name>-light/-dark: its
+  // background follows the theme, and check(panel, picture, dark) tells what else must show.
+  template <typename Make, typename Check>
+  static void renderBoth(const QString& name, Make make, Check check) {
     for (Theme theme : {Theme::Light, Theme::Darkest}) {
       setTheme(theme);
       auto panel = make();
       panel->adjustSize();
       panel->show();
-      testsupport::renderAndSave(*panel, QUENBY_RENDER_DIR,
-                                 name + (theme == Theme::Light ? "-light" : "-dark"), Qt::white);
+      const bool dark = theme == Theme::Darkest;
+      const QImage image = testsupport::renderAndSave(*panel, QUENBY_RENDER_DIR,
+                                                      name + (dark ? "-dark" : "-light"), Qt::white);
+      const int corner = testsupport::pixelAt(image, 1, 1).lightness();
+      if (dark) {
+        EXPECT_LT(corner, 90) << name.toStdString();
+      } else {
+        EXPECT_GT(corner, 200) << name.toStdString();
+      }
+      check(*panel, image, dark);
     }
     setTheme(Theme::Light);
+  }
+  // Whether a child shows text or marks over its own background, taken at a point of it given
+  // in the child's coordinates.
+  static int inkOf(const QWidget& panel, const QWidget& child, const QImage& image, QPointF backgroundAt) {
+    const QRectF area(child.mapTo(&panel, QPoint()), child.size());
+    const QColor background =
+        testsupport::pixelAt(image, area.x() + backgroundAt.x(), area.y() + backgroundAt.y());
+    return testsupport::inkIn(image, area.adjusted(2, 2, -2, -2), background);
   }
 
   testsupport::ScopedXdg xdg;

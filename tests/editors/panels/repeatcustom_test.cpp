@@ -208,13 +208,26 @@ TEST_F(RepeatPanelTest, cancelAnswersNothingWhateverChanged) {
 TEST_F(RepeatPanelTest, renders) {
   foundation::Calendar::setFirstWeekdayForTesting(2);
   for (int tab : {1, 2}) {
-    renderBoth(QString("repeat-custom-%1").arg(tab == 1 ? "weekly" : "monthly"), [&] {
-      auto panel =
-          open(tab == 1 ? fullRule(RecurrenceFrequency::Weekly, 2, days({2, 4}), {}, {}, {}, std::nullopt)
-                        : fullRule(RecurrenceFrequency::Monthly, 1, {}, {1, 15, 31}, {}, {},
-                                   RecurrenceEnd{std::nullopt, 5}));
-      return panel;
-    });
+    renderBoth(
+        QString("repeat-custom-%1").arg(tab == 1 ? "weekly" : "monthly"),
+        [&] {
+          auto panel =
+              open(tab == 1 ? fullRule(RecurrenceFrequency::Weekly, 2, days({2, 4}), {}, {}, {}, std::nullopt)
+                            : fullRule(RecurrenceFrequency::Monthly, 1, {}, {1, 15, 31}, {}, {},
+                                       RecurrenceEnd{std::nullopt, 5}));
+          return panel;
+        },
+        [&](const RepeatCustomViewController& panel, const QImage& image, bool) {
+          // The rule's days are the toggles drawn in the accent colour.
+          int shown = 0;
+          for (const QPushButton* toggle : tab == 1 ? panel.weeklyDays : panel.monthlyDays) {
+            const QPointF corner = toggle->mapTo(&panel, QPoint(5, 5));
+            const bool accent = testsupport::isBluish(testsupport::pixelAt(image, corner.x(), corner.y()));
+            EXPECT_EQ(accent, toggle->isChecked()) << toggle->text().toStdString();
+            shown += accent;
+          }
+          EXPECT_EQ(shown, tab == 1 ? 2 : 3);
+        });
   }
 }
 

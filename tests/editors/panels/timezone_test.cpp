@@ -79,7 +79,14 @@ TEST_F(TimeZonePanelTest, choosingAnEntryAnswersItsZoneAndCancelAnswersNone) {
 }
 
 TEST_F(TimeZonePanelTest, renders) {
-  renderBoth("time-zone", [&] { return open("America/New_York"); });
+  renderBoth(
+      "time-zone", [&] { return open("America/New_York"); },
+      [](const TimeZoneViewControllerMac& panel, const QImage& image, bool) {
+        // The pop-up shows the zone's name, the label under it the zone's long name.
+        const QWidget& popUp = *panel.popUpButton;
+        EXPECT_GT(inkOf(panel, popUp, image, {3, popUp.height() / 2.0}), 30);
+        EXPECT_GT(inkOf(panel, *panel.timeZone, image, {1, 1}), 30);
+      });
 }
 
 }  // namespace

@@ -189,12 +189,20 @@ TEST_F(TravelTimeTest, aStoredStartWithATitleShowsAtOnceAndComputes) {
 }
 
 TEST_F(TravelTimeTest, renders) {
-  renderBoth("travel-time", [&] {
-    auto panel = open();
-    panel->locationsTableViewDidSelect(place("Office", {52.53, 13.41}), QString("Hauptstr. 1, Berlin"));
-    waitForTimes(*panel);
-    return panel;
-  });
+  renderBoth(
+      "travel-time",
+      [&] {
+        auto panel = open();
+        panel->locationsTableViewDidSelect(place("Office", {52.53, 13.41}), QString("Hauptstr. 1, Berlin"));
+        waitForTimes(*panel);
+        return panel;
+      },
+      [](const TravelTimeViewController& panel, const QImage& image, bool) {
+        // Both buttons show their times once computed.
+        for (const QWidget* button : {panel.carButton, panel.walkButton}) {
+          EXPECT_GT(inkOf(panel, *button, image, {4, button->height() / 2.0}), 30);
+        }
+      });
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsEffect>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include "controls/flatbutton.h"
 #include "controls/ogswitch.h"
 #include "controls/popupbutton.h"
+#include "controls/tokenfield.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
@@ -487,14 +487,13 @@ TEST_F(ReminderPageTest, attachmentsAreTokensUntilTheSaveMakesTheFolderMatchThem
   const QUrl quote = QUrl::fromLocalFile(folder + "/quote-for-the-roof.pdf");
   const QUrl plan = QUrl::fromLocalFile(folder + "/plan.png");
   page->modalViewDidReceiveFiles({quote, plan, plan});
-  QListWidget* tokens = page->attachmentsRow->attachments;
+  TokenField* tokens = page->attachmentsRow->attachments;
   ASSERT_EQ(tokens->count(), 3) << "a file dropped twice stands twice";
-  EXPECT_EQ(tokens->item(0)->text(), "quot...pdf");
+  EXPECT_EQ(tokens->displayString(0), "quot...pdf");
   EXPECT_EQ(page->saveButton->text(), "Update") << "Save then keeps the files rather than completing";
 
   // Removing the selected tokens takes exactly those.
-  tokens->item(1)->setSelected(true);
-  tokens->item(2)->setSelected(true);
+  tokens->setSelectedIndexes({1, 2});
   page->attachmentsRow->OnAttachmentRemove();
   EXPECT_EQ(page->attachmentsRow->files(), QStringList{quote.toLocalFile()});
   type(page->theTitle, "Call Anna today");
@@ -511,7 +510,7 @@ TEST_F(ReminderPageTest, attachmentsAreTokensUntilTheSaveMakesTheFolderMatchThem
   page = openExisting("Call Anna today");
   ASSERT_TRUE(page);
   ASSERT_EQ(page->attachmentsRow->attachments->count(), 1);
-  page->attachmentsRow->attachments->item(0)->setSelected(true);
+  page->attachmentsRow->attachments->setSelectedIndexes({0});
   page->attachmentsRow->OnAttachmentRemove();
   page->OnBack();
   ASSERT_TRUE(dismissed());

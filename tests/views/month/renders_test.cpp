@@ -1,5 +1,6 @@
-// Pictures of the calendar pages, saved for a look: the month grid light and dark with
-// marks and today, the year page, and the week strip with its week number.
+// Pictures of the calendar pages, saved for a look and checked where they must show something:
+// the month grid light and dark with marks and today, the year page, and the week strip with
+// its week number.
 #include "model/vmcalendar.h"
 #include "tests/views/month/monthfixture.h"
 #include "views/month/datelabelview.h"
@@ -55,24 +56,32 @@ TEST_F(PageRenders, yearPage) {
   set("showDotsMicroTime", 1);
   YearView year;
   year.resize(330, 480);
-  year.update(at("2026-03-25T00:00"));
-  year.setAppointments(march());
-  const QImage light = render(year, "year-light");
-  // Today's disc reaches past both sides of its digits.
+  // Today's red disc sits on 25 March's number, and on no other day's.
   const MonthView& marchGrid = *year.monthViews()[2]->monthView();
-  const DateLabelView* today = nullptr;
-  for (const DateLabelView* cell : marchGrid.cells())
-    if (!cell->hidden && cell->stringValue() == "25") today = cell;
-  ASSERT_TRUE(today);
-  QFont digits = pagelook::systemFont(today->fontSize);
-  const double half = QFontMetricsF(digits).horizontalAdvance("25") / 2;
-  const QPointF centre = year.monthViews()[2]->mapTo(&year, today->frame().center());
-  for (const double dx : {-half, half})
-    EXPECT_EQ(pixel(light, centre.x() + dx, centre.y()).rgb(), pagelook::accentRed().rgb()) << dx;
-  setTheme(6);
-  year.update(at("2026-03-25T00:00"));
-  year.setAppointments(march());
-  render(year, "year-dark");
+  const auto redOnTheNumberOf = [&](const QImage& image, int day) {
+    QRectF cell = marchGrid.cells()[day - 1]->frame().translated(marchGrid.mapTo(&year, QPoint()));
+    cell.setHeight(cell.height() * 0.6);  // the number, over the marks
+    return testsupport::pixelsIn(image, cell, testsupport::isReddish);
+  };
+  for (int theme : {0, 6}) {
+    setTheme(theme);
+    year.update(at("2026-03-25T00:00"));
+    year.setAppointments(march());
+    const QImage image = render(year, theme == 0 ? "year-light" : "year-dark");
+    EXPECT_GT(redOnTheNumberOf(image, 25), 40);
+    for (int day : {18, 24, 26}) EXPECT_EQ(redOnTheNumberOf(image, day), 0) << day;
+    if (theme != 0) continue;
+    // Today's disc reaches past both sides of its digits.
+    const DateLabelView* today = nullptr;
+    for (const DateLabelView* cell : marchGrid.cells())
+      if (!cell->hidden && cell->stringValue() == "25") today = cell;
+    ASSERT_TRUE(today);
+    QFont digits = pagelook::systemFont(today->fontSize);
+    const double half = QFontMetricsF(digits).horizontalAdvance("25") / 2;
+    const QPointF centre = year.monthViews()[2]->mapTo(&year, today->frame().center());
+    for (const double dx : {-half, half})
+      EXPECT_EQ(pixel(image, centre.x() + dx, centre.y()).rgb(), pagelook::accentRed().rgb()) << dx;
+  }
 }
 
 TEST_F(PageRenders, weekStripWithWeekNumber) {
@@ -83,10 +92,24 @@ TEST_F(PageRenders, weekStripWithWeekNumber) {
   strip.resize(330, 50);
   strip.update(at("2026-03-26T00:00"), ViewType::portrait_WeekList);
   strip.setAppointments(march());
-  render(strip, "weekstrip-light");
+  // Today (Wednesday) has the red disc, the chosen day (Thursday) the grey one, and the week
+  // number shows.
+  const auto check = [&](const QImage& image) {
+    const std::array<QRectF, 7>& cells = strip.stripLayout().cells;
+    const auto disc = [&](int weekday) {
+      return pixel(image, cells[weekday].center().x(), cells[weekday].top() + 7);
+    };
+    EXPECT_TRUE(testsupport::isReddish(disc(3)));
+    const QColor chosen = disc(4);
+    EXPECT_LT(std::abs(chosen.red() - chosen.blue()), 20);
+    EXPECT_GT(std::abs(chosen.lightness() - disc(2).lightness()), 40) << "a grey disc on the background";
+    const QRectF area = strip.stripLayout().weekNumber;
+    EXPECT_GT(testsupport::inkIn(image, area, pixel(image, area.x() + 1, area.y() + 1)), 20);
+  };
+  check(render(strip, "weekstrip-light"));
   setTheme(7);
   strip.update(at("2026-03-26T00:00"), ViewType::portrait_WeekList);
-  render(strip, "weekstrip-darkest-red");
+  check(render(strip, "weekstrip-darkest-red"));
 }
 
 }  // namespace

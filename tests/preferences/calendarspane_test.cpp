@@ -1,0 +1,353 @@
+// The Calendars pane and its edit pop-overs against a real store of two accounts, one
+// read-only; what they write is read back from the vdir files and by khal.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "preferences/calendarsviewcontroller.h"
+#include "tests/preferences/storefixture.h"
+
+namespace {
+
+using calendarstore::EntityType;
+using prefstest::readFile;
+
+// Each row as the user reads it: "# account" for a header, "[x] title" for a calendar.
+QStringList rows(QListWidget* table) {
+  QStringList out;
+  for (int row = 0; row < table->count(); ++row) {
+    QListWidgetItem* item = table->item(row);
+    if (auto* cell = qobject_cast<CalendarCell*>(table->itemWidget(item)))
+      out << QString(cell->checkbox->isChecked() ? "[x] " : "[ ] ") + cell->title->text();
+    else
+      out << "# " + item->text();
+  }
+  return out;
+}
+
+// A popup's items: "# account" for a disabled header, "---" for a separator.
+QStringList items(QComboBox* popup) {
+  QStringList out;
+  auto* model = qobject_cast<QStandardItemModel*>(popup->model());
+  for (int i = 0; i < popup->count(); ++i) {
+    const bool header = model && !model->item(i)->isEnabled();
+    if (popup->itemData(i, Qt::AccessibleDescriptionRole).toString() == "separator")
+      out << "---";
+    else
+      out << (header ? "# " : "") + popup->itemText(i);
+  }
+  return out;
+}
+
+int rowOf(QListWidget* table, const QString& title) {
+  for (int row = 0; row < table->count(); ++row)
+    if (auto* cell = qobject_cast<CalendarCell*>(table->itemWidget(table->item(row))))
+      if (cell->title->text() == title) return row;
+  ADD_FAILURE() << "no row " << title.toStdString();
+  return -1;
+}
+
+CalendarCell* cellOf(QListWidget* table, const QString& title) {
+  return qobject_cast<CalendarCell*>(table->itemWidget(table->item(rowOf(table, title))));
+}
+
+void clickRow(QListWidget* table, const QString& title) {
+  const QRect rect = table->visualItemRect(table->item(rowOf(table, title)));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
+}
+
+void choose(QComboBox* popup, int index) {
+  popup->setCurrentIndex(index);
+  Q_EMIT popup->activated(index);
+}
+
+struct ChangeCount : EventStoreManagerDelegate {
+  void eventStoreDidChange() override { ++changes; }
+  int changes = 0;
+};
+
+class CalendarsPane : public prefstest::StorePaneTest {
+ protected:
+  void SetUp() override {
+    StorePaneTest::SetUp();
+    addTwoAccounts();
+  }
+  CalendarsViewController& pane() {
+    if (!pane_) {
+      pane_ = std::make_unique<CalendarsViewController>(nullptr, &manager());
+      pane_->dataHelper = dataHelper();
+      pane_->resize(640, 520);
+      pane_->show();  // loads it
+    }
+    return *pane_;
+  }
+  CalendarEditViewController* calendarEditor() {
+    return qobject_cast<CalendarEditViewController*>(pane().shownEditor());
+  }
+  CalendarSetEditViewController* setEditor() {
+    return qobject_cast<CalendarSetEditViewController*>(pane().shownEditor());
+  }
+  void TearDown() override {
+    pane_.reset();
+    StorePaneTest::TearDown();
+  }
+  std::unique_ptr<CalendarsViewController> pane_;
+};
+
+TEST_F(CalendarsPane, listsEveryCalendarByItsDisplaynameUnderItsAccount) {
+  EXPECT_EQ(rows(pane().calendarsTableView),
+            (QStringList{"# local", "[x] Home", "[x] Work", "# shared", "[x] Team"}));
+  EXPECT_EQ(rows(pane().remindersTableView), (QStringList{"# local", "[x] Tasks", "# shared", "[x] Chores"}));
+  // A header has no box and cannot be chosen.
+  EXPECT_FALSE(pane().calendarsTableView->item(0)->flags() & Qt::ItemIsSelectable);
+  EXPECT_EQ(pane().calendarsTableView->item(0)->sizeHint().height(), 17);
+  EXPECT_EQ(pane().calendarsTableView->item(1)->sizeHint().height(), 22);
+  // Titles in the calendar's colour.
+  EXPECT_EQ(cellOf(pane().calendarsTableView, "Work")->title->palette().color(QPalette::WindowText),
+            QColor("#FF2968"));
+}
+
+TEST_F(CalendarsPane, boxesHideAndShowACalendarInTheActiveSetOnly) {
+  const QString work = identifierOf("Work"), tasks = identifierOf("Tasks");
+  QCheckBox* box = cellOf(pane().calendarsTableView, "Work")->checkbox;
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+  EXPECT_TRUE(forceReload());
+  // An entry holding only the flag that changed.
+  EXPECT_EQ(activeSet()->calendars()->value(work).toMap(), (QVariantMap{{"eventsVisible", false}}));
+  EXPECT_EQ(CalendarSets::shared().sets()[0].toMap()["calendars"].toMap().value(work).toMap(),
+            (QVariantMap{{"eventsVisible", false}}));
+  EXPECT_EQ(rows(pane().calendarsTableView),
+            (QStringList{"# local", "[x] Home", "[ ] Work", "# shared", "[x] Team"}));
+  EXPECT_FALSE(manager().eventCalendars(false)->contains(manager().eventStore().calendar(work)));
+
+  cellOf(pane().remindersTableView, "Tasks")->checkbox->click();
+  EXPECT_EQ(activeSet()->calendars()->value(tasks).toMap(), (QVariantMap{{"remindersVisible", false}}));
+  // Showing it again keeps the other flag.
+  cellOf(pane().calendarsTableView, "Work")->checkbox->click();
+  EXPECT_EQ(activeSet()->calendars()->value(work).toMap(), (QVariantMap{{"eventsVisible", true}}));
+  EXPECT_EQ(rows(pane().calendarsTableView).at(2), "[x] Work");
+}
+
+TEST_F(CalendarsPane, onlyWritableCalendarsOpenTheEditorAndTheRowIsDeselected) {
+  clickRow(pane().calendarsTableView, "Team");  // read-only account
+  EXPECT_EQ(pane().shownEditor(), nullptr);
+  EXPECT_TRUE(pane().calendarsTableView->selectedItems().isEmpty());
+  clickRow(pane().remindersTableView, "Tasks");
+  ASSERT_NE(calendarEditor(), nullptr);
+  EXPECT_EQ(calendarEditor()->calendarName->text(), "Tasks");
+  EXPECT_EQ(calendarEditor()->calendarColor->color(), QColor("#FF9500"));
+  EXPECT_TRUE(pane().remindersTableView->selectedItems().isEmpty());
+  // Cancel leaves the calendar as it was.
+  calendarEditor()->cancelButton->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane().shownEditor(), nullptr);
+  EXPECT_EQ(readFile(folder("local", "tasks") + "/displayname"), "Tasks");
+}
+
+TEST_F(CalendarsPane, renameAndRecolourAreWrittenToTheVdirAndReadByKhal) {
+  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
+  clickRow(pane().calendarsTableView, "Work");
+  ASSERT_NE(calendarEditor(), nullptr);
+  ChangeCount outside;
+  manager().setDelegate(&outside);
+  calendarEditor()->calendarName->selectAll();
+  QTest::keyClicks(calendarEditor()->calendarName, "Office");
+  calendarEditor()->calendarColor->setColor(QColor(255, 149, 0));
+  calendarEditor()->saveButton->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane().shownEditor(), nullptr);
+  EXPECT_TRUE(forceReload());
+  EXPECT_EQ(readFile(folder("local", "work") + "/displayname"), "Office");
+  EXPECT_EQ(readFile(folder("local", "work") + "/color").trimmed().toUpper(), "#FF9500");
+  EXPECT_EQ(rows(pane().calendarsTableView).at(2), "[x] Office");
+  // The store's own commit is expected: it does not reach the popover as an outside change.
+  QTest::qWait(600);
+  EXPECT_EQ(outside.changes, 0);
+  EXPECT_EQ(manager().ignoreChange.load(), 0);
+  manager().setDelegate(nullptr);
+
+  testsupport::ScopedXdg khalHome;
+  prefstest::writeFile(khalHome.configHome() + "/khal/config",
+                       "[calendars]\n[[local]]\npath = " + root().toUtf8() +
+                           "/local/*\ntype = discover\n[locale]\ntimeformat = %H:%M\n"
+                           "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                           "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+                           "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
+  auto khal = [&](const QStringList& args) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", khalHome.configHome());
+    env.insert("XDG_DATA_HOME", khalHome.dataHome());
+    process.setProcessEnvironment(env);
+    process.start("khal", QStringList{"--color"} + args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+  };
+  EXPECT_TRUE(khal({"printcalendars"}).contains("Office"));
+  khal({"new", "-a", "Office", "2026-03-10", "10:00", "11:00", "Planning"});
+  EXPECT_TRUE(khal({"list", "--format", "{calendar}|{calendar-color}|{title}", "2026-03-10", "1d"})
+                  .contains("Office|\x1b[38;2;255;149;0m|Planning"));
+}
+
+TEST_F(CalendarsPane, anEmptyTitleCannotBeSavedAndARefusedSaveKeepsTheEditorOpen) {
+  clickRow(pane().calendarsTableView, "Home");
+  ASSERT_NE(calendarEditor(), nullptr);
+  calendarEditor()->calendarName->clear();
+  EXPECT_FALSE(calendarEditor()->saveButton->isEnabled());
+  QTest::keyClicks(calendarEditor()->calendarName, "   ");
+  EXPECT_FALSE(calendarEditor()->saveButton->isEnabled());
+  calendarEditor()->onSave();
+  EXPECT_EQ(readFile(folder("local", "home") + "/displayname"), "Home");
+
+  prefstest::FailingFileSystem failing;
+  manager().eventStore().setFileSystemForTesting(&failing);
+  calendarEditor()->calendarName->setText("Family");
+  ASSERT_TRUE(calendarEditor()->saveButton->isEnabled());
+  calendarEditor()->saveButton->click();
+  manager().eventStore().setFileSystemForTesting(nullptr);
+  QCoreApplication::processEvents();
+  ASSERT_NE(calendarEditor(), nullptr) << "the editor stays open";
+  EXPECT_FALSE(calendarEditor()->errorText->isHidden());
+  EXPECT_FALSE(calendarEditor()->errorText->text().isEmpty());
+  EXPECT_EQ(readFile(folder("local", "home") + "/displayname"), "Home");
+  EXPECT_EQ(manager().ignoreChange.load(), 0);
+  EXPECT_FALSE(forceReload());
+}
+
+TEST_F(CalendarsPane, aNewCalendarIsANewCollectionInTheFirstWritableAccount) {
+  pane().addList->click();
+  ASSERT_NE(calendarEditor(), nullptr);
+  EXPECT_FALSE(calendarEditor()->saveButton->isEnabled());
+  QTest::keyClicks(calendarEditor()->calendarName, "Groceries");
+  calendarEditor()->saveButton->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rows(pane().remindersTableView),
+            (QStringList{"# local", "[x] Groceries", "[x] Tasks", "# shared", "[x] Chores"}));
+  const calendarstore::CalendarPtr made = manager().eventStore().calendar(identifierOf("Groceries"));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->source->title, "local");
+  EXPECT_TRUE(made->holdsReminders);
+  EXPECT_FALSE(made->holdsEvents);
+  EXPECT_EQ(readFile(made->folder + "/displayname"), "Groceries");
+}
+
+TEST_F(CalendarsPane, defaultPopupsOfferTheWritableCalendarsAndStoreTheChoice) {
+  EXPECT_EQ(items(pane().calendarsList), (QStringList{"# local", "Home", "Work"}));
+  EXPECT_EQ(items(pane().listList), (QStringList{"# local", "Tasks"}));
+  choose(pane().calendarsList, 2);
+  EXPECT_EQ(activeSet()->defaultCalendar(), identifierOf("Work"));
+  EXPECT_TRUE(forceReload());
+  // Hiding the default makes the first writable shown calendar the default, stored.
+  cellOf(pane().calendarsTableView, "Work")->checkbox->click();
+  EXPECT_EQ(activeSet()->defaultCalendar(), identifierOf("Home"));
+  EXPECT_EQ(items(pane().calendarsList), (QStringList{"# local", "Home"}));
+  EXPECT_EQ(pane().calendarsList->currentIndex(), 1);
+}
+
+TEST_F(CalendarsPane, aSetThatHidesEveryWritableCalendarStillOffersThemAndMakesNone) {
+  activeSet()->setShows(identifierOf("Home"), "eventsVisible", false);
+  activeSet()->setShows(identifierOf("Work"), "eventsVisible", false);
+  CalendarSets::shared().save(*activeSet());
+  const qsizetype before = manager().eventStore().calendars(EntityType::Event).size();
+  EXPECT_EQ(items(pane().calendarsList),
+            (QStringList{"# local", "Home (hidden by the set)", "Work (hidden by the set)"}));
+  EXPECT_TRUE(pane().calendarsList->isEnabled());
+  EXPECT_EQ(items(pane().listList), (QStringList{"# local", "Tasks"}));
+  EXPECT_EQ(manager().eventStore().calendars(EntityType::Event).size(), before);
+  EXPECT_TRUE(pane().note->isHidden());
+}
+
+TEST_F(CalendarsPane, setsAreAddedRenamedChosenAndRemoved) {
+  EXPECT_EQ(pane().calendarSetsList->count(), 1);
+  EXPECT_TRUE(pane().removeCalendarSet->isHidden());
+  cellOf(pane().calendarsTableView, "Home")->checkbox->click();  // in the first set
+
+  pane().addCalendarSet->click();
+  ASSERT_NE(setEditor(), nullptr);
+  EXPECT_EQ(setEditor()->calendarColor->color(), QColor(27, 173, 248));
+  setEditor()->saveButton->click();  // no name yet: nothing happens
+  ASSERT_NE(setEditor(), nullptr);
+  QTest::keyClicks(setEditor()->calendarName, "Travel");
+  setEditor()->saveButton->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane().shownEditor(), nullptr);
+  EXPECT_EQ(CalendarSets::shared().count(), 2);
+  EXPECT_EQ(CalendarSets::shared().activeId(), 1);
+  EXPECT_EQ(items(pane().calendarSetsList), (QStringList{"Default", "---", "Travel"}));
+  EXPECT_EQ(pane().calendarSetsList->currentIndex(), 2);
+  EXPECT_FALSE(pane().removeCalendarSet->isHidden());
+  // A new set hides nothing.
+  EXPECT_EQ(rows(pane().calendarsTableView),
+            (QStringList{"# local", "[x] Home", "[x] Work", "# shared", "[x] Team"}));
+
+  cellOf(pane().calendarsTableView, "Team")->checkbox->click();
+  pane().editCalendarSet->click();
+  ASSERT_NE(setEditor(), nullptr);
+  EXPECT_EQ(setEditor()->calendarName->text(), "Travel");
+  setEditor()->calendarName->setText("Trips");
+  setEditor()->saveButton->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(items(pane().calendarSetsList), (QStringList{"Default", "---", "Trips"}));
+  EXPECT_FALSE(activeSet()->shows(identifierOf("Team"), "eventsVisible")) << "renaming keeps what it hides";
+
+  choose(pane().calendarSetsList, 0);
+  EXPECT_EQ(CalendarSets::shared().activeId(), 0);
+  EXPECT_TRUE(pane().removeCalendarSet->isHidden());
+  EXPECT_EQ(rows(pane().calendarsTableView).at(1), "[ ] Home");
+
+  choose(pane().calendarSetsList, 2);
+  pane().removeCalendarSet->click();
+  EXPECT_EQ(CalendarSets::shared().count(), 1);
+  EXPECT_EQ(CalendarSets::shared().activeId(), 0);
+  EXPECT_EQ(items(pane().calendarSetsList), (QStringList{"Default"}));
+}
+
+class CalendarsPaneWithoutCalendars : public prefstest::StorePaneTest {};
+
+TEST_F(CalendarsPaneWithoutCalendars, opensByMakingADefaultOnlyWhereTheStoreHasNoneAndSaysSo) {
+  QDir().mkpath(root() + "/local");
+  addCalendar("local", "tasks", "Tasks", "#FF9500", "reminders");
+  prefstest::writeFile(root() + "/shared/.quenby-source", "readonly=true\n");
+  addCalendar("shared", "team", "Team", "#1BADF8", "events");
+  QString madeFolder;
+  {
+    CalendarsViewController pane(nullptr, &manager());
+    pane.dataHelper = dataHelper();
+    pane.viewDidLoad();
+    const calendarstore::CalendarPtr made = manager().eventStore().calendar(*activeSet()->defaultCalendar());
+    ASSERT_TRUE(made);
+    madeFolder = made->folder;
+    EXPECT_EQ(made->title, "Calendar");
+    EXPECT_EQ(made->source->title, "local");
+    EXPECT_EQ(made->color, QColor(27, 173, 248));
+    EXPECT_TRUE(pane.note->text().contains("“Calendar” was made in “local”"))
+        << pane.note->text().toStdString();
+    EXPECT_EQ(activeSet()->defaultList(), identifierOf("Tasks"));
+    EXPECT_EQ(manager().eventStore().calendars(EntityType::Reminder).size(), 1) << "a list existed";
+  }
+  // A creation that fails makes nothing and expects no change notification.
+  QDir(madeFolder).removeRecursively();
+  activeSet()->setDefaultCalendar(std::nullopt);
+  CalendarSets::shared().save(*activeSet());
+  manager().eventStore().refreshSourcesIfNecessary();
+  manager().ignoreChange = 0;
+  prefstest::FailingFileSystem failing;
+  manager().eventStore().setFileSystemForTesting(&failing);
+  CalendarsViewController pane(nullptr, &manager());
+  pane.dataHelper = dataHelper();
+  pane.viewDidLoad();
+  manager().eventStore().setFileSystemForTesting(nullptr);
+  EXPECT_EQ(manager().ignoreChange.load(), 0);
+  EXPECT_FALSE(activeSet()->defaultCalendar().has_value());
+  EXPECT_TRUE(pane.note->text().contains("could not be made")) << pane.note->text().toStdString();
+}
+
+}  // namespace
