@@ -17,7 +17,7 @@
 #include "resources/interfaceregistry.h"
 
 #ifndef QUENBY_BUILD
-#define QUENBY_BUILD "1"
+#define QUENBY_BUILD "1"  // set by the build
 #endif
 
 namespace {

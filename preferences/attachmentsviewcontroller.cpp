@@ -85,6 +85,14 @@ AttachmentsViewController::AttachmentsViewController(QWidget* parent, EventStore
   connect(clear, &QPushButton::clicked, this, &AttachmentsViewController::OnClear);
 }
 
+AttachmentsViewController::~AttachmentsViewController() {
+  // An open question answers no one once the pane goes.
+  if (question_) {
+    question_->disconnect(this);
+    delete question_;
+  }
+}
+
 void AttachmentsViewController::registerInterface() {
   resources::InterfaceRegistry::shared().registerWidget(
       "Preferences", "Attachments", [](QWidget* parent) { return new AttachmentsViewController(parent); });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include "model/attachmentstore.h"
@@ -11,7 +13,6 @@ class DataHelper;
 class EventStoreManager;
 class QCheckBox;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 
 // The "Attachments" pane: where the item folders of attachments live (the synced folder in
@@ -23,6 +24,7 @@ class AttachmentsViewController : public QWidget {
  public:
   // Over the shared store manager unless given one.
   explicit AttachmentsViewController(QWidget* parent = nullptr, EventStoreManager* manager = nullptr);
+  ~AttachmentsViewController() override;
   static void registerInterface();
 
   DataHelper* dataHelper = nullptr;  // not owned; handed over by the window, not read
@@ -65,5 +67,5 @@ class AttachmentsViewController : public QWidget {
   void showWhere();
 
   EventStoreManager* manager_;
-  QMessageBox* question_ = nullptr;
+  QPointer<QMessageBox> question_;
 };

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -149,6 +150,7 @@ void PreferencesWindow::OnSwitch(int tag) {
 
 void PreferencesWindow::showPane(QWidget* pane, int tag) {
   // A switch during the animation of another lands on the newest pane only.
+  if (animation_) animation_->stop();  // deletes it, without finishing
   if (incoming_) delete incoming_;
   incoming_ = pane;
   const QRect old = geometry();
@@ -159,12 +161,13 @@ void PreferencesWindow::showPane(QWidget* pane, int tag) {
   const int height = content.height() + chrome;
   // The top edge stays; the window grows or shrinks downward.
   const QRect target(old.x(), old.y(), qMax(content.width(), minimumWidth()), height);
-  const auto finish = [this, tag] {
+  const auto finish = [this, tag, target] {
     if (!incoming_) return;
     QWidget* next = incoming_;
     incoming_ = nullptr;
     setCentralWidget(next);  // deletes the old pane
     next->show();
+    setGeometry(target);
     shownTag_ = tag;
   };
   if (animationMs_ <= 0 || !isVisible()) {
@@ -172,12 +175,17 @@ void PreferencesWindow::showPane(QWidget* pane, int tag) {
     return finish();
   }
   auto* group = new QParallelAnimationGroup(this);
+  animation_ = group;
   auto* resize = new QPropertyAnimation(this, "geometry", group);
   resize->setDuration(animationMs_);
   resize->setEasingCurve(QEasingCurve::OutCubic);
   resize->setEndValue(target);
   group->addAnimation(resize);
   if (QWidget* shown = centralWidget()) {
+    // The fading pane must not hold the window at its own size while it shrinks.
+    // (a minimum size set by hand overrides the one its layout asks for).
+    if (shown->layout()) shown->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    shown->setMinimumSize(1, 1);
     auto* effect = new QGraphicsOpacityEffect(shown);
     shown->setGraphicsEffect(effect);
     auto* fade = new QPropertyAnimation(effect, "opacity", group);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QActionGroup>
 #include <QMainWindow>
 #include <QPointer>
@@ -71,4 +72,5 @@ class PreferencesWindow : public QMainWindow {
   int animationMs_ = 200;
   bool placed_ = false;
   QPointer<QWidget> incoming_;  // the pane the running animation leads to
+  QPointer<QAbstractAnimation> animation_;
 };

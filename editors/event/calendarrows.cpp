@@ -93,6 +93,7 @@ void EventViewControllerMac::applyCurrentCalendar() {
   // The store knows whether the calendar takes invitees; nothing is written to find out.
   attendeesOffered = supportsInvitees(*currentCalendar, storeManager().eventStore());
   if (!attendeesOffered) currentAttendees.reset();
+  showAttendeesRow();
   if (keepsPrivacy(*currentCalendar)) {
     privacy->setOn(currentPrivacyLevel > 1 ? OGSwitch::On : OGSwitch::Off, loaded_ && isVisible());
     rows.show(FormRow::privacy, true);

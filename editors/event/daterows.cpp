@@ -66,6 +66,15 @@ void EventViewControllerMac::makeSecondRows() {
     alarms.append(view->popup);
   }
 
+  attendeesView = new eventrows::TokenRow(tr("Invitees"), form);
+  attendees = attendeesView->field;
+  attendees->tag = 0;
+  attendees->delegate = this;
+  attendees->setPlaceholderText(tr("Add Invitees"));
+  connect(attendees, &TokenField::tokensChanged, this, [this] { fieldChanged(); });
+  contactStore = std::make_shared<contacts::ContactStore>(
+      contacts::ContactStore::folder(PlistManager::shared().defaults()));
+
   for (FormRow row : {FormRow::duration, FormRow::repeat, FormRow::travelTime, FormRow::alarm1})
     rows.show(row, true);
 }
@@ -163,9 +172,13 @@ void EventViewControllerMac::keepRepeatEndInStep() {
   if (!currentRepeat) return;
   const std::optional<Date> earliest = eventrules::earliestRepeatEnd(endDate.value_or(0), *currentRepeat);
   if (!earliest) return;
-  repeatingEndDate->setMinimumDateTime(foundation::toDateTime(*earliest));
   if (currentEnd && currentEnd->endDate && *currentEnd->endDate < *earliest) currentEnd->endDate = *earliest;
+  if (currentRepeat->recurrenceEnd != currentEnd) currentRepeat->recurrenceEnd = currentEnd;
+  // The value first: a minimum above the shown value would move it as if the user had, an old
+  // minimum above the new value would hold it.
+  repeatingEndDate->clearMinimumDateTime();
   repeatingEndDate->setDateValue(currentEnd && currentEnd->endDate ? *currentEnd->endDate : *earliest);
+  repeatingEndDate->setMinimumDateTime(foundation::toDateTime(*earliest));
 }
 
 void EventViewControllerMac::OnDurationChanged(int tag) {
@@ -205,4 +218,11 @@ void EventViewControllerMac::fillSecondRows() {
   setupAlarmMenus(!currentEvent_);
   updateAlarmPopups();
   updateDurationButtons();
+  // One token per attendee but the user, in the event's order.
+  QVariantList tokens;
+  for (const calendarstore::Participant& each :
+       currentAttendees.value_or(QList<calendarstore::Participant>()))
+    if (!each.isCurrentUser) tokens.append(QVariant::fromValue(attendees::tokenForParticipant(each)));
+  attendees->setObjectValue(tokens);
+  attendees->setEditable(!readOnly);
 }

@@ -183,7 +183,11 @@ EventPageFields EventViewControllerMac::fields() const {
   const Date end = qMax(endDate.value_or(start), start);
   fields.dateStart = fields.allDay ? dates::startOfDay(start) : start;
   fields.dateEnd = fields.allDay ? lastSecondOfDay(end) : end;
-  fields.currentAttendees = currentAttendees;
+  if (attendeesOffered)
+    fields.currentAttendees = attendees::attendeesForSave(
+        attendeeTokens(), currentAttendees.value_or(QList<calendarstore::Participant>()));
+  else
+    fields.currentAttendees = currentAttendees;
   fields.currentRepeat = currentRepeat;
   fields.currentEnd = currentEnd;
   fields.currentTravelTime = currentTravelTime;

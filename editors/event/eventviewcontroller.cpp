@@ -168,6 +168,7 @@ std::optional<calendarstore::ParticipantStatus> EventViewControllerMac::invitati
 void EventViewControllerMac::showEvent(QShowEvent* event) {
   ModalView::showEvent(event);
   if (!loaded_) viewDidLoad();
+  loadContactsWhenAllowed();
   viewDidAppear();
 }
 
@@ -244,7 +245,8 @@ void EventViewControllerMac::applyTheme() {
   setColor(theme.backgroundColor());
   const QColor rowColor = darkest ? darkBackgroundColor() : QColor(Qt::white);
   labelColor_ = darkest ? QColor(Qt::white) : QColor(Qt::darkGray);
-  QList<eventrows::Row*> secondRows{durationView, repeatingView, repeatingEndView, travelTimeView};
+  QList<eventrows::Row*> secondRows{durationView, repeatingView, repeatingEndView, travelTimeView,
+                                    attendeesView};
   for (eventrows::PopUpRow* row : alarmViews) secondRows.append(row);
   for (ColoredView* row : std::initializer_list<ColoredView*>{
            theTitleView, locationView, allDayView, dateStartView, dateEndView, timeZoneView, calendarView,
@@ -254,8 +256,8 @@ void EventViewControllerMac::applyTheme() {
     row->setColor(rowColor);
     row->setLabelColor(labelColor_);
   }
-  for (QWidget* field :
-       std::initializer_list<QWidget*>{repeatingEndDate, repeatingEndCount, repeatingEndView->countX})
+  for (QWidget* field : std::initializer_list<QWidget*>{repeatingEndDate, repeatingEndCount,
+                                                        repeatingEndView->countX, attendees})
     setFieldColors(field, rowColor, labelColor_);
   for (FlatButton* button : durations) {
     button->setTextColor(labelColor_);
@@ -284,7 +286,7 @@ void EventViewControllerMac::applyTheme() {
     setFieldColors(widget, rowColor, labelColor_);
   setTextColor(navigationView->navigationTitle, darkest ? QColor(Qt::white) : QColor(Qt::black));
   if (darkest)
-    for (QWidget* field : std::initializer_list<QWidget*>{theTitle, location, url, notes})
+    for (QWidget* field : std::initializer_list<QWidget*>{theTitle, location, url, notes, attendees})
       setPlaceholderColor(field, themeGrayColor());
   if (theme.isNeutralDark())
     setPlaceholderColor(toolbarView->naturalInput, themeGrayColor());
@@ -420,6 +422,7 @@ void EventViewControllerMac::relayout() {
                                                  {FormRow::travelTime, travelTimeView},
                                                  {FormRow::calendar, calendarView},
                                                  {FormRow::color, colorView},
+                                                 {FormRow::attendees, attendeesView},
                                                  {FormRow::availability, availabiltyView},
                                                  {FormRow::privacy, privacyView},
                                                  {FormRow::alarm1, alarmViews[0]},

@@ -7,6 +7,8 @@
 
 #include "controls/modalview.h"
 #include "controls/textfield.h"
+#include "controls/tokenfield.h"
+#include "editors/event/attendees.h"
 #include "editors/event/eventpage.h"
 #include "editors/event/eventrows.h"
 #include "editors/event/morerows.h"
@@ -20,6 +22,7 @@
 #include "editors/panels/repeatcustomviewcontroller.h"
 #include "editors/panels/timezoneviewcontroller.h"
 #include "editors/panels/traveltimeviewcontroller.h"
+#include "platform/contacts/contactstore.h"
 #include "platform/ui/popoverwindow.h"
 
 class EventStoreManager;
@@ -38,7 +41,8 @@ class EventViewControllerMac : public ModalView,
                                public panels::CustomAlarmViewDelegate,
                                public panels::TimeZoneViewDelegate,
                                public panels::RepeatCustomViewDelegate,
-                               public panels::TravelTimeViewControllerDelegate {
+                               public panels::TravelTimeViewControllerDelegate,
+                               public TokenFieldDelegate {
   Q_OBJECT
 
  public:
@@ -114,6 +118,7 @@ class EventViewControllerMac : public ModalView,
   eventrows::PopUpRow* calendarView;
   panels::ColorRow* colorView;
   eventrows::PopUpRow* availabiltyView;
+  eventrows::TokenRow* attendeesView;
   eventrows::SwitchRow* privacyView;
   QList<eventrows::PopUpRow*> alarmViews;  // rows 1 to 5
   ColoredView* urlView;
@@ -140,6 +145,7 @@ class EventViewControllerMac : public ModalView,
   PopUpButton* travelTime;
   PopUpButton* calendar;
   PopUpButton* availabilty;
+  TokenField* attendees;  // tag 0
   OGSwitch* privacy;
   QList<PopUpButton*> alarms;  // alarm1 to alarm5
   TextField* url;
@@ -208,8 +214,31 @@ class EventViewControllerMac : public ModalView,
   void OnTravelTimeChanged();
   // The "Location" item, offered while the event's place has a coordinate.
   void updateTravelTimeLocationItem();
+  // The popup as `currentTravelTime` stands.
+  void resetTravelTimePopup();
   void travelTimeViewDidFinish(const std::optional<calendarstore::StructuredLocation>& startLocation,
                                const std::optional<QString>& routing, double travelTime) override;
+  // Attendees and contacts.
+  std::shared_ptr<contacts::ContactStore> contactStore;  // none once access is refused
+  std::optional<QList<contacts::Contact>> contacts;      // none until access is known
+  AttendeesTokenPtr menuToken;
+  std::optional<QPoint> menuPosition;
+  void loadContactsWhenAllowed();
+  void showAttendeesRow();
+  QList<AttendeesTokenPtr> attendeeTokens() const;
+  void OnAttendeeRemove();
+  void OnAttendeeContact();
+  // The contact card "Show Contact" opened, while it shows.
+  QWidget* contactCard() const { return card_; }
+  // TokenFieldDelegate
+  QStringList completionsForSubstring(TokenField* field, const QString& substring, int tokenIndex) override;
+  QVariant representedObjectForEditingString(TokenField* field, const QString& editingString) override;
+  QVariantList shouldAddObjects(TokenField* field, const QVariantList& objects, int index) override;
+  std::optional<QString> displayStringForRepresentedObject(TokenField* field,
+                                                           const QVariant& object) override;
+  bool hasMenuForRepresentedObject(TokenField*, const QVariant&) override { return true; }
+  QMenu* menuForRepresentedObject(TokenField* field, const QVariant& object) override;
+
   // The panel shown over the page, if any; one at a time.
   QWidget* shownPanel() const { return panel_ && panel_->isVisible() ? panel_.data() : nullptr; }
 
@@ -295,7 +324,6 @@ class EventViewControllerMac : public ModalView,
   // Shows `panel` in a frame under `anchor`; the frame is the panel's pop-over.
   QWidget* showPanel(QWidget* panel, QWidget* anchor);
   void closePanel();
-  void resetTravelTimePopup();
 
   VMEventPtr currentEvent_;
   bool forceDate_ = false;
@@ -306,6 +334,8 @@ class EventViewControllerMac : public ModalView,
   std::optional<ui::PopoverWindow::Behavior> behaviorBeforePanel_;
   QColor labelColor_;
   QPointer<QWidget> panel_;
+  QPointer<QWidget> card_;
+  quint64 contactLoads_ = 0;  // only the newest load fills `contacts`
 };
 
 namespace eventpage {

@@ -138,8 +138,10 @@ struct FileRecord {
 };
 using RecordPtr = std::shared_ptr<const FileRecord>;
 
-// Reads one file; nullptr (after one log line) when it cannot be used.
-RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& calendarIdentifier);
+// Reads the file `name` of the open folder `folder` (its `path`); nullptr (after one log line)
+// when it cannot be used.
+RecordPtr parseFile(int folder, const char* name, const QString& path, const FileStamp& stamp,
+                    const QString& calendarIdentifier);
 RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp,
                     const QString& calendarIdentifier);
 

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <libical/ical.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -96,9 +98,16 @@ qint64 wallOfTime(const icaltimetype& t) {
 // libical drops parameters it does not know unless they start with "X-", so the few we read
 // from such parameters are taken from the raw text, in the order the properties appear.
 bool containsIgnoringCase(const QByteArray& data, const QByteArray& what) {
-  return std::search(data.begin(), data.end(), what.begin(), what.end(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         }) != data.end();
+  if (what.isEmpty()) return true;
+  // Every file is asked for a property few carry: only places that start like it are compared.
+  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+  const char* const end = data.constData() + data.size() - what.size() + 1;
+  for (const char* p = data.constData(); p < end; ++p) {
+    if ((*p == lower || *p == upper) && qstrnicmp(p, what.constData(), static_cast<size_t>(what.size())) == 0)
+      return true;
+  }
+  return false;
 }
 
 QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& property,
@@ -122,11 +131,29 @@ QList<QByteArray> rawParameters(const QByteArray& data, const QByteArray& proper
   return out;
 }
 
+// A file's own VTIMEZONE blocks, looked into only for a name the system lacks.
+struct ZoneDefinitions {
+  QByteArray text;                                      // the file as read
+  std::vector<std::pair<qsizetype, qsizetype>> blocks;  // [from, to) in `text`
+
+  // The block that defines `tzid` (the last, where several do), or nothing.
+  QByteArray definitionOf(const QByteArray& tzid) const {
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+      const QByteArray block = text.mid(it->first, it->second - it->first);
+      const qsizetype id = block.indexOf("\nTZID:");
+      if (id < 0) continue;
+      const qsizetype eol = block.indexOf('\n', id + 1);
+      if (block.mid(id + 6, eol < 0 ? -1 : eol - id - 6).trimmed() == tzid) return block;
+    }
+    return {};
+  }
+};
+
 // Cuts the VTIMEZONE blocks out of the text before parsing: zones are resolved by name from the
 // system's data, so a file's own definitions are needed only for names the system lacks, and
-// parsing them in every file would be most of the work. Returns the definitions by TZID.
-QHash<QByteArray, QByteArray> takeZoneDefinitions(QByteArray& data) {
-  QHash<QByteArray, QByteArray> zones;
+// parsing them in every file would be most of the work. Returns where the definitions were.
+ZoneDefinitions takeZoneDefinitions(QByteArray& data) {
+  ZoneDefinitions zones;
   static const QByteArray begin = "BEGIN:VTIMEZONE", end = "END:VTIMEZONE";
   if (!data.contains(begin)) return zones;
   QByteArray kept;  // built in one pass: removing blocks in place costs a move of the rest each
@@ -141,18 +168,13 @@ QHash<QByteArray, QByteArray> takeZoneDefinitions(QByteArray& data) {
     if (stop < 0) break;
     qsizetype after = stop + end.size();
     while (after < data.size() && (data.at(after) == '\r' || data.at(after) == '\n')) ++after;
-    const QByteArray block = data.mid(from, after - from);
-    const qsizetype id = block.indexOf("\nTZID:");
-    if (id >= 0) {
-      const qsizetype eol = block.indexOf('\n', id + 1);
-      zones.insert(block.mid(id + 6, eol < 0 ? -1 : eol - id - 6).trimmed(), block);
-    }
+    zones.blocks.emplace_back(from, after);
     kept.append(data.constData() + copied, from - copied);
     copied = after;
     from = after;
   }
   kept.append(data.constData() + copied, data.size() - copied);
-  data = std::move(kept);
+  zones.text = std::exchange(data, std::move(kept));
   return zones;
 }
 
@@ -217,7 +239,7 @@ icaltimetype writtenTime(icalproperty* prop) {
 
 class FileParser {
  public:
-  FileParser(const QString& path, QList<QByteArray> routings, QHash<QByteArray, QByteArray> zones)
+  FileParser(const QString& path, QList<QByteArray> routings, ZoneDefinitions zones)
       : path_(path), routings_(std::move(routings)), zones_(std::move(zones)) {}
 
   TimeValue timeOf(icalproperty* prop, icaltimetype t) {
@@ -233,12 +255,13 @@ class FileParser {
     if (v.isUtc || v.isDate) return v;
     if (icalparameter* p = icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER)) {
       const QByteArray tzid = icalparameter_get_tzid(p);
-      // Once per name and file: a file may name its own zone in every line.
-      auto known = fileZones_.constFind(tzid);
-      if (known == fileZones_.constEnd())
-        known =
-            fileZones_.insert(tzid, ZoneCache::shared().resolve(tzid, [&] { return definitionOf(tzid); }));
-      v.zone = *known;
+      // Once per name and file: a file may name its own zone in every line (files name one or two).
+      auto known =
+          std::find_if(fileZones_.begin(), fileZones_.end(), [&](const auto& z) { return z.first == tzid; });
+      if (known == fileZones_.end())
+        known = fileZones_.insert(
+            known, {tzid, ZoneCache::shared().resolve(tzid, [&] { return zones_.definitionOf(tzid); })});
+      v.zone = known->second;
       if (!v.zone && !warnedZone_) {
         warnedZone_ = true;
         qCWarning(lcStoreParse) << "unknown time zone" << tzid << "in" << path_ << "- read as floating time";
@@ -587,12 +610,10 @@ class FileParser {
   static const Zone* userZone() { return &detail::userZone(); }
 
  private:
-  QByteArray definitionOf(const QByteArray& tzid) const { return zones_.value(tzid); }
-
   QString path_;
   QList<QByteArray> routings_;
-  QHash<QByteArray, QByteArray> zones_;
-  QHash<QByteArray, ZonePtr> fileZones_;
+  ZoneDefinitions zones_;
+  std::vector<std::pair<QByteArray, ZonePtr>> fileZones_;
   qsizetype nextRouting_ = 0;
   bool warnedZone_ = false;
   QSet<QByteArray> warned_;
@@ -619,17 +640,45 @@ QString itemIdentifierFor(const QString& calendarIdentifier, const QString& uid)
   return calendarIdentifier + QLatin1Char('-') + QString::fromLatin1(hashHex(uid, 24));
 }
 
-RecordPtr parseFile(const QString& path, const FileStamp& stamp, const QString& calendarIdentifier) {
+RecordPtr parseFile(int folder, const char* name, const QString& path, const FileStamp& stamp,
+                    const QString& calendarIdentifier) {
   if (stamp.size > kMaxFileSize) {
     qCWarning(lcStoreParse) << "skipped" << path << "- too large for a calendar item";
     return nullptr;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    qCWarning(lcStoreParse) << "cannot read" << path << file.errorString();
+  // Plain calls on the folder's descriptor: a store is tens of thousands of small files, and a
+  // QFile costs more calls (and path walks) per file than the reading itself.
+  const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    qCWarning(lcStoreParse) << "cannot read" << path << qt_error_string(errno);
     return nullptr;
   }
-  return parseData(file.readAll(), path, stamp, calendarIdentifier);
+  QByteArray data(static_cast<qsizetype>(stamp.size) + 1, Qt::Uninitialized);
+  qsizetype got = 0;
+  for (;;) {
+    if (got == data.size()) {
+      if (got > kMaxFileSize) break;
+      data.resize(std::min<qsizetype>(got * 2, kMaxFileSize + 1));
+    }
+    const ssize_t n = ::read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) {
+        qCWarning(lcStoreParse) << "cannot read" << path << qt_error_string(errno);
+        ::close(fd);
+        return nullptr;
+      }
+      break;
+    }
+    got += n;
+  }
+  ::close(fd);
+  if (got > kMaxFileSize) {
+    qCWarning(lcStoreParse) << "skipped" << path << "- too large for a calendar item";
+    return nullptr;
+  }
+  data.truncate(got);
+  return parseData(std::move(data), path, stamp, calendarIdentifier);
 }
 
 RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp,
@@ -647,7 +696,7 @@ RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp
   static const bool zonesReady = icaltimezone_get_utc_timezone() != nullptr;
   Q_UNUSED(zonesReady);
   const QList<QByteArray> routings = rawParameters(data, "X-APPLE-TRAVEL-START", "ROUTING");
-  QHash<QByteArray, QByteArray> zones = takeZoneDefinitions(data);
+  ZoneDefinitions zones = takeZoneDefinitions(data);
   ComponentHandle root(icalparser_parse_string(data.constData()));
   if (!root) {
     qCWarning(lcStoreParse) << "skipped" << path << "- does not parse as iCalendar";

@@ -351,33 +351,46 @@ QList<ReminderPtr> remindersIn(const Snapshot& snap, const ReminderPredicate& pr
   return out;
 }
 
-void runJob(ParseJob& job) {
-  const QString path = job.folder + QLatin1Char('/') + job.name;
+void runJob(ParseJob& job, int folder) {
+  const QByteArray name = QFile::encodeName(job.name);
   struct stat st;
-  job.exists = ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  job.exists = ::fstatat(folder, name.constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
   if (!job.exists) return;
+  const QString path = job.folder + QLatin1Char('/') + job.name;
   job.stamp = stampOf(path, st);
   if (job.previous && job.previous->stamp == job.stamp) {
     job.result = job.previous;
   } else if (job.previousFailure == job.stamp) {
     job.failedAgain = true;  // still the file that failed: no second log line
   } else {
-    job.result = parseFile(path, job.stamp, job.calendarId);
+    job.result = parseFile(folder, name.constData(), path, job.stamp, job.calendarId);
   }
 }
 
 // Stats and parses files on the global queue's threads.
 void parseAll(std::vector<ParseJob>& jobs) {
   if (jobs.empty()) return;
+  // Each folder is opened once, so that a file's calls walk one name rather than its whole path.
+  std::vector<int> folderOf(jobs.size());
+  std::vector<int> opened;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (i > 0 && jobs[i].folder == jobs[i - 1].folder) {
+      folderOf[i] = folderOf[i - 1];
+      continue;
+    }
+    folderOf[i] = ::open(QFile::encodeName(jobs[i].folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderOf[i] >= 0) opened.push_back(folderOf[i]);
+  }
   // Claimed in runs, since most jobs are a single stat and the shared counter would be the cost.
   constexpr size_t kRun = 32;
   std::atomic<size_t> next{0};
   const size_t parts = std::min(jobs.size() / 64 + 1, foundation::dispatch::concurrentWidth());
   foundation::dispatch::concurrentPerform(parts, [&](size_t) {
     for (size_t first; (first = next.fetch_add(kRun)) < jobs.size();) {
-      for (size_t i = first; i < std::min(first + kRun, jobs.size()); ++i) runJob(jobs[i]);
+      for (size_t i = first; i < std::min(first + kRun, jobs.size()); ++i) runJob(jobs[i], folderOf[i]);
     }
   });
+  for (int fd : opened) ::close(fd);
 }
 
 }  // namespace

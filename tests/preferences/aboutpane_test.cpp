@@ -12,8 +12,10 @@
 #include "app/defaultsettings.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/userdefaults.h"
+#include "platform/ui/workspace.h"
 #include "preferences/aboutviewcontroller.h"
 #include "tests/platform/calendarstore/fixtures.h"
+#include "tests/support/privatebus.h"
 
 namespace {
 
@@ -57,10 +59,21 @@ TEST_F(AboutPane, showsNameVersionAndBuildExactly) {
   EXPECT_TRUE(pane.about->text().startsWith("Quenby\nVersion: v" QUENBY_VERSION " build "));
 }
 
-TEST_F(AboutPane, theWebSiteButtonShowsOnlyWithAnAddress) {
+TEST_F(AboutPane, theWebSiteButtonShowsOnlyWithAnAddressAndOpensIt) {
   EXPECT_TRUE(AboutViewController().website->isHidden());
   set(AboutViewController::kWebsiteKey, "https://example.org/quenby");
-  EXPECT_FALSE(AboutViewController().website->isHidden());
+  AboutViewController pane;
+  EXPECT_FALSE(pane.website->isHidden());
+
+  const QString opened = dir_.filePath("opened");
+  storetest::writeFile(dir_.filePath("xdg-open"),
+                       "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + opened.toUtf8() + "\"\n");
+  QFile::setPermissions(dir_.filePath("xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ui::Workspace::shared().setProgramsForTesting(dir_.filePath("xdg-open"), "xdg-email");
+  pane.website->click();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo(opened).size() > 0; }));
+  ui::Workspace::shared().setProgramsForTesting("xdg-open", "xdg-email");
+  EXPECT_EQ(storetest::readFile(opened), "https://example.org/quenby\n");
 }
 
 TEST_F(AboutPane, answersTheUpdateCheckWithAndWithoutAFeed) {

@@ -11,8 +11,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "platform/ui/workspace.h"
 #include "preferences/calendarsviewcontroller.h"
 #include "tests/preferences/storefixture.h"
+#include "tests/support/privatebus.h"
 
 namespace {
 
@@ -119,6 +121,7 @@ TEST_F(CalendarsPane, boxesHideAndShowACalendarInTheActiveSetOnly) {
   QCheckBox* box = cellOf(pane().calendarsTableView, "Work")->checkbox;
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
   EXPECT_TRUE(forceReload());
+  EXPECT_EQ(pane().shownEditor(), nullptr) << "a box is no click on its row";
   // An entry holding only the flag that changed.
   EXPECT_EQ(activeSet()->calendars()->value(work).toMap(), (QVariantMap{{"eventsVisible", false}}));
   EXPECT_EQ(CalendarSets::shared().sets()[0].toMap()["calendars"].toMap().value(work).toMap(),
@@ -348,6 +351,25 @@ TEST_F(CalendarsPaneWithoutCalendars, opensByMakingADefaultOnlyWhereTheStoreHasN
   EXPECT_EQ(manager().ignoreChange.load(), 0);
   EXPECT_FALSE(activeSet()->defaultCalendar().has_value());
   EXPECT_TRUE(pane.note->text().contains("could not be made")) << pane.note->text().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CalendarsPane, theAccountsButtonOpensTheStoresFolder) {
+  QTemporaryDir bin;
+  const QString opened = bin.filePath("opened");
+  prefstest::writeFile(bin.filePath("xdg-open"),
+                       "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + opened.toUtf8() + "\"\n");
+  QFile::setPermissions(bin.filePath("xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ui::Workspace::shared().setProgramsForTesting(bin.filePath("xdg-open"), "xdg-email");
+  ui::Workspace::shared().setOwnFolders([this] { return QStringList{root()}; });
+  pane().manageAccounts->click();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo(opened).size() > 0; }));
+  ui::Workspace::shared().setProgramsForTesting("xdg-open", "xdg-email");
+  ui::Workspace::shared().setOwnFolders(nullptr);
+  EXPECT_EQ(readFile(opened), QFileInfo(root()).canonicalFilePath().toUtf8() + "\n");
 }
 
 }  // namespace

@@ -113,6 +113,18 @@ TEST_F(PreferencesWindowTest, aTallerPaneGrowsTheWindowDownwardWithAShortAnimati
   EXPECT_EQ(tall.top(), small.top());
   EXPECT_EQ(tall.left(), small.left());
   EXPECT_EQ(window_->pane()->height(), window_->pane()->sizeHint().height());
+
+  // A smaller pane shrinks the window again; a switch while another animates lands on the
+  // newest pane alone.
+  window_->toolbarItem(1)->trigger();
+  window_->toolbarItem(4)->trigger();
+  QTest::qWait(100);
+  EXPECT_LT(window_->geometry().height(), tall.height()) << "shrinking while the old pane fades";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return qobject_cast<CalendarsViewController*>(window_->pane()) != nullptr; }, 2000));
+  QTest::qWait(300);
+  EXPECT_TRUE(qobject_cast<CalendarsViewController*>(window_->pane()));
+  EXPECT_EQ(window_->geometry().height(), small.height());
 }
 
 TEST_F(PreferencesWindowTest, ctrlWAloneClosesAndClosingCommitsTheSettings) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -142,6 +143,22 @@ TEST_F(EventShareTest, aNewEventsMessageHasNoCalendarFileButTheChosenFiles) {
   const QList<QStringList> calls = programs.calls("email", 1);
   ASSERT_EQ(calls.size(), 1);
   EXPECT_EQ(attachedFiles(calls.first()), QStringList{picked});
+}
+
+TEST_F(EventShareTest, anAttendeesMenuSendsTheSameMessageWhicheverTokenItIsFor) {
+  EventViewControllerMac* page = openExisting("Review");
+  ASSERT_TRUE(page);
+  ASSERT_GE(page->attendees->count(), 1);
+  QMenu* menu = page->menuForRepresentedObject(page->attendees, page->attendees->objectValue().last());
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->actions().last()->text(), "Send E-Mail");
+  menu->actions().last()->trigger();
+  delete menu;
+  const QList<QStringList> calls = programs.calls("email", 1);
+  ASSERT_EQ(calls.size(), 1);
+  EXPECT_EQ(argumentAfter(calls.first(), "--subject"), "Review");
+  EXPECT_FALSE(calls.first().contains("--to")) << "no recipient";
+  EXPECT_EQ(QFileInfo(attachedFiles(calls.first()).value(0)).fileName(), "Quenby-Review.ics");
 }
 
 TEST_F(EventShareTest, theDateLineFollowsTheForm) {

@@ -29,9 +29,9 @@ class Renders : public EventPageTest {
       const QImage image = testsupport::renderAndSave(*page, QUENBY_RENDER_DIR,
                                                       "eventpage-" + name + (dark ? "-dark" : "-light"));
       const QColor rowColor = dark ? darkBackgroundColor() : QColor(Qt::white);
-      // The right end of the title row is the row colour.
+      // The right end of the title row, left of any scroll bar, is the row colour.
       const QRect title = page->theTitleView->geometry().translated(page->scrollView->geometry().topLeft());
-      EXPECT_EQ(testsupport::pixelAt(image, title.right() - 4, title.center().y()), rowColor)
+      EXPECT_EQ(testsupport::pixelAt(image, title.right() - 24, title.center().y()), rowColor)
           << name.toStdString();
       check(*page, image, dark);
     }
@@ -100,6 +100,54 @@ TEST_F(Renders, aPlaceWithItsMapALinkAndAttachments) {
         const QColor bar = testsupport::pixelAt(image, 200, 2);
         EXPECT_EQ(bar, dark ? darkBackgroundColor() : ThemeManager::shared().backgroundColor());
       });
+}
+
+}  // namespace
+
+namespace {
+
+// The whole form with every row of its second part showing: the page scrolls, so the picture
+// is of the form itself.
+TEST_F(Renders, everyRowOfTheForm) {
+  set("timeZoneSupport", true);
+  event("meeting",
+        "SUMMARY:Meeting\nDTSTART;TZID=Europe/Berlin:20260326T100000\nDURATION:PT30M\n"
+        "RRULE:FREQ=WEEKLY;UNTIL=20260430T080000Z\nORGANIZER:mailto:me@example.org\n"
+        "ATTENDEE;CN=Me;PARTSTAT=ACCEPTED:mailto:me@example.org\n"
+        "ATTENDEE;CN=Carla Diaz;PARTSTAT=ACCEPTED:mailto:carla@example.org\n"
+        "ATTENDEE;PARTSTAT=DECLINED:mailto:dirk@example.org\n"
+        "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM\n"
+        "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT20M\nEND:VALARM");
+  for (Theme theme : {Theme::Light, Theme::Darkest}) {
+    setTheme(theme);
+    controller.reset();
+    EventViewControllerMac* page = openExisting("Meeting");
+    ASSERT_TRUE(page);
+    page->currentTravelTime = 1800;
+    page->resetTravelTimePopup();
+    modeltest::waitUntil([] { return false; }, 100);
+    const bool dark = theme == Theme::Darkest;
+    for (FormRow row :
+         {FormRow::duration, FormRow::timeZone, FormRow::repeat, FormRow::repeatEnd, FormRow::travelTime,
+          FormRow::attendees, FormRow::alarm1, FormRow::alarm2, FormRow::alarm3})
+      EXPECT_TRUE(page->rows.isShown(row)) << int(row);
+    const QImage image = testsupport::renderAndSave(*page->form, QUENBY_RENDER_DIR,
+                                                    QString("eventpage-rows-") + (dark ? "dark" : "light"));
+    const QColor rowColor = dark ? darkBackgroundColor() : QColor(Qt::white);
+    // The lit duration button is filled with the accent, the first token is a chip on the row.
+    const QRect lit = page->durations[3]->geometry().translated(page->durationView->pos());
+    EXPECT_EQ(testsupport::pixelAt(image, lit.center().x(), lit.top() + 4), QColor(7, 117, 174)) << "30 m";
+    const QRect chip = page->attendees->tokenRect(0).translated(page->attendees->mapTo(page->form, QPoint()));
+    const QColor inside = testsupport::pixelAt(image, chip.left() + 6, chip.center().y());
+    EXPECT_NE(inside, rowColor);
+    EXPECT_EQ(testsupport::pixelAt(image, chip.left(), chip.top()), rowColor) << "a rounded corner";
+    EXPECT_EQ(page->alarms[0]->shownTitle(), "15 minutes before");
+    EXPECT_EQ(page->repeatingEnd->currentIndex(), 2);
+    EXPECT_TRUE(page->repeatingEndDate->isVisibleTo(page));
+    ASSERT_TRUE(page->currentEnd && page->currentEnd->endDate);
+    EXPECT_EQ(foundation::toDateTime(page->currentEnd->endDate.value()).date(), QDate(2026, 4, 30));
+    EXPECT_EQ(page->repeatingEndDate->date(), QDate(2026, 4, 30));
+  }
 }
 
 }  // namespace

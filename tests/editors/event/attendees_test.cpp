@@ -1,0 +1,136 @@
+// The attendees row over a folder of vCards: completions, tokens, menus and what a save keeps.
+#include <gtest/gtest.h>
+
+#include <QCompleter>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "platform/contacts/contactstore.h"
+#include "tests/editors/event/eventpagefixture.h"
+
+namespace {
+
+using eventpagetest::EventPageTest;
+
+class Attendees : public EventPageTest {
+ protected:
+  void SetUp() override {
+    EventPageTest::SetUp();
+    const QString book = dir.path() + "/contacts/people";
+    storetest::writeFile(book + "/1.vcf",
+                         "BEGIN:VCARD\nVERSION:3.0\nUID:anna\nFN:Anna Berg\nN:Berg;Anna;;;\n"
+                         "EMAIL:anna@example.org\nEMAIL:anna@work.example\nTEL:+49 30 1234\nEND:VCARD\n");
+    storetest::writeFile(
+        book + "/2.vcf",
+        "BEGIN:VCARD\nVERSION:3.0\nUID:jo\nFN:Jo Hanna\nN:Hanna;Jo;;;\nEMAIL:jo@example.org\n"
+        "END:VCARD\n");
+    storetest::writeFile(book + "/3.vcf",
+                         "BEGIN:VCARD\nVERSION:3.0\nUID:ann\nFN:Ann Nomail\nN:Nomail;Ann;;;\nEND:VCARD\n");
+    set(contacts::ContactStore::kFolderKey, dir.path() + "/contacts");
+    event("meeting",
+          "SUMMARY:Meeting\nDTSTART;TZID=Europe/Berlin:20260326T100000\nDURATION:PT1H\n"
+          "ORGANIZER:mailto:me@example.org\n"
+          "ATTENDEE;CN=Me;PARTSTAT=ACCEPTED:mailto:me@example.org\n"
+          "ATTENDEE;CN=Carla Diaz;ROLE=OPT-PARTICIPANT;PARTSTAT=ACCEPTED:mailto:carla@example.org\n"
+          "ATTENDEE;PARTSTAT=DECLINED:mailto:dirk@example.org\n"
+          "ATTENDEE;CN=Eva;PARTSTAT=TENTATIVE:mailto:eva@example.org");
+  }
+  static QStringList texts(TokenField* field) {
+    QStringList all;
+    for (int i = 0; i < field->count(); ++i) all.append(field->displayString(i));
+    return all;
+  }
+  static void waitForContacts(EventViewControllerMac* page) {
+    modeltest::waitUntil([&] { return page->contacts && !page->contacts->isEmpty(); });
+  }
+};
+
+TEST_F(Attendees, completionsComeFromTheContactsInTheirOrder) {
+  EventViewControllerMac* page = openNew(eventpagetest::at("2026-03-26T10:00"));
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->rows.isShown(FormRow::attendees));
+  waitForContacts(page);
+  ASSERT_EQ(page->contacts->size(), 2) << "a contact without an address is left out";
+  // "ann" is in Anna's given name and, in another case, in Jo Hanna's family name.
+  EXPECT_EQ(page->completionsForSubstring(page->attendees, "ann", 0),
+            (QStringList{"ann", "Anna Berg - anna@example.org", "Anna Berg - anna@work.example",
+                         "Jo Hanna - jo@example.org"}));
+
+  // Choosing a completion makes a contact token with a card; a typed address a plain one.
+  TokenField* field = page->attendees;
+  field->editor()->setFocus();
+  QTest::keyClicks(field->editor(), "Anna Berg - anna@work.example");
+  QTest::keyClick(field->editor(), Qt::Key_Return);
+  QTest::keyClicks(field->editor(), "no-dot@example,");
+  QTest::keyClicks(field->editor(), "zoe@example.org,");
+  EXPECT_EQ(texts(field), (QStringList{"? Anna Berg", "? zoe"})) << "an address without a domain is dropped";
+
+  const QPoint on = field->tokenRect(0).center();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, on, field->mapToGlobal(on));
+  QApplication::sendEvent(field, &click);
+  ASSERT_TRUE(field->openMenu());
+  QStringList items;
+  for (QAction* action : field->openMenu()->actions()) items.append(action->text());
+  EXPECT_EQ(items,
+            (QStringList{"Anna Berg - anna@work.example", "", "Remove", "", "Show Contact", "Send E-Mail"}));
+  field->openMenu()->actions()[4]->trigger();
+  ASSERT_TRUE(page->contactCard());
+  EXPECT_TRUE(page->contactCard()->findChild<QLabel*>()->text() == "Anna Berg");
+  page->contactCard()->close();
+  field->openMenu()->close();
+
+  // Remove takes the selected tokens.
+  field->setSelectedIndexes({0});
+  page->OnAttendeeRemove();
+  EXPECT_EQ(texts(field), QStringList{"? zoe"});
+}
+
+TEST_F(Attendees, storedAttendeesShowTheirRepliesAndASaveKeepsThem) {
+  EventViewControllerMac* page = openExisting("Meeting");
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->readOnly);
+  EXPECT_EQ(texts(page->attendees), (QStringList{"✓ Carla Diaz", "✕ dirk", "? Eva"}))
+      << "the user has no token";
+
+  // Eva goes, Zoe comes.
+  page->attendees->setSelectedIndexes({2});
+  page->attendees->removeSelectedTokens();
+  page->attendees->editor()->setFocus();
+  QTest::keyClicks(page->attendees->editor(), "zoe@example.org,");
+  page->theTitle->setText("Meeting moved");
+  Q_EMIT page->theTitle->textEdited("Meeting moved");
+  page->OnSave();
+  ASSERT_TRUE(dismissed());
+  const QByteArray ics = file("Home/personal", "meeting.ics");
+  EXPECT_TRUE(ics.contains("ATTENDEE;CN=Me;PARTSTAT=ACCEPTED:mailto:me@example.org")) << ics.toStdString();
+  EXPECT_TRUE(
+      ics.contains("ATTENDEE;CN=Carla Diaz;ROLE=OPT-PARTICIPANT;PARTSTAT=ACCEPTED:mailto:carla@example.org"));
+  EXPECT_TRUE(ics.contains("ATTENDEE;PARTSTAT=DECLINED:mailto:dirk@example.org"));
+  EXPECT_TRUE(ics.contains("mailto:zoe@example.org"));
+  EXPECT_FALSE(ics.contains("eva@example.org"));
+}
+
+TEST_F(Attendees, withoutContactsOnlyTheTypedTextIsOfferedAndACalendarWithoutInviteesHidesTheRow) {
+  set(contacts::ContactStore::kFolderKey, dir.path() + "/no-such-folder");
+  EventViewControllerMac* page = openNew(eventpagetest::at("2026-03-26T10:00"));
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->contacts);
+  EXPECT_EQ(page->completionsForSubstring(page->attendees, "ann", 0), QStringList{"ann"});
+  page->attendees->editor()->setFocus();
+  QTest::keyClicks(page->attendees->editor(), "anna@example.org,");
+  ASSERT_EQ(page->attendees->count(), 1);
+  page->attendees->setSelectedIndexes({0});
+  QMenu* menu = page->menuForRepresentedObject(page->attendees, page->attendees->objectValue().first());
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->actions().size(), 5) << "no Show Contact";
+  EXPECT_EQ(menu->actions().last()->text(), "Send E-Mail");
+  delete menu;
+
+  // A calendar that takes no invitees hides the row and empties it.
+  page->attendeesOffered = false;
+  page->showAttendeesRow();
+  EXPECT_FALSE(page->rows.isShown(FormRow::attendees));
+  EXPECT_EQ(page->attendees->count(), 0);
+}
+
+}  // namespace
