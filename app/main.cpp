@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/appdelegate.h"
+#include "app/notificationmanager.h"
 #include "editors/event/eventviewcontroller.h"
 #include "editors/panels/mapservices.h"
 #include "editors/reminder/oneline.h"
@@ -15,6 +16,22 @@
 #include "platform/ui/workspace.h"
 #include "popover/popoverviewcontroller.h"
 #include "preferences/preferenceswindow.h"
+
+namespace {
+
+// The popover's asks, answered by the application shell.
+class ShellHost : public PopoverHost {
+ public:
+  void forgetLastApp() override {
+    if (AppDelegate* delegate = AppDelegate::shared()) delegate->setLastApp(std::nullopt);
+  }
+  void restoreLastApp() override {
+    if (AppDelegate* delegate = AppDelegate::shared()) delegate->restoreLastApp();
+  }
+  void rebuildNotifications() override { NotificationManager::shared().rebuild(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -47,7 +64,8 @@ int main(int argc, char** argv) {
       if (root) folders.append(*root);
     return folders;
   });
-  PopoverViewController::registerInterfaces();
+  static ShellHost host;
+  PopoverViewController::registerInterfaces(&host);
   eventpage::registerInterfaces();
   ReminderViewControllerMac::registerInterfaces();
   PreferencesWindow::registerInterfaces();

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   controller.resize(360, 640);
   thePopover = &controller;
   controller.selectedDate = dates::today();
-  controller.refresh(true, false);
+  controller.refresh({.scrollToTop = true});
   waitFor([&] { return !layouts->shown.isEmpty() && !manager.refreshing && !manager.refreshingWait; });
 
   benchmark::RegisterBenchmark("popover/save_edited_event_until_shown", BM_SaveEditedEvent)

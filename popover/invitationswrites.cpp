@@ -1,7 +1,6 @@
 // The popover controller's rebuild entry and its unanswered invitations: the scan after each
 // rebuild, the toolbar's invitations button and the invitations sheet.
 
-#include "app/notificationmanager.h"
 #include "model/texthelpers.h"
 #include "model/vmcalendar.h"
 #include "paging/animators.h"
@@ -45,8 +44,8 @@ void installInvitations(const QPointer<PopoverViewController>& popover,
 }  // namespace
 
 void PopoverViewController::rebuildNotifications() {
-  if (manager_.isShared())
-    NotificationManager::shared().rebuild();
+  if (host_ && manager_.isShared())
+    host_->rebuildNotifications();
   else
     manager_.finishRebuild();
   // The answer comes on a pool thread, where the controller may already be gone: the scan

@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "app/appdelegate.h"
 #include "model/attachmentstore.h"
 #include "model/icalendarwriter.h"
 #include "model/recurrencetexts.h"
@@ -136,22 +135,23 @@ std::optional<QString> writeIcsFile(const calendarstore::Event& event) {
   return path;
 }
 
-bool composeMail(const MailItem& item, const calendarstore::Event* storedEvent, const QStringList& files) {
+bool composeMail(const MailItem& item, const calendarstore::Event* storedEvent, const QStringList& files,
+                 PopoverHost* host) {
   ui::Workspace::Mail mail{item.title, mailBody(item), {}};
   if (storedEvent)
     if (const auto file = writeIcsFile(*storedEvent)) mail.attachments.append(*file);
   mail.attachments.append(files);
-  if (AppDelegate* delegate = AppDelegate::shared()) delegate->setLastApp(std::nullopt);
+  if (host) host->forgetLastApp();
   return ui::Workspace::shared().composeMail(mail);
 }
 
-void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder) {
+void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host) {
   const auto item = describe(event, reminder);
   if (!item) return;
   const bool isEvent = event && event->event;
   const auto files = FileManager::attachments(isEvent ? event->event.get() : nullptr,
                                               isEvent ? nullptr : reminder->reminder.get());
-  composeMail(*item, isEvent ? event->event.get() : nullptr, files.value_or(QStringList()));
+  composeMail(*item, isEvent ? event->event.get() : nullptr, files.value_or(QStringList()), host);
 }
 
 }  // namespace popover

@@ -7,6 +7,7 @@
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
 #include "platform/foundation/formatting.h"
+#include "popover/popoverhost.h"
 
 // One event or reminder handed to the user's mail program: the title as subject, a body that
 // describes the item line by line, and as attachments the event's iCalendar file and the
@@ -48,9 +49,10 @@ std::optional<QString> mailFolder();
 std::optional<QString> writeIcsFile(const calendarstore::Event& event);
 
 // The subject, body and files of the message and hands them to the mail program.
-void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder);
+void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host);
 // A message about `item` with the stored event's iCalendar file (when there is one) and the
 // given files; false when the mail program cannot be started.
-bool composeMail(const MailItem& item, const calendarstore::Event* storedEvent, const QStringList& files);
+bool composeMail(const MailItem& item, const calendarstore::Event* storedEvent, const QStringList& files,
+                 PopoverHost* host = nullptr);
 
 }  // namespace popover

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include "app/appdelegate.h"
 #include "model/plistmanager.h"
 #include "platform/ui/workspace.h"
 #include "popover/loadspans.h"
@@ -76,16 +75,19 @@ std::optional<QUrl> mapLink(int service, const Place& place) {
   return url;
 }
 
-void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  if (const auto place = mapPlaceOf(event, reminder)) openPlace(*place);
+void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host) {
+  const auto place = mapPlaceOf(event, reminder);
+  if (!place) return;
+  // Closing the popover must not bring the application from before back over the map.
+  openPlace(*place, [host] {
+    if (host) host->forgetLastApp();
+  });
 }
 
 bool openPlace(const Place& place, const std::function<void()>& willOpen) {
   const auto link = mapLink(int(PlistManager::shared().defaults().integerForKey("openMapIn")), place);
   if (!link) return false;
   if (willOpen) willOpen();
-  // Closing the popover must not bring the application from before back over the map.
-  if (AppDelegate* delegate = AppDelegate::shared()) delegate->setLastApp(std::nullopt);
   return ui::Workspace::shared().openURL(*link);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "model/mapplace.h"
+#include "popover/popoverhost.h"
 
 // Where an item's place is shown: the desktop's maps application through a geo: link, or one
 // of the two web map sites, by the setting "openMapIn" (0, 1, 2).
@@ -23,7 +24,7 @@ std::optional<QUrl> mapLink(int service, const Place& place);
 QString coordinateText(double value);
 
 // Opens the item's place in the chosen service; nothing when there is no link.
-void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder);
+void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host);
 // Opens a place in the service "openMapIn" chooses; false, with nothing done, when it makes
 // no link. `willOpen` runs just before the link goes out.
 bool openPlace(const Place& place, const std::function<void()>& willOpen = {});

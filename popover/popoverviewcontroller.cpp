@@ -12,8 +12,6 @@
 #include <algorithm>
 
 #include "agenda/appointmentorder.h"
-#include "app/appdelegate.h"
-#include "app/notificationmanager.h"
 #include "model/calendarsets.h"
 #include "model/locationmanager.h"
 #include "model/plistmanager.h"
@@ -23,6 +21,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/memory.h"
+#include "popover/listdistribution.h"
 #include "popover/loadspans.h"
 #include "popover/mainviewlayouts.h"
 #include "popover/popovertoolbar.h"
@@ -89,14 +88,6 @@ int tagForLayout(ViewType type) {
   }
 }
 
-template <typename Record>
-QList<VMAppointmentPtr> asAppointments(const QList<std::shared_ptr<Record>>& records) {
-  QList<VMAppointmentPtr> list;
-  list.reserve(records.size());
-  for (const auto& record : records) list.append(record);
-  return list;
-}
-
 QImage calendarSetImage(const QColor& color) {
   QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(2);
@@ -115,7 +106,11 @@ QImage calendarSetImage(const QColor& color) {
 
 PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> layouts,
                                              EventStoreManager& manager, QWidget* parent)
-    : QWidget(parent), dataHelper(manager), manager_(manager), layouts_(std::move(layouts)) {
+    : QWidget(parent),
+      dataHelper(manager),
+      manager_(manager),
+      layouts_(std::move(layouts)),
+      protocol_(manager) {
   setObjectName("PopoverViewController");
   manager_.setDelegate(this);
   dataHelper.setDelegate(this);
@@ -165,13 +160,16 @@ PopoverViewController::~PopoverViewController() {
   if (manager_.delegate() == this) manager_.setDelegate(nullptr);
 }
 
-void PopoverViewController::registerInterfaces() {
+void PopoverViewController::registerInterfaces(PopoverHost* host) {
   SearchView::registerInterfaces();
   InvitationsViewController::registerInterfaces();
-  resources::InterfaceRegistry::shared().registerWidget("Main", "PopoverViewController", [](QWidget* parent) {
-    return new PopoverViewController(std::make_unique<MainViewLayouts>(), EventStoreManager::shared(),
-                                     parent);
-  });
+  resources::InterfaceRegistry::shared().registerWidget(
+      "Main", "PopoverViewController", [host](QWidget* parent) {
+        auto* controller = new PopoverViewController(std::make_unique<MainViewLayouts>(),
+                                                     EventStoreManager::shared(), parent);
+        controller->setHost(host);
+        return controller;
+      });
 }
 
 void PopoverViewController::buildMoreMenu() {
@@ -223,9 +221,9 @@ void PopoverViewController::viewWillAppear() {
   const auto stored = startView == -1 ? std::nullopt : viewTypeFromRawValue(startView);
   // A value outside -1 to 18 (written by hand) opens the last used layout.
   if (stored)
-    setViewType(*stored, true, true, false);
+    setViewType(*stored, {.force = true, .save = true});
   else
-    setViewType(ViewType::userDefaults, false, true, false);
+    setViewType(ViewType::userDefaults, {.save = true});
   if (!showsDayList(currentLayout())) remindersActive = false;
 
   if (isKind(currentLayout(), ViewType::landscape_WeekWeek) ||
@@ -234,19 +232,19 @@ void PopoverViewController::viewWillAppear() {
 
   // A running reload installs past events of its own; clearing them now would drop its
   // answer, and the reload would never end.
-  if (!reloading_) dataHelper.clearPastEvents();
+  if (!protocol_.reloading()) dataHelper.clearPastEvents();
   searchFilter.clear();
 
   const Date today = dates::today();
   if (!selectedDate || settings().boolForKey("forceReload")) {
     settings().set(false, "forceReload");
     selectedDate = today;
-    refresh(true, true);
+    refresh({.scrollToTop = true, .focus = true});
   } else {
     const Date old = *selectedDate;
     if (settings().boolForKey("jumpToToday")) selectedDate = today;
     if (*selectedDate != old) {
-      refresh(true, true);
+      refresh({.scrollToTop = true, .focus = true});
     } else {
       if (*selectedDate != today) scrollTableToTop = false;
       showLoadedOrReload();
@@ -296,7 +294,7 @@ void PopoverViewController::popoverDidClose() {
   presentations_.dismissAll();
   invitationsViewController_ = nullptr;
   restoreToolbar();
-  if (AppDelegate* delegate = AppDelegate::shared()) delegate->restoreLastApp();
+  if (host_) host_->restoreLastApp();
 }
 
 bool PopoverViewController::popoverShouldDetach(QPoint pointer) {
@@ -342,7 +340,7 @@ void PopoverViewController::OnNavigationString() {
     return;
   }
   selectedDate = today;
-  refresh(true, true);
+  refresh({.scrollToTop = true, .focus = true});
 }
 
 void PopoverViewController::OnDecrement() { stepPeriod(-1); }
@@ -403,7 +401,7 @@ void PopoverViewController::stepListSpan(int direction) {
     default:
       break;
   }
-  refresh(true, true);
+  refresh({.scrollToTop = true, .focus = true});
 }
 
 void PopoverViewController::OnMenu() {
@@ -443,18 +441,17 @@ void PopoverViewController::selectLayout(int tag) {
       toolbar_->nextButton->setEnabled(false);
       settings().set(true, "forceReload");
     }
-    setViewType(layoutForTag(tag, isPortrait()), false, true, false);
+    setViewType(layoutForTag(tag, isPortrait()), {.save = true});
   }
   if (remindersActive) return loadReminders();
   if (popover::daysToLoad(old) >= popover::daysToLoad(currentLayout()))
     showLoadedOrReload();
   else
-    refresh(true, true);
+    refresh({.scrollToTop = true, .focus = true});
 }
 
 void PopoverViewController::showPreferences() {
-  AppDelegate* delegate = AppDelegate::shared();
-  if (delegate) delegate->setLastApp(std::nullopt);
+  if (host_) host_->forgetLastApp();
   if (auto* window = popoverWindow()) window->closePopover();
   QWidget* preferences =
       resources::InterfaceRegistry::shared().instantiate<QWidget>("Preferences", "PreferencesWindow");
@@ -535,8 +532,8 @@ void PopoverViewController::OnReminders() {
     }
     loadReminders();
   } else {
-    setViewType(ViewType::userDefaults, false, true, false);
-    refresh(true, true);
+    setViewType(ViewType::userDefaults, {.save = true});
+    refresh({.scrollToTop = true, .focus = true});
   }
   updateAddButton();
 }
@@ -580,7 +577,7 @@ void PopoverViewController::OnCalendarSet() {
 
 void PopoverViewController::OnSelectCalendarSet(int tag) {
   CalendarSets::shared().setActive(tag);
-  refresh(true, true);
+  refresh({.scrollToTop = true, .focus = true});
 }
 
 void PopoverViewController::OnAdd(bool shift) {
@@ -592,7 +589,7 @@ void PopoverViewController::OnAdd(bool shift) {
 
 void PopoverViewController::OnQuit() { QCoreApplication::quit(); }
 
-void PopoverViewController::setViewType(ViewType type, bool force, bool save, bool portrait) {
+void PopoverViewController::setViewType(ViewType type, LayoutOptions options) {
   searchFilter.clear();
   const bool keepsReminders = type == ViewType::portrait_MonthList || type == ViewType::portrait_List ||
                               type == ViewType::landscape_MonthList || type == ViewType::landscape_List;
@@ -611,7 +608,7 @@ void PopoverViewController::setViewType(ViewType type, bool force, bool save, bo
     layout->invalidate();
     layout->activate();
   }
-  if (layouts_) layouts_->setLayout(type, force, save, portrait);
+  if (layouts_) layouts_->setLayout(type, options.force, options.save, options.portrait);
 }
 
 void PopoverViewController::layoutToolbar() {
@@ -642,16 +639,17 @@ void PopoverViewController::setCompletedButtonTitle(const QString& title) {
 
 // Coalesced refresh and loading --------------------------------------------------------------
 
-void PopoverViewController::eventStoreDidChange() { refresh(false, false); }
+void PopoverViewController::eventStoreDidChange() { refresh({}); }
 
-void PopoverViewController::refresh(bool scrollToTop, bool focus) {
+void PopoverViewController::refresh(RefreshOptions options) {
+  const bool scrollToTop = options.scrollToTop;
   // The pages wait for the first showing; the alarms do not, or an item synced in before the
   // user ever opens the popover would never ring.
   const bool reloads = layouts_ && selectedDate;
   if (reloads) {
     QPointer<PopoverViewController> self(this);
     EventStoreManager* manager = &manager_;
-    manager_.requestRefresh([self, manager, scrollToTop] {
+    protocol_.requestReload([self, manager, scrollToTop] {
       if (self)
         self->startRefresh(scrollToTop);
       else
@@ -660,14 +658,14 @@ void PopoverViewController::refresh(bool scrollToTop, bool focus) {
   }
   requestRebuild();
   if (!reloads) return;
-  if (focus && window()) setFocus();
+  if (options.focus && window()) setFocus();
   layoutToolbar();
 }
 
 void PopoverViewController::requestRebuild() {
   QPointer<PopoverViewController> self(this);
   EventStoreManager* manager = &manager_;
-  manager_.requestRebuild([self, manager] {
+  protocol_.requestRebuild([self, manager] {
     if (self)
       self->rebuildNotifications();
     else
@@ -676,7 +674,7 @@ void PopoverViewController::requestRebuild() {
 }
 
 void PopoverViewController::startRefresh(bool scrollToTop) {
-  reloading_ = true;
+  protocol_.begin();
   scrollTableToTop = scrollToTop;
   if (remindersActive) return loadReminders();
   updateGridRange();
@@ -704,7 +702,7 @@ void PopoverViewController::showAccessDenied() {
 }
 
 void PopoverViewController::loadAppointments() {
-  if (!layouts_ || !selectedDate) return endReload();
+  if (!layouts_ || !selectedDate) return protocol_.end();
   if (!manager_.calendars(calendarstore::EntityType::Event, false)) {
     clearEvents();
     currentAppointments.clear();
@@ -732,24 +730,23 @@ void PopoverViewController::loadAppointments() {
   const auto window = popover::eventWindow(layout, selected, dataHelper.endDate(selected));
   if (!window) {
     setAppointments(std::nullopt);
-    return endReload();
+    return protocol_.end();
   }
   loadEvents(*window, false);
 }
 
 void PopoverViewController::loadEvents(popover::EventWindow window, bool singleCopies) {
-  loadedEvents_ = popover::LoadedEvents{window, singleCopies};
+  protocol_.loading(popover::LoadedEvents{window, singleCopies});
   dataHelper.loadEvents(window.from, window.to, singleCopies);
 }
 
 void PopoverViewController::clearEvents() {
-  loadedEvents_.reset();
+  protocol_.cleared();
   dataHelper.clearEvents();
 }
 
 bool PopoverViewController::loadedEventsCover(ViewType layout) const {
-  return selectedDate &&
-         popover::covers(loadedEvents_, layout, *selectedDate, dataHelper.endDate(*selectedDate));
+  return selectedDate && protocol_.covers(layout, *selectedDate, dataHelper.endDate(*selectedDate));
 }
 
 void PopoverViewController::showLoadedOrReload() {
@@ -757,7 +754,7 @@ void PopoverViewController::showLoadedOrReload() {
     updateGridRange();
     redistribute();
   } else {
-    refresh(true, true);
+    refresh({.scrollToTop = true, .focus = true});
   }
 }
 
@@ -833,7 +830,7 @@ void PopoverViewController::remindersLoaded() {
       currentAppointments = {std::make_shared<VMAppointment>(tr("No reminders"))};
       setAppointments(std::nullopt);
     } else {
-      currentAppointments = asAppointments(reminders);
+      currentAppointments = popover::asAppointments(reminders);
       if (!remindersCompleted) {
         QList<VMAppointmentPtr> placed;
         for (const VMReminderPtr& reminder : reminders)
@@ -849,9 +846,9 @@ void PopoverViewController::remindersLoaded() {
     setAppointments(std::nullopt);
     return distributeAppointments();
   }
-  QList<VMAppointmentPtr> merged = asAppointments(events);
+  QList<VMAppointmentPtr> merged = popover::asAppointments(events);
   sortByDisplayOrder(merged);
-  merged.append(asAppointments(reminders));
+  merged.append(popover::asAppointments(reminders));
   sortByDisplayOrder(merged);
   currentAppointments = merged;
   setAppointments(currentAppointments);
@@ -869,19 +866,12 @@ void PopoverViewController::search(const QString& text) {
 
 // A new picture from what is loaded: it never ends a running reload.
 void PopoverViewController::redistribute() {
-  const bool wasRedistributing = redistributing_;
-  redistributing_ = true;
-  if (remindersActive)
-    remindersLoaded();
-  else
-    eventsLoaded(false);
-  redistributing_ = wasRedistributing;
-}
-
-void PopoverViewController::endReload() {
-  if (!reloading_) return;
-  reloading_ = false;
-  manager_.finishRefresh();
+  protocol_.redistribute([this] {
+    if (remindersActive)
+      remindersLoaded();
+    else
+      eventsLoaded(false);
+  });
 }
 
 // Period, title and distribution --------------------------------------------------------------
@@ -920,73 +910,12 @@ void PopoverViewController::setAppointments(const std::optional<QList<VMAppointm
 void PopoverViewController::distributeAppointments() {
   const ViewType layout = currentLayout();
   TableView* list = layouts_ && showsDayList(layout) ? layouts_->dayList() : nullptr;
-  if (list && selectedDate) {
-    const Date selected = *selectedDate;
-    const bool overdue = settings().boolForKey("showOverdueRemindersWithEvents");
-    const auto rowsOf = [&](const QList<VMAppointmentPtr>& records, Date from, bool toDistantFuture,
-                            bool showOverdue) {
-      return dataHelper.tableEvents(records, from, toDistantFuture, showOverdue);
-    };
-    const auto reminderRows = [&] {
-      QList<VMReminderPtr> reminders;
-      for (const VMAppointmentPtr& record : currentAppointments) {
-        auto reminder = std::dynamic_pointer_cast<VMReminder>(record);
-        if (!reminder) return dataHelper.reminderTableEvents({});
-        reminders.append(reminder);
-      }
-      return dataHelper.reminderTableEvents(reminders);
-    };
-    const bool message = !currentAppointments.isEmpty() && currentAppointments.first()->error;
-    // A message record ("Access denied", "No reminders") is one header row.
-    const auto showMessage = [&] {
-      list->currentTableEvents = {
-          std::make_shared<TableEvents>(*currentAppointments.first()->error, true, nullptr)};
-      list->scrollToPoint({0, 0});
-      list->reloadData();
-    };
-    const auto showRows = [&] {
-      list->currentTableEvents =
-          remindersActive ? reminderRows() : rowsOf(currentAppointments, selected, false, overdue);
-      list->selectedDate = selected;
-      if (scrollTableToTop) list->scrollToPoint({0, 0});
-      list->reloadData();
-    };
-    if (isKind(layout, ViewType::landscape_List)) {
-      const auto past = remindersActive ? std::nullopt : dataHelper.filterEvents(searchFilter, true);
-      if (!remindersActive && searchFilter.isEmpty()) {
-        list->currentTableEvents.clear();
-        list->selectedDate = selected;
-        list->reloadData();
-        list->scrollToPoint({0, 0});
-      } else if (!remindersActive && past) {
-        const QList<TableEventsPtr> upcoming = rowsOf(currentAppointments, selected, true, false);
-        const QList<TableEventsPtr> pastRows =
-            rowsOf(asAppointments(*past), settings().doubleForKey("searchStart"), true, false);
-        const bool pastEmpty = pastRows.size() == 1 && pastRows.first()->tableType == TableType::Date;
-        list->currentTableEvents = pastEmpty ? upcoming : pastRows + upcoming;
-        list->selectedDate = selected;
-        list->reloadData();
-        if (selected > settings().doubleForKey("searchEnd")) {
-          list->scrollToPoint({0, 0});
-        } else {
-          list->scrollRowToVisible(int(pastRows.size() + past->size()));
-          if (!past->isEmpty()) list->scrollRowToVisible(int(pastRows.size()) + 1);
-        }
-      } else if (message) {
-        showMessage();
-      } else {
-        showRows();
-      }
-    } else if (message) {
-      showMessage();
-    } else {
-      showRows();
-      if (isKind(layout, ViewType::landscape_MonthList))
-        list->setMonthView(settings().boolForKey("highlightDay") ? layouts_->monthPage() : nullptr);
-    }
-  }
+  if (list && selectedDate)
+    popover::distributeToList(*list, dataHelper,
+                              {layout, *selectedDate, currentAppointments, remindersActive, searchFilter,
+                               scrollTableToTop, layouts_->monthPage()});
   scrollTableToTop = true;
-  if (!redistributing_) endReload();
+  protocol_.end();
   qCInfo(lcPopover, "showing %lld records of \"%s\"", qint64(currentAppointments.size()),
          qPrintable(title_.text));
   Q_EMIT distributed();
@@ -1007,14 +936,14 @@ void PopoverViewController::stepYear(int direction) {
   const Calendar calendar = VMCalendar::shared().calendar();
   selectedDate =
       calendar.components(date).year == calendar.components(dates::today()).year ? dates::today() : date;
-  refresh(true, true);
+  refresh({.scrollToTop = true, .focus = true});
 }
 
 void PopoverViewController::stepMonth(int direction) {
   if (!selectedDate) return;
   const Date date = dates::adding(dates::startOfMonth(*selectedDate), direction, Calendar::Unit::Month);
   selectedDate = dates::startOfMonth(date) == dates::startOfMonth(dates::today()) ? dates::today() : date;
-  refresh(true, true);
+  refresh({.scrollToTop = true, .focus = true});
 }
 
 void PopoverViewController::stepWeek(int direction, bool fromWeekStart) {
@@ -1022,7 +951,7 @@ void PopoverViewController::stepWeek(int direction, bool fromWeekStart) {
   const Date base = fromWeekStart ? dates::startOfWeek(*selectedDate) : *selectedDate;
   const Date date = dates::adding(base, direction, Calendar::Unit::Week);
   selectedDate = inWeekOf(date, dates::today()) ? dates::today() : date;
-  refresh(true, true);
+  refresh({.scrollToTop = true, .focus = true});
 }
 
 void PopoverViewController::stepDay(int direction) {
@@ -1033,7 +962,7 @@ void PopoverViewController::stepDay(int direction) {
     updateGridRange();
     redistribute();
   } else {
-    refresh(true, true);
+    refresh({.scrollToTop = true, .focus = true});
   }
 }
 
@@ -1048,9 +977,9 @@ void PopoverViewController::yearDayClicked(Date day) {
   const qint64 yearToView = settings().integerForKey("yearToView");
   if (yearToView >= 0 && yearToView <= 5) {
     const ViewType target = kTargets[yearToView];
-    setViewType(portrait ? target : static_cast<ViewType>(rawValue(target) | 8), false, true, false);
+    setViewType(portrait ? target : static_cast<ViewType>(rawValue(target) | 8), {.save = true});
   }
-  refresh(true, true);
+  refresh({.scrollToTop = true, .focus = true});
 }
 
 void PopoverViewController::dateLabelClicked(Date day) {
@@ -1061,7 +990,7 @@ void PopoverViewController::dateLabelClicked(Date day) {
     updateGridRange();
     redistribute();
   } else {
-    refresh(true, true);
+    refresh({.scrollToTop = true, .focus = true});
   }
 }
 
@@ -1106,13 +1035,13 @@ void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
     selectedDate = *day;
   } else if (day) {
     selectedDate = *day;
-    setViewType(ViewType::portrait_WeekDay, false, true, false);
+    setViewType(ViewType::portrait_WeekDay, {.save = true});
     updateNavigationTitle(std::nullopt);
   } else {
     const Date weekStart = dates::startOfDay(dates::startOfWeek(foundation::now()));
     const Date weekEnd = dates::adding(weekStart, 1, Calendar::Unit::Week);
     if (selectedDate && weekStart <= *selectedDate && *selectedDate < weekEnd) selectedDate = dates::today();
-    setViewType(ViewType::portrait_WeekWeek, false, true, false);
+    setViewType(ViewType::portrait_WeekWeek, {.save = true});
     updateNavigationTitle(std::nullopt);
   }
   showLoadedOrReload();
@@ -1137,7 +1066,7 @@ void PopoverViewController::dateLabelClicked(DateLabelView* label) {
 
 void PopoverViewController::monthClicked(Date month) {
   selectedDate = month;
-  refresh(true, true);
+  refresh({.scrollToTop = true, .focus = true});
 }
 
 void PopoverViewController::weekStripDateClicked(DateLabelView* label) {
@@ -1146,7 +1075,7 @@ void PopoverViewController::weekStripDateClicked(DateLabelView* label) {
 
 void PopoverViewController::selectDay(Date day) {
   selectedDate = dates::startOfDay(day);
-  refresh(true, true);
+  refresh({.scrollToTop = true, .focus = true});
 }
 
 // The day sheet, the item writes, maps and mail are in popoverwrites.cpp.
@@ -1216,10 +1145,10 @@ void PopoverViewController::mouseDragged(QMouseEvent* event) {
   apply(next);
   const bool portraitAfter = isPortrait();
   if (portraitAfter == portraitBefore) return;
-  setViewType(ViewType::userDefaults, false, true, false);
+  setViewType(ViewType::userDefaults, {.save = true});
   if (portraitAfter && next.height() < 535) next.setHeight(535), apply(next);
   if (!portraitAfter && next.width() < 400) next.setWidth(400), apply(next);
-  refresh(true, true);
+  refresh({.scrollToTop = true, .focus = true});
 }
 
 // Keys -----------------------------------------------------------------------------------------

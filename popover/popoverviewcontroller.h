@@ -20,10 +20,12 @@
 #include "popover/invitations.h"
 #include "popover/loadspans.h"
 #include "popover/navigationtitle.h"
+#include "popover/popoverhost.h"
 #include "popover/popoverlayouts.h"
 #include "popover/popoverresize.h"
 #include "popover/popoverview.h"
 #include "popover/presentations.h"
+#include "popover/refreshprotocol.h"
 #include "popover/searchview.h"
 #include "views/agenda/agendaviewdelegate.h"
 #include "views/day-grid/daygridviewdelegate.h"
@@ -81,8 +83,10 @@ class PopoverViewController : public QWidget,
                                  QWidget* parent = nullptr);
   ~PopoverViewController() override;
 
-  // Registers ("Main", "PopoverViewController") for the application delegate.
-  static void registerInterfaces();
+  // Registers ("Main", "PopoverViewController") for the application delegate; the controllers
+  // made there ask the host for what lies outside the popover.
+  static void registerInterfaces(PopoverHost* host = nullptr);
+  void setHost(PopoverHost* host) { host_ = host; }
 
   DataHelper dataHelper;
   std::optional<foundation::Date> selectedDate;
@@ -105,6 +109,7 @@ class PopoverViewController : public QWidget,
   PopoverLayouts* mainViewController() const { return layouts_.get(); }
   ViewType currentLayout() const { return layouts_ ? layouts_->currentLayout() : ViewType::none; }
   EventStoreManager& storeManager() const { return manager_; }
+  const RefreshProtocol& refreshProtocol() const { return protocol_; }
   // ItemPresenter: what links, search results and notifications open.
   const DataHelper& loadedItems() const override { return dataHelper; }
   void showWriteError(const QString& description) override { showStoreError(description); }
@@ -142,13 +147,21 @@ class PopoverViewController : public QWidget,
   // The calendar-set menu as OnCalendarSet builds it, for its tests.
   std::unique_ptr<QMenu> calendarSetMenu() const;
 
-  void setViewType(ViewType type, bool force, bool save, bool portrait);
+  // force: shown anew also when it is the shown layout; save: remembered as the orientation's
+  // last layout; portrait: its portrait variant whatever the popover's shape.
+  struct LayoutOptions {
+    bool force = false;
+    bool save = false;
+    bool portrait = false;
+  };
+  void setViewType(ViewType type, LayoutOptions options);
   void layoutToolbar();
   void updateAddButton();
   void setCompletedButtonTitle(const QString& title);
 
   // Coalesced refresh and loading.
-  void refresh(bool scrollToTop, bool focus);
+  // Store changes keep the list's place; what the user asked for shows from the top, focused.
+  void refresh(RefreshOptions options) override;
   void startRefresh(bool scrollToTop);
   void loadAppointments();
   void showAccessDenied();
@@ -290,13 +303,13 @@ class PopoverViewController : public QWidget,
   bool loadedEventsCover(ViewType layout) const;
   void loadEvents(popover::EventWindow window, bool singleCopies);
   void clearEvents();
-  void endReload();
   bool inWeekOf(foundation::Date date, foundation::Date other) const;
   bool isPortrait() const;
   ui::PopoverWindow* popoverWindow() const;
   QSizeF layoutAreaSize() const;
 
   EventStoreManager& manager_;
+  PopoverHost* host_ = nullptr;
   std::unique_ptr<PopoverLayouts> layouts_;
   PopoverView* popoverView_ = nullptr;
   PopoverToolbar* toolbar_ = nullptr;
@@ -305,12 +318,7 @@ class PopoverViewController : public QWidget,
   bool shownOnce_ = false;
   bool detached_ = false;
   bool resizeFromLeft_ = false;
-  // From the hand-over of a reload until the distribution (or direct clear) that ends it.
-  bool reloading_ = false;
-  // A redistribution of what is loaded runs; it never ends a reload.
-  bool redistributing_ = false;
-  // What the helper's events are (or will be, while they load) the events of.
-  std::optional<popover::LoadedEvents> loadedEvents_;
+  RefreshProtocol protocol_;
 
   // Of the writes.
   void restoreToolbar();

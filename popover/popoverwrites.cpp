@@ -594,9 +594,9 @@ void PopoverViewController::showDay(Date day) {
 }
 
 void PopoverViewController::openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  popover::openInMaps(event, reminder);
+  popover::openInMaps(event, reminder, host_);
 }
 
 void PopoverViewController::shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  popover::shareByMail(event, reminder);
+  popover::shareByMail(event, reminder, host_);
 }

@@ -262,7 +262,7 @@ void SearchView::datePickerDidChange(int tag, Date picked) {
   } else {
     return;
   }
-  if (delegate_) delegate_->refresh(true, true);
+  if (delegate_) delegate_->refresh({.scrollToTop = true, .focus = true});
 }
 
 void SearchView::rebuildKeyViewLoop() {

@@ -15,6 +15,12 @@ namespace panels {
 class TimeViewMiddle;
 }
 
+// What a reload request asks besides the reload.
+struct RefreshOptions {
+  bool scrollToTop = false;  // the day list starts at its top again
+  bool focus = false;        // the popover takes the keyboard focus
+};
+
 // What the search panel asks of the popover controller.
 class SearchViewDelegate {
  public:
@@ -22,7 +28,7 @@ class SearchViewDelegate {
   // The text changed or a criterion was switched.
   virtual void search(const QString& text) = 0;
   // A date of the search window was picked: reload for the new window.
-  virtual void refresh(bool scrollToTop, bool focus) = 0;
+  virtual void refresh(RefreshOptions options) = 0;
 };
 
 // The List layout's panel: a search field, a settings area with the search window (from a

@@ -1,6 +1,7 @@
 #include "preferences/calendareditviewcontroller.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,11 @@ void layOut(QWidget& editor, QLineEdit* name, JXColorButton* color, QPushButton*
   save->setAutoDefault(true);
 }
 
+// Escape cancels, as it closes a pop-over.
+bool cancels(QKeyEvent* event) {
+  return event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+}
+
 void offerPalette(JXColorButton& button) {
   button.setDefaultColorTitle(tr("Default"));
   button.setCustomColorTitle(tr("Custom"));
@@ -72,6 +78,7 @@ CalendarEditViewController::CalendarEditViewController(EventStoreManager& manage
   setObjectName("editcalendar");
   calendarName->setPlaceholderText(tr("Name"));
   layOut(*this, calendarName, calendarColor, saveButton, cancelButton, errorText);
+  setFocusProxy(calendarName);
   connect(saveButton, &QPushButton::clicked, this, &CalendarEditViewController::onSave);
   connect(cancelButton, &QPushButton::clicked, this, &CalendarEditViewController::onCancel);
   connect(calendarName, &QLineEdit::returnPressed, this, [this] {
@@ -116,6 +123,11 @@ void CalendarEditViewController::onCancel() {
   if (delegate) delegate->calendarEditDidCancel();
 }
 
+void CalendarEditViewController::keyPressEvent(QKeyEvent* event) {
+  if (cancels(event)) return onCancel();
+  QWidget::keyPressEvent(event);
+}
+
 // --- CalendarSetEditViewController -------------------------------------------
 
 CalendarSetEditViewController::CalendarSetEditViewController(QWidget* parent)
@@ -127,6 +139,7 @@ CalendarSetEditViewController::CalendarSetEditViewController(QWidget* parent)
   setObjectName("editcalendarset");
   calendarName->setPlaceholderText(tr("Name"));
   layOut(*this, calendarName, calendarColor, saveButton, cancelButton);
+  setFocusProxy(calendarName);
   connect(saveButton, &QPushButton::clicked, this, &CalendarSetEditViewController::onSave);
   connect(cancelButton, &QPushButton::clicked, this, &CalendarSetEditViewController::onCancel);
   connect(calendarName, &QLineEdit::returnPressed, this, &CalendarSetEditViewController::onSave);
@@ -169,6 +182,11 @@ void CalendarSetEditViewController::onSave() {
 
 void CalendarSetEditViewController::onCancel() {
   if (delegate) delegate->calendarSetEditDidCancel();
+}
+
+void CalendarSetEditViewController::keyPressEvent(QKeyEvent* event) {
+  if (cancels(event)) return onCancel();
+  QWidget::keyPressEvent(event);
 }
 
 void CalendarSetEditViewController::showEvent(QShowEvent* event) {

@@ -60,6 +60,9 @@ class CalendarEditViewController : public QWidget {
   // The calendar as saved last, with its folder and identifier when it was new.
   calendarstore::CalendarPtr savedCalendar() const { return saved_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   EventStoreManager& manager_;
   calendarstore::CalendarPtr saved_;
@@ -86,5 +89,6 @@ class CalendarSetEditViewController : public QWidget {
   void onCancel();
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 };

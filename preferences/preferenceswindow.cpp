@@ -47,7 +47,7 @@ constexpr ToolbarItem kItems[PreferencesWindow::kPaneCount] = {
 class PopoverRefresh : public PreferencesDelegate {
  public:
   void refresh(bool scrollToTop, bool focus) override {
-    if (controller) controller->refresh(scrollToTop, focus);
+    if (controller) controller->refresh({.scrollToTop = scrollToTop, .focus = focus});
   }
   QPointer<PopoverViewController> controller;
 };

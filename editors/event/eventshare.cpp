@@ -45,6 +45,7 @@ void EventViewControllerMac::OnAttendeeSendEmail() {
   // The calendar file is the event as stored; the body is the form as the user left it.
   const calendarstore::Event* stored =
       currentEvent_ && currentEvent_->event ? currentEvent_->event.get() : nullptr;
+  leavingForApplication();
   popover::composeMail(item, stored, attachmentsRow->files());
 }
 

@@ -128,12 +128,10 @@ void EventViewControllerMac::makeRows() {
     naturalInputChanged();
     updateSaveButton();
   });
-  connect(theTitle, &QLineEdit::textEdited, this, [this] {
-    navigationView->navigationTitle->setText(theTitle->text());
-    updateSaveButton();
-  });
+  connect(theTitle, &QLineEdit::textEdited, this, [this] { titleChanged(); });
   connect(url, &QLineEdit::textEdited, this, [this] { fieldChanged(); });
   connect(notes, &QTextEdit::textChanged, this, [this] {
+    updateNotesHeight();
     if (loaded_ && notes->hasFocus()) fieldChanged();
   });
   connect(allDay, &QAbstractButton::clicked, this, [this] { OnAllDay(); });
@@ -553,58 +551,12 @@ void EventViewControllerMac::startParseWhenIdle() {
 
 void EventViewControllerMac::parseNaturalInput() {
   QPointer<EventViewControllerMac> self(this);
-  // The calendars the page offers; the shared store's own context also brings the map search.
-  EventStoreManager& manager = storeManager();
-  oneline::Context context;
-  if (manager.isShared()) {
-    context = oneline::eventContext();
-  } else {
-    context.calendars = manager.eventCalendars(true).value_or(QList<calendarstore::CalendarPtr>());
-    context.defaultCalendar = manager.defaultEventCalendar();
-    context.defaultDuration = PlistManager::shared().defaults().integerForKey("defaultDuration");
-  }
+  const oneline::Context context = oneline::eventContext(storeManager());
   const auto apply = [self](calendarstore::EventPtr event) {
     if (self) self->applyParsedEvent(event);
   };
   if (query.isEmpty()) return apply(nullptr);
   oneline::parseEvent(query, dateStartTime->dateValue(), context, apply);
-}
-
-void EventViewControllerMac::applyParsedEvent(const calendarstore::EventPtr& event) {
-  if (event) {
-    theTitle->setText(event->title);
-    navigationView->navigationTitle->setText(event->title.isEmpty() ? QString() : event->title);
-    if (event->structuredLocation && event->structuredLocation->geoLocation) {
-      const calendarstore::Coordinate at = *event->structuredLocation->geoLocation;
-      locationRow->showPlace(event->location, maps::Coordinate{at.latitude, at.longitude});
-    } else {
-      locationRow->clearPlace();
-      location->setText(event->location);
-    }
-    syncLocation();
-    linkRow->setText(event->url.isEmpty() ? QString() : event->url.toString());
-    allDay->setState(event->isAllDay ? OGSwitch::On : OGSwitch::Off);
-    startDate = event->startDate;
-    endDate = event->endDate;
-    // Only a calendar the page offers.
-    if (event->calendar && calendars)
-      for (const calendarstore::CalendarPtr& each : *calendars)
-        if (each->calendarIdentifier == event->calendar->calendarIdentifier) currentCalendar = each;
-    applyCurrentCalendar();
-  } else {
-    theTitle->clear();
-    navigationView->navigationTitle->setText(tr("New Event"));
-    locationRow->clearPlace();
-    syncLocation();
-    linkRow->setText(QString());
-  }
-  showDates();
-  updateAllDayLayout();
-  updateNavigationTitleColor();
-  updateSaveButton();
-  refreshing = false;
-  if (refreshingWait) return startParseWhenIdle();
-  if (saveAfterParse_) save();
 }
 
 namespace eventpage {

@@ -255,6 +255,8 @@ class EventViewControllerMac : public ModalView,
   void naturalInputChanged();
   void parseNaturalInput();
   void applyParsedEvent(const calendarstore::EventPtr& event);
+  void titleChanged();
+  void updateNotesHeight();
   bool savesAfterParse() const { return saveAfterParse_; }
 
   // Sharing and the reply to an invitation.

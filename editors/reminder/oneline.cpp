@@ -346,8 +346,10 @@ Context reminderContext(const EventStoreManager& manager) {
   return sharedContext(calendarstore::EntityType::Reminder, manager);
 }
 
-Context eventContext() {
-  Context context = sharedContext(calendarstore::EntityType::Event);
+Context eventContext() { return eventContext(EventStoreManager::shared()); }
+
+Context eventContext(const EventStoreManager& manager) {
+  Context context = sharedContext(calendarstore::EntityType::Event, manager);
   context.defaultDuration = PlistManager::shared().defaults().integerForKey("defaultDuration");
   return context;
 }

@@ -44,6 +44,8 @@ Context reminderContext();
 // The same over another store manager than the shared one.
 Context reminderContext(const EventStoreManager& manager);
 Context eventContext();
+// The same over another store manager than the shared one.
+Context eventContext(const EventStoreManager& manager);
 
 // Longer lines are refused: nobody types them, and a pasted text is no one-line entry.
 inline constexpr qsizetype kMaximumLineLength = 1000;

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "platform/calendarstore/internal.h"
 
@@ -176,6 +177,49 @@ ZoneDefinitions takeZoneDefinitions(QByteArray& data) {
   kept.append(data.constData() + copied, data.size() - copied);
   zones.text = std::exchange(data, std::move(kept));
   return zones;
+}
+
+// Drops the lines nothing here reads, with their continuation lines, before the library sees
+// the text: it builds a property for every line, and these are a third of a plain item's. An
+// alarm keeps only its trigger and its X- properties.
+void dropUnreadLines(QByteArray& data) {
+  static constexpr std::string_view kUnread[] = {"DTSTAMP", "SEQUENCE", "VERSION",
+                                                 "PRODID",  "CALSCALE", "METHOD"};
+  const char* p = data.constData();
+  const char* const end = p + data.size();
+  QByteArray kept;
+  kept.reserve(data.size());
+  int alarmDepth = 0;
+  bool dropping = false;
+  while (p < end) {
+    const char* eol = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* const next = eol ? eol + 1 : end;
+    if (*p != ' ' && *p != '\t') {
+      const char* nameEnd = p;
+      while (nameEnd < next && *nameEnd != ':' && *nameEnd != ';' && *nameEnd != '\r' && *nameEnd != '\n')
+        ++nameEnd;
+      const std::string_view name(p, static_cast<size_t>(nameEnd - p));
+      auto is = [&](std::string_view what) {
+        return name.size() == what.size() && qstrnicmp(name.data(), what.data(), name.size()) == 0;
+      };
+      auto namesAlarm = [&] { return next - nameEnd > 6 && qstrnicmp(nameEnd + 1, "VALARM", 6) == 0; };
+      dropping = false;
+      if (nameEnd < next && (*nameEnd == ':' || *nameEnd == ';')) {
+        if (is("BEGIN")) {
+          alarmDepth += namesAlarm();
+        } else if (is("END")) {
+          alarmDepth -= namesAlarm();
+        } else {
+          dropping = std::any_of(std::begin(kUnread), std::end(kUnread), is) ||
+                     (alarmDepth > 0 && !is("TRIGGER") &&
+                      !(name.size() > 2 && qstrnicmp(name.data(), "X-", 2) == 0));
+        }
+      }
+    }
+    if (!dropping) kept.append(p, next - p);
+    p = next;
+  }
+  data = std::move(kept);
 }
 
 // Why the text must not reach the library, or nullptr. One pass over the bytes.
@@ -697,6 +741,7 @@ RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp
   Q_UNUSED(zonesReady);
   const QList<QByteArray> routings = rawParameters(data, "X-APPLE-TRAVEL-START", "ROUTING");
   ZoneDefinitions zones = takeZoneDefinitions(data);
+  dropUnreadLines(data);
   ComponentHandle root(icalparser_parse_string(data.constData()));
   if (!root) {
     qCWarning(lcStoreParse) << "skipped" << path << "- does not parse as iCalendar";

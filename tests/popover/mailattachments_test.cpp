@@ -97,7 +97,7 @@ TEST_F(MailAttachments, onlyFilesOfTheItemsOwnFolderTravelWhateverItsFileNames) 
   ASSERT_EQ(events.size(), 1);
   ASSERT_EQ(events[0]->attachments.size(), hostile.size()) << "the store keeps every ATTACH as written";
 
-  popover::shareByMail(std::make_shared<VMEvent>(events[0]), nullptr);
+  popover::shareByMail(std::make_shared<VMEvent>(events[0]), nullptr, nullptr);
   const QStringList files = attachedFiles(handedLink());
   ASSERT_EQ(files.size(), 2) << files.join(" | ").toStdString();
   EXPECT_TRUE(files[0].endsWith("/Quenby-Invitation.ics")) << files[0].toStdString();
@@ -121,7 +121,7 @@ TEST_F(MailAttachments, aReminderWhoseFolderIsALinkElsewhereSendsNothingOfIt) {
   const auto reminders = store.reminders(calendarstore::ReminderPredicate::all());
   ASSERT_EQ(reminders.size(), 1);
 
-  popover::shareByMail(nullptr, std::make_shared<VMReminder>(reminders[0]));
+  popover::shareByMail(nullptr, std::make_shared<VMReminder>(reminders[0]), nullptr);
   const QByteArray link = handedLink();
   ASSERT_FALSE(link.isEmpty()) << "the message is still composed";
   EXPECT_EQ(attachedFiles(link), QStringList());

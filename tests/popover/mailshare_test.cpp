@@ -96,7 +96,7 @@ TEST_F(MailShare, aTitleWithPathStepsGivesOneFileInThePrivateFolder) {
 TEST_F(MailShare, theMailProgramGetsSubjectBodyAndAValidCalendarFile) {
   const auto event = record("Planning; \"Q2\"", at("2026-03-25T12:00"), at("2026-03-25T13:00"));
   event->event->calendarItemExternalIdentifier = "uid-1";
-  popover::shareByMail(event, nullptr);
+  popover::shareByMail(event, nullptr, nullptr);
   const QStringList arguments = recordedArguments();
   ASSERT_EQ(arguments.size(), 7) << arguments.join("|").toStdString();
   EXPECT_EQ(arguments.mid(0, 3), QStringList({"--utf8", "--subject", "Planning; \"Q2\""}));
@@ -178,7 +178,7 @@ TEST_F(MailThroughXdgEmail, anyTitleAttachesExactlyItsOwnCalendarFile) {
     SCOPED_TRACE(title);
     QFile::remove(bin.path() + "/args");
     const auto event = record(QString::fromUtf8(title), at("2026-03-25T12:00"), at("2026-03-25T13:00"));
-    popover::shareByMail(event, nullptr);
+    popover::shareByMail(event, nullptr, nullptr);
     const QStringList arguments = recordedArguments();
     ASSERT_EQ(arguments.size(), 2) << arguments.join("|").toStdString();
     EXPECT_EQ(arguments[0], "-compose");

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "platform/foundation/calendar.h"
+#include "platform/ui/workspace.h"
 #include "popover/popovertoolbar.h"
 #include "tests/agenda/agendafixture.h"
 #include "views/day-list/daylistinterfaces.h"
@@ -141,9 +142,9 @@ TEST_F(PopoverController, requestsDuringAReloadAreCoalescedIntoOneMore) {
   bool running = false;
   layouts->onShowDate = [&] {
     running = manager->refreshing;
-    popover.refresh(true, false);
-    popover.refresh(false, false);
-    popover.refresh(true, true);
+    popover.refresh({.scrollToTop = true});
+    popover.refresh({});
+    popover.refresh({.scrollToTop = true, .focus = true});
   };
   popover.viewWillAppear();
   ASSERT_TRUE(modeltest::waitUntil([&] { return distributions >= 2; }));
@@ -152,7 +153,7 @@ TEST_F(PopoverController, requestsDuringAReloadAreCoalescedIntoOneMore) {
   EXPECT_TRUE(running) << "the three came while the first reload ran";
   EXPECT_EQ(distributions, 2);
   // The protocol is not wedged: a later request reloads again.
-  popover.refresh(false, false);
+  popover.refresh({});
   ASSERT_TRUE(modeltest::waitUntil([&] { return distributions == 3; }));
   EXPECT_TRUE(settled());
 }
@@ -168,7 +169,7 @@ TEST_F(PopoverController, aRedistributionDuringAReloadLeavesTheReloadRunning) {
     popover.dateLabelClicked(at("2026-03-26T00:00"));  // same month: redistributes at once
     stillRunning = manager->refreshing && distributions == before + 1;
   };
-  popover.refresh(true, true);
+  popover.refresh({.scrollToTop = true, .focus = true});
   ASSERT_TRUE(settled());
   EXPECT_TRUE(stillRunning) << "only the reload's own distribution ends it";
   EXPECT_EQ(distributions, before + 2);
@@ -215,7 +216,7 @@ TEST_F(PopoverController, aReloadEndsWhateverComesWhileItsPastItemsLoad) {
     layouts->layout = ViewType::portrait_List;
     // From inside the reload, after its past items were asked for and before they arrive.
     layouts->onShowDate = [&] { foundation::dispatch::mainAsync(row.meanwhile); };
-    popover.refresh(true, true);
+    popover.refresh({.scrollToTop = true, .focus = true});
     ASSERT_TRUE(settled()) << "the reload ended";
     foundation::dispatch::runMainUntilIdle();
     ASSERT_TRUE(settled());
@@ -375,6 +376,38 @@ TEST_F(PopoverController, beforeTheFirstShowingTheRebuildRunsAtTheStartAndAfterE
   EXPECT_EQ(distributions, 0);
 }
 
+class RecordingHost : public PopoverHost {
+ public:
+  void forgetLastApp() override { ++forgot; }
+  void restoreLastApp() override { ++restored; }
+  void rebuildNotifications() override { ++rebuilt; }
+  int forgot = 0, restored = 0, rebuilt = 0;
+};
+
+// What lies outside the popover (the application in front before, the alarms) it asks of the
+// host the shell hands it.
+TEST_F(PopoverController, whatLiesOutsideThePopoverGoesThroughItsHost) {
+  PopoverViewController& popover = make();
+  RecordingHost host;
+  popover.setHost(&host);
+  popover.popoverDidClose();
+  EXPECT_EQ(host.restored, 1);
+
+  ui::Workspace::shared().setProgramsForTesting("true", "true");
+  set("openMapIn", 1);
+  auto item = std::make_shared<calendarstore::Event>();
+  item->title = "Dinner";
+  item->location = "Main St 5";
+  const auto record = std::make_shared<VMEvent>(item);
+  popover.openInMaps(record, nullptr);
+  EXPECT_EQ(host.forgot, 1) << "the map goes in front";
+  popover.shareByMail(record, nullptr);
+  EXPECT_EQ(host.forgot, 2) << "the mail program goes in front";
+  ui::Workspace::shared().setProgramsForTesting("xdg-open", "xdg-email");
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(host.rebuilt, 0) << "the shell rebuilds the alarms of the shared store only";
+}
+
 TEST_F(PopoverController, aControllerGoneBeforeItsReloadFreesItsOwnManager) {
   PopoverViewController& popover = make();
   popover.viewWillAppear();  // queues a reload
@@ -477,7 +510,7 @@ TEST_F(PopoverWithoutAccess, refusedAccessShowsOneRowAndLeavesTheRefreshFree) {
   ASSERT_TRUE(settled());
   EXPECT_EQ(layouts->rowTitles(), QStringList({"# Access denied"}));
   EXPECT_FALSE(layouts->pages) << "the calendar pages show no items";
-  popover.refresh(true, true);
+  popover.refresh({.scrollToTop = true, .focus = true});
   ASSERT_TRUE(modeltest::waitUntil([&] { return distributions == 2; }));
   EXPECT_TRUE(settled());
 }
@@ -497,7 +530,7 @@ TEST_F(PopoverController, withoutVisibleCalendarsTheLayoutsEmptyAndTheNextReload
   ASSERT_TRUE(modeltest::waitUntil([&] { return distributions == 1; }));
   ASSERT_TRUE(settled());
   EXPECT_FALSE(layouts->pages);
-  popover.refresh(false, false);
+  popover.refresh({});
   ASSERT_TRUE(modeltest::waitUntil([&] { return distributions == 2; }));
   EXPECT_TRUE(settled());
 }
@@ -569,8 +602,8 @@ TEST_F(PopoverOnScreen, everyLayoutShowsTheLoadedPeriod) {
     // Each layout at a size of its own orientation.
     controller->resize(rawValue(type) >= rawValue(ViewType::landscape_Month) ? QSize(900, 500)
                                                                              : QSize(350, 675));
-    popover.setViewType(type, true, true, false);
-    popover.refresh(true, true);
+    popover.setViewType(type, {.force = true, .save = true});
+    popover.refresh({.scrollToTop = true, .focus = true});
     ASSERT_TRUE(modeltest::waitUntil([&] { return !manager->refreshingWait; }));
     ASSERT_TRUE(settled()) << raw;
     EXPECT_EQ(popover.currentLayout(), type);

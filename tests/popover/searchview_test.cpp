@@ -22,7 +22,7 @@ using storetest::local;
 class RecordingSearch : public SearchViewDelegate {
  public:
   void search(const QString& text) override { searches.append(text); }
-  void refresh(bool scrollToTop, bool focus) override { refreshes += scrollToTop && focus; }
+  void refresh(RefreshOptions options) override { refreshes += options.scrollToTop && options.focus; }
   QStringList searches;
   int refreshes = 0;
 };

@@ -147,8 +147,8 @@ TEST_F(CalendarsPane, onlyWritableCalendarsOpenTheEditorAndTheRowIsDeselected) {
   EXPECT_EQ(calendarEditor()->calendarName->text(), "Tasks");
   EXPECT_EQ(calendarEditor()->calendarColor->color(), QColor("#FF9500"));
   EXPECT_TRUE(pane().remindersTableView->selectedItems().isEmpty());
-  // Cancel leaves the calendar as it was.
-  calendarEditor()->cancelButton->click();
+  // Cancel (or Escape) leaves the calendar as it was.
+  QTest::keyClick(calendarEditor()->calendarName, Qt::Key_Escape);
   QCoreApplication::processEvents();
   EXPECT_EQ(pane().shownEditor(), nullptr);
   EXPECT_EQ(readFile(folder("local", "tasks") + "/displayname"), "Tasks");
