@@ -277,8 +277,11 @@ void DataHelper::loadReminders(std::optional<Date> from, std::optional<Date> to,
       completed ? calendarstore::ReminderPredicate::completed(std::nullopt, std::nullopt, *calendars)
                 : calendarstore::ReminderPredicate::incomplete(from, to, *calendars);
   const std::optional<QString> root = FileManager::iCloudDocumentsURL();
-  manager_.eventStore().fetchReminders(predicate, [shared, ticket, root](QList<ReminderPtr> fetched) {
+  // Read and built on the pool, like the events.
+  EventStoreManager* manager = &manager_;
+  foundation::dispatch::globalAsync([shared, ticket, root, manager, predicate] {
     if (!shared->reminderGenerations.isLatest(ticket)) return;
+    const QList<ReminderPtr> fetched = manager->eventStore().reminders(predicate);
     QList<VMReminderPtr> built =
         buildRecords<VMReminder>(fetched, root, [&](const ReminderPtr& r, QList<VMReminderPtr>& out) {
           if (r) out.append(std::make_shared<VMReminder>(r, root));

@@ -48,12 +48,14 @@ void PopoverViewController::rebuildNotifications() {
     host_->rebuildNotifications();
   else
     manager_.finishRebuild();
-  // The answer comes on a pool thread, where the controller may already be gone: the scan
-  // reads the store manager alone, and the controller is touched on the main thread only.
+  // The scan runs on the pool, where the controller may already be gone: it reads the store
+  // manager alone, and the controller is touched on the main thread only.
   QPointer<PopoverViewController> self(this);
   EventStoreManager* manager = &manager_;
   manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self, manager](bool granted) {
-    if (granted) installInvitations(self, scanInvitations(*manager));
+    if (!granted) return;
+    foundation::dispatch::globalAsync(
+        [self, manager] { installInvitations(self, scanInvitations(*manager)); });
   });
 }
 

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -24,6 +25,13 @@
 #include "platform/foundation/userdefaults.h"
 #include "platform/ui/workspace.h"
 #include "resources/interfaceregistry.h"
+
+namespace {
+
+// What the pane lists, for a look from outside (off unless asked for).
+Q_LOGGING_CATEGORY(lcCalendarsPane, "quenby.preferences", QtWarningMsg)
+
+}  // namespace
 
 namespace {
 
@@ -260,6 +268,14 @@ CalendarPtr CalendarsViewController::keepDefault(EntityType type) {
 void CalendarsViewController::fillCalendarTables() {
   fillTable(EntityType::Event);
   fillTable(EntityType::Reminder);
+  if (lcCalendarsPane().isInfoEnabled()) {
+    QStringList shown;
+    for (const QList<GroupedCalendar>* rows : {&calendars, &lists})
+      for (const GroupedCalendar& row : *rows)
+        if (row.calendar)
+          shown.append(QStringLiteral("%1 (%2)").arg(row.calendar->title, row.calendar->source->title));
+    qCInfo(lcCalendarsPane, "calendars pane lists %s", qPrintable(shown.join(", ")));
+  }
 }
 
 void CalendarsViewController::fillTable(EntityType type) {

@@ -341,8 +341,19 @@ void EventViewControllerMac::updateKeyViewLoop() {
   if (!allDay->isOn()) order << dateEnd;
   order << dateEndTime;
   if (rows.isShown(FormRow::timeZone)) order << timeZone;
+  order << repeating;
+  if (rows.isShown(FormRow::repeatEnd)) {
+    order << repeatingEnd;
+    if (!repeatingEndDate->isHidden()) order << repeatingEndDate;
+    if (!repeatingEndCount->isHidden()) order << repeatingEndCount;
+  }
+  if (rows.isShown(FormRow::travelTime)) order << travelTime;
   order << calendar;
+  if (rows.isShown(FormRow::attendees)) order << attendees->editor();
   if (rows.isShown(FormRow::availability)) order << availabilty;
+  // The alarms and the row that adds one more.
+  for (int row = 0; row < alarms.size(); ++row)
+    if (rows.isShown(FormRow(std::size_t(FormRow::alarm1) + std::size_t(row)))) order << alarms[row];
   order << url << notes << attachmentsRow->attachmentsAdd;
   for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }

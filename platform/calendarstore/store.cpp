@@ -384,7 +384,9 @@ void parseAll(std::vector<ParseJob>& jobs) {
   // Claimed in runs, since most jobs are a single stat and the shared counter would be the cost.
   constexpr size_t kRun = 32;
   std::atomic<size_t> next{0};
-  const size_t parts = std::min(jobs.size() / 64 + 1, foundation::dispatch::concurrentWidth());
+  // Reading a file is mostly the library's allocations: more threads than the allocator's heaps
+  // only queue for their locks.
+  const size_t parts = std::min(jobs.size() / 64 + 1, foundation::dispatch::allocatingWidth());
   foundation::dispatch::concurrentPerform(parts, [&](size_t) {
     for (size_t first; (first = next.fetch_add(kRun)) < jobs.size();) {
       for (size_t i = first; i < std::min(first + kRun, jobs.size()); ++i) runJob(jobs[i], folderOf[i]);
@@ -924,7 +926,8 @@ AuthorizationStatus Store::authorizationStatus(EntityType) const {
 
 void Store::requestAccess(EntityType type, std::function<void(bool granted)> completion) {
   const bool granted = authorizationStatus(type) == AuthorizationStatus::Authorized;
-  foundation::dispatch::globalAsync([completion = std::move(completion), granted] { completion(granted); });
+  foundation::dispatch::currentQueue()(
+      [completion = std::move(completion), granted] { completion(granted); });
 }
 
 void Store::refreshSourcesIfNecessary() { impl_->rescan(true); }
@@ -1088,8 +1091,11 @@ QList<ReminderPtr> Store::reminders(const ReminderPredicate& predicate) const {
 void Store::fetchReminders(const ReminderPredicate& predicate,
                            std::function<void(QList<ReminderPtr>)> completion) const {
   SnapshotPtr snap = impl_->snapshot();
-  foundation::dispatch::globalAsync(
-      [snap, predicate, completion = std::move(completion)] { completion(remindersIn(*snap, predicate)); });
+  foundation::dispatch::globalAsync([snap, predicate, completion = std::move(completion),
+                                     answer = foundation::dispatch::currentQueue()]() mutable {
+    answer(
+        [completion = std::move(completion), found = remindersIn(*snap, predicate)] { completion(found); });
+  });
 }
 
 CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const {

@@ -71,7 +71,7 @@ class Store {
   CalendarPtr defaultCalendarForNewReminders() const;
 
   AuthorizationStatus authorizationStatus(EntityType type) const;
-  // The answer arrives on a background thread.
+  // The answer arrives later, on the caller's queue.
   void requestAccess(EntityType type, std::function<void(bool granted)> completion);
 
   // Rescans the folders at once and posts the change notification when anything changed.
@@ -89,7 +89,7 @@ class Store {
   QList<Built> events(Date start, Date end, const CalendarFilter& calendars,
                       const std::function<void(const EventPtr& event, QList<Built>& out)>& made) const;
   QList<ReminderPtr> reminders(const ReminderPredicate& predicate) const;
-  // The same, delivered on a background thread.
+  // The same, read on the global queue and delivered on the caller's queue.
   void fetchReminders(const ReminderPredicate& predicate,
                       std::function<void(QList<ReminderPtr>)> completion) const;
 

@@ -1,7 +1,9 @@
 #include "platform/foundation/dispatch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -19,16 +21,24 @@ namespace {
 
 std::atomic<int> pendingMain{0};
 
+#ifdef __GLIBC__
+constexpr std::size_t kArenas = 4;
+#endif
+
 QThreadPool& globalPool() {
   static QThreadPool* pool = [] {
 #ifdef __GLIBC__
     // glibc gives every thread that allocates an arena of its own (up to eight per core), and
     // each keeps what its thread freed: a year's query on every thread of the pool raised the
     // store's peak by half. A few shared arenas cost the loads nothing measurable.
-    mallopt(M_ARENA_MAX, 4);
+    mallopt(M_ARENA_MAX, kArenas);
 #endif
     auto* p = new QThreadPool;
     p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    // What runs on the pool may use the store and the settings, which go when the program
+    // ends: the last tasks finish before it does.
+    if (auto* app = QCoreApplication::instance())
+      QObject::connect(app, &QCoreApplication::aboutToQuit, app, [p] { p->waitForDone(); });
     return p;
   }();
   return *pool;
@@ -107,6 +117,18 @@ void mainAsync(std::function<void()> work) {
 
 void globalAsync(std::function<void()> work) { globalPool().start(std::move(work)); }
 
+Queue currentQueue() {
+  if (isMainThread()) return [](std::function<void()> work) { mainAsync(std::move(work)); };
+  // The pool's threads have a dispatcher too, but run no loop on it.
+  QThread* thread = QThread::currentThread();
+  QPointer<QAbstractEventDispatcher> loop = thread->eventDispatcher();
+  if (!loop || thread->loopLevel() == 0)
+    return [](std::function<void()> work) { globalAsync(std::move(work)); };
+  return [loop](std::function<void()> work) {
+    if (loop) QMetaObject::invokeMethod(loop, std::move(work), Qt::QueuedConnection);
+  };
+}
+
 void after(double seconds, std::function<void()> work) {
   auto* app = QCoreApplication::instance();
   if (!app) return;
@@ -162,6 +184,14 @@ std::size_t concurrentRanges(std::ptrdiff_t count, std::ptrdiff_t least,
 }
 
 std::size_t concurrentWidth() { return static_cast<std::size_t>(std::max(1, globalPool().maxThreadCount())); }
+
+std::size_t allocatingWidth() {
+#ifdef __GLIBC__
+  return std::min(concurrentWidth(), kArenas);
+#else
+  return concurrentWidth();
+#endif
+}
 
 bool runMainUntilIdle(double timeoutSeconds) {
   QDeadlineTimer deadline(static_cast<qint64>(timeoutSeconds * 1000.0));

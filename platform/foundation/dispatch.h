@@ -11,6 +11,12 @@ namespace foundation::dispatch {
 // The main queue is the GUI thread's event loop; the global queue is a thread pool.
 void mainAsync(std::function<void()> work);
 void globalAsync(std::function<void()> work);
+
+// The queue of the calling thread, for answers that must come back where they were asked
+// for: its event loop (the main queue on the main thread), or the global queue on a thread
+// that runs none (the pool's). Work handed on after that thread's loop is gone is dropped.
+using Queue = std::function<void(std::function<void()> work)>;
+Queue currentQueue();
 // Runs work on the main queue after the given number of seconds.
 void after(double seconds, std::function<void()> work);
 bool isMainThread();
@@ -44,6 +50,10 @@ std::size_t concurrentRanges(
 
 // How many parts concurrentPerform runs at once at most, the caller's included.
 std::size_t concurrentWidth();
+// How many parts that do little but allocate and free run at once without waiting on each
+// other: the pool's threads share a few of the allocator's heaps, and each heap serves one
+// thread at a time. More parts than this take longer and cost more.
+std::size_t allocatingWidth();
 
 // For tests: runs the main queue until nothing is pending on it and the global
 // queue is idle, or until timeoutSeconds pass. Returns false on time-out.

@@ -1031,6 +1031,20 @@ TEST_F(EndToEnd, aClickOnAReminderRowOpensItsPageWithItsTitleAndNotes) {
 }
 
 TEST_F(EndToEnd, preferencesInThePopoversMenuOpensTheWindowWithItsEightPanes) {
+  // Two accounts whose calendars have names of their own, as another vdir client writes them.
+  const QString root = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars";
+  const auto folder = [&](const QString& path, const QByteArray& name, const QByteArray& entities) {
+    QDir().mkpath(root + "/" + path);
+    for (const auto& [file, text] : {std::pair<QString, QByteArray>{"displayname", name},
+                                     {".quenby-calendar", "entities=" + entities + "\n"}}) {
+      QFile out(root + "/" + path + "/" + file);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(text);
+    }
+  };
+  folder("Home/family", "Family", "events");
+  folder("Home/chores", "Chores", "reminders");
+  folder("Office/projects", "Projects", "events");
   QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
   ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
   QByteArray said;
@@ -1069,6 +1083,18 @@ TEST_F(EndToEnd, preferencesInThePopoversMenuOpensTheWindowWithItsEightPanes) {
   waitUntil([] { return false; }, 500);
   display_->screenshot().save(QDir::current().filePath("artefacts/preferences.png"));
   EXPECT_GE(preferences()->geometry.width(), 500);
+
+  // The Calendars pane, the fifth of the toolbar, lists the store's calendars by their names.
+  display_->clickAt(*preferences(), QPoint(283, 14));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return hasSaid("calendars pane lists") && said.contains("Family (Home)") &&
+               said.contains("Projects (Office)") && said.contains("Chores (Home)");
+      },
+      5000))
+      << said.constData();
+  waitUntil([] { return false; }, 300);
+  display_->screenshot().save(QDir::current().filePath("artefacts/preferences-calendars.png"));
 }
 
 }  // namespace

@@ -309,3 +309,27 @@ TEST_F(EventRows, whatTheRowsHoldIsWhatTheSaveWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// The widget after `widget` in the focus chain, past its own children (a date field's text).
+QWidget* after(QWidget* widget) {
+  QWidget* next = widget->nextInFocusChain();
+  while (next != widget && widget->isAncestorOf(next)) next = next->nextInFocusChain();
+  return next;
+}
+
+TEST_F(EventRows, tabWalksTheShownRowsInTheirOrder) {
+  set("defaultAlarm", -1800);
+  EventViewControllerMac* page = openNew(eventpagetest::at("2026-03-26T10:00"));
+  ASSERT_TRUE(page);
+  page->theTitle->setText("Plan");
+  Q_EMIT page->theTitle->textEdited("Plan");
+  EXPECT_EQ(after(page->dateEndTime), page->repeating);
+  EXPECT_EQ(after(page->repeating), page->travelTime) << "no repeat end without a rule";
+  EXPECT_EQ(after(page->travelTime), page->calendar);
+  EXPECT_EQ(after(page->alarms[0]), page->alarms[1]);
+  EXPECT_EQ(after(page->alarms[1]), page->url) << "one alarm and the row to add one";
+}
+
+}  // namespace

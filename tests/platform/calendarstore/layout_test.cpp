@@ -1,6 +1,7 @@
 // Sources, calendars, metadata, defaults and access.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
 
@@ -100,18 +101,34 @@ TEST(StoreLayout, readOnlyFolderAndMetadataForbidChanges) {
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(StoreLayout, accessIsAnsweredOnABackgroundThread) {
+TEST(StoreLayout, accessIsAnsweredLaterOnTheCallersQueue) {
   TempStore temp;
   Store store(temp.root());
   std::atomic<int> answer{-1};
-  std::atomic<bool> onMain{true};
+  std::atomic<bool> onMain{false};
   store.requestAccess(EntityType::Event, [&](bool granted) {
     onMain = foundation::dispatch::isMainThread();
     answer = granted;
   });
+  EXPECT_EQ(answer, -1) << "never at once";
   ASSERT_TRUE(foundation::dispatch::runMainUntilIdle());
   EXPECT_EQ(answer, 1);
-  EXPECT_FALSE(onMain);
+  EXPECT_TRUE(onMain);
+
+  // Asked on a thread with an event loop of its own, the answer comes on that thread.
+  QThread asker;
+  asker.start();
+  QObject onAsker;
+  onAsker.moveToThread(&asker);
+  std::atomic<QThread*> answeredOn{nullptr};
+  QMetaObject::invokeMethod(&onAsker, [&] {
+    store.requestAccess(EntityType::Event, [&](bool) { answeredOn = QThread::currentThread(); });
+  });
+  QDeadlineTimer deadline(5000);
+  while (!answeredOn && !deadline.hasExpired()) QThread::msleep(5);
+  EXPECT_EQ(answeredOn.load(), &asker);
+  asker.quit();
+  asker.wait();
   EXPECT_EQ(store.authorizationStatus(EntityType::Reminder), AuthorizationStatus::Authorized);
 
   Store missing("/proc/no-such-store");

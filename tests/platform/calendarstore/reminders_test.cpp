@@ -86,15 +86,16 @@ TEST(StoreReminders, fieldsAndPredicates) {
   EXPECT_TRUE(store.reminders(ReminderPredicate::completed(at("2026-03-06T00:00"), std::nullopt)).isEmpty());
   EXPECT_TRUE(store.events(at("2026-01-01T00:00"), at("2027-01-01T00:00")).isEmpty());
 
+  // Read on the pool, answered on the caller's queue.
   std::atomic<int> count{-1};
-  std::atomic<bool> onMain{true};
+  std::atomic<bool> onMain{false};
   store.fetchReminders(ReminderPredicate::all(), [&](QList<ReminderPtr> got) {
     onMain = foundation::dispatch::isMainThread();
     count = static_cast<int>(got.size());
   });
   ASSERT_TRUE(foundation::dispatch::runMainUntilIdle());
   EXPECT_EQ(count, 5);
-  EXPECT_FALSE(onMain);
+  EXPECT_TRUE(onMain);
 }
 
 TEST(StoreReminders, alarmsRelatedToTheEndCountFromTheDue) {
