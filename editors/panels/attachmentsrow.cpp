@@ -36,7 +36,11 @@ AttachmentsRow::AttachmentsRow(QWidget* parent)
 
 QStringList AttachmentsRow::files() const {
   QStringList all;
-  for (const QVariant& object : attachments->objectValue()) all.append(object.toUrl().toLocalFile());
+  // Only files: a stray text entry must never reach the save as an empty path, which would
+  // stop the copy of every file after it.
+  for (const QVariant& object : attachments->objectValue())
+    if (object.userType() == QMetaType::QUrl && object.toUrl().isLocalFile())
+      all.append(object.toUrl().toLocalFile());
   return all;
 }
 
@@ -66,6 +70,16 @@ QVariantList AttachmentsRow::objectsForDroppedFiles(TokenField*, const QList<QUr
   for (const QUrl& file : files)
     if (QFileInfo(file.toLocalFile()).isFile()) objects.append(file);
   return objects;
+}
+
+void AttachmentsRow::appendDropped(const QList<QUrl>& files) {
+  QStringList paths;
+  for (const QUrl& file : files) {
+    if (!file.isLocalFile()) continue;
+    ui::Workspace::shared().addChosenFile(file.toLocalFile());
+    paths.append(QFileInfo(file.toLocalFile()).absoluteFilePath());
+  }
+  append(paths);
 }
 
 QString AttachmentsRow::displayString(const QString& file) {

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include "controls/tokenfield.h"
@@ -41,6 +42,9 @@ class AttachmentsRow : public QWidget, public TokenFieldDelegate {
   QStringList files() const;
   void setFiles(const QStringList& files);
   void append(const QStringList& files);
+  // Files dragged onto the page: the user's own pick, like a file of the open panel, so they may
+  // be opened before the save copies them. Only local files; folders never come here.
+  void appendDropped(const QList<QUrl>& files);
 
   // A token's text: the file name, its middle cut to ten characters.
   static QString displayString(const QString& file);
