@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSaveFile>
@@ -28,6 +30,15 @@ const QByteArray kDigestMarker = "%~";
 fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 QString fromPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
 QString joined(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+// "report 2.pdf" for the second "report.pdf"; "notes 2" without a suffix.
+QString numberedName(const QFileInfo& file, int n) {
+  const QString suffix = file.completeSuffix();
+  const QString base = suffix.isEmpty() ? file.fileName() : file.fileName().chopped(suffix.size() + 1);
+  if (base.isEmpty()) return file.fileName() + QStringLiteral(" %1").arg(n);
+  return suffix.isEmpty() ? QStringLiteral("%1 %2").arg(base).arg(n)
+                          : QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(suffix);
+}
 
 AttachmentError failure(const QString& description) {
   qCWarning(lcAttachments).noquote() << description;
@@ -420,15 +431,30 @@ std::expected<void, AttachmentError> FileManager::copyAttachments(const QStringL
   const auto present = entryNames(*folder, false, true);
   if (!present) return std::unexpected(present.error());
 
-  QSet<QString> listed;
+  // Files already in the folder keep their names; another file of a taken name (from another
+  // folder, with other contents) is kept under a numbered name rather than dropped.
+  QHash<QString, QString> listed;  // name in the folder → the file it holds
+  for (const QString& file : files)
+    if (QFileInfo(file).absolutePath() == QFileInfo(*folder).absoluteFilePath())
+      listed.insert(QFileInfo(file).fileName(), file);
   for (const QString& file : files) {
-    const QString name = QFileInfo(file).fileName();
+    const QFileInfo info(file);
+    QString name = info.fileName();
     // A device or a FIFO would be read without end or wait for ever.
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || !isRegularFile(file)) {
       return std::unexpected(failure(QStringLiteral("Not a file: %1").arg(file)));
     }
-    if (listed.contains(name)) continue;
-    listed.insert(name);
+    if (listed.value(name) == file) continue;
+    bool same = false;
+    for (int n = 2; listed.contains(name); ++n) {
+      if (sameContents(file, listed.value(name))) {
+        same = true;
+        break;
+      }
+      name = numberedName(info, n);
+    }
+    if (same) continue;
+    listed.insert(name, file);
     const QString target = joined(*folder, name);
     if (exists(target) && sameContents(file, target)) continue;
     if (auto copied = copyFile(file, target); !copied) return copied;

@@ -27,56 +27,22 @@ using foundation::FormatStyle;
 const QString kMakerAddress = QStringLiteral("https://quenby.org");
 constexpr int kTitleBytes = 200;  // UTF-8 bytes of the title kept in a file name
 
-struct Described {
-  QString title;
-  QString location;
-  std::optional<Date> start, end;
-  bool allDay = false;
-  const calendarstore::RecurrenceRule* rule = nullptr;
-  QUrl url;
-  QString notes;
-};
-
-std::optional<Described> describe(const VMEventPtr& event, const VMReminderPtr& reminder) {
+std::optional<MailItem> describe(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  const auto item = [](const auto& stored, std::optional<Date> start, std::optional<Date> end, bool allDay) {
+    MailItem described{stored.title, {}, stored.location, {}, stored.url.toString(QUrl::FullyEncoded),
+                       stored.notes};
+    if (start && end) described.dateLine = mailDateLine(*start, *end, allDay, FormatStyle::Medium);
+    if (!stored.recurrenceRules.isEmpty())
+      described.ruleText = readableText(stored.recurrenceRules.first(), true);
+    return described;
+  };
   if (event && event->event) {
     const calendarstore::Event& e = *event->event;
-    return Described{e.title,     e.location,
-                     e.startDate, e.endDate,
-                     e.isAllDay,  e.recurrenceRules.isEmpty() ? nullptr : &e.recurrenceRules.first(),
-                     e.url,       e.notes};
+    return item(e, e.startDate, e.endDate, e.isAllDay);
   }
-  if (reminder && reminder->reminder) {
-    const calendarstore::Reminder& r = *reminder->reminder;
-    return Described{r.title,
-                     r.location,
-                     reminder->startDate,
-                     reminder->dueDate,
-                     reminder->allDay,
-                     r.recurrenceRules.isEmpty() ? nullptr : &r.recurrenceRules.first(),
-                     r.url,
-                     r.notes};
-  }
+  if (reminder && reminder->reminder)
+    return item(*reminder->reminder, reminder->startDate, reminder->dueDate, reminder->allDay);
   return std::nullopt;
-}
-
-QString dateLine(Date start, Date end, bool allDay) {
-  const foundation::DateFormatter formatter;
-  const auto text = [&](Date date, FormatStyle dateStyle, FormatStyle timeStyle) {
-    return formatter.format(date, dateStyle, timeStyle);
-  };
-  const bool sameDay = dates::startOfDay(start) == dates::startOfDay(end);
-  if (allDay) {
-    if (sameDay) return text(start, FormatStyle::Long, FormatStyle::None);
-    return text(start, FormatStyle::Medium, FormatStyle::None) + " - " +
-           text(end, FormatStyle::Medium, FormatStyle::None);
-  }
-  if (sameDay && start == end) return text(start, FormatStyle::Short, FormatStyle::Short);
-  if (sameDay)
-    return text(start, FormatStyle::Medium, FormatStyle::None) + ", " +
-           text(start, FormatStyle::None, FormatStyle::Short) + " - " +
-           text(end, FormatStyle::None, FormatStyle::Short);
-  return text(start, FormatStyle::Short, FormatStyle::Short) + " - " +
-         text(end, FormatStyle::Short, FormatStyle::Short);
 }
 
 // The folder as it must be: ours, a real folder, for nobody else.
@@ -90,21 +56,39 @@ bool isPrivateFolder(const QString& path) {
 
 }  // namespace
 
-QString mailBody(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  const auto item = describe(event, reminder);
-  if (!item) return {};
-  QString body = QStringLiteral("\n\n\n") + item->title;
-  if (item->start && item->end) body += "\n" + dateLine(*item->start, *item->end, item->allDay);
-  if (!item->location.isEmpty()) body += "\n\n" + item->location;
-  if (item->rule) {
-    const QString rule = readableText(*item->rule, true);
-    if (!rule.isEmpty()) body += "\n\n" + foundation::tr("Repeats: ") + rule;
-  }
-  const QString link = item->url.toString(QUrl::FullyEncoded);
-  if (!link.isEmpty()) body += "\n\n" + link;
-  if (!item->notes.isEmpty()) body += "\n\n" + item->notes;
+QString mailBody(const MailItem& item) {
+  QString body = QStringLiteral("\n\n\n") + item.title;
+  if (!item.dateLine.isEmpty()) body += "\n" + item.dateLine;
+  if (!item.location.isEmpty()) body += "\n\n" + item.location;
+  if (!item.ruleText.isEmpty()) body += "\n\n" + foundation::tr("Repeats: ") + item.ruleText;
+  if (!item.link.isEmpty()) body += "\n\n" + item.link;
+  if (!item.notes.isEmpty()) body += "\n\n" + item.notes;
   body += "\n\n\nShared with you using Quenby (" + kMakerAddress + ")";
   return body;
+}
+
+QString mailBody(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  const auto item = describe(event, reminder);
+  return item ? mailBody(*item) : QString();
+}
+
+QString mailDateLine(Date start, Date end, bool allDay, FormatStyle spanStyle) {
+  const foundation::DateFormatter formatter;
+  const auto text = [&](Date date, FormatStyle dateStyle, FormatStyle timeStyle) {
+    return formatter.format(date, dateStyle, timeStyle);
+  };
+  const bool sameDay = dates::startOfDay(start) == dates::startOfDay(end);
+  if (allDay) {
+    if (sameDay) return text(start, FormatStyle::Long, FormatStyle::None);
+    return text(start, spanStyle, FormatStyle::None) + " - " + text(end, spanStyle, FormatStyle::None);
+  }
+  if (sameDay && start == end) return text(start, FormatStyle::Short, FormatStyle::Short);
+  if (sameDay)
+    return text(start, spanStyle, FormatStyle::None) + ", " +
+           text(start, FormatStyle::None, FormatStyle::Short) + " - " +
+           text(end, FormatStyle::None, FormatStyle::Short);
+  return text(start, FormatStyle::Short, FormatStyle::Short) + " - " +
+         text(end, FormatStyle::Short, FormatStyle::Short);
 }
 
 QString icsFileName(const QString& title) {
@@ -152,19 +136,23 @@ std::optional<QString> writeIcsFile(const calendarstore::Event& event) {
   return path;
 }
 
+bool composeMail(const MailItem& item, const calendarstore::Event* storedEvent, const QStringList& files,
+                 PopoverHost* host) {
+  ui::Workspace::Mail mail{item.title, mailBody(item), {}};
+  if (storedEvent)
+    if (const auto file = writeIcsFile(*storedEvent)) mail.attachments.append(*file);
+  mail.attachments.append(files);
+  if (host) host->forgetLastApp();
+  return ui::Workspace::shared().composeMail(mail);
+}
+
 void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host) {
   const auto item = describe(event, reminder);
   if (!item) return;
-  ui::Workspace::Mail mail{item->title, mailBody(event, reminder), {}};
   const bool isEvent = event && event->event;
-  if (isEvent) {
-    if (const auto file = writeIcsFile(*event->event)) mail.attachments.append(*file);
-  }
   const auto files = FileManager::attachments(isEvent ? event->event.get() : nullptr,
                                               isEvent ? nullptr : reminder->reminder.get());
-  if (files) mail.attachments.append(*files);
-  if (host) host->forgetLastApp();
-  ui::Workspace::shared().composeMail(mail);
+  composeMail(*item, isEvent ? event->event.get() : nullptr, files.value_or(QStringList()), host);
 }
 
 }  // namespace popover

@@ -78,11 +78,17 @@ std::optional<QUrl> mapLink(int service, const Place& place) {
 void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host) {
   const auto place = mapPlaceOf(event, reminder);
   if (!place) return;
-  const auto link = mapLink(int(PlistManager::shared().defaults().integerForKey("openMapIn")), *place);
-  if (!link) return;
   // Closing the popover must not bring the application from before back over the map.
-  if (host) host->forgetLastApp();
-  ui::Workspace::shared().openURL(*link);
+  openPlace(*place, [host] {
+    if (host) host->forgetLastApp();
+  });
+}
+
+bool openPlace(const Place& place, const std::function<void()>& willOpen) {
+  const auto link = mapLink(int(PlistManager::shared().defaults().integerForKey("openMapIn")), place);
+  if (!link) return false;
+  if (willOpen) willOpen();
+  return ui::Workspace::shared().openURL(*link);
 }
 
 }  // namespace popover

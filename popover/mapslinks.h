@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 #include "model/mapplace.h"
@@ -24,5 +25,8 @@ QString coordinateText(double value);
 
 // Opens the item's place in the chosen service; nothing when there is no link.
 void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host);
+// Opens a place in the service "openMapIn" chooses; false, with nothing done, when it makes
+// no link. `willOpen` runs just before the link goes out.
+bool openPlace(const Place& place, const std::function<void()>& willOpen = {});
 
 }  // namespace popover

@@ -94,10 +94,10 @@ QMenu* EventViewControllerMac::menuForRepresentedObject(TokenField* field, const
   menu->addAction(attendees::fullText(*token))->setEnabled(false);
   menu->addSeparator();
   menu->addAction(tr("Remove"), this, [this] { OnAttendeeRemove(); });
-  if (token->contact) {
-    menu->addSeparator();
-    menu->addAction(tr("Show Contact"), this, [this] { OnAttendeeContact(); });
-  }
+  menu->addSeparator();
+  if (token->contact) menu->addAction(tr("Show Contact"), this, [this] { OnAttendeeContact(); });
+  menu->addAction(tr("Send E-Mail"), this, [this] { OnAttendeeSendEmail(); });
+  connect(menu, &QMenu::aboutToHide, attachmentsRow, &panels::AttachmentsRow::clearSelectionSoon);
   return menu;
 }
 

@@ -70,8 +70,9 @@ void EventViewControllerMac::fillFormFromEvent() {
   const calendarstore::Event& event = *currentEvent_->event;
   theTitle->setText(event.title);
   if (event.structuredLocation && event.structuredLocation->geoLocation) {
-    location->setText(event.location);
     currentLocation = event.structuredLocation->geoLocation;
+    locationRow->showPlace(event.location,
+                           maps::Coordinate{currentLocation->latitude, currentLocation->longitude});
     currentStartLocation = events::travelStartLocation(event);
     currentRouting = events::travelRouting(event);
   } else if (!event.location.isEmpty()) {
@@ -133,10 +134,11 @@ void EventViewControllerMac::fillFormFromEvent() {
 
   if (!event.url.isEmpty()) {
     const QString text = QUrl::fromPercentEncoding(event.url.toEncoded());
-    if (!text.isEmpty()) url->setText(text);
+    if (!text.isEmpty()) linkRow->setText(text);
   }
   if (!event.notes.isEmpty())
     if (const std::optional<QString> text = removingColorTag(event.notes)) notes->setPlainText(*text);
+  if (!currentAttachments.isEmpty()) attachmentsRow->setFiles(currentAttachments);
   const int lines = notes->lineCount();
   rows.notesHeight = qMin(150, (lines - 1) * QFontMetrics(notes->font()).height() + 32);
 }
@@ -144,6 +146,7 @@ void EventViewControllerMac::fillFormFromEvent() {
 void EventViewControllerMac::lockForReadOnly() {
   if (!readOnly) return;
   for (QLineEdit* field : {theTitle, location, url}) field->setReadOnly(true);
+  attachmentsRow->attachmentsAdd->setEnabled(false);
   notes->setReadOnly(true);
   for (QWidget* control : std::initializer_list<QWidget*>{
            allDay, dateStart, dateStartTime, dateEnd, dateEndTime, timeZone, calendar, availabilty, repeating,
@@ -168,7 +171,9 @@ EventPageFields EventViewControllerMac::fields() const {
   EventPageFields fields;
   fields.title = theTitle->text();
   fields.location = location->text();
-  fields.currentLocation = currentLocation;
+  const maps::Coordinate place = locationRow->currentLocation();
+  if (maps::isValid(place))
+    fields.currentLocation = calendarstore::Coordinate{place.latitude, place.longitude};
   fields.notes = notes->toPlainText();
   fields.url = url->text();
   fields.currentCalendar = currentCalendar;
@@ -191,7 +196,7 @@ EventPageFields EventViewControllerMac::fields() const {
   fields.currentAvailability = currentAvailability;
   fields.currentPrivacyLevel = currentPrivacyLevel;
   fields.currentAlarms = currentAlarms;
-  fields.currentAttachments = currentAttachments;
+  fields.currentAttachments = attachmentsRow->files();
   fields.currentColor = colorView->currentColor();
   fields.saveCurrentColor = colorView->saveCurrentColor();
   fields.currentColors = colorView->currentColors();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -88,7 +89,6 @@ void EventViewControllerMac::makeRows() {
   toolbarView = new eventrows::Toolbar(this);
 
   theTitleView = new eventrows::TextRow(tr("New Event"), form);
-  locationView = new eventrows::TextRow(tr("Location"), form);
   allDayView = new eventrows::SwitchRow(tr("All-day"), form);
   dateStartView = new eventrows::DateRow(tr("Starts"), form);
   dateEndView = new eventrows::DateRow(tr("Ends"), form);
@@ -99,14 +99,13 @@ void EventViewControllerMac::makeRows() {
   availabiltyView = new eventrows::PopUpRow(tr("Show As"), form);
   privacyView = new eventrows::SwitchRow(tr("Private"), form);
   makeSecondRows();
-  urlView = new eventrows::TextRow(tr("URL"), form);
   notesView = new eventrows::NotesRow(form);
+  makePlaceRows();
 
   theTitle = theTitleView->field;
   QFont titleFont = theTitle->font();
   titleFont.setPixelSize(15);
   theTitle->setFont(titleFont);
-  location = locationView->field;
   allDay = allDayView->toggle;
   dateStart = dateStartView->date;
   dateStartTime = dateStartView->time;
@@ -116,20 +115,21 @@ void EventViewControllerMac::makeRows() {
   calendar = calendarView->popup;
   availabilty = availabiltyView->popup;
   privacy = privacyView->toggle;
-  url = urlView->field;
   notes = notesView->notes;
 
   connect(navigationView->backButton, &QPushButton::clicked, this, [this] { OnBack(); });
   connect(navigationView->cancelButton, &QAbstractButton::clicked, this, [this] { OnCancel(); });
   connect(navigationView->saveButton, &QAbstractButton::clicked, this, [this] { OnSave(); });
   connect(toolbarView->deleteButton, &QAbstractButton::clicked, this, [this] { OnDelete(); });
+  int tag = 0;
+  for (FlatButton* reply : {toolbarView->acceptButton, toolbarView->maybeButton, toolbarView->declineButton})
+    connect(reply, &QAbstractButton::clicked, this, [this, tag = tag++] { OnChangeInvitationStatus(tag); });
   connect(toolbarView->naturalInput, &QLineEdit::textEdited, this, [this] {
     naturalInputChanged();
     updateSaveButton();
   });
   connect(theTitle, &QLineEdit::textEdited, this, [this] { titleChanged(); });
-  for (QLineEdit* field : {location, url})
-    connect(field, &QLineEdit::textEdited, this, [this] { fieldChanged(); });
+  connect(url, &QLineEdit::textEdited, this, [this] { fieldChanged(); });
   connect(notes, &QTextEdit::textChanged, this, [this] {
     updateNotesHeight();
     if (loaded_ && notes->hasFocus()) fieldChanged();
@@ -142,9 +142,10 @@ void EventViewControllerMac::makeRows() {
   colorView->onColorChosen = [this] { OnColorChosen(); };
 
   // Rows of later parts of the form start collapsed; the set-up shows what the event needs.
-  for (FormRow row : {FormRow::title, FormRow::location, FormRow::allDay, FormRow::dateStart,
-                      FormRow::dateEnd, FormRow::timeZone, FormRow::calendar, FormRow::color,
-                      FormRow::availability, FormRow::privacy, FormRow::url, FormRow::notes})
+  for (FormRow row :
+       {FormRow::title, FormRow::location, FormRow::allDay, FormRow::dateStart, FormRow::dateEnd,
+        FormRow::timeZone, FormRow::calendar, FormRow::color, FormRow::availability, FormRow::privacy,
+        FormRow::url, FormRow::notes, FormRow::attachments})
     rows.show(row, true);
 }
 
@@ -173,7 +174,10 @@ void EventViewControllerMac::viewDidLoad() {
   if (loaded_) return;
   loaded_ = true;
   mouseDelegate = nullptr;
-  for (TextField* field : {theTitle, location, url, toolbarView->naturalInput}) field->customdelegate = this;
+  // The place and the link rows answer their own fields.
+  for (TextField* field : {theTitle, toolbarView->naturalInput}) field->customdelegate = this;
+  dragDelegate = this;
+  setAcceptDrops(true);
   for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime, repeatingEndDate})
     picker->customdelegate = this;
   applyTheme();
@@ -244,7 +248,7 @@ void EventViewControllerMac::applyTheme() {
   for (eventrows::PopUpRow* row : alarmViews) secondRows.append(row);
   for (ColoredView* row : std::initializer_list<ColoredView*>{
            theTitleView, locationView, allDayView, dateStartView, dateEndView, timeZoneView, calendarView,
-           colorView, availabiltyView, privacyView, urlView, notesView})
+           colorView, availabiltyView, privacyView, urlView, notesView, attachmentsView})
     row->setColor(rowColor);
   for (eventrows::Row* row : secondRows) {
     row->setColor(rowColor);
@@ -275,7 +279,8 @@ void EventViewControllerMac::applyTheme() {
   colorView->setLabelColor(labelColor_);
   for (QWidget* widget : std::initializer_list<QWidget*>{
            theTitle, location, dateStart, dateStartTime, dateEnd, dateEndTime, dateStartView->day,
-           dateEndView->day, url, notes, toolbarView->naturalInput})
+           dateEndView->day, url, notes, toolbarView->naturalInput, openMap, openURL,
+           locationRow->eventLocationResults, attachmentsRow, attachmentsRow->attachments})
     setFieldColors(widget, rowColor, labelColor_);
   setTextColor(navigationView->navigationTitle, darkest ? QColor(Qt::white) : QColor(Qt::black));
   if (darkest)
@@ -291,6 +296,7 @@ void EventViewControllerMac::applyTheme() {
 }
 
 void EventViewControllerMac::viewDidAppear() {
+  viewWillAppear();
   scrollView->verticalScrollBar()->setValue(0);
   if (!window()) return;
   if (!currentEvent_) {
@@ -348,7 +354,7 @@ void EventViewControllerMac::updateKeyViewLoop() {
   // The alarms and the row that adds one more.
   for (int row = 0; row < alarms.size(); ++row)
     if (rows.isShown(FormRow(std::size_t(FormRow::alarm1) + std::size_t(row)))) order << alarms[row];
-  order << url << notes;
+  order << url << notes << attachmentsRow->attachmentsAdd;
   for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
@@ -434,14 +440,22 @@ void EventViewControllerMac::relayout() {
                                                  {FormRow::alarm4, alarmViews[3]},
                                                  {FormRow::alarm5, alarmViews[4]},
                                                  {FormRow::url, urlView},
-                                                 {FormRow::notes, notesView}};
-  const int formWidth = scrollView->viewport()->width();
+                                                 {FormRow::notes, notesView},
+                                                 {FormRow::attachments, attachmentsView}};
+  // The viewport narrows only once the taller form brings the scroller: leave its room now.
+  const bool scrolls = layout.height + 1 > scrollView->height();
+  const int formWidth =
+      scrollView->width() - (scrolls ? scrollView->verticalScrollBar()->sizeHint().width() : 0);
   for (const auto& [row, widget] : placed) {
     const RowFrame& frame = layout[row];
     widget->setVisible(frame.height > 0);
     widget->setFixedHeight(qMax(frame.height, 0));
     widget->setGeometry(0, frame.y, formWidth, frame.height);
   }
+  // The place row carries its suggestions and map in the map's room below it.
+  const RowFrame& place = layout[FormRow::location];
+  locationView->setFixedHeight(qMax(place.height + layout[FormRow::map].height, 0));
+  locationView->setGeometry(0, place.y, formWidth, locationView->height());
   form->resize(formWidth, layout.height + 1);
 }
 

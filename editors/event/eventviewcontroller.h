@@ -13,13 +13,17 @@
 #include "editors/event/eventrows.h"
 #include "editors/event/morerows.h"
 #include "editors/event/rowlayout.h"
+#include "editors/panels/attachmentsrow.h"
 #include "editors/panels/colorrow.h"
 #include "editors/panels/customalarmviewcontroller.h"
 #include "editors/panels/datepicker.h"
+#include "editors/panels/linkrow.h"
+#include "editors/panels/locationrow.h"
 #include "editors/panels/repeatcustomviewcontroller.h"
 #include "editors/panels/timezoneviewcontroller.h"
 #include "editors/panels/traveltimeviewcontroller.h"
 #include "platform/contacts/contactstore.h"
+#include "platform/ui/popoverwindow.h"
 
 class EventStoreManager;
 
@@ -29,8 +33,11 @@ class EventStoreManager;
 class EventViewControllerMac : public ModalView,
                                public EventPage,
                                public ModalViewMouseDelegate,
+                               public ModalViewDragDelegate,
                                public TextFieldDelegate,
                                public panels::DatePickerDelegate,
+                               public panels::LocationRowDelegate,
+                               public panels::AttachmentsRowDelegate,
                                public panels::CustomAlarmViewDelegate,
                                public panels::TimeZoneViewDelegate,
                                public panels::RepeatCustomViewDelegate,
@@ -98,7 +105,8 @@ class EventViewControllerMac : public ModalView,
   QScrollArea* scrollView;
   QWidget* form;
   eventrows::TextRow* theTitleView;
-  eventrows::TextRow* locationView;
+  ColoredView* locationView;  // the place and, under it, its suggestions and map
+  panels::LocationRow* locationRow;
   eventrows::SwitchRow* allDayView;
   eventrows::DateRow* dateStartView;
   eventrows::DateRow* dateEndView;
@@ -113,8 +121,11 @@ class EventViewControllerMac : public ModalView,
   eventrows::TokenRow* attendeesView;
   eventrows::SwitchRow* privacyView;
   QList<eventrows::PopUpRow*> alarmViews;  // rows 1 to 5
-  eventrows::TextRow* urlView;
+  ColoredView* urlView;
+  panels::LinkRow* linkRow;
   eventrows::NotesRow* notesView;
+  ColoredView* attachmentsView;
+  panels::AttachmentsRow* attachmentsRow;
   eventrows::Toolbar* toolbarView;
 
   // The controls the delegate and the other rows read.
@@ -138,6 +149,8 @@ class EventViewControllerMac : public ModalView,
   OGSwitch* privacy;
   QList<PopUpButton*> alarms;  // alarm1 to alarm5
   TextField* url;
+  QPushButton* openMap;
+  QPushButton* openURL;
   TextView* notes;
 
   FormRows rows;  // which rows show; relayout() places them
@@ -246,8 +259,36 @@ class EventViewControllerMac : public ModalView,
   void updateNotesHeight();
   bool savesAfterParse() const { return saveAfterParse_; }
 
+  // Sharing and the reply to an invitation.
+  void OnAttendeeSendEmail();
+  // The status from the reply buttons' tags: 0 accepted, 1 tentative, 2 declined.
+  void OnChangeInvitationStatus(int tag);
+  // The message's date line, as the form shows the dates.
+  QString eventMailDateText() const;
+
+  // Location, map and link.
+  void OnOpenMaps();
+  void OnOpenURL();
+  // The zone of a chosen place: taken only where the event has none (floating).
+  void applyPlaceTimeZone(const QTimeZone& zone);
+  void showTimeZone();
+
+  // The navigation bar and the toolbar in the theme's colours, at every appearance.
+  void viewWillAppear();
+
   // ModalViewMouseDelegate
   void modalViewClicked() override;
+  // ModalViewDragDelegate
+  void modalViewDidReceiveFiles(const QList<QUrl>& files) override;
+  // LocationRowDelegate
+  void locationRowDidChange(bool collapseToolbar) override;
+  void locationRowMapShown(bool shown) override;
+  void locationRowOpenInMaps() override;
+  void locationRowFoundTimeZone(const QString& zone) override;
+  // AttachmentsRowDelegate
+  void attachmentsRowDidChange() override;
+  void attachmentsRowWillOpenApplication() override;
+  void attachmentsRowPanelShown(bool shown) override;
   // TextFieldDelegate
   void textFieldEditingChanged(TextField* field, bool editing) override;
   void textFieldDidReturn(TextField* field) override;
@@ -273,6 +314,9 @@ class EventViewControllerMac : public ModalView,
   void fieldChanged();
   void save();
   void startParseWhenIdle();
+  void makePlaceRows();
+  void leavingForApplication();
+  void syncLocation();
   void makeSecondRows();
   void showRow(FormRow row, bool shown);
   void showDateValue(panels::DatePicker* picker, foundation::Date value);
@@ -289,6 +333,7 @@ class EventViewControllerMac : public ModalView,
   bool closePopover_ = false;
   bool loaded_ = false;
   bool saveAfterParse_ = false;
+  std::optional<ui::PopoverWindow::Behavior> behaviorBeforePanel_;
   QColor labelColor_;
   QPointer<QWidget> panel_;
   QPointer<QWidget> card_;

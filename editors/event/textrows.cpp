@@ -29,12 +29,13 @@ void EventViewControllerMac::applyParsedEvent(const calendarstore::EventPtr& eve
     // The parse's place, with its coordinate when the map search found one, so a save keeps it.
     const std::optional<calendarstore::StructuredLocation>& place = event->structuredLocation;
     if (place && place->geoLocation) {
-      location->setText(place->title);
-      currentLocation = place->geoLocation;
+      locationRow->showPlace(place->title,
+                             maps::Coordinate{place->geoLocation->latitude, place->geoLocation->longitude});
     } else {
+      locationRow->clearPlace();
       location->setText(event->location);
-      currentLocation.reset();
     }
+    syncLocation();
     updateTravelTimeLocationItem();
     allDay->setOn(event->isAllDay ? OGSwitch::On : OGSwitch::Off, false);
     startDate = event->startDate;
@@ -43,7 +44,7 @@ void EventViewControllerMac::applyParsedEvent(const calendarstore::EventPtr& eve
                       dates::startOfDay(event->endDate) == event->endDate
                   ? event->endDate - 1
                   : event->endDate;
-    url->setText(event->url.isEmpty() ? QString() : event->url.toString());
+    linkRow->setText(event->url.isEmpty() ? QString() : event->url.toString());
     notes->setPlainText(event->notes);
     // Only a calendar the page offers.
     if (event->calendar && calendars)
@@ -52,10 +53,10 @@ void EventViewControllerMac::applyParsedEvent(const calendarstore::EventPtr& eve
   } else {
     theTitle->clear();
     navigationView->navigationTitle->setText(tr("New Event"));
-    location->clear();
-    currentLocation.reset();
+    locationRow->clearPlace();
+    syncLocation();
     updateTravelTimeLocationItem();
-    url->clear();
+    linkRow->setText(QString());
     notes->clear();
     allDay->setOn(OGSwitch::Off, false);
   }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include "model/texthelpers.h"
 #include "platform/foundation/localization.h"
@@ -36,7 +37,11 @@ AttachmentsRow::AttachmentsRow(QWidget* parent)
 
 QStringList AttachmentsRow::files() const {
   QStringList all;
-  for (const QVariant& object : attachments->objectValue()) all.append(object.toUrl().toLocalFile());
+  // Only files: a stray text entry must never reach the save as an empty path, which would
+  // stop the copy of every file after it.
+  for (const QVariant& object : attachments->objectValue())
+    if (object.userType() == QMetaType::QUrl && object.toUrl().isLocalFile())
+      all.append(object.toUrl().toLocalFile());
   return all;
 }
 
@@ -57,7 +62,16 @@ std::optional<QString> AttachmentsRow::displayStringForRepresentedObject(TokenFi
 }
 
 QMenu* AttachmentsRow::menuForRepresentedObject(TokenField* field, const QVariant&) {
-  return menuForSelection(field);
+  QMenu* menu = menuForSelection(field);
+  connect(menu, &QMenu::aboutToHide, this, [this] { clearSelectionSoon(); });
+  return menu;
+}
+
+void AttachmentsRow::clearSelectionSoon() {
+  QPointer<TokenField> field(attachments);
+  QTimer::singleShot(500, this, [field] {
+    if (field) field->clearSelection();
+  });
 }
 
 // Folders are no attachments.
@@ -66,6 +80,16 @@ QVariantList AttachmentsRow::objectsForDroppedFiles(TokenField*, const QList<QUr
   for (const QUrl& file : files)
     if (QFileInfo(file.toLocalFile()).isFile()) objects.append(file);
   return objects;
+}
+
+void AttachmentsRow::appendDropped(const QList<QUrl>& files) {
+  QStringList paths;
+  for (const QUrl& file : files) {
+    if (!file.isLocalFile()) continue;
+    ui::Workspace::shared().addChosenFile(file.toLocalFile());
+    paths.append(QFileInfo(file.toLocalFile()).absoluteFilePath());
+  }
+  append(paths);
 }
 
 QString AttachmentsRow::displayString(const QString& file) {

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include "controls/tokenfield.h"
@@ -41,12 +42,18 @@ class AttachmentsRow : public QWidget, public TokenFieldDelegate {
   QStringList files() const;
   void setFiles(const QStringList& files);
   void append(const QStringList& files);
+  // Files dragged onto the page: the user's own pick, like a file of the open panel, so they may
+  // be opened before the save copies them. Only local files; folders never come here.
+  void appendDropped(const QList<QUrl>& files);
 
   // A token's text: the file name, its middle cut to ten characters.
   static QString displayString(const QString& file);
 
   // The token menu of the selected tokens, as a right click shows it.
   QMenu* menuForSelection(QWidget* parent);
+  // Half a second after a token menu of the page closes, the selection goes: the menu's
+  // action has run on it by then.
+  void clearSelectionSoon();
   // The menu's actions, on the selected tokens.
   void OnAttachmentOpen();
   void OnAttachmentShowInFolder();

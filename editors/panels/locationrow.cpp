@@ -142,6 +142,7 @@ void LocationRow::showLocation(const QString& text, maps::Coordinate coordinate)
       if (chosen && maps::isValid(chosen->placemark.coordinate)) {
         self->currentLocation_ = chosen->placemark.coordinate;
         self->showPin(chosen->placemark.coordinate);
+        self->foundTimeZone(chosen->placemark);
         self->changed(false);
       }
     }
@@ -242,6 +243,7 @@ void LocationRow::locationsTableViewDidSelect(const maps::MapItem& item,
   showMap(true);
   showLocation(QString(), c);
   showOpenButton(true);
+  foundTimeZone(item.placemark);
   changed(false);
 }
 
@@ -257,6 +259,7 @@ void LocationRow::mapViewDidPick(double latitude, double longitude) {
         answer && !answer->isEmpty() ? maps::addressText(answer->first().placemark) : QString();
     if (!found.isEmpty()) self->location->setText(found);
     self->currentLocation_ = picked;
+    if (answer && !answer->isEmpty()) self->foundTimeZone(answer->first().placemark);
     if (self->delegate) self->delegate->locationRowMapShown(self->mapShown_);
     self->updateSpinner();
   });
@@ -270,6 +273,10 @@ void LocationRow::hideSuggestions() {
 }
 
 void LocationRow::updateSpinner() { mapSpinner->setVisible(isSearching()); }
+
+void LocationRow::foundTimeZone(const maps::Placemark& placemark) {
+  if (delegate && !placemark.timeZone.isEmpty()) delegate->locationRowFoundTimeZone(placemark.timeZone);
+}
 
 void LocationRow::changed(bool collapseToolbar) {
   if (delegate) delegate->locationRowDidChange(collapseToolbar);

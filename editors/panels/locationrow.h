@@ -24,6 +24,8 @@ class LocationRowDelegate {
   virtual void locationRowMapShown(bool shown) = 0;
   // The open button: the owner hands the place to the user's map service.
   virtual void locationRowOpenInMaps() = 0;
+  // The place now shown lies in this zone (an IANA name), as the map service tells it.
+  virtual void locationRowFoundTimeZone(const QString& zone) { Q_UNUSED(zone); }
 };
 
 // The place of an item, as the editor pages edit it: the text field with the suggestions under
@@ -89,6 +91,7 @@ class LocationRow : public QWidget,
   void updateSpinner();
   void showPin(maps::Coordinate coordinate);
   void changed(bool collapseToolbar);
+  void foundTimeZone(const maps::Placemark& placemark);
 
   maps::MapService& service_;
   maps::Coordinate currentLocation_ = maps::kInvalidCoordinate;

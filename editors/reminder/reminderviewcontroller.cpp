@@ -30,6 +30,7 @@
 #include "controls/platformcolors.h"
 #include "controls/popupbutton.h"
 #include "controls/tinting.h"
+#include "editors/panels/editorbars.h"
 #include "editors/panels/mapservices.h"
 #include "editors/panels/recurrencerules.h"
 #include "editors/panels/timeviewmiddle.h"
@@ -566,33 +567,8 @@ void ReminderViewControllerMac::applyTheme() {
 }
 
 void ReminderViewControllerMac::applyBarColors() {
-  const Theme theme = ThemeManager::shared().currentTheme();
-  const int raw = rawValue(theme);
-  QColor bar = Qt::transparent;
-  if (raw == 1 || raw == 4 || raw == 7) bar = kRed;
-  if (raw == 2 || raw == 5 || raw == 8) bar = kBlue;
-  if (raw == 3 || raw == 6) bar = darkBackgroundColor();
-  navigationView->setColor(bar);
-  toolbarView->setColor(bar);
-  const QImage left = resources::image("left_16x16");
-  if (raw != 0) {
-    setTextColor(naturalInput, Qt::white);
-    QPalette palette = naturalInput->palette();
-    palette.setColor(QPalette::Base, bar);
-    naturalInput->setPalette(palette);
-    backButton->setIcon(QIcon(QPixmap::fromImage(tinted(left, Qt::white))));
-    for (FlatButton* button : {cancelButton, saveButton, deleteButton}) {
-      button->setTextColor(Qt::white);
-      button->setActiveTextColor(Qt::white);
-    }
-  } else {
-    setTextColor(naturalInput, QApplication::palette().color(QPalette::Text));
-    backButton->setIcon(QIcon(QPixmap::fromImage(tinted(left, platformcolors::gray()))));
-    deleteButton->setTextColor(kRed);
-    deleteButton->setActiveTextColor(kRed);
-  }
-  navigationView->update();
-  toolbarView->update();
+  panels::applyEditorBarColors(
+      {navigationView, toolbarView, naturalInput, backButton, cancelButton, saveButton, deleteButton});
 }
 
 void ReminderViewControllerMac::showEvent(QShowEvent* event) {
@@ -1253,11 +1229,7 @@ void ReminderViewControllerMac::locationRowOpenInMaps() {
   if (!maps::isValid(at)) return;
   const popover::Place place{locationRow->location->text(),
                              calendarstore::Coordinate{at.latitude, at.longitude}, theTitle->text()};
-  const auto link =
-      popover::mapLink(int(PlistManager::shared().defaults().integerForKey("openMapIn")), place);
-  if (!link) return;
-  leavingForApplication();
-  ui::Workspace::shared().openURL(*link);
+  popover::openPlace(place, [this] { leavingForApplication(); });
 }
 
 void ReminderViewControllerMac::OnOpenURL() {
@@ -1292,10 +1264,7 @@ void ReminderViewControllerMac::modalViewClicked() {
 }
 
 void ReminderViewControllerMac::modalViewDidReceiveFiles(const QList<QUrl>& files) {
-  QStringList paths;
-  for (const QUrl& file : files)
-    if (file.isLocalFile()) paths.append(file.toLocalFile());
-  attachmentsRow->append(paths);
+  attachmentsRow->appendDropped(files);
   updateSaveButton();
   activateWindow();
 }

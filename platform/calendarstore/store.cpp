@@ -432,9 +432,17 @@ class Store::Impl {
       rescanWatched();
     });
     makeFirstRunLayout();
-    removeStaleTemporariesBelow(root_);
     snapshot_ = std::make_shared<Snapshot>();
-    scan(/*all=*/true);
+    // The sweep for files that unfinished writes left reads every folder once more; it runs beside
+    // the first reading, which passes over such files.
+    Scanned first;
+    foundation::dispatch::concurrentPerform(2, [&](size_t part) {
+      if (part == 0)
+        first = compute(/*all=*/true, nullptr);
+      else
+        removeStaleTemporariesBelow(root_);
+    });
+    install(first);
   }
 
   SnapshotPtr snapshot() const {
@@ -612,20 +620,34 @@ class Store::Impl {
         addCalendar(root_ + QLatin1Char('/') + name, name, name, local);
     }
     parseAll(jobs);
-    for (ParseJob& job : jobs) {
-      if (job.changed()) {
-        changed = true;
-        touched.insert(job.folder);
-        auto& [gone, added] = replaced[job.folder];
-        if (job.previous) gone.push_back(job.previous.get());
-        if (job.result) added.push_back(job.result.get());
+    // A folder's jobs lie together: its tables are looked up once for all of them.
+    for (size_t first = 0, last; first < jobs.size(); first = last) {
+      const QString& folder = jobs[first].folder;
+      for (last = first + 1; last < jobs.size() && jobs[last].folder == folder; ++last) {
       }
-      if (!job.exists) continue;
-      CalendarState& state = next->states[job.folder];
-      if (job.result)
-        state.files.insert(job.name, std::move(job.result));
-      else
-        state.failed.insert(job.name, job.stamp);
+      CalendarState* state = nullptr;
+      std::pair<std::vector<const FileRecord*>, std::vector<const FileRecord*>>* replacedHere = nullptr;
+      for (size_t i = first; i < last; ++i) {
+        ParseJob& job = jobs[i];
+        if (job.changed()) {
+          changed = true;
+          if (!replacedHere) {
+            touched.insert(folder);
+            replacedHere = &replaced[folder];
+          }
+          if (job.previous) replacedHere->first.push_back(job.previous.get());
+          if (job.result) replacedHere->second.push_back(job.result.get());
+        }
+        if (!job.exists) continue;
+        if (!state) {
+          state = &next->states[folder];
+          state->files.reserve(state->files.size() + static_cast<qsizetype>(last - i));
+        }
+        if (job.result)
+          state->files.insert(job.name, std::move(job.result));
+        else
+          state->failed.insert(job.name, job.stamp);
+      }
     }
     for (auto it = next->states.begin(); it != next->states.end(); ++it) {
       if (it->index && patchable.contains(it.key())) {

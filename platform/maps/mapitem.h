@@ -23,6 +23,7 @@ struct Placemark {
   Coordinate coordinate = kInvalidCoordinate;  // invalid for an address not yet geocoded
   QStringList formattedAddressLines;           // as the service writes the address, if it does
   std::optional<PostalAddress> postalAddress;
+  QString timeZone;  // the place's zone (an IANA name) where the service tells it, else empty
   bool operator==(const Placemark&) const = default;
 };
 

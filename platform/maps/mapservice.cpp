@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <QUrlQuery>
 #include <QtMath>
 
@@ -77,7 +78,10 @@ std::optional<MapItem> placeFrom(const QJsonObject& place) {
   postal.state = first({"state", "county"});
   postal.postalCode = first({"postcode"});
   postal.country = first({"country"});
-  Placemark placemark{name, coordinate, lines, postal};
+  // OpenStreetMap tags some places with their zone; only a name the zone database knows counts.
+  QString zone = place["extratags"].toObject()["timezone"].toString();
+  if (!QTimeZone::isTimeZoneIdAvailable(zone.toUtf8())) zone.clear();
+  Placemark placemark{name, coordinate, lines, postal, zone};
   return MapItem{name, placemark};
 }
 
@@ -197,6 +201,7 @@ MapService::Ticket MapService::search(const QString& query, const Region& region
   parameters.addQueryItem("q", query);
   parameters.addQueryItem("format", "jsonv2");
   parameters.addQueryItem("addressdetails", "1");
+  parameters.addQueryItem("extratags", "1");
   parameters.addQueryItem("limit", "10");
   if (region.isUsable()) {
     const Coordinate c = region.center;
@@ -227,6 +232,7 @@ MapService::Ticket MapService::reverseGeocode(Coordinate coordinate, ItemsAnswer
   parameters.addQueryItem("lon", QString::number(coordinate.longitude, 'f', 6));
   parameters.addQueryItem("format", "jsonv2");
   parameters.addQueryItem("addressdetails", "1");
+  parameters.addQueryItem("extratags", "1");
   url.setQuery(parameters);
   return start({url, true, true, kMaxPlacesAnswer}, [answer = std::move(answer)](auto body) {
     const auto places = body ? placesFrom(*body) : std::unexpected(body.error());

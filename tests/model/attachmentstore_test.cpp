@@ -248,12 +248,41 @@ TEST_F(AttachmentStoreTest, aSaveMakesTheFolderHoldExactlyTheListedFiles) {
   writeFile(list[3], "second of the same name");
   ASSERT_TRUE(FileManager::copyAttachments(list, item));
 
-  EXPECT_EQ(entries(folder), (QStringList{"changed.txt", "kept.txt", "new.txt", "sub"}));
+  EXPECT_EQ(entries(folder), (QStringList{"changed.txt", "kept.txt", "new 2.txt", "new.txt", "sub"}));
   EXPECT_EQ(readFile(folder + "/kept.txt"), "kept");
-  EXPECT_EQ(readFile(folder + "/new.txt"), "new") << "the first of several files of one name wins";
+  EXPECT_EQ(readFile(folder + "/new.txt"), "new") << "the first of several files of one name keeps it";
+  EXPECT_EQ(readFile(folder + "/new 2.txt"), "second of the same name") << "and the second is kept too";
   EXPECT_EQ(readFile(folder + "/changed.txt"), "newer")
       << "a listed file with other contents replaces the old";
   EXPECT_EQ(readFile(folder + "/sub/inner.txt"), "i");
+}
+
+TEST_F(AttachmentStoreTest, filesOfOneNameFromSeveralFoldersAreAllKeptAndASecondSaveChangesNothing) {
+  setSync(false);
+  const AttachmentItem item = caldav("8A1F-C0");
+  const QString folder = localRoot() + "/8A1F-C0";
+  const QString again = xdg_.home() + "/Again/report.pdf";
+  writeFile(again, "same as the first");
+  const QStringList list = {outside("report.pdf", "same as the first"), xdg_.home() + "/Other/report.pdf",
+                            xdg_.home() + "/Third/report.pdf", again};
+  writeFile(list[1], "second");
+  writeFile(list[2], "third");
+  ASSERT_TRUE(FileManager::copyAttachments(list, item));
+  EXPECT_EQ(entries(folder), (QStringList{"report 2.pdf", "report 3.pdf", "report.pdf"}))
+      << "a file whose contents are already listed under the name is not copied twice";
+  EXPECT_EQ(readFile(folder + "/report 2.pdf"), "second");
+  EXPECT_EQ(readFile(folder + "/report 3.pdf"), "third");
+
+  // The page reopens with the folder's files, and one more of the name.
+  const auto listedNow = FileManager::attachments(item);
+  ASSERT_TRUE(listedNow);
+  QStringList next = *listedNow;
+  next.append(xdg_.home() + "/Fourth/report.pdf");
+  writeFile(next.last(), "fourth");
+  ASSERT_TRUE(FileManager::copyAttachments(next, item));
+  EXPECT_EQ(entries(folder), (QStringList{"report 2.pdf", "report 3.pdf", "report 4.pdf", "report.pdf"}));
+  EXPECT_EQ(readFile(folder + "/report.pdf"), "same as the first");
+  EXPECT_EQ(readFile(folder + "/report 4.pdf"), "fourth");
 }
 
 TEST_F(AttachmentStoreTest, aCopiedAttachmentIsNeverExecutable) {

@@ -71,7 +71,8 @@ TEST_F(Attendees, completionsComeFromTheContactsInTheirOrder) {
   ASSERT_TRUE(field->openMenu());
   QStringList items;
   for (QAction* action : field->openMenu()->actions()) items.append(action->text());
-  EXPECT_EQ(items, (QStringList{"Anna Berg - anna@work.example", "", "Remove", "", "Show Contact"}));
+  EXPECT_EQ(items,
+            (QStringList{"Anna Berg - anna@work.example", "", "Remove", "", "Show Contact", "Send E-Mail"}));
   field->openMenu()->actions()[4]->trigger();
   ASSERT_TRUE(page->contactCard());
   EXPECT_TRUE(page->contactCard()->findChild<QLabel*>()->text() == "Anna Berg");
@@ -121,7 +122,8 @@ TEST_F(Attendees, withoutContactsOnlyTheTypedTextIsOfferedAndACalendarWithoutInv
   page->attendees->setSelectedIndexes({0});
   QMenu* menu = page->menuForRepresentedObject(page->attendees, page->attendees->objectValue().first());
   ASSERT_TRUE(menu);
-  EXPECT_EQ(menu->actions().size(), 3) << "no Show Contact";
+  ASSERT_EQ(menu->actions().size(), 5) << "no Show Contact";
+  EXPECT_EQ(menu->actions().last()->text(), "Send E-Mail");
   delete menu;
 
   // A calendar that takes no invitees hides the row and empties it.

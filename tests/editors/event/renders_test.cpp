@@ -73,6 +73,35 @@ TEST_F(Renders, anInvitation) {
       });
 }
 
+TEST_F(Renders, aPlaceWithItsMapALinkAndAttachments) {
+  storetest::writeFile(dir.path() + "/files/slides for the meeting.pdf", "%PDF");
+  renderBoth(
+      "place",
+      [&] {
+        EventViewControllerMac* page = openExisting("Standup");
+        if (!page) return page;
+        maps::Placemark at;
+        at.coordinate = {52.52, 13.405};
+        page->locationRow->locationsTableViewDidSelect({"Alexanderplatz", at}, QString("Berlin"));
+        page->linkRow->setText("example.org/standup?week=13");
+        page->attachmentsRow->setFiles({dir.path() + "/files/slides for the meeting.pdf"});
+        page->relayout();
+        return page;
+      },
+      [](EventViewControllerMac& page, const QImage& image, bool dark) {
+        EXPECT_TRUE(page.locationRow->mapShown());
+        EXPECT_FALSE(page.openMap->isHidden());
+        EXPECT_FALSE(page.openURL->isHidden());
+        // The map's pin stands in the middle of the map, in the pin's red.
+        const QPoint pin = onPage(page, page.locationRow->map);
+        const QColor mark = testsupport::pixelAt(image, pin.x(), pin.y() - 12);
+        EXPECT_GT(mark.red(), mark.blue() + 60) << "the pin";
+        // The bars: the page's background in Light, the dark bar colour in Darkest.
+        const QColor bar = testsupport::pixelAt(image, 200, 2);
+        EXPECT_EQ(bar, dark ? darkBackgroundColor() : ThemeManager::shared().backgroundColor());
+      });
+}
+
 }  // namespace
 
 namespace {

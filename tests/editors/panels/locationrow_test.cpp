@@ -16,7 +16,9 @@ struct Changes : panels::LocationRowDelegate {
   void locationRowDidChange(bool collapseToolbar) override { (collapseToolbar ? picks : edits)++; }
   void locationRowMapShown(bool shown) override { mapShown = shown; }
   void locationRowOpenInMaps() override { ++opened; }
+  void locationRowFoundTimeZone(const QString& zone) override { zones.append(zone); }
   int edits = 0, picks = 0, opened = 0;
+  QStringList zones;
   bool mapShown = false;
 };
 
@@ -143,6 +145,23 @@ TEST_F(LocationRowTest, focusingTheFieldShowsTheMapAndASecondLaterCentresItOnThe
   place->textFieldEditingChanged(place->location, false);
   EXPECT_FALSE(place->mapShown());
   EXPECT_TRUE(place->openMap->isHidden());
+}
+
+TEST_F(LocationRowTest, aPlaceTellsItsZoneAndOnlyTheNewestOfTwoClicksApplies) {
+  auto place = row(*maps.service);
+  place->locationsTableViewDidSelect({"Anna", {}}, QString("tokyo"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !place->isSearching(); }, 5000));
+  EXPECT_EQ(changes.zones, QStringList{"Asia/Tokyo"}) << "the found place's zone";
+  EXPECT_EQ(place->location->text(), "tokyo") << "the contact's address stays the text";
+
+  changes.zones.clear();
+  place->mapViewDidPick(35.68, 139.77);
+  place->mapViewDidPick(52.52, 13.405);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !place->isSearching(); }, 5000));
+  QTest::qWait(200);
+  EXPECT_EQ(place->location->text(), "Alexanderplatz 1, 10178 Berlin, Germany");
+  EXPECT_EQ(place->currentLocation(), (maps::Coordinate{52.52, 13.405}));
+  EXPECT_TRUE(changes.zones.isEmpty()) << "the first click's answer is never applied";
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ class MapStandIn {
     if (path == "/search") {
       const QString q = query.queryItemValue("q");
       if (q == "none") return {200, "[]"};
+      if (q == "tokyo")
+        return {
+            200,
+            R"([{"lat":"35.68","lon":"139.77","name":"Tokyo Station","display_name":"Tokyo Station, Marunouchi, Tokyo",
+                          "extratags":{"timezone":"Asia/Tokyo"}}])"};
       if (q == "cafe")
         return {
             200,
@@ -53,6 +58,9 @@ class MapStandIn {
       return {200, QByteArray(R"([{"lat":"52.5","lon":"13.4","name":")") + q.toUtf8() +
                        R"(","display_name":")" + q.toUtf8() + R"(, Somewhere 1, Berlin"}])"};
     }
+    if (path == "/reverse" && query.queryItemValue("lat").startsWith("35.68"))
+      return {200, R"({"lat":"35.68","lon":"139.77","name":"","display_name":"Marunouchi 1, Tokyo, Japan",
+                       "extratags":{"timezone":"Asia/Tokyo"}})"};
     if (path == "/reverse")
       return {
           200,

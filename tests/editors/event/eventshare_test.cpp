@@ -1,0 +1,478 @@
+// What the event page hands outside its form: the message about the event, the reply to an
+// invitation, the place's zone, the link, the attachments, and the colours of its bars.
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "editors/panels/editorbars.h"
+#include "editors/panels/timezoneviewcontroller.h"
+#include "model/attachmentstore.h"
+#include "model/colorhelpers.h"
+#include "platform/foundation/formatting.h"
+#include "platform/ui/workspace.h"
+#include "popover/editorfields.h"
+#include "tests/editors/event/eventpagefixture.h"
+
+namespace {
+
+using eventpagetest::at;
+using eventpagetest::EventPageTest;
+using foundation::FormatStyle;
+
+// Stand-ins for xdg-open and xdg-email: each call leaves its arguments, NUL-separated, in a
+// file of its own.
+class Programs {
+ public:
+  Programs() {
+    for (const char* name : {"open", "email"}) {
+      const QString script = dir.path() + "/" + name;
+      const QByteArray at = dir.path().toUtf8();
+      storetest::writeFile(script, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + at + "/$$.tmp\"\nmv \"" + at +
+                                       "/$$.tmp\" \"" + at + "/call-" + name + ".$(date +%s%N)\"\n");
+      QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ui::Workspace::shared().setProgramsForTesting(dir.path() + "/open", dir.path() + "/email");
+  }
+  ~Programs() {
+    ui::Workspace::shared().setProgramsForTesting(QStringLiteral("xdg-open"), QStringLiteral("xdg-email"));
+  }
+  // The arguments of every call so far, oldest first, after waiting for `count` of them.
+  QList<QStringList> calls(const char* name, int count) {
+    const auto files = [&] {
+      return QDir(dir.path()).entryInfoList({QString("call-%1.*").arg(name)}, QDir::Files, QDir::Name);
+    };
+    modeltest::waitUntil([&] { return files().size() >= count; }, 5000);
+    QList<QStringList> all;
+    for (const QFileInfo& info : files()) {
+      QStringList arguments = QString::fromUtf8(storetest::readFile(info.filePath())).split(QChar(0));
+      arguments.removeLast();
+      all.append(arguments);
+    }
+    return all;
+  }
+  QTemporaryDir dir;
+};
+
+QString argumentAfter(const QStringList& arguments, const QString& flag) {
+  const qsizetype i = arguments.indexOf(flag);
+  return i >= 0 && i + 1 < arguments.size() ? arguments[i + 1] : QString();
+}
+
+QStringList attachedFiles(const QStringList& arguments) {
+  QStringList files;
+  for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+    if (arguments[i] == "--attach") files.append(arguments[i + 1]);
+  return files;
+}
+
+class EventShareTest : public EventPageTest {
+ protected:
+  void SetUp() override {
+    EventPageTest::SetUp();
+    set("iCloudSync", false);
+    ui::Workspace::shared().setOwnFolders(
+        [] { return QStringList{FileManager::localDocumentsURL().value_or(QString())}; });
+  }
+  void TearDown() override {
+    ui::Workspace::shared().setOwnFolders({});
+    EventPageTest::TearDown();
+  }
+  QString attachmentFolder(const QString& title) {
+    if (!controller) make();
+    return FileManager::attachmentFolderURL(record(title)->event.get(), nullptr).value_or(QString());
+  }
+  QString outsideFile(const QString& relative, const QByteArray& contents) {
+    const QString path = dir.path() + "/outside/" + relative;
+    storetest::writeFile(path, contents);
+    ui::Workspace::shared().addChosenFile(path);
+    return path;
+  }
+  Programs programs;
+};
+
+// Sharing ---------------------------------------------------------------------------------------
+
+TEST_F(EventShareTest, theMessageDescribesTheFormAndAttachesTheStoredEventAndItsFiles) {
+  const QString folder = attachmentFolder("Standup");
+  storetest::writeFile(folder + "/agenda.pdf", "%PDF");
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  page->theTitle->setText("Standup, moved");
+  page->OnAttendeeSendEmail();
+
+  const QList<QStringList> calls = programs.calls("email", 1);
+  ASSERT_EQ(calls.size(), 1);
+  const QStringList& arguments = calls.first();
+  EXPECT_EQ(argumentAfter(arguments, "--subject"), "Standup, moved") << "the form's title";
+  const foundation::DateFormatter formatter;
+  const QString dateLine =
+      formatter.format(at("2026-03-25T09:00"), FormatStyle::Short, FormatStyle::None) + ", " +
+      formatter.format(at("2026-03-25T09:00"), FormatStyle::None, FormatStyle::Short) + " - " +
+      formatter.format(at("2026-03-25T10:30"), FormatStyle::None, FormatStyle::Short);
+  EXPECT_EQ(argumentAfter(arguments, "--body"),
+            "\n\n\nStandup, moved\n" + dateLine +
+                "\n\nRoom 4\n\nBring the numbers\n\n\nShared with you using Quenby (https://quenby.org)");
+
+  const QStringList files = attachedFiles(arguments);
+  ASSERT_EQ(files.size(), 2);
+  EXPECT_EQ(QFileInfo(files[0]).fileName(), "Quenby-Standup.ics") << "the stored title names the file";
+  icalcomponent* calendar = icalparser_parse_string(storetest::readFile(files[0]).constData());
+  ASSERT_TRUE(calendar);
+  icalcomponent* vevent = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+  ASSERT_TRUE(vevent);
+  EXPECT_STREQ(icalcomponent_get_summary(vevent), "Standup") << "the file describes the event as stored";
+  icalcomponent_free(calendar);
+  EXPECT_EQ(files[1], folder + "/agenda.pdf");
+  EXPECT_TRUE(controller->presentations().presented().contains(page)) << "the page stays";
+}
+
+TEST_F(EventShareTest, aNewEventsMessageHasNoCalendarFileButTheChosenFiles) {
+  EventViewControllerMac* page = openNew(at("2026-03-25T15:00"));
+  ASSERT_TRUE(page);
+  page->theTitle->setText("Lunch");
+  const QString picked = outsideFile("menu.txt", "soup");
+  page->attachmentsRow->setFiles({picked});
+  page->OnAttendeeSendEmail();
+  const QList<QStringList> calls = programs.calls("email", 1);
+  ASSERT_EQ(calls.size(), 1);
+  EXPECT_EQ(attachedFiles(calls.first()), QStringList{picked});
+}
+
+TEST_F(EventShareTest, anAttendeesMenuSendsTheSameMessageWhicheverTokenItIsFor) {
+  EventViewControllerMac* page = openExisting("Review");
+  ASSERT_TRUE(page);
+  ASSERT_GE(page->attendees->count(), 1);
+  QMenu* menu = page->menuForRepresentedObject(page->attendees, page->attendees->objectValue().last());
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->actions().last()->text(), "Send E-Mail");
+  menu->actions().last()->trigger();
+  delete menu;
+  const QList<QStringList> calls = programs.calls("email", 1);
+  ASSERT_EQ(calls.size(), 1);
+  EXPECT_EQ(argumentAfter(calls.first(), "--subject"), "Review");
+  EXPECT_FALSE(calls.first().contains("--to")) << "no recipient";
+  EXPECT_EQ(QFileInfo(attachedFiles(calls.first()).value(0)).fileName(), "Quenby-Review.ics");
+}
+
+TEST_F(EventShareTest, theDateLineFollowsTheForm) {
+  const foundation::DateFormatter f;
+  const auto d = [&](const char* when, FormatStyle date, FormatStyle time) {
+    return f.format(at(when), date, time);
+  };
+  struct Row {
+    const char* name;
+    bool allDay;
+    const char *start, *end;
+    QString line;
+  };
+  const QList<Row> rows = {
+      {"all day, one day", true, "2026-03-25T00:00", "2026-03-25T23:59",
+       d("2026-03-25T00:00", FormatStyle::Long, FormatStyle::None)},
+      {"all day, three days", true, "2026-03-25T00:00", "2026-03-27T23:59",
+       d("2026-03-25T00:00", FormatStyle::Short, FormatStyle::None) + " - " +
+           d("2026-03-27T23:59", FormatStyle::Short, FormatStyle::None)},
+      {"start equals end", false, "2026-03-25T09:00", "2026-03-25T09:00",
+       d("2026-03-25T09:00", FormatStyle::Short, FormatStyle::Short)},
+      {"over midnight", false, "2026-03-25T22:00", "2026-03-26T01:00",
+       d("2026-03-25T22:00", FormatStyle::Short, FormatStyle::Short) + " - " +
+           d("2026-03-26T01:00", FormatStyle::Short, FormatStyle::Short)},
+  };
+  EventViewControllerMac* page = openNew(at("2026-03-25T09:00"));
+  ASSERT_TRUE(page);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    page->allDay->setOn(row.allDay ? OGSwitch::On : OGSwitch::Off, false);
+    page->startDate = at(row.start);
+    page->endDate = at(row.end);
+    EXPECT_EQ(page->eventMailDateText(), row.line);
+  }
+}
+
+// The reply --------------------------------------------------------------------------------------
+
+TEST_F(EventShareTest, aReplyWritesTheUsersStatusToTheFileAndAnotherClientStillReadsIt) {
+  struct Row {
+    const char* name;
+    int button;
+    icalparameter_partstat status;
+  };
+  for (const Row& row : {Row{"accept", 0, ICAL_PARTSTAT_ACCEPTED}, Row{"maybe", 1, ICAL_PARTSTAT_TENTATIVE},
+                         Row{"decline", 2, ICAL_PARTSTAT_DECLINED}}) {
+    SCOPED_TRACE(row.name);
+    // One controller over one store throughout: the save's background work still reads it.
+    EventViewControllerMac* page = openExisting("Review");
+    ASSERT_TRUE(page);
+    FlatButton* buttons[] = {page->toolbarView->acceptButton, page->toolbarView->maybeButton,
+                             page->toolbarView->declineButton};
+    ASSERT_FALSE(buttons[row.button]->isHidden());
+    buttons[row.button]->click();
+    ASSERT_TRUE(dismissed()) << "the save of the reply ends the page";
+    icalcomponent* calendar = icalparser_parse_string(file("Home/personal", "invited.ics").constData());
+    ASSERT_TRUE(calendar);
+    icalcomponent* vevent = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+    QHash<QString, icalparameter_partstat> statuses;
+    for (icalproperty* p = icalcomponent_get_first_property(vevent, ICAL_ATTENDEE_PROPERTY); p;
+         p = icalcomponent_get_next_property(vevent, ICAL_ATTENDEE_PROPERTY)) {
+      icalparameter* status = icalproperty_get_first_parameter(p, ICAL_PARTSTAT_PARAMETER);
+      statuses.insert(QString::fromUtf8(icalproperty_get_attendee(p)),
+                      status ? icalparameter_get_partstat(status) : ICAL_PARTSTAT_NONE);
+    }
+    EXPECT_STREQ(icalcomponent_get_summary(vevent), "Review") << "nothing of the form is written";
+    icalcomponent_free(calendar);
+    EXPECT_EQ(statuses.value("mailto:me@example.org"), row.status);
+    EXPECT_EQ(statuses.value("mailto:boss@example.org"), ICAL_PARTSTAT_NONE) << "the organiser's entry stays";
+    // The next reply starts from the store's new reading of the file.
+    const calendarstore::ParticipantStatus written[] = {calendarstore::ParticipantStatus::Accepted,
+                                                        calendarstore::ParticipantStatus::Tentative,
+                                                        calendarstore::ParticipantStatus::Declined};
+    ASSERT_TRUE(modeltest::waitUntil([&] {
+      const VMEventPtr now = record("Review");
+      return now && now->invitationStatus == written[row.button];
+    }));
+  }
+
+  // khal, another client of the same folder, still lists the answered invitation.
+  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "needs khal";
+  QTemporaryDir config;
+  storetest::writeFile(
+      config.path() + "/khal/config",
+      "[calendars]\n[[personal]]\npath = " + (root() + "/Home/personal").toUtf8() +
+          "\n\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+          "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+          "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
+  QProcess khal;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", config.path());
+  env.insert("XDG_DATA_HOME", config.path() + "/data");
+  khal.setProcessEnvironment(env);
+  khal.start("khal", {"list", "--format", "{start-time} {title}", "2026-03-25", "1d"});
+  ASSERT_TRUE(khal.waitForFinished(120000));
+  EXPECT_TRUE(khal.readAllStandardOutput().contains("16:00 Review"))
+      << khal.readAllStandardError().toStdString();
+}
+
+TEST_F(EventShareTest, aReplyToAnEventTheUserOrganisesChangesNothing) {
+  event("own",
+        "SUMMARY:Own\nDTSTART;TZID=Europe/Berlin:20260325T170000\nDURATION:PT1H\n"
+        "ORGANIZER:mailto:me@example.org\nATTENDEE;PARTSTAT=ACCEPTED:mailto:ME@example.org\n"
+        "ATTENDEE:mailto:anna@example.org");
+  EventViewControllerMac* page = openExisting("Own");
+  ASSERT_TRUE(page);
+  const QByteArray before = file("Home/personal", "own.ics");
+  page->OnChangeInvitationStatus(2);
+  modeltest::waitUntil([] { return false; }, 200);
+  EXPECT_EQ(file("Home/personal", "own.ics"), before);
+  EXPECT_TRUE(controller->presentations().presented().contains(page));
+}
+
+// Place and link ---------------------------------------------------------------------------------
+
+TEST_F(EventShareTest, aPlaceMovesOnlyAFloatingEventIntoItsZoneAndTheRowSaysSo) {
+  event("floating", "SUMMARY:Floating\nDTSTART:20260325T130000\nDURATION:PT1H");
+  maps::Placemark tokyo;
+  tokyo.coordinate = {35.68, 139.77};
+  tokyo.formattedAddressLines = {"Marunouchi", "Tokyo"};
+  tokyo.timeZone = "Asia/Tokyo";
+  maps::Placemark nowhere = tokyo;
+  nowhere.timeZone.clear();
+  struct Row {
+    const char* name;
+    const char* title;
+    maps::Placemark place;
+    std::optional<QByteArray> zone;  // the page's zone afterwards
+  };
+  for (const Row& row : {Row{"a zoned event keeps its zone", "Standup", tokyo, "Europe/Berlin"},
+                         Row{"a floating event takes the place's", "Floating", tokyo, "Asia/Tokyo"},
+                         Row{"a place without a zone changes nothing", "Floating", nowhere, std::nullopt}}) {
+    SCOPED_TRACE(row.name);
+    controller.reset();
+    EventViewControllerMac* page = openExisting(row.title);
+    ASSERT_TRUE(page);
+    page->locationRow->locationsTableViewDidSelect({"Station", row.place}, std::nullopt);
+    EXPECT_EQ(page->location->text(), "Station");
+    ASSERT_TRUE(page->fields().currentLocation);
+    EXPECT_EQ(page->fields().currentLocation->latitude, 35.68);
+    EXPECT_EQ(page->currentTimeZone ? std::optional(page->currentTimeZone->id()) : std::nullopt, row.zone);
+    if (row.zone == "Asia/Tokyo") {
+      EXPECT_EQ(page->timeZone->customTitle(), panels::genericZoneName("Asia/Tokyo"));
+      EXPECT_TRUE(page->rows.isShown(FormRow::timeZone));
+    }
+  }
+}
+
+TEST_F(EventShareTest, theMapRowOpensUnderThePlaceAndPushesTheRowsBelow) {
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  const int allDayBefore = page->allDayView->y();
+  maps::Placemark at;
+  at.coordinate = {52.52, 13.405};
+  page->locationRow->locationsTableViewDidSelect({"Alexanderplatz", at}, std::nullopt);
+  EXPECT_TRUE(page->locationRow->mapShown());
+  EXPECT_EQ(page->allDayView->y(), allDayBefore + EventViewControllerMac::mapDefaultHeight);
+  EXPECT_FALSE(page->openMap->isHidden());
+  // Emptying the place closes it again and forgets the coordinate and the way there.
+  page->currentTravelTime = 600;
+  page->location->setText("");
+  page->locationRow->textChanged();
+  EXPECT_FALSE(page->locationRow->mapShown());
+  EXPECT_EQ(page->allDayView->y(), allDayBefore);
+  EXPECT_FALSE(page->fields().currentLocation);
+  EXPECT_EQ(page->currentTravelTime, 0);
+}
+
+TEST_F(EventShareTest, aLinkOpensAsTypedThroughTheAllowList) {
+  struct Row {
+    const char* typed;
+    const char* opened;  // nullptr: nothing opens
+  };
+  const QList<Row> rows = {
+      {"example.org/search?q=tea&lang=en#top", "https://example.org/search?q=tea&lang=en#top"},
+      {"https://example.org/a%20b?x=%2F", "https://example.org/a%20b?x=%2F"},
+      {"example.org:8080/dobbelpunkt", "https://example.org:8080/dobbelpunkt"},
+      {"http://example.org/two words", "http://example.org/two%20words"},
+      {"mailto:anna@example.org?subject=Hi", "mailto:anna@example.org?subject=Hi"},
+      {"tel:+4930123456", "tel:+4930123456"},
+      {"file:///etc/passwd", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"", nullptr},
+  };
+  EventViewControllerMac* page = openNew(at("2026-03-25T15:00"));
+  ASSERT_TRUE(page);
+  int expected = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.typed);
+    page->linkRow->setText(row.typed);
+    EXPECT_EQ(page->openURL->isHidden(), QString(row.typed).isEmpty());
+    page->OnOpenURL();
+    if (!row.opened) continue;
+    const QList<QStringList> calls = programs.calls("open", ++expected);
+    ASSERT_EQ(calls.size(), expected);
+    EXPECT_EQ(calls.last(), QStringList{row.opened});
+  }
+  EXPECT_TRUE(page->closePopover());
+  // The saved link is the one typed, not encoded again.
+  page->linkRow->setText("example.org/search?q=tea");
+  EXPECT_EQ(popover::linkFromText(page->fields().url)->toString(QUrl::FullyEncoded),
+            "example.org/search?q=tea");
+}
+
+// Attachments ------------------------------------------------------------------------------------
+
+TEST_F(EventShareTest, filesAreAddedDroppedRemovedOpenedAndEndInTheItemsFolder) {
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  const QString slides = outsideFile("talk/slides.pdf", "%PDF slides");
+  const QString notesA = outsideFile("a/notes.txt", "first notes");
+  const QString notesB = outsideFile("b/notes.txt", "second notes");
+  const QString gone = outsideFile("c/gone.txt", "gone");
+  QDir().mkpath(dir.path() + "/outside/folder");
+
+  page->attachmentsRow->OnAddAttachment();
+  ASSERT_TRUE(page->attachmentsRow->openPanel());
+  page->attachmentsRow->openPanel()->selectFile(slides);
+  static_cast<QDialog*>(page->attachmentsRow->openPanel())->accept();
+  page->modalViewDidReceiveFiles(ModalView::filesOfDrop(
+      {QUrl::fromLocalFile(notesA), QUrl::fromLocalFile(dir.path() + "/outside/folder"),
+       QUrl::fromLocalFile(notesB), QUrl::fromLocalFile(gone)}));
+  ASSERT_EQ(page->attachmentsRow->files(), (QStringList{slides, notesA, notesB, gone})) << "no folder";
+  EXPECT_EQ(page->toolbarHeight, 0) << "a change of the list folds the toolbar";
+
+  // Typed text names no file: it never becomes an entry, and a drop keeps the list.
+  TokenField* field = page->attachmentsRow->attachments;
+  QTest::keyClicks(field->editor(), "notes, ");
+  EXPECT_EQ(page->attachmentsRow->files(), (QStringList{slides, notesA, notesB, gone}));
+
+  field->setSelectedIndexes({3});
+  page->attachmentsRow->OnAttachmentRemove();
+  EXPECT_EQ(page->attachmentsRow->files(), (QStringList{slides, notesA, notesB}));
+
+  field->setSelectedIndexes({0});
+  page->attachmentsRow->OnAttachmentOpen();
+  page->attachmentsRow->OnAttachmentShowInFolder();
+  const QList<QStringList> calls = programs.calls("open", 2);
+  ASSERT_EQ(calls.size(), 2);
+  EXPECT_EQ(calls[0], QStringList{QFileInfo(slides).canonicalFilePath()});
+  EXPECT_EQ(calls[1], QStringList{QFileInfo(slides).canonicalPath()});
+  EXPECT_TRUE(page->closePopover());
+
+  ASSERT_FALSE(page->navigationView->saveButton->isHidden());
+  page->navigationView->saveButton->click();
+  ASSERT_TRUE(dismissed());
+  const QString folder = attachmentFolder("Standup");
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+            (QStringList{"notes 2.txt", "notes.txt", "slides.pdf"}));
+  EXPECT_EQ(storetest::readFile(folder + "/notes.txt"), "first notes");
+  EXPECT_EQ(storetest::readFile(folder + "/notes 2.txt"), "second notes")
+      << "a second file of a name is kept";
+}
+
+TEST_F(EventShareTest, theAttachmentSelectionGoesHalfASecondAfterAnyTokenMenuCloses) {
+  EventViewControllerMac* page = openExisting("Review");
+  ASSERT_TRUE(page);
+  page->attachmentsRow->setFiles({outsideFile("a.txt", "a"), outsideFile("b.txt", "b")});
+  TokenField* files = page->attachmentsRow->attachments;
+  const auto closeMenu = [](QMenu* menu) {
+    ASSERT_TRUE(menu);
+    Q_EMIT menu->aboutToHide();
+    delete menu;
+  };
+  for (TokenField* field : {files, page->attendees}) {
+    SCOPED_TRACE(field == files ? "attachment menu" : "attendee menu");
+    files->setSelectedIndexes({0, 1});
+    const QVariant first = field->objectValue().first();
+    closeMenu(field == files ? page->attachmentsRow->menuForRepresentedObject(field, first)
+                             : page->menuForRepresentedObject(field, first));
+    EXPECT_EQ(files->selectedIndexes().size(), 2) << "the menu's action still sees it";
+    QTest::qWait(600);
+    EXPECT_TRUE(files->selectedIndexes().isEmpty());
+  }
+}
+
+TEST_F(EventShareTest, cancellingLeavesTheFolderAsItWas) {
+  const QString folder = attachmentFolder("Standup");
+  storetest::writeFile(folder + "/agenda.pdf", "%PDF");
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->attachmentsRow->files(), QStringList{folder + "/agenda.pdf"});
+  page->attachmentsRow->attachments->setSelectedIndexes({0});
+  page->attachmentsRow->OnAttachmentRemove();
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+  EXPECT_TRUE(QFileInfo::exists(folder + "/agenda.pdf"));
+}
+
+// Bars -------------------------------------------------------------------------------------------
+
+TEST_F(EventShareTest, theBarsAndTheirTitlesTakeTheThemesColours) {
+  struct Row {
+    Theme theme;
+    QColor bar;
+    QColor cancel;  // a new event's Cancel
+    QColor deleteTitle;
+  };
+  const QColor blue(7, 117, 174), red(221, 31, 41);
+  for (const Row& row :
+       {Row{Theme::Light, Qt::transparent, blue, red}, Row{Theme::DarkBlue, blue, Qt::white, Qt::white},
+        Row{Theme::LightRed, red, Qt::white, Qt::white},
+        Row{Theme::Darkest, darkBackgroundColor(), Qt::white, Qt::white}}) {
+    SCOPED_TRACE(rawValue(row.theme));
+    setTheme(row.theme);
+    controller.reset();
+    EventViewControllerMac* page = openNew(std::nullopt);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->navigationView->color(), row.bar);
+    EXPECT_EQ(page->toolbarView->color(), row.bar);
+    EXPECT_EQ(page->navigationView->cancelButton->textColor(), row.cancel);
+    EXPECT_EQ(page->navigationView->cancelButton->activeTextColor(), row.cancel);
+    EXPECT_EQ(page->toolbarView->deleteButton->textColor(), row.deleteTitle);
+  }
+}
+
+}  // namespace
