@@ -13,6 +13,7 @@
 
 #include "agenda/itempresenter.h"
 #include "app/defaultsettings.h"
+#include "app/logging.h"
 #include "app/statusdrawing.h"
 #include "model/attachmentstore.h"
 #include "model/calendarsets.h"
@@ -35,11 +36,11 @@
 #include "platform/updates/updater.h"
 #include "resources/interfaceregistry.h"
 
+Q_LOGGING_CATEGORY(lcApp, "quenby.app", QtWarningMsg)
+
 namespace {
 
 AppDelegate* sharedDelegate = nullptr;
-
-Q_LOGGING_CATEGORY(lcLinks, "quenby.links", QtWarningMsg)
 
 foundation::UserDefaults& settings() { return PlistManager::shared().defaults(); }
 
@@ -75,10 +76,10 @@ void AppDelegate::startDesktopSearch() {
     if (action != u"preview") return;
     // One of the index's own identifiers, handed over as one argument, never through a shell.
     if (!QProcess::startDetached(QCoreApplication::applicationDirPath() + "/quenby-preview", {identifier}))
-      qCWarning(lcLinks) << "The preview program could not be started";
+      qCWarning(lcApp) << "The preview program could not be started";
   });
   if (!desktopSearch_->registerOnBus())
-    qCWarning(lcLinks) << "The desktop's search cannot reach the program's items: its bus name is taken";
+    qCWarning(lcApp) << "The desktop's search cannot reach the program's items: its bus name is taken";
 }
 
 void AppDelegate::step(const QString& name) {
@@ -149,7 +150,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   step("documents folder");
   if (const auto documents = FileManager::iCloudDocumentsURL()) {
     if (!QFileInfo::exists(*documents) && !QDir().mkpath(*documents))
-      qDebug() << QStringLiteral("Cannot create the folder %1").arg(*documents);
+      qCWarning(lcApp) << QStringLiteral("Cannot create the folder %1").arg(*documents);
     startICloudQuery();
   }
 
@@ -243,10 +244,10 @@ void AppDelegate::openURLs(const QStringList& links) {
   if (links.isEmpty()) return;
   const QString& link = links.first();
   if (!ui::isLinkOfScheme(link, QStringLiteral("qnby"))) {
-    qCInfo(lcLinks) << "Ignored what is no well-formed qnby link:" << link.left(200);
+    qCInfo(lcApp) << "Ignored what is no well-formed qnby link:" << link.left(200);
     return;
   }
-  qCInfo(lcLinks) << "Link:" << link.left(200);
+  qCInfo(lcApp) << "Link:" << link.left(200);
   Q_EMIT linksOpened(link);
   handleURLs(links);
 }

@@ -6,6 +6,7 @@
 
 #include "agenda/itempresenter.h"
 #include "app/appdelegate.h"
+#include "app/logging.h"
 #include "model/eventstoremanager.h"
 #include "model/vmcalendar.h"
 #include "platform/calendarstore/store.h"
@@ -14,8 +15,6 @@
 #include "platform/ui/singleinstance.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcOpen, "quenby.links", QtInfoMsg)
 
 // The records of the loaded period whose item `matches`, on the day of `start` when given.
 template <typename Record, typename Matches>
@@ -103,7 +102,7 @@ void AppDelegate::handleURLs(const QStringList& links) {
   const auto link = links::readLink(text);
   openPopoverIfClosed();
   if (!link) {
-    qCWarning(lcOpen) << "Refused a link that cannot be read exactly:" << text.left(200);
+    qCWarning(lcApp) << "Refused a link that cannot be read exactly:" << text.left(200);
     return;
   }
   const links::QueryParameters parameters = link->parameters.value_or(links::QueryParameters{});
@@ -186,7 +185,7 @@ void AppDelegate::addItem(const links::QueryParameters& parameters) {
     return;
   }
   if (!links::isAcceptableAddQuery(text)) {
-    qCWarning(lcOpen) << "Refused an added item's line: over 1,000 characters or with control characters";
+    qCWarning(lcApp) << "Refused an added item's line: over 1,000 characters or with control characters";
     return;
   }
   QPointer<AppDelegate> self(this);
@@ -248,7 +247,7 @@ void AppDelegate::saveEvent(const calendarstore::EventPtr& event) {
   const calendarstore::Result saved =
       eventStoreManager().eventStore().saveEvent(event, calendarstore::Span::ThisEvent, true);
   if (saved) return;
-  qCWarning(lcOpen) << "The added event was not saved:" << saved.error().localizedDescription();
+  qCWarning(lcApp) << "The added event was not saved:" << saved.error().localizedDescription();
   if (presenter_) presenter_->showWriteError(saved.error().localizedDescription());
 }
 
@@ -256,7 +255,7 @@ void AppDelegate::saveReminder(const calendarstore::ReminderPtr& reminder) {
   if (!reminder) return;
   const calendarstore::Result saved = eventStoreManager().eventStore().saveReminder(reminder, true);
   if (saved) return;
-  qCWarning(lcOpen) << "The added reminder was not saved:" << saved.error().localizedDescription();
+  qCWarning(lcApp) << "The added reminder was not saved:" << saved.error().localizedDescription();
   if (presenter_) presenter_->showWriteError(saved.error().localizedDescription());
 }
 
@@ -352,7 +351,7 @@ void AppDelegate::completeNotifiedReminder(bool granted, const notifications::Re
     if (saved) {
       notificationCenter().removeDeliveredNotifications({response.notification.request.identifier});
     } else {
-      qCWarning(lcOpen) << "The reminder was not completed:" << saved.error().localizedDescription();
+      qCWarning(lcApp) << "The reminder was not completed:" << saved.error().localizedDescription();
       // The popover is where the program shows a failed write; the notification stays.
       openPopoverIfClosed();
       if (presenter_) presenter_->showWriteError(saved.error().localizedDescription());

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include "app/logging.h"
 #include "platform/login/autostart.h"
 
 LoginItem& LoginItem::shared() {
@@ -24,6 +25,7 @@ bool LoginItem::startAtLogin() const {
 
 std::expected<void, QString> LoginItem::setStartAtLogin(bool enabled) {
   auto result = login::AutostartEntry(identifier_, helperProgram()).setEnabled(enabled);
-  if (!result) qDebug() << QStringLiteral("Start at login could not be switched: %1").arg(result.error());
+  if (!result)
+    qCWarning(lcApp) << QStringLiteral("Start at login could not be switched: %1").arg(result.error());
   return result;
 }

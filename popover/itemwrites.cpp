@@ -4,6 +4,7 @@
 #include "model/calendarsets.h"
 #include "model/eventstoremanager.h"
 #include "platform/foundation/localization.h"
+#include "popover/logging.h"
 
 namespace popover {
 
@@ -31,7 +32,7 @@ EventPtr occurrenceOf(const calendarstore::Store& store, const Event& event) {
 }
 
 void logFailure(const char* what, const calendarstore::Error& error) {
-  qDebug("\"%s: %s\"", what, qPrintable(error.localizedDescription()));
+  qCWarning(lcPopover, "\"%s: %s\"", what, qPrintable(error.localizedDescription()));
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ Result removeEvent(calendarstore::Store& store, const EventPtr& event, calendars
   Result result = store.removeEvent(event, span, true);
   if (result) {
     if (auto removed = FileManager::removeAttachments(event.get(), nullptr); !removed)
-      qDebug("\"%s\"", qPrintable(removed.error().description));
+      qCWarning(lcPopover, "\"%s\"", qPrintable(removed.error().description));
   } else {
     logFailure("The event was not deleted", result.error());
   }
@@ -81,7 +82,7 @@ Result removeReminder(calendarstore::Store& store, const ReminderPtr& reminder) 
   Result result = store.removeReminder(reminder, true);
   if (result) {
     if (auto removed = FileManager::removeAttachments(nullptr, reminder.get()); !removed)
-      qDebug("\"%s\"", qPrintable(removed.error().description));
+      qCWarning(lcPopover, "\"%s\"", qPrintable(removed.error().description));
   } else {
     logFailure("The reminder was not deleted", result.error());
   }

@@ -15,6 +15,7 @@
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
 #include "platform/ui/workspace.h"
+#include "popover/logging.h"
 
 namespace popover {
 
@@ -111,7 +112,7 @@ std::optional<QString> mailFolder() {
                                                           : QStringLiteral("/quenby-mail"));
   if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   if (!isPrivateFolder(folder)) {
-    qDebug("\"%s is not a private folder\"", qPrintable(folder));
+    qCWarning(lcPopover, "\"%s is not a private folder\"", qPrintable(folder));
     return std::nullopt;
   }
   return folder;
@@ -123,13 +124,13 @@ std::optional<QString> writeIcsFile(const calendarstore::Event& event) {
   const QString path = *folder + "/" + icsFileName(event.title);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
-    qDebug("\"%s\"", qPrintable(file.errorString()));
+    qCWarning(lcPopover, "\"%s\"", qPrintable(file.errorString()));
     return std::nullopt;
   }
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   file.write(iCalendarText(event).toUtf8());
   if (!file.commit()) {
-    qDebug("\"%s\"", qPrintable(file.errorString()));
+    qCWarning(lcPopover, "\"%s\"", qPrintable(file.errorString()));
     return std::nullopt;
   }
   return path;

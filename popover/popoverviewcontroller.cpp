@@ -23,6 +23,7 @@
 #include "platform/foundation/memory.h"
 #include "popover/listdistribution.h"
 #include "popover/loadspans.h"
+#include "popover/logging.h"
 #include "popover/mainviewlayouts.h"
 #include "popover/popovertoolbar.h"
 #include "resources/interfaceregistry.h"
@@ -456,7 +457,7 @@ void PopoverViewController::showPreferences() {
   QWidget* preferences =
       resources::InterfaceRegistry::shared().instantiate<QWidget>("Preferences", "PreferencesWindow");
   if (!preferences) {
-    qDebug("\"The preferences window is not available\"");
+    qCWarning(lcPopover, "\"The preferences window is not available\"");
     return;
   }
   preferences->setAttribute(Qt::WA_DeleteOnClose);

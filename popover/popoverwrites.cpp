@@ -20,6 +20,7 @@
 #include "popover/daysheet.h"
 #include "popover/editorfields.h"
 #include "popover/itemwrites.h"
+#include "popover/logging.h"
 #include "popover/mailshare.h"
 #include "popover/mapslinks.h"
 #include "popover/popovertoolbar.h"
@@ -39,7 +40,7 @@ Page* pageFrom(const QPointer<QWidget>& widget) {
 }
 
 void logAttachments(const std::expected<void, AttachmentError>& copied) {
-  if (!copied) qDebug("\"%s\"", qPrintable(copied.error().description));
+  if (!copied) qCWarning(lcPopover, "\"%s\"", qPrintable(copied.error().description));
 }
 
 }  // namespace

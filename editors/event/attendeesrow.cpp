@@ -97,6 +97,7 @@ QMenu* EventViewControllerMac::menuForRepresentedObject(TokenField* field, const
   menu->addSeparator();
   if (token->contact) menu->addAction(tr("Show Contact"), this, [this] { OnAttendeeContact(); });
   menu->addAction(tr("Send E-Mail"), this, [this] { OnAttendeeSendEmail(); });
+  connect(menu, &QMenu::aboutToHide, attachmentsRow, &panels::AttachmentsRow::clearSelectionSoon);
   return menu;
 }
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include "model/texthelpers.h"
 #include "platform/foundation/localization.h"
@@ -61,7 +62,16 @@ std::optional<QString> AttachmentsRow::displayStringForRepresentedObject(TokenFi
 }
 
 QMenu* AttachmentsRow::menuForRepresentedObject(TokenField* field, const QVariant&) {
-  return menuForSelection(field);
+  QMenu* menu = menuForSelection(field);
+  connect(menu, &QMenu::aboutToHide, this, [this] { clearSelectionSoon(); });
+  return menu;
+}
+
+void AttachmentsRow::clearSelectionSoon() {
+  QPointer<TokenField> field(attachments);
+  QTimer::singleShot(500, this, [field] {
+    if (field) field->clearSelection();
+  });
 }
 
 // Folders are no attachments.

@@ -51,6 +51,9 @@ class AttachmentsRow : public QWidget, public TokenFieldDelegate {
 
   // The token menu of the selected tokens, as a right click shows it.
   QMenu* menuForSelection(QWidget* parent);
+  // Half a second after a token menu of the page closes, the selection goes: the menu's
+  // action has run on it by then.
+  void clearSelectionSoon();
   // The menu's actions, on the selected tokens.
   void OnAttachmentOpen();
   void OnAttachmentShowInFolder();

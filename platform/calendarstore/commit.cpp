@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/calendarstore/logging.h"
 #include "platform/foundation/localization.h"
 
 namespace calendarstore::detail {
@@ -130,7 +131,7 @@ void undo(FileSystem& fs, std::vector<Step>& steps) {
       ok = installNew(fs, *temp, c.path, *it->original) == 0;
       if (!temp->isEmpty()) fs.unlink(encoded(*temp));
     }
-    if (!ok) qWarning().noquote() << "calendarstore: a failed save could not restore" << c.path;
+    if (!ok) qCWarning(lcCalendarStore).noquote() << "a failed save could not restore" << c.path;
   }
 }
 
@@ -292,7 +293,7 @@ Result removeCalendarFolder(FileSystem& fs, const QString& folder) {
   }
   // Something that is not the store's stays, in the folder it was in.
   if (fs.rename(encoded(hidden), f) != 0)
-    qWarning().noquote() << "calendarstore: what was left of a removed calendar is in" << hidden;
+    qCWarning(lcCalendarStore).noquote() << "what was left of a removed calendar is in" << hidden;
   syncFolder(fs, parent);
   return {};
 }
@@ -304,7 +305,7 @@ int syncFolder(FileSystem& fs, const QString& folder) {
   fs.close(fd);
   // Some file systems cannot sync a folder at all; what they keep is up to them.
   if (err && err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP)
-    qWarning().noquote() << "calendarstore: the folder" << folder << "could not be synced:" << strerror(err);
+    qCWarning(lcCalendarStore).noquote() << "the folder" << folder << "could not be synced:" << strerror(err);
   return err;
 }
 

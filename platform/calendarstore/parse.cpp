@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QSet>
 #include <algorithm>
 #include <cctype>
@@ -13,8 +12,7 @@
 #include <string_view>
 
 #include "platform/calendarstore/internal.h"
-
-Q_LOGGING_CATEGORY(lcStoreParse, "quenby.calendarstore")
+#include "platform/calendarstore/logging.h"
 
 namespace calendarstore::detail {
 
@@ -308,7 +306,8 @@ class FileParser {
       v.zone = known->second;
       if (!v.zone && !warnedZone_) {
         warnedZone_ = true;
-        qCWarning(lcStoreParse) << "unknown time zone" << tzid << "in" << path_ << "- read as floating time";
+        qCWarning(lcCalendarStore) << "unknown time zone" << tzid << "in" << path_
+                                   << "- read as floating time";
       }
     }
     return v;
@@ -648,7 +647,7 @@ class FileParser {
   void warn(const char* what) {
     if (warned_.contains(what)) return;
     warned_.insert(what);
-    qCWarning(lcStoreParse) << what << "in" << path_;
+    qCWarning(lcCalendarStore) << what << "in" << path_;
   }
 
   static const Zone* userZone() { return &detail::userZone(); }
@@ -687,14 +686,14 @@ QString itemIdentifierFor(const QString& calendarIdentifier, const QString& uid)
 RecordPtr parseFile(int folder, const char* name, const QString& path, const FileStamp& stamp,
                     const QString& calendarIdentifier) {
   if (stamp.size > kMaxFileSize) {
-    qCWarning(lcStoreParse) << "skipped" << path << "- too large for a calendar item";
+    qCWarning(lcCalendarStore) << "skipped" << path << "- too large for a calendar item";
     return nullptr;
   }
   // Plain calls on the folder's descriptor: a store is tens of thousands of small files, and a
   // QFile costs more calls (and path walks) per file than the reading itself.
   const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    qCWarning(lcStoreParse) << "cannot read" << path << qt_error_string(errno);
+    qCWarning(lcCalendarStore) << "cannot read" << path << qt_error_string(errno);
     return nullptr;
   }
   QByteArray data(static_cast<qsizetype>(stamp.size) + 1, Qt::Uninitialized);
@@ -708,7 +707,7 @@ RecordPtr parseFile(int folder, const char* name, const QString& path, const Fil
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) {
-        qCWarning(lcStoreParse) << "cannot read" << path << qt_error_string(errno);
+        qCWarning(lcCalendarStore) << "cannot read" << path << qt_error_string(errno);
         ::close(fd);
         return nullptr;
       }
@@ -718,7 +717,7 @@ RecordPtr parseFile(int folder, const char* name, const QString& path, const Fil
   }
   ::close(fd);
   if (got > kMaxFileSize) {
-    qCWarning(lcStoreParse) << "skipped" << path << "- too large for a calendar item";
+    qCWarning(lcCalendarStore) << "skipped" << path << "- too large for a calendar item";
     return nullptr;
   }
   data.truncate(got);
@@ -728,11 +727,11 @@ RecordPtr parseFile(int folder, const char* name, const QString& path, const Fil
 RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp,
                     const QString& calendarIdentifier) {
   if (data.contains('\0')) {
-    qCWarning(lcStoreParse) << "skipped" << path << "- not a text file";
+    qCWarning(lcCalendarStore) << "skipped" << path << "- not a text file";
     return nullptr;
   }
   if (const char* why = refusal(data)) {
-    qCWarning(lcStoreParse) << "skipped" << path << "-" << why;
+    qCWarning(lcCalendarStore) << "skipped" << path << "-" << why;
     return nullptr;
   }
   // The library fills its zone table on first use; done once here, before files are read on
@@ -744,7 +743,7 @@ RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp
   dropUnreadLines(data);
   ComponentHandle root(icalparser_parse_string(data.constData()));
   if (!root) {
-    qCWarning(lcStoreParse) << "skipped" << path << "- does not parse as iCalendar";
+    qCWarning(lcCalendarStore) << "skipped" << path << "- does not parse as iCalendar";
     return nullptr;
   }
   auto record = std::make_shared<FileRecord>();
@@ -762,7 +761,7 @@ RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp
     collect(c);
   }
   if (items.empty()) {
-    qCWarning(lcStoreParse) << "skipped" << path << "- no event or task in it";
+    qCWarning(lcCalendarStore) << "skipped" << path << "- no event or task in it";
     return nullptr;
   }
   record->uid = text(icalcomponent_get_uid(items.front()));
@@ -770,7 +769,7 @@ RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp
                   [&](icalcomponent* c) { return text(icalcomponent_get_uid(c)) != record->uid; })) {
     QSet<QString> uids;
     for (icalcomponent* c : items) uids.insert(text(icalcomponent_get_uid(c)));
-    qCWarning(lcStoreParse) << "skipped" << path << "- holds" << uids.size() << "different UIDs";
+    qCWarning(lcCalendarStore) << "skipped" << path << "- holds" << uids.size() << "different UIDs";
     return nullptr;
   }
   record->isTodo = icalcomponent_isa(items.front()) == ICAL_VTODO_COMPONENT;

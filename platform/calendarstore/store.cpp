@@ -19,13 +19,14 @@
 #include <condition_variable>
 
 #include "platform/calendarstore/internal.h"
+#include "platform/calendarstore/logging.h"
 #include "platform/calendarstore/watcher.h"
 #include "platform/calendarstore/writer.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/memory.h"
 #include "platform/foundation/notificationcenter.h"
 
-Q_LOGGING_CATEGORY(lcStore, "quenby.calendarstore")
+Q_LOGGING_CATEGORY(lcCalendarStore, "quenby.calendarstore")
 
 namespace calendarstore {
 
@@ -176,8 +177,8 @@ void removeStaleTemporaries(const QString& folder) {
     struct stat st;
     if (e->d_name[0] != '.' || fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (isStaleTemporary(e->d_name, st, now) && unlinkat(dirfd(dir), e->d_name, 0) == 0)
-      qCInfo(lcStore) << "removed a temporary file left by an unfinished write:"
-                      << folder + '/' + QFile::decodeName(e->d_name);
+      qCInfo(lcCalendarStore) << "removed a temporary file left by an unfinished write:"
+                              << folder + '/' + QFile::decodeName(e->d_name);
   }
   closedir(dir);
 }
@@ -856,7 +857,7 @@ class Store::Impl {
       if (skipped_.contains(folder + why)) return;
       skipped_.insert(folder + why);
     }
-    qCWarning(lcStore).noquote() << "skipped" << why << "(" + folder + ")";
+    qCWarning(lcCalendarStore).noquote() << "skipped" << why << "(" + folder + ")";
   }
 
   mutable std::mutex snapshotMutex_;

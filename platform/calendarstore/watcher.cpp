@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include "platform/calendarstore/logging.h"
+
 namespace calendarstore::detail {
 
 namespace {
@@ -25,7 +27,7 @@ bool ignored(const char* name) {
 FolderWatcher::FolderWatcher(Callback changed) : changed_(std::move(changed)) {
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) {
-    qWarning("calendar store: cannot watch for changes (inotify unavailable)");
+    qCWarning(lcCalendarStore, "cannot watch for changes (inotify unavailable)");
     return;
   }
   notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);

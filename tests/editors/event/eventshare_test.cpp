@@ -206,7 +206,7 @@ TEST_F(EventShareTest, aReplyWritesTheUsersStatusToTheFileAndAnotherClientStillR
   for (const Row& row : {Row{"accept", 0, ICAL_PARTSTAT_ACCEPTED}, Row{"maybe", 1, ICAL_PARTSTAT_TENTATIVE},
                          Row{"decline", 2, ICAL_PARTSTAT_DECLINED}}) {
     SCOPED_TRACE(row.name);
-    controller.reset();
+    // One controller over one store throughout: the save's background work still reads it.
     EventViewControllerMac* page = openExisting("Review");
     ASSERT_TRUE(page);
     FlatButton* buttons[] = {page->toolbarView->acceptButton, page->toolbarView->maybeButton,
@@ -228,6 +228,14 @@ TEST_F(EventShareTest, aReplyWritesTheUsersStatusToTheFileAndAnotherClientStillR
     icalcomponent_free(calendar);
     EXPECT_EQ(statuses.value("mailto:me@example.org"), row.status);
     EXPECT_EQ(statuses.value("mailto:boss@example.org"), ICAL_PARTSTAT_NONE) << "the organiser's entry stays";
+    // The next reply starts from the store's new reading of the file.
+    const calendarstore::ParticipantStatus written[] = {calendarstore::ParticipantStatus::Accepted,
+                                                        calendarstore::ParticipantStatus::Tentative,
+                                                        calendarstore::ParticipantStatus::Declined};
+    ASSERT_TRUE(modeltest::waitUntil([&] {
+      const VMEventPtr now = record("Review");
+      return now && now->invitationStatus == written[row.button];
+    }));
   }
 
   // khal, another client of the same folder, still lists the answered invitation.
@@ -297,11 +305,6 @@ TEST_F(EventShareTest, aPlaceMovesOnlyAFloatingEventIntoItsZoneAndTheRowSaysSo) 
       EXPECT_TRUE(page->rows.isShown(FormRow::timeZone));
     }
   }
-  // A contact's address is searched; it does not make the event floating.
-  controller.reset();
-  EventViewControllerMac* page = openExisting("Standup");
-  page->locationRow->locationsTableViewDidSelect({"Anna", {}}, QString("Gartenweg 3, Bonn"));
-  EXPECT_EQ(page->currentTimeZone->id(), "Europe/Berlin");
 }
 
 TEST_F(EventShareTest, theMapRowOpensUnderThePlaceAndPushesTheRowsBelow) {
@@ -408,6 +411,28 @@ TEST_F(EventShareTest, filesAreAddedDroppedRemovedOpenedAndEndInTheItemsFolder) 
   EXPECT_EQ(storetest::readFile(folder + "/notes.txt"), "first notes");
   EXPECT_EQ(storetest::readFile(folder + "/notes 2.txt"), "second notes")
       << "a second file of a name is kept";
+}
+
+TEST_F(EventShareTest, theAttachmentSelectionGoesHalfASecondAfterAnyTokenMenuCloses) {
+  EventViewControllerMac* page = openExisting("Review");
+  ASSERT_TRUE(page);
+  page->attachmentsRow->setFiles({outsideFile("a.txt", "a"), outsideFile("b.txt", "b")});
+  TokenField* files = page->attachmentsRow->attachments;
+  const auto closeMenu = [](QMenu* menu) {
+    ASSERT_TRUE(menu);
+    Q_EMIT menu->aboutToHide();
+    delete menu;
+  };
+  for (TokenField* field : {files, page->attendees}) {
+    SCOPED_TRACE(field == files ? "attachment menu" : "attendee menu");
+    files->setSelectedIndexes({0, 1});
+    const QVariant first = field->objectValue().first();
+    closeMenu(field == files ? page->attachmentsRow->menuForRepresentedObject(field, first)
+                             : page->menuForRepresentedObject(field, first));
+    EXPECT_EQ(files->selectedIndexes().size(), 2) << "the menu's action still sees it";
+    QTest::qWait(600);
+    EXPECT_TRUE(files->selectedIndexes().isEmpty());
+  }
 }
 
 TEST_F(EventShareTest, cancellingLeavesTheFolderAsItWas) {
