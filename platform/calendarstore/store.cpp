@@ -386,8 +386,12 @@ void parseAll(std::vector<ParseJob>& jobs) {
   constexpr size_t kRun = 32;
   std::atomic<size_t> next{0};
   // Reading a file is mostly the library's allocations: more threads than the allocator's heaps
-  // only queue for their locks.
-  const size_t parts = std::min(jobs.size() / 64 + 1, foundation::dispatch::allocatingWidth());
+  // only queue for their locks. A rescan that finds its files as they were only stats them.
+  const auto toRead = std::count_if(jobs.begin(), jobs.end(), [](const ParseJob& j) { return !j.previous; });
+  const size_t width = static_cast<size_t>(toRead) * 2 > jobs.size()
+                           ? foundation::dispatch::allocatingWidth()
+                           : foundation::dispatch::concurrentWidth();
+  const size_t parts = std::min(jobs.size() / 64 + 1, width);
   foundation::dispatch::concurrentPerform(parts, [&](size_t) {
     for (size_t first; (first = next.fetch_add(kRun)) < jobs.size();) {
       for (size_t i = first; i < std::min(first + kRun, jobs.size()); ++i) runJob(jobs[i], folderOf[i]);
