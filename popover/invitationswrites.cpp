@@ -48,14 +48,23 @@ void PopoverViewController::rebuildNotifications() {
     host_->rebuildNotifications();
   else
     manager_.finishRebuild();
-  // The scan runs on the pool, where the controller may already be gone: it reads the store
-  // manager alone, and the controller is touched on the main thread only.
+  // The scan runs on the pool: it reads the store manager alone, and the controller is touched
+  // on the main thread only. The access answer comes on this thread, so a controller gone by
+  // then starts no scan; one that goes while its scan runs waits for it, and its manager with it.
   QPointer<PopoverViewController> self(this);
   EventStoreManager* manager = &manager_;
   manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self, manager](bool granted) {
-    if (!granted) return;
-    foundation::dispatch::globalAsync(
-        [self, manager] { installInvitations(self, scanInvitations(*manager)); });
+    if (!granted || !self) return;
+    std::shared_ptr<RunningScans> scans = self->scans_;
+    {
+      const std::lock_guard lock(scans->mutex);
+      ++scans->count;
+    }
+    foundation::dispatch::globalAsync([self, manager, scans] {
+      installInvitations(self, scanInvitations(*manager));
+      const std::lock_guard lock(scans->mutex);
+      if (--scans->count == 0) scans->ended.notify_all();
+    });
   });
 }
 

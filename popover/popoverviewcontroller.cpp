@@ -159,6 +159,9 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
 
 PopoverViewController::~PopoverViewController() {
   if (manager_.delegate() == this) manager_.setDelegate(nullptr);
+  // A scan never waits for the main thread, so this wait ends.
+  std::unique_lock lock(scans_->mutex);
+  scans_->ended.wait(lock, [this] { return scans_->count == 0; });
 }
 
 void PopoverViewController::registerInterfaces(PopoverHost* host) {

@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "agenda/datahelper.h"
@@ -287,6 +289,15 @@ class PopoverViewController : public QWidget,
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The invitation scans running on the pool read the store manager the controller was given;
+  // the controller waits for them when it goes, so that manager outlives them.
+  struct RunningScans {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+  };
+  std::shared_ptr<RunningScans> scans_ = std::make_shared<RunningScans>();
+
   void buildMoreMenu();
   void applyToolbarImages();
   void setTextSizeOffset(int change, bool reset);
