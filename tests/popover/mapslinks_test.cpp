@@ -69,7 +69,9 @@ TEST(MapsLinks, aPlaceTextIsSearchedForWhole) {
     ASSERT_TRUE(link) << row.text;
     EXPECT_EQ(link->toString(QUrl::FullyEncoded).toStdString(), row.link) << row.text;
     const QUrlQuery query(link->query());
-    if (row.service == 1) EXPECT_EQ(query.queryItemValue("q", QUrl::FullyDecoded), row.text);
+    if (row.service == 1) {
+      EXPECT_EQ(query.queryItemValue("q", QUrl::FullyDecoded), row.text);
+    }
   }
 }
 
