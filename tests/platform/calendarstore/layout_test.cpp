@@ -1,9 +1,10 @@
 // Sources, calendars, metadata, defaults and access.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <future>
 
 #include "platform/calendarstore/store.h"
 #include "platform/foundation/dispatch.h"
@@ -120,13 +121,16 @@ TEST(StoreLayout, accessIsAnsweredLaterOnTheCallersQueue) {
   asker.start();
   QObject onAsker;
   onAsker.moveToThread(&asker);
-  std::atomic<QThread*> answeredOn{nullptr};
+  std::promise<QThread*> answeredOn;
+  std::future<QThread*> answered = answeredOn.get_future();
   QMetaObject::invokeMethod(&onAsker, [&] {
-    store.requestAccess(EntityType::Event, [&](bool) { answeredOn = QThread::currentThread(); });
+    store.requestAccess(EntityType::Event, [&](bool) { answeredOn.set_value(QThread::currentThread()); });
   });
-  QDeadlineTimer deadline(5000);
-  while (!answeredOn && !deadline.hasExpired()) QThread::msleep(5);
-  EXPECT_EQ(answeredOn.load(), &asker);
+  const bool ready = answered.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(ready) << "the asking thread's loop answers";
+  if (ready) {
+    EXPECT_EQ(answered.get(), &asker);
+  }
   asker.quit();
   asker.wait();
   EXPECT_EQ(store.authorizationStatus(EntityType::Reminder), AuthorizationStatus::Authorized);
