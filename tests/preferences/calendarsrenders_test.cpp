@@ -15,17 +15,8 @@
 
 namespace {
 
-// Pixels within a small distance of the colour in the rectangle (image pixels).
 int pixelsNear(const QImage& image, const QRect& area, QColor colour) {
-  int count = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QColor p = image.pixelColor(x, y);
-      if (qAbs(p.red() - colour.red()) + qAbs(p.green() - colour.green()) + qAbs(p.blue() - colour.blue()) <
-          40)
-        ++count;
-    }
-  return count;
+  return testsupport::pixelsNear(image, area, colour, 40);
 }
 
 QRect imageRect(const QWidget& of, const QWidget& in) {

@@ -10,17 +10,8 @@
 
 namespace {
 
-// Pixels of the colour, give or take antialiasing, in the rectangle of the image.
 int pixelsNear(const QImage& image, const QRect& area, QColor colour) {
-  int count = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QColor p = image.pixelColor(x, y);
-      if (qAbs(p.red() - colour.red()) + qAbs(p.green() - colour.green()) + qAbs(p.blue() - colour.blue()) <
-          60)
-        ++count;
-    }
-  return count;
+  return testsupport::pixelsNear(image, area, colour, 60);
 }
 
 class PaneRenders : public testsupport::PaneTest {

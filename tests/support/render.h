@@ -40,17 +40,26 @@ int pixelsIn(const QImage& image, const QRectF& rect, Test test) {
   return count;
 }
 
+// The three channels' differences, summed.
+inline int colourDistance(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
 // How many pixels of a rectangle differ clearly from its background: text or a mark drawn there.
 inline int inkIn(const QImage& image, const QRectF& rect, QColor background) {
-  return pixelsIn(image, rect, [&](QColor c) {
-    return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-               std::abs(c.blue() - background.blue()) >
-           120;
-  });
+  return pixelsIn(image, rect, [&](QColor c) { return colourDistance(c, background) > 120; });
 }
 
 // Where a hue clearly leads the other two channels (a red today mark, a blue selection).
 inline bool isReddish(QColor c) { return c.red() > c.green() + 50 && c.red() > c.blue() + 50; }
 inline bool isBluish(QColor c) { return c.blue() > c.red() + 80 && c.blue() > c.green() + 30; }
+
+// How many pixels of the rectangle (image pixels) lie within `tolerance` of the colour, the
+// three channels' differences summed: antialiased edges count when near enough.
+inline int pixelsNear(const QImage& image, const QRect& area, QColor colour, int tolerance) {
+  const qreal ratio = image.devicePixelRatio();
+  return pixelsIn(image, QRectF(QPointF(area.topLeft()) / ratio, QSizeF(area.size()) / ratio),
+                  [&](QColor c) { return colourDistance(c, colour) < tolerance; });
+}
 
 }  // namespace testsupport
