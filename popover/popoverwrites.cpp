@@ -52,12 +52,11 @@ InvitationsViewController* PopoverViewController::invitationsViewController() co
 }
 
 void PopoverViewController::requestAccess(bool events, std::function<void(bool granted)> onMain) {
+  // The answer comes later, on this thread: the controller may be gone by then.
   QPointer<PopoverViewController> self(this);
   manager_.eventStore().requestAccess(events ? EntityType::Event : EntityType::Reminder,
                                       [self, onMain = std::move(onMain)](bool granted) {
-                                        foundation::dispatch::mainAsync([self, onMain, granted] {
-                                          if (self) onMain(granted);
-                                        });
+                                        if (self) onMain(granted);
                                       });
 }
 
@@ -316,11 +315,7 @@ void PopoverViewController::toggleCompleted(const VMReminderPtr& reminder, bool 
 }
 
 void PopoverViewController::toggleCompleted(bool granted, const VMReminderPtr& reminder, bool completed) {
-  if (!granted) return;
-  QPointer<PopoverViewController> self(this);
-  foundation::dispatch::mainAsync([self, reminder, completed] {
-    if (self) self->setCompleted(reminder, completed);
-  });
+  if (granted) setCompleted(reminder, completed);
 }
 
 // Deletes ---------------------------------------------------------------------------------------
