@@ -1076,7 +1076,7 @@ void PopoverViewController::selectDay(Date day) {
   refresh({.scrollToTop = true, .focus = true});
 }
 
-// The day sheet, the item writes, maps and mail are in popoverwrites.cpp.
+// The day sheet, maps and mail are in popoverpages.cpp, the item writes in popover/writes.cpp.
 
 void PopoverViewController::copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) {
   const auto link = popover::itemLink(event.get(), reminder.get());
