@@ -21,6 +21,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/memory.h"
+#include "platform/foundation/notificationcenter.h"
 #include "popover/listdistribution.h"
 #include "popover/loadspans.h"
 #include "popover/logging.h"
@@ -147,6 +148,17 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
   layoutToolbar();
   setFocusPolicy(Qt::StrongFocus);
 
+  // The pages show by one value of the settings, built again whenever one changes: by the
+  // preferences, the theme or the popover's own text size and zoom.
+  handViewSettings();
+  QPointer<PopoverViewController> observer(this);
+  settingsObserver_ = foundation::NotificationCenter::shared().addObserver(
+      foundation::UserDefaults::kDidChangeNotification, foundation::NotificationCenter::Queue::Main,
+      [observer](const foundation::Notification& note) {
+        if (observer && note.userInfo.value("suite").toString() == settings().name())
+          observer->handViewSettings();
+      });
+
   // The alarms are scheduled once the store has answered for access, not first when the user
   // opens the popover.
   QPointer<PopoverViewController> self(this);
@@ -158,6 +170,7 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
 }
 
 PopoverViewController::~PopoverViewController() {
+  foundation::NotificationCenter::shared().removeObserver(settingsObserver_);
   if (manager_.delegate() == this) manager_.setDelegate(nullptr);
   // A scan never waits for the main thread, so this wait ends.
   std::unique_lock lock(scans_->mutex);
@@ -502,6 +515,7 @@ void PopoverViewController::setTextSizeOffset(int change, bool reset) {
     value = stored - 1;
   settings().set(value, key);
   if (!layouts_) return;
+  handViewSettings();
   if (TableView* list = layouts_->dayList())
     list->reloadData();
   else
@@ -612,7 +626,9 @@ void PopoverViewController::setViewType(ViewType type, LayoutOptions options) {
     layout->invalidate();
     layout->activate();
   }
-  if (layouts_) layouts_->setLayout(type, options.force, options.save, options.portrait);
+  if (!layouts_) return;
+  handViewSettings();
+  layouts_->setLayout(type, options.force, options.save, options.portrait);
 }
 
 void PopoverViewController::layoutToolbar() {
@@ -889,7 +905,13 @@ void PopoverViewController::updateGridRange() {
 }
 
 void PopoverViewController::showDate(Date date) {
-  if (layouts_) layouts_->showDate(date);
+  if (!layouts_) return;
+  handViewSettings();
+  layouts_->showDate(date);
+}
+
+void PopoverViewController::handViewSettings() {
+  if (layouts_) layouts_->setViewSettings(ViewSettings::read(settings()));
 }
 
 void PopoverViewController::updateNavigationTitle(const std::optional<QString>& title) {

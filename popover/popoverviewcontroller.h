@@ -309,6 +309,8 @@ class PopoverViewController : public QWidget,
   // The List layout's step by the span of "showEvents", back (-1) or forward (1).
   void stepListSpan(int direction);
   void redistribute();
+  // The settings the pages show by, read afresh and handed to the layouts.
+  void handViewSettings();
   // What is loaded redistributed where it serves the layout now shown, else a reload.
   void showLoadedOrReload();
   bool loadedEventsCover(ViewType layout) const;
@@ -330,6 +332,7 @@ class PopoverViewController : public QWidget,
   bool detached_ = false;
   bool resizeFromLeft_ = false;
   RefreshProtocol protocol_;
+  quint64 settingsObserver_ = 0;
 
   // Of the writes.
   void restoreToolbar();
