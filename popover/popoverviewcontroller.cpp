@@ -163,9 +163,7 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
   // opens the popover.
   QPointer<PopoverViewController> self(this);
   manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self](bool) {
-    foundation::dispatch::mainAsync([self] {
-      if (self) self->requestRebuild();
-    });
+    if (self) self->requestRebuild();
   });
 }
 
@@ -705,13 +703,11 @@ void PopoverViewController::startRefresh(bool scrollToTop) {
     return loadAppointments();
   QPointer<PopoverViewController> self(this);
   manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self](bool granted) {
-    foundation::dispatch::mainAsync([self, granted] {
-      if (!self) return;
-      if (granted)
-        self->loadAppointments();
-      else
-        self->showAccessDenied();
-    });
+    if (!self) return;
+    if (granted)
+      self->loadAppointments();
+    else
+      self->showAccessDenied();
   });
 }
 
@@ -829,15 +825,13 @@ void PopoverViewController::loadReminders() {
   }
   QPointer<PopoverViewController> self(this);
   manager_.eventStore().requestAccess(calendarstore::EntityType::Reminder, [self](bool granted) {
-    foundation::dispatch::mainAsync([self, granted] {
-      if (!self) return;
-      if (!granted || !self->manager_.calendars(calendarstore::EntityType::Reminder, false))
-        return self->remindersLoaded();
-      if (self->remindersActive)
-        self->dataHelper.loadReminders(std::nullopt, std::nullopt, self->remindersCompleted);
-      else
-        self->dataHelper.loadReminders(kDistantPast, kDistantFuture, self->remindersCompleted);
-    });
+    if (!self) return;
+    if (!granted || !self->manager_.calendars(calendarstore::EntityType::Reminder, false))
+      return self->remindersLoaded();
+    if (self->remindersActive)
+      self->dataHelper.loadReminders(std::nullopt, std::nullopt, self->remindersCompleted);
+    else
+      self->dataHelper.loadReminders(kDistantPast, kDistantFuture, self->remindersCompleted);
   });
 }
 
@@ -1104,7 +1098,7 @@ void PopoverViewController::selectDay(Date day) {
   refresh({.scrollToTop = true, .focus = true});
 }
 
-// The day sheet, the item writes, maps and mail are in popoverwrites.cpp.
+// The day sheet, maps and mail are in popoverpages.cpp, the item writes in popover/writes.cpp.
 
 void PopoverViewController::copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) {
   const auto link = popover::itemLink(event.get(), reminder.get());

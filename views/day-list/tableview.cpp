@@ -525,11 +525,9 @@ void TableView::finishTick(const QString& key, quint64 serial) {
 void TableView::handOn(const VMReminderPtr& record, bool completed) {
   if (!record || !customdelegate()) return;
   QPointer<TableView> self(this);
+  // The answer comes later, on this thread: the list may be gone by then.
   customdelegate()->requestReminderAccess([self, record, completed](bool granted) {
-    // The answer may come on the store's thread; the list and its owner live on the main one.
-    foundation::dispatch::mainAsync([self, record, granted, completed] {
-      if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record, completed);
-    });
+    if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record, completed);
   });
 }
 

@@ -35,8 +35,8 @@ class TableViewDelegate {
   virtual void toggleCompleted(bool granted, const VMReminderPtr& reminder, bool completed) = 0;
   virtual void deleteAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) = 0;
   virtual void copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) = 0;
-  // Asks for access to the reminders before a tick is handed on; `answer` may come on any
-  // thread.
+  // Asks for access to the reminders before a tick is handed on; `answer` comes later, on the
+  // caller's thread.
   virtual void requestReminderAccess(std::function<void(bool granted)> answer) = 0;
 };
 

@@ -53,7 +53,7 @@ class Owner : public TableViewDelegate {
   }
   void deleteAppointment(const VMEventPtr& e, const VMReminderPtr& r) override { note("delete", e, r); }
   void copyLink(const VMEventPtr& e, const VMReminderPtr& r) override { note("link", e, r); }
-  // As the popover does: the store answers, on its own thread.
+  // As the popover does: the store answers later, on the caller's thread.
   void requestReminderAccess(std::function<void(bool)> answer) override {
     EventStoreManager::shared().eventStore().requestAccess(calendarstore::EntityType::Reminder,
                                                            std::move(answer));
