@@ -351,6 +351,10 @@ class PopoverViewController : public QWidget,
   bool resizeFromLeft_ = false;
   RefreshProtocol protocol_;
   quint64 settingsObserver_ = 0;
+  // Whether a reload was asked for since the last one started for more than a change of the
+  // store, and whether the running one may patch the store's changes into what is loaded.
+  bool fullReloadAsked_ = true;
+  bool patchesStoreChanges_ = false;
 
   // What the writes ask of the popover (popoverpages.cpp).
   EventViewDelegate* eventPageDelegate() override { return this; }
