@@ -641,9 +641,15 @@ void PopoverViewController::setCompletedButtonTitle(const QString& title) {
 
 // Coalesced refresh and loading --------------------------------------------------------------
 
-void PopoverViewController::eventStoreDidChange() { refresh({}); }
+void PopoverViewController::eventStoreDidChange() {
+  // Of a change of the store alone, what is loaded may take in just the items that changed.
+  const bool asked = fullReloadAsked_;
+  refresh({});
+  fullReloadAsked_ = asked;
+}
 
 void PopoverViewController::refresh(RefreshOptions options) {
+  fullReloadAsked_ = true;
   const bool scrollToTop = options.scrollToTop;
   // The pages wait for the first showing; the alarms do not, or an item synced in before the
   // user ever opens the popover would never ring.
@@ -677,6 +683,7 @@ void PopoverViewController::requestRebuild() {
 
 void PopoverViewController::startRefresh(bool scrollToTop) {
   protocol_.begin();
+  patchesStoreChanges_ = !std::exchange(fullReloadAsked_, false);
   scrollTableToTop = scrollToTop;
   if (remindersActive) return loadReminders();
   updateGridRange();
@@ -732,6 +739,8 @@ void PopoverViewController::loadAppointments() {
     setAppointments(std::nullopt);
     return protocol_.end();
   }
+  if (std::exchange(patchesStoreChanges_, false) && dataHelper.patchEvents(window->from, window->to, false))
+    return protocol_.loading(popover::LoadedEvents{*window, false});
   loadEvents(*window, false);
 }
 

@@ -350,6 +350,10 @@ class PopoverViewController : public QWidget,
   bool detached_ = false;
   bool resizeFromLeft_ = false;
   RefreshProtocol protocol_;
+  // Whether a reload was asked for since the last one started for more than a change of the
+  // store, and whether the running one may patch the store's changes into what is loaded.
+  bool fullReloadAsked_ = true;
+  bool patchesStoreChanges_ = false;
 
   // What the writes ask of the popover (popoverpages.cpp).
   EventViewDelegate* eventPageDelegate() override { return this; }
