@@ -1037,28 +1037,6 @@ void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr
   showAppointment(event, reminder);
 }
 
-void PopoverViewController::newEvent(Date on, const VMEventPtr& copying) {
-  if (copying && copying->event) {
-    const Date start = copying->event->startDate;
-    newEvent(std::optional<Date>(dates::startOfDay(on) + (start - dates::startOfDay(start))), copying);
-    return;
-  }
-  const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
-                                                             : dates::nextFullHour(foundation::now());
-  newEvent(std::optional<Date>(start), nullptr);
-}
-
-void PopoverViewController::newReminder(Date on, const VMReminderPtr& copying) {
-  if (copying && copying->startDate) {
-    const Date start = *copying->startDate;
-    newReminder(std::optional<Date>(dates::startOfDay(on) + (start - dates::startOfDay(start))), copying);
-    return;
-  }
-  const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
-                                                             : dates::nextFullHour(foundation::now());
-  newReminder(std::optional<Date>(start), copying);
-}
-
 void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
   if (currentLayout() == ViewType::portrait_WeekList && day) {
     selectedDate = *day;
@@ -1075,10 +1053,6 @@ void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
   }
   showLoadedOrReload();
 }
-
-void PopoverViewController::newEvent(Date on) { newEvent(on, VMEventPtr()); }
-
-void PopoverViewController::newReminder(Date on) { newReminder(on, VMReminderPtr()); }
 
 void PopoverViewController::duplicate(const TableEventsPtr& row) {
   if (!row) return;

@@ -204,11 +204,13 @@ class PopoverViewController : public QWidget,
   void openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override;
   // Paste or Duplicate on a day: at the copied item's time of day, else at noon (today: the
   // next full hour).
-  void newEvent(foundation::Date on, const VMEventPtr& copying) override;
-  void newReminder(foundation::Date on, const VMReminderPtr& copying) override;
+  void newEvent(foundation::Date on, const VMEventPtr& copying) override { writes_.newEventOn(on, copying); }
+  void newReminder(foundation::Date on, const VMReminderPtr& copying) override {
+    writes_.newReminderOn(on, copying);
+  }
   // "New Event" / "New Reminder" of a month grid's day menu.
-  void newEvent(foundation::Date on) override;
-  void newReminder(foundation::Date on) override;
+  void newEvent(foundation::Date on) override { writes_.newEventOn(on, nullptr); }
+  void newReminder(foundation::Date on) override { writes_.newReminderOn(on, nullptr); }
   // A new item at a start (none: the next full hour, on the selected day when that is not
   // today), prefilled from the template.
   void newEvent(std::optional<foundation::Date> start, const VMEventPtr& templateEvent) override {
