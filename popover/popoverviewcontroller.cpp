@@ -21,6 +21,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/memory.h"
+#include "platform/foundation/notificationcenter.h"
 #include "popover/listdistribution.h"
 #include "popover/loadspans.h"
 #include "popover/logging.h"
@@ -147,6 +148,17 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
   layoutToolbar();
   setFocusPolicy(Qt::StrongFocus);
 
+  // The pages show by one value of the settings, built again whenever one changes: by the
+  // preferences, the theme or the popover's own text size and zoom.
+  handViewSettings();
+  QPointer<PopoverViewController> observer(this);
+  settingsObserver_ = foundation::NotificationCenter::shared().addObserver(
+      foundation::UserDefaults::kDidChangeNotification, foundation::NotificationCenter::Queue::Main,
+      [observer](const foundation::Notification& note) {
+        if (observer && note.userInfo.value("suite").toString() == settings().name())
+          observer->handViewSettings();
+      });
+
   // The alarms are scheduled once the store has answered for access, not first when the user
   // opens the popover.
   QPointer<PopoverViewController> self(this);
@@ -156,6 +168,7 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
 }
 
 PopoverViewController::~PopoverViewController() {
+  foundation::NotificationCenter::shared().removeObserver(settingsObserver_);
   if (manager_.delegate() == this) manager_.setDelegate(nullptr);
   // A scan never waits for the main thread, so this wait ends.
   std::unique_lock lock(scans_->mutex);
@@ -500,6 +513,7 @@ void PopoverViewController::setTextSizeOffset(int change, bool reset) {
     value = stored - 1;
   settings().set(value, key);
   if (!layouts_) return;
+  handViewSettings();
   if (TableView* list = layouts_->dayList())
     list->reloadData();
   else
@@ -610,7 +624,9 @@ void PopoverViewController::setViewType(ViewType type, LayoutOptions options) {
     layout->invalidate();
     layout->activate();
   }
-  if (layouts_) layouts_->setLayout(type, options.force, options.save, options.portrait);
+  if (!layouts_) return;
+  handViewSettings();
+  layouts_->setLayout(type, options.force, options.save, options.portrait);
 }
 
 void PopoverViewController::layoutToolbar() {
@@ -919,7 +935,13 @@ void PopoverViewController::updateGridRange() {
 }
 
 void PopoverViewController::showDate(Date date) {
-  if (layouts_) layouts_->showDate(date);
+  if (!layouts_) return;
+  handViewSettings();
+  layouts_->showDate(date);
+}
+
+void PopoverViewController::handViewSettings() {
+  if (layouts_) layouts_->setViewSettings(ViewSettings::read(settings()));
 }
 
 void PopoverViewController::updateNavigationTitle(const std::optional<QString>& title) {
@@ -1042,28 +1064,6 @@ void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr
   showAppointment(event, reminder);
 }
 
-void PopoverViewController::newEvent(Date on, const VMEventPtr& copying) {
-  if (copying && copying->event) {
-    const Date start = copying->event->startDate;
-    newEvent(std::optional<Date>(dates::startOfDay(on) + (start - dates::startOfDay(start))), copying);
-    return;
-  }
-  const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
-                                                             : dates::nextFullHour(foundation::now());
-  newEvent(std::optional<Date>(start), nullptr);
-}
-
-void PopoverViewController::newReminder(Date on, const VMReminderPtr& copying) {
-  if (copying && copying->startDate) {
-    const Date start = *copying->startDate;
-    newReminder(std::optional<Date>(dates::startOfDay(on) + (start - dates::startOfDay(start))), copying);
-    return;
-  }
-  const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
-                                                             : dates::nextFullHour(foundation::now());
-  newReminder(std::optional<Date>(start), copying);
-}
-
 void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
   if (currentLayout() == ViewType::portrait_WeekList && day) {
     selectedDate = *day;
@@ -1080,10 +1080,6 @@ void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
   }
   showLoadedOrReload();
 }
-
-void PopoverViewController::newEvent(Date on) { newEvent(on, VMEventPtr()); }
-
-void PopoverViewController::newReminder(Date on) { newReminder(on, VMReminderPtr()); }
 
 void PopoverViewController::duplicate(const TableEventsPtr& row) {
   if (!row) return;

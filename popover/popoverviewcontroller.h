@@ -204,11 +204,13 @@ class PopoverViewController : public QWidget,
   void openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override;
   // Paste or Duplicate on a day: at the copied item's time of day, else at noon (today: the
   // next full hour).
-  void newEvent(foundation::Date on, const VMEventPtr& copying) override;
-  void newReminder(foundation::Date on, const VMReminderPtr& copying) override;
+  void newEvent(foundation::Date on, const VMEventPtr& copying) override { writes_.newEventOn(on, copying); }
+  void newReminder(foundation::Date on, const VMReminderPtr& copying) override {
+    writes_.newReminderOn(on, copying);
+  }
   // "New Event" / "New Reminder" of a month grid's day menu.
-  void newEvent(foundation::Date on) override;
-  void newReminder(foundation::Date on) override;
+  void newEvent(foundation::Date on) override { writes_.newEventOn(on, nullptr); }
+  void newReminder(foundation::Date on) override { writes_.newReminderOn(on, nullptr); }
   // A new item at a start (none: the next full hour, on the selected day when that is not
   // today), prefilled from the template.
   void newEvent(std::optional<foundation::Date> start, const VMEventPtr& templateEvent) override {
@@ -327,6 +329,8 @@ class PopoverViewController : public QWidget,
   // The List layout's step by the span of "showEvents", back (-1) or forward (1).
   void stepListSpan(int direction);
   void redistribute() override;
+  // The settings the pages show by, read afresh and handed to the layouts.
+  void handViewSettings();
   // What is loaded redistributed where it serves the layout now shown, else a reload.
   void showLoadedOrReload();
   bool loadedEventsCover(ViewType layout) const;
@@ -348,6 +352,7 @@ class PopoverViewController : public QWidget,
   bool detached_ = false;
   bool resizeFromLeft_ = false;
   RefreshProtocol protocol_;
+  quint64 settingsObserver_ = 0;
   // Whether a reload was asked for since the last one started for more than a change of the
   // store, and whether the running one may patch the store's changes into what is loaded.
   bool fullReloadAsked_ = true;

@@ -57,6 +57,15 @@ Date defaultStart(std::optional<Date> selected) {
   return dates::adding(*selected, hour, foundation::Calendar::Unit::Hour);
 }
 
+// The start of a new item on a day: the copied start's time of day, else noon (today: the
+// coming full hour).
+Date startOnDay(Date day, std::optional<Date> copiedStart) {
+  const Date midnight = dates::startOfDay(day);
+  if (copiedStart) return midnight + (*copiedStart - dates::startOfDay(*copiedStart));
+  constexpr double kNoon = 12 * 60 * 60;
+  return midnight != dates::today() ? midnight + kNoon : dates::nextFullHour(foundation::now());
+}
+
 }  // namespace
 
 Writes::Writes(EventStoreManager& manager, WritesPresenter& presenter)
@@ -139,6 +148,16 @@ void Writes::newReminder(std::optional<Date> start, const VMReminderPtr& templat
   page->setDelegate(presenter_.reminderPageDelegate());
   page->setDataHelper(presenter_.pageDataHelper());
   presenter_.presentPage(widget, {.newItem = true});
+}
+
+void Writes::newEventOn(Date day, const VMEventPtr& copying) {
+  const bool copied = copying && copying->event;
+  newEvent(startOnDay(day, copied ? std::optional(copying->event->startDate) : std::nullopt),
+           copied ? copying : nullptr);
+}
+
+void Writes::newReminderOn(Date day, const VMReminderPtr& copying) {
+  newReminder(startOnDay(day, copying ? copying->startDate : std::nullopt), copying);
 }
 
 // Saves after a drag, completion ----------------------------------------------------------------

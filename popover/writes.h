@@ -75,6 +75,10 @@ class Writes : public EventViewDelegate, public ReminderViewDelegate {
   // calendars live is shown instead; a first one is made for a user who has none.
   void newEvent(std::optional<foundation::Date> start, const VMEventPtr& templateEvent);
   void newReminder(std::optional<foundation::Date> start, const VMReminderPtr& templateReminder);
+  // On a day (Paste, Duplicate, a day's menu): at the copied item's time of day, else at noon
+  // (today: the coming full hour). An event without a stored item to copy starts empty.
+  void newEventOn(foundation::Date day, const VMEventPtr& copying);
+  void newReminderOn(foundation::Date day, const VMReminderPtr& copying);
 
   // After a drag; a repeating event moves from this occurrence on without asking.
   void saveMovedEvent(const VMEventPtr& event);

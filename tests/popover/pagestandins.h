@@ -62,7 +62,7 @@ class StandInReminderPage : public QWidget, public ReminderPage {
   void setDataHelper(DataHelper*) override {}
   void setCurrentReminder(const VMReminderPtr& r) override { current = r; }
   void setCurrentCalendar(const calendarstore::CalendarPtr& c) override { values.currentCalendar = c; }
-  void setStartDate(std::optional<Date>) override {}
+  void setStartDate(std::optional<Date> s) override { start = s; }
   void setForceDate(bool) override {}
   void setBackButtonHidden(bool) override {}
   VMReminderPtr currentReminder() const override { return current; }
@@ -72,6 +72,7 @@ class StandInReminderPage : public QWidget, public ReminderPage {
   ReminderViewDelegate* delegate = nullptr;
   VMReminderPtr current;
   ReminderPageFields values;
+  std::optional<Date> start;
 };
 
 // A record of the stored event of that title in the week of 23 March 2026, or of the stored

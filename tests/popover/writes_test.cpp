@@ -317,6 +317,27 @@ TEST_F(WritesAlone, newItemsStartWhereAskedAndAreCreatedInTheDefaultCalendar) {
   settle();
   EXPECT_TRUE(presenter.shown.empty());
   EXPECT_TRUE(reminderRecord("Buy milk"));
+
+  // On a day: at a copy's time of day, else at noon, and today at the coming full hour.
+  struct OnADay {
+    Date day;
+    bool copy;
+    Date start;
+  };
+  const VMEventPtr standup = record("Standup");
+  for (const OnADay& c : {OnADay{at("2026-03-28T00:00"), false, at("2026-03-28T12:00")},
+                          OnADay{at("2026-03-28T17:00"), true, at("2026-03-28T09:00")},
+                          OnADay{at("2026-03-25T00:00"), false, at("2026-03-25T15:00")}}) {
+    writes->newEventOn(c.day, c.copy ? standup : nullptr);
+    ASSERT_TRUE(eventPage());
+    EXPECT_EQ(eventPage()->start, c.start);
+    EXPECT_EQ(eventPage()->current, c.copy ? standup : nullptr);
+    EXPECT_TRUE(eventPage()->force);
+    writes->closeEventEditor(eventPage());
+  }
+  writes->newReminderOn(at("2026-03-28T00:00"), nullptr);
+  ASSERT_TRUE(reminderPage());
+  EXPECT_EQ(reminderPage()->start, at("2026-03-28T12:00"));
 }
 
 TEST_F(WritesAlone, withoutAccessNothingIsWrittenAndTheRefusalShows) {
