@@ -105,7 +105,9 @@ class StorePatch : public AgendaStore {
       for (const auto* page : monthList->monthView->pages())
         s.pages += page->appointments ? describe(*page->appointments) : QStringList{"none"};
       for (const TableEventsPtr& row : monthList->tableView->tableView->currentTableEvents)
-        s.rows.append(row->event ? describe(*row->event) : row->date.value_or("#"));
+        s.rows.append(row->event      ? describe(*row->event)
+                      : row->reminder ? describe(*row->reminder)
+                                      : row->date.value_or("#"));
     }
     s.picture = controller->grab().toImage();
     return s;
@@ -238,3 +240,23 @@ TEST_F(StorePatch, aCalendarsNewColourLoadsEverythingAnew) {
 }
 
 }  // namespace
+
+// With the day's reminders among the events, a patch of the events still loads the reminders
+// anew, and a changed reminder shows as a reload shows it.
+TEST_F(StorePatch, withRemindersAmongTheEventsBothShowAsAReloadShowsThem) {
+  set("showOnADayRemindersWithEvents", true);
+  todo("paint", "SUMMARY:Buy paint\nDUE;TZID=Europe/Berlin:20260325T170000");
+  make(ViewType::portrait_MonthList);
+  const int patches = helper().patchedLoads();
+  write(root(), "Home/personal", "call",
+        "SUMMARY:Call\nDTSTART;TZID=Europe/Berlin:20260325T120000\nDURATION:PT15M");
+  storetest::writeFile(
+      root() + "/Home/tasks/paint.ics",
+      agendatest::vtodo("paint", "SUMMARY:Buy blue paint\nDUE;TZID=Europe/Berlin:20260326T170000"));
+  ASSERT_TRUE(patched(patches));
+  ASSERT_TRUE(modeltest::waitUntil([&] { return shown().rows.join('\n').contains("Buy blue paint"); }) &&
+              settled());
+  const Shown after = shown();
+  EXPECT_TRUE(after.current.join('\n').contains("Call"));
+  expectSame(after, reloaded());
+}
