@@ -9,11 +9,13 @@ namespace foundation {
 // Memory for the records a load makes by the ten thousand on the pool's threads and
 // releases all together. Each thread cuts them from chunks of its own, so making one takes
 // no lock (the threads share only a few of the allocator's arenas, and a load's threads
-// would queue for them); a chunk goes back when its last record is released, from any
+// would queue for them); a chunk is free again when its last record is released, from any
 // thread. Only for records that live and die as a batch: one kept long keeps its chunk.
 namespace chunks {
 void* allocate(std::size_t bytes);
 void deallocate(void* pointer) noexcept;
+// Hands the chunks that no record uses back to the system (see memory::returnFreedSoon).
+void returnUnused();
 }  // namespace chunks
 
 template <typename T>
