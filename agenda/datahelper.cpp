@@ -110,6 +110,59 @@ void appendDayCopies(const VMEvent& record, const EventPtr& event, Date firstDay
   }
 }
 
+QStringList identifiersOf(const QList<calendarstore::CalendarPtr>& calendars) {
+  QStringList ids;
+  for (const calendarstore::CalendarPtr& c : calendars) ids.append(c->calendarIdentifier);
+  return ids;
+}
+
+// The records of a load of [from, to): each event's own, then its day copies unless singleCopies.
+// Built by the threads that make the store's events, while those are fresh in their memory;
+// `items`, when given, names the only items to look at.
+QList<VMEventPtr> eventRecords(const calendarstore::Store& store, Date from, Date to, bool singleCopies,
+                               const QList<calendarstore::CalendarPtr>& calendars, bool showDeclined,
+                               const QSet<QString>* items) {
+  const std::optional<QString> root = FileManager::iCloudDocumentsURL();
+  const Date firstDay = VMCalendar::shared().calendar().startOfDay(from);
+  const FileManager::ListingScope attachmentFolders(root);
+  const std::function<void(const EventPtr&, QList<VMEventPtr>&)> made = [&](const EventPtr& e,
+                                                                            QList<VMEventPtr>& out) {
+    const FileManager::ListingScope::OnThisThread onThisThread(attachmentFolders);
+    VMEventPtr record = admit(e, root, showDeclined);
+    if (!record) return;
+    out.append(record);
+    if (!singleCopies) appendDayCopies(*record, e, firstDay, to, out);
+  };
+  return items ? store.events<VMEventPtr>(from, to, calendars, *items, made)
+               : store.events<VMEventPtr>(from, to, calendars, made);
+}
+
+// `loaded` with the records of the `changed` items replaced by `fresh`, both in the store's
+// order, each event's day copies right after it: what a load of the same window gives.
+QList<VMEventPtr> patched(const QList<VMEventPtr>& loaded, const QSet<QString>& changed,
+                          const QList<VMEventPtr>& fresh) {
+  const auto groupEnd = [](const QList<VMEventPtr>& list, qsizetype i) {
+    for (++i; i < list.size() && list[i]->isMultidayCopy;) ++i;
+    return i;
+  };
+  QList<VMEventPtr> out;
+  out.reserve(loaded.size() + fresh.size());
+  qsizetype next = 0;
+  for (qsizetype i = 0, end; i < loaded.size(); i = end) {
+    end = groupEnd(loaded, i);
+    const calendarstore::Event& event = *loaded[i]->event;
+    if (changed.contains(event.calendarItemIdentifier)) continue;
+    while (next < fresh.size() && calendarstore::Store::precedes(*fresh[next]->event, event)) {
+      const qsizetype last = groupEnd(fresh, next);
+      out.append(fresh.mid(next, last - next));
+      next = last;
+    }
+    out.append(loaded.mid(i, end - i));
+  }
+  out.append(fresh.mid(next));
+  return out;
+}
+
 }  // namespace
 
 struct DataHelper::Shared {
@@ -118,6 +171,16 @@ struct DataHelper::Shared {
   QList<VMEventPtr> events;
   QList<VMReminderPtr> reminders;
   agenda::LoadGenerations pastGenerations, eventGenerations, reminderGenerations;
+  // What the installed events were loaded for, while they are complete and no newer load runs.
+  struct EventsLoad {
+    Date from, to;
+    bool singleCopies, showDeclined;
+    QStringList calendars;
+    quint64 generation;  // of the store, read before the query
+    agenda::LoadGenerations::Ticket ticket;
+  };
+  std::optional<EventsLoad> installedEvents;
+  std::atomic<int> patches{0};
 
   WeakInterface<DataHelperDelegate> delegate;  // read and set on the main thread only
 
@@ -128,6 +191,9 @@ struct DataHelper::Shared {
   agenda::LoadGenerations::Ticket begin(agenda::LoadGenerations& generations, List* list, List& previous) {
     QMutexLocker lock(&mutex);
     if (list) previous.swap(*list);
+    if constexpr (std::is_same_v<List, QList<VMEventPtr>>) {
+      if (list == &events) installedEvents.reset();
+    }
     return generations.begin();
   }
   // Installs a finished list unless a newer load of the kind was asked for since; `built`
@@ -138,6 +204,15 @@ struct DataHelper::Shared {
     QMutexLocker lock(&mutex);
     if (!generations.isLatest(ticket)) return false;
     list.swap(built);
+    return true;
+  }
+  // The same for the events, with what they were loaded for. `built` holds the records replaced.
+  bool installEvents(agenda::LoadGenerations::Ticket ticket, QList<VMEventPtr>& built,
+                     std::optional<EventsLoad> load) {
+    QMutexLocker lock(&mutex);
+    if (!eventGenerations.isLatest(ticket)) return false;
+    events.swap(built);
+    installedEvents = std::move(load);
     return true;
   }
   // On the main queue, unless a newer load of the kind has been asked for by then (its
@@ -224,29 +299,74 @@ void DataHelper::loadEvents(Date from, Date to, bool singleCopies) {
   EventStoreManager* manager = &manager_;
   foundation::dispatch::globalAsync([shared, manager, ticket, from, to, singleCopies, previous]() mutable {
     QList<VMEventPtr> built;
+    std::optional<Shared::EventsLoad> load;
+    const quint64 generation = manager->eventStore().generation();
     if (const auto calendars = manager->calendars(EntityType::Event, false)) {
       const bool showDeclined = showsDeclinedEvents();
-      const std::optional<QString> root = FileManager::iCloudDocumentsURL();
-      const Date firstDay = VMCalendar::shared().calendar().startOfDay(from);
-      // Records are built by the threads that make the store's events, while those are fresh
-      // in their memory.
-      const FileManager::ListingScope attachmentFolders(root);
-      built = manager->eventStore().events<VMEventPtr>(
-          from, to, *calendars, [&](const EventPtr& e, QList<VMEventPtr>& out) {
-            const FileManager::ListingScope::OnThisThread onThisThread(attachmentFolders);
-            VMEventPtr record = admit(e, root, showDeclined);
-            if (!record) return;
-            out.append(record);
-            if (!singleCopies) appendDayCopies(*record, e, firstDay, to, out);
-          });
+      built = eventRecords(manager->eventStore(), from, to, singleCopies, *calendars, showDeclined, nullptr);
+      load = {from, to, singleCopies, showDeclined, identifiersOf(*calendars), generation, ticket};
     }
-    if (shared->install(shared->eventGenerations, ticket, shared->events, built)) {
+    if (shared->installEvents(ticket, built, load)) {
       Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
                            [](DataHelperDelegate& d) { d.eventsLoaded(true); });
     }
     releaseAfterReport(std::move(previous));
   });
 }
+
+bool DataHelper::patchEvents(Date from, Date to, bool singleCopies) {
+  std::shared_ptr<Shared> shared = shared_;
+  const calendarstore::Store& store = manager_.eventStore();
+  const auto calendars = manager_.calendars(EntityType::Event, false);
+  if (!calendars) return false;
+  const bool showDeclined = showsDeclinedEvents();
+  const quint64 generation = store.generation();
+  QSet<QString> items;
+  {
+    QMutexLocker lock(&shared->mutex);
+    const std::optional<Shared::EventsLoad>& loaded = shared->installedEvents;
+    if (!loaded || !shared->eventGenerations.isLatest(loaded->ticket) || loaded->from != from ||
+        loaded->to != to || loaded->singleCopies != singleCopies || loaded->showDeclined != showDeclined ||
+        loaded->calendars != identifiersOf(*calendars))
+      return false;
+    const auto changes = store.itemChangesSince(loaded->generation);
+    if (!changes) return false;
+    // Only items with occurrences in the window, before or after, have records to replace.
+    const auto touches = [&](const std::optional<calendarstore::ItemChange::Span>& span) {
+      return span && span->second > from && span->first < to;
+    };
+    for (const calendarstore::ItemChange& change : *changes)
+      if (touches(change.before) || touches(change.after)) items.insert(change.calendarItemIdentifier);
+  }
+  QList<VMEventPtr> unused;
+  const auto ticket =
+      shared->begin(shared->eventGenerations, static_cast<QList<VMEventPtr>*>(nullptr), unused);
+  Shared::EventsLoad load{from,       to,    singleCopies, showDeclined, identifiersOf(*calendars),
+                          generation, ticket};
+  EventStoreManager* manager = &manager_;
+  foundation::dispatch::globalAsync([shared, manager, ticket, items, calendars, load]() mutable {
+    const QList<VMEventPtr> fresh =
+        items.isEmpty() ? QList<VMEventPtr>()
+                        : eventRecords(manager->eventStore(), load.from, load.to, load.singleCopies,
+                                       *calendars, load.showDeclined, &items);
+    // The list cannot change before the patch installs, or a newer load has begun.
+    QList<VMEventPtr> loaded;
+    {
+      QMutexLocker lock(&shared->mutex);
+      loaded = shared->events;
+    }
+    QList<VMEventPtr> previous = patched(loaded, items, fresh);
+    loaded = {};
+    if (!shared->installEvents(ticket, previous, load)) return;
+    ++shared->patches;
+    Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
+                         [](DataHelperDelegate& d) { d.eventsLoaded(true); });
+    releaseAfterReport(std::move(previous));
+  });
+  return true;
+}
+
+int DataHelper::patchedLoads() const { return shared_->patches; }
 
 void DataHelper::clearEvents() {
   QList<VMEventPtr> previous;

@@ -69,6 +69,14 @@ class DataHelper {
   // The events overlapping [from, to) and, unless singleCopies, one more record
   // for every further day of a multi-day event, right after the event's own.
   void loadEvents(foundation::Date from, foundation::Date to, bool singleCopies);
+  // Brings the events loaded for the same window up to the store's present, loading again only
+  // the items that changed since, when that gives what loadEvents would: the list stays as it
+  // is until the patched one replaces it, and reports as a load does. False, and nothing
+  // started, where it cannot: no complete load of the window, a load under way, other
+  // calendars shown, or a change of the store that is more than items.
+  bool patchEvents(foundation::Date from, foundation::Date to, bool singleCopies);
+  // How many patches have been installed.
+  int patchedLoads() const;
   // The completed reminders of the visible lists (`from` and `to` unused), or
   // the incomplete ones due in the period (an absent date is no bound). Always
   // reports, also when no reminder list is visible.

@@ -26,6 +26,7 @@ class WeekLayouts : public PopoverLayouts {
   ViewType currentLayout() const override { return ViewType::portrait_WeekWeek; }
   void setLayout(ViewType, bool, bool, bool) override {}
   void setDelegates(PopoverViewController*) override {}
+  void setViewSettings(const ViewSettings&) override {}
   void showDate(Date) override {}
   void setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments, Date, bool) override {
     shown = appointments.value_or(QList<VMAppointmentPtr>());

@@ -60,6 +60,60 @@ void MainViewController::viewDidLoad() {
   dayView = load<DayViewView>("", "Day", this);
   searchView = load<SearchPanel>("", "Search", this);
   for (QWidget* container : containers()) container->hide();
+  connectZoom();
+}
+
+void MainViewController::connectZoom() {
+  auto connectGrids = [this](auto* grids, ViewType kind, std::optional<double> ViewSettings::*zoom) {
+    forEachPage(grids, [&](auto* page) {
+      connect(page->gridScrollView, &TimeGridScrollView::zoomChosen, this, [this, kind, zoom](double ratio) {
+        // The other pages take the ratio from their next resize on, as the chosen one did.
+        ViewSettings zoomed = settings_;
+        zoomed.*zoom = ratio;
+        setViewSettings(zoomed);
+        Q_EMIT zoomChosen(kind, ratio);
+      });
+    });
+  };
+  if (weekView) connectGrids(weekView->weekWeekView, ViewType::landscape_WeekWeek, &ViewSettings::weekZoom);
+  if (dayView) connectGrids(dayView->weekDayView, ViewType::landscape_WeekDay, &ViewSettings::dayZoom);
+}
+
+void MainViewController::setViewSettings(const ViewSettings& settings) {
+  settings_ = settings;
+  auto list = [&](TableViewContainer* container) {
+    if (container && container->tableView) container->tableView->setViewSettings(settings);
+  };
+  auto pager = [&](auto* p) {
+    if (p) p->setViewSettings(settings);
+  };
+  for (auto* container : {monthListView, monthListViewLandscape})
+    if (container) {
+      pager(container->monthView);
+      list(container->tableView);
+    }
+  for (auto* container : {monthListViewCW, monthListViewLandscapeCW})
+    if (container) {
+      pager(container->monthView);
+      list(container->tableView);
+    }
+  pager(miniMonthPageControllerView);
+  pager(agendaPageControllerView);
+  pager(yearPageControllerView);
+  pager(yearPageControllerViewLandscape);
+  if (weekView) {
+    pager(weekView->weekView);
+    pager(weekView->weekWeekView);
+  }
+  if (weekListView) {
+    pager(weekListView->weekView);
+    list(weekListView->tableView);
+  }
+  if (dayView) {
+    pager(dayView->weekView);
+    pager(dayView->weekDayView);
+  }
+  if (searchView) list(searchView->listContainer());
 }
 
 QList<QWidget*> MainViewController::containers() const {
@@ -193,7 +247,7 @@ void MainViewController::resizeEvent(QResizeEvent* event) {
 // Gives the container of a layout its colours and timers; none for the three types
 // that name no layout.
 QWidget* MainViewController::prepareContainer(ViewType layout) {
-  const bool calendarWeeks = PlistManager::shared().defaults().boolForKey("showCalendarWeeks");
+  const bool calendarWeeks = settings_.showCalendarWeeks;
   auto monthList = [&](auto* plain, auto* withWeeks) -> QWidget* {
     if (calendarWeeks) {
       if (withWeeks) prepareList(withWeeks->monthView, withWeeks->tableView);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "model/viewsettings.h"
 #include "model/viewtype.h"
 #include "paging/layoutcontainers.h"
 
@@ -66,6 +67,11 @@ class MainViewController : public QWidget {
   DayViewView* dayView = nullptr;
   SearchPanel* searchView = nullptr;
 
+  // The settings every page and list of every container shows by; MonthList with or without
+  // week numbers follows them from the next layout shown on.
+  void setViewSettings(const ViewSettings& settings);
+  const ViewSettings& viewSettings() const { return settings_; }
+
   // Makes the popover controller the delegate of everything inside every container.
   void setDelegates(const LayoutDelegates& delegates);
   template <class Popover>
@@ -83,9 +89,15 @@ class MainViewController : public QWidget {
 
   // The container showing now, or none.
   QWidget* shownContainer() const;
-  // The layout remembered for an orientation; a stored value that names no layout the
+  // The layout remembered for an orientation (the switcher keeps that memory in the settings
+  // itself); a stored value that names no layout the
   // switcher shows reads as the first-launch layout of that orientation.
   static ViewType storedLayout(bool portrait);
+
+ Q_SIGNALS:
+  // A time grid's zoom the user chose (the week grid's or the day grid's, by layout kind), as a
+  // ratio of the visible height, for the owner to store.
+  void zoomChosen(ViewType grid, double ratio);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -95,4 +107,7 @@ class MainViewController : public QWidget {
   QWidget* prepareContainer(ViewType layout);
   void prepareList(paging::PagingView* pager, TableViewContainer* list);
   QList<QWidget*> containers() const;
+  void connectZoom();
+
+  ViewSettings settings_;
 };

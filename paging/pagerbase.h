@@ -6,6 +6,7 @@
 #include <optional>
 #include <typeinfo>
 
+#include "model/viewsettings.h"
 #include "model/viewtype.h"
 #include "model/vmappointment.h"
 #include "model/vmcalendar.h"
@@ -63,6 +64,12 @@ class PagerBase : public PagingView {
   // dates and records leave it alone; the records end that.
   bool swiped() const { return swiped_; }
 
+  // The settings every page shows by, also pages loaded later.
+  void setViewSettings(const ViewSettings& settings) {
+    settings_ = settings;
+    for (Page* page : pages_) handSettings(page);
+  }
+
   // After a change of the text size: all three pages again.
   void redisplay() {
     for (int i : {1, 0, 2})
@@ -85,6 +92,7 @@ class PagerBase : public PagingView {
       }
       page->setProperty("identifier", QString::number(i));
       prepare(page);
+      handSettings(page);
       pages.append(page);
     }
     if (pages.size() != 3) {
@@ -98,6 +106,9 @@ class PagerBase : public PagingView {
   }
 
   bool loaded() const { return pages_.size() == 3; }
+  void handSettings(Page* page) const {
+    if constexpr (requires { page->setViewSettings(settings_); }) page->setViewSettings(settings_);
+  }
   // A plain redraw; pages name their own update(…) operations, which hide QWidget's.
   static void redraw(QWidget* page) { page->update(); }
   // The page the strip rests on after a swipe to a neighbour, or none.
@@ -153,6 +164,7 @@ class PagerBase : public PagingView {
 
   QList<Page*> pages_;
   WeakInterface<Delegate> delegate_;
+  ViewSettings settings_;
   bool swiped_ = false;
 };
 

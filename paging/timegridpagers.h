@@ -33,6 +33,12 @@ class TimeGridPage : public QWidget {
     layout->addWidget(allDayScrollView);
     layout->addWidget(gridScrollView, 1);
   }
+  void setViewSettings(const ViewSettings& settings) {
+    if constexpr (requires { allDayScrollView->allDayView()->setViewSettings(settings); })
+      allDayScrollView->allDayView()->setViewSettings(settings);
+    if constexpr (requires { gridScrollView->setViewSettings(settings); })
+      gridScrollView->setViewSettings(settings);
+  }
   void layoutSubtreeIfNeeded() {
     if (auto* l = layout()) l->activate();
   }

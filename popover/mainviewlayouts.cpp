@@ -9,8 +9,6 @@
 
 namespace {
 
-bool showCalendarWeeks() { return PlistManager::shared().defaults().boolForKey("showCalendarWeeks"); }
-
 TableView* listOf(TableViewContainer* container) { return container ? container->tableView : nullptr; }
 
 // A page class that is still a stand-in offers no zoom and no day cells yet.
@@ -61,13 +59,14 @@ struct ShownPagers {
 
 ShownPagers shownPagers(const MainViewController& main, ViewType layout) {
   const bool portrait = rawValue(layout) < 8;
+  const bool showCalendarWeeks = main.viewSettings().showCalendarWeeks;
   ShownPagers pagers;
   switch (layoutKind(layout)) {
     case ViewType::landscape_Month:
       pagers.miniMonth = main.miniMonthPageControllerView;
       break;
     case ViewType::landscape_MonthList:
-      if (showCalendarWeeks()) {
+      if (showCalendarWeeks) {
         auto* container = portrait ? main.monthListViewCW : main.monthListViewLandscapeCW;
         if (container) pagers.monthCW = container->monthView;
       } else {
@@ -118,7 +117,13 @@ void releasePagers(const ShownPagers& old, const ShownPagers& now, ViewType oldL
 
 }  // namespace
 
-MainViewLayouts::MainViewLayouts() : main_(new MainViewController) {}
+MainViewLayouts::MainViewLayouts() : main_(new MainViewController) {
+  // The grids report the zoom the user chose; the settings keep it for the next popover.
+  QObject::connect(main_, &MainViewController::zoomChosen, main_, [](ViewType grid, double ratio) {
+    PlistManager::shared().defaults().set(QVariant(float(ratio)),
+                                          grid == ViewType::landscape_WeekDay ? "dayZoom" : "weekZoom");
+  });
+}
 
 MainViewLayouts::~MainViewLayouts() {
   // The switcher lives in the popover's widget tree once it is shown there.
@@ -154,6 +159,8 @@ void MainViewLayouts::setDelegates(PopoverViewController* controller) {
   delegates.search = controller->searchDelegate();
   main_->setDelegates(delegates);
 }
+
+void MainViewLayouts::setViewSettings(const ViewSettings& settings) { main_->setViewSettings(settings); }
 
 void MainViewLayouts::showDate(foundation::Date date) {
   const ViewType layout = main_->currentLayout;
@@ -221,7 +228,7 @@ TableView* MainViewLayouts::dayListOf(ViewType layout) {
     case ViewType::portrait_MonthList:
     case ViewType::landscape_MonthList: {
       const bool portrait = layout == ViewType::portrait_MonthList;
-      if (showCalendarWeeks()) {
+      if (main_->viewSettings().showCalendarWeeks) {
         auto* container = portrait ? main_->monthListViewCW : main_->monthListViewLandscapeCW;
         return container ? listOf(container->tableView) : nullptr;
       }

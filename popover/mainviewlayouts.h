@@ -19,6 +19,7 @@ class MainViewLayouts : public PopoverLayouts {
   ViewType currentLayout() const override;
   void setLayout(ViewType type, bool force, bool save, bool portrait) override;
   void setDelegates(PopoverViewController* controller) override;
+  void setViewSettings(const ViewSettings& settings) override;
   void showDate(foundation::Date date) override;
   void setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments, foundation::Date selected,
                        bool scrollToTop) override;

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "model/viewsettings.h"
 #include "model/viewtype.h"
 #include "model/vmappointment.h"
 #include "platform/foundation/date.h"
@@ -23,6 +24,8 @@ class PopoverLayouts {
   virtual void setLayout(ViewType type, bool force, bool save, bool portrait) = 0;
   virtual void setDelegates(PopoverViewController* controller) = 0;
 
+  // The settings every layout's pages and lists show by.
+  virtual void setViewSettings(const ViewSettings& settings) = 0;
   // The period of the shown layout's pagers.
   virtual void showDate(foundation::Date date) = 0;
   // The records of the shown layout's pagers (none: no items); the time grids also take the

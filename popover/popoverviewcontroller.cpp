@@ -21,6 +21,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/memory.h"
+#include "platform/foundation/notificationcenter.h"
 #include "popover/listdistribution.h"
 #include "popover/loadspans.h"
 #include "popover/logging.h"
@@ -147,17 +148,27 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
   layoutToolbar();
   setFocusPolicy(Qt::StrongFocus);
 
+  // The pages show by one value of the settings, built again whenever one changes: by the
+  // preferences, the theme or the popover's own text size and zoom.
+  handViewSettings();
+  QPointer<PopoverViewController> observer(this);
+  settingsObserver_ = foundation::NotificationCenter::shared().addObserver(
+      foundation::UserDefaults::kDidChangeNotification, foundation::NotificationCenter::Queue::Main,
+      [observer](const foundation::Notification& note) {
+        if (observer && note.userInfo.value("suite").toString() == settings().name())
+          observer->handViewSettings();
+      });
+
   // The alarms are scheduled once the store has answered for access, not first when the user
   // opens the popover.
   QPointer<PopoverViewController> self(this);
   manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self](bool) {
-    foundation::dispatch::mainAsync([self] {
-      if (self) self->requestRebuild();
-    });
+    if (self) self->requestRebuild();
   });
 }
 
 PopoverViewController::~PopoverViewController() {
+  foundation::NotificationCenter::shared().removeObserver(settingsObserver_);
   if (manager_.delegate() == this) manager_.setDelegate(nullptr);
   // A scan never waits for the main thread, so this wait ends.
   std::unique_lock lock(scans_->mutex);
@@ -502,6 +513,7 @@ void PopoverViewController::setTextSizeOffset(int change, bool reset) {
     value = stored - 1;
   settings().set(value, key);
   if (!layouts_) return;
+  handViewSettings();
   if (TableView* list = layouts_->dayList())
     list->reloadData();
   else
@@ -612,7 +624,9 @@ void PopoverViewController::setViewType(ViewType type, LayoutOptions options) {
     layout->invalidate();
     layout->activate();
   }
-  if (layouts_) layouts_->setLayout(type, options.force, options.save, options.portrait);
+  if (!layouts_) return;
+  handViewSettings();
+  layouts_->setLayout(type, options.force, options.save, options.portrait);
 }
 
 void PopoverViewController::layoutToolbar() {
@@ -643,9 +657,15 @@ void PopoverViewController::setCompletedButtonTitle(const QString& title) {
 
 // Coalesced refresh and loading --------------------------------------------------------------
 
-void PopoverViewController::eventStoreDidChange() { refresh({}); }
+void PopoverViewController::eventStoreDidChange() {
+  // Of a change of the store alone, what is loaded may take in just the items that changed.
+  const bool asked = fullReloadAsked_;
+  refresh({});
+  fullReloadAsked_ = asked;
+}
 
 void PopoverViewController::refresh(RefreshOptions options) {
+  fullReloadAsked_ = true;
   const bool scrollToTop = options.scrollToTop;
   // The pages wait for the first showing; the alarms do not, or an item synced in before the
   // user ever opens the popover would never ring.
@@ -679,6 +699,7 @@ void PopoverViewController::requestRebuild() {
 
 void PopoverViewController::startRefresh(bool scrollToTop) {
   protocol_.begin();
+  patchesStoreChanges_ = !std::exchange(fullReloadAsked_, false);
   scrollTableToTop = scrollToTop;
   if (remindersActive) return loadReminders();
   updateGridRange();
@@ -689,13 +710,11 @@ void PopoverViewController::startRefresh(bool scrollToTop) {
     return loadAppointments();
   QPointer<PopoverViewController> self(this);
   manager_.eventStore().requestAccess(calendarstore::EntityType::Event, [self](bool granted) {
-    foundation::dispatch::mainAsync([self, granted] {
-      if (!self) return;
-      if (granted)
-        self->loadAppointments();
-      else
-        self->showAccessDenied();
-    });
+    if (!self) return;
+    if (granted)
+      self->loadAppointments();
+    else
+      self->showAccessDenied();
   });
 }
 
@@ -736,6 +755,8 @@ void PopoverViewController::loadAppointments() {
     setAppointments(std::nullopt);
     return protocol_.end();
   }
+  if (std::exchange(patchesStoreChanges_, false) && dataHelper.patchEvents(window->from, window->to, false))
+    return protocol_.loading(popover::LoadedEvents{*window, false});
   loadEvents(*window, false);
 }
 
@@ -813,15 +834,13 @@ void PopoverViewController::loadReminders() {
   }
   QPointer<PopoverViewController> self(this);
   manager_.eventStore().requestAccess(calendarstore::EntityType::Reminder, [self](bool granted) {
-    foundation::dispatch::mainAsync([self, granted] {
-      if (!self) return;
-      if (!granted || !self->manager_.calendars(calendarstore::EntityType::Reminder, false))
-        return self->remindersLoaded();
-      if (self->remindersActive)
-        self->dataHelper.loadReminders(std::nullopt, std::nullopt, self->remindersCompleted);
-      else
-        self->dataHelper.loadReminders(kDistantPast, kDistantFuture, self->remindersCompleted);
-    });
+    if (!self) return;
+    if (!granted || !self->manager_.calendars(calendarstore::EntityType::Reminder, false))
+      return self->remindersLoaded();
+    if (self->remindersActive)
+      self->dataHelper.loadReminders(std::nullopt, std::nullopt, self->remindersCompleted);
+    else
+      self->dataHelper.loadReminders(kDistantPast, kDistantFuture, self->remindersCompleted);
   });
 }
 
@@ -889,7 +908,13 @@ void PopoverViewController::updateGridRange() {
 }
 
 void PopoverViewController::showDate(Date date) {
-  if (layouts_) layouts_->showDate(date);
+  if (!layouts_) return;
+  handViewSettings();
+  layouts_->showDate(date);
+}
+
+void PopoverViewController::handViewSettings() {
+  if (layouts_) layouts_->setViewSettings(ViewSettings::read(settings()));
 }
 
 void PopoverViewController::updateNavigationTitle(const std::optional<QString>& title) {
@@ -1012,28 +1037,6 @@ void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr
   showAppointment(event, reminder);
 }
 
-void PopoverViewController::newEvent(Date on, const VMEventPtr& copying) {
-  if (copying && copying->event) {
-    const Date start = copying->event->startDate;
-    newEvent(std::optional<Date>(dates::startOfDay(on) + (start - dates::startOfDay(start))), copying);
-    return;
-  }
-  const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
-                                                             : dates::nextFullHour(foundation::now());
-  newEvent(std::optional<Date>(start), nullptr);
-}
-
-void PopoverViewController::newReminder(Date on, const VMReminderPtr& copying) {
-  if (copying && copying->startDate) {
-    const Date start = *copying->startDate;
-    newReminder(std::optional<Date>(dates::startOfDay(on) + (start - dates::startOfDay(start))), copying);
-    return;
-  }
-  const Date start = dates::startOfDay(on) != dates::today() ? dates::startOfDay(on) + 43200
-                                                             : dates::nextFullHour(foundation::now());
-  newReminder(std::optional<Date>(start), copying);
-}
-
 void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
   if (currentLayout() == ViewType::portrait_WeekList && day) {
     selectedDate = *day;
@@ -1050,10 +1053,6 @@ void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {
   }
   showLoadedOrReload();
 }
-
-void PopoverViewController::newEvent(Date on) { newEvent(on, VMEventPtr()); }
-
-void PopoverViewController::newReminder(Date on) { newReminder(on, VMReminderPtr()); }
 
 void PopoverViewController::duplicate(const TableEventsPtr& row) {
   if (!row) return;
@@ -1082,7 +1081,7 @@ void PopoverViewController::selectDay(Date day) {
   refresh({.scrollToTop = true, .focus = true});
 }
 
-// The day sheet, the item writes, maps and mail are in popoverwrites.cpp.
+// The day sheet, maps and mail are in popoverpages.cpp, the item writes in popover/writes.cpp.
 
 void PopoverViewController::copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) {
   const auto link = popover::itemLink(event.get(), reminder.get());

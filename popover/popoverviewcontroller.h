@@ -29,6 +29,7 @@
 #include "popover/presentations.h"
 #include "popover/refreshprotocol.h"
 #include "popover/searchview.h"
+#include "popover/writes.h"
 #include "views/agenda/agendaviewdelegate.h"
 #include "views/day-grid/daygridviewdelegate.h"
 #include "views/day-list/tableview.h"
@@ -75,7 +76,8 @@ class PopoverViewController : public QWidget,
                               public ReminderViewDelegate,
                               public InvitationsViewDelegate,
                               public SearchViewDelegate,
-                              public ItemPresenter {
+                              public ItemPresenter,
+                              private popover::WritesPresenter {
   Q_OBJECT
 
  public:
@@ -202,35 +204,51 @@ class PopoverViewController : public QWidget,
   void openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override;
   // Paste or Duplicate on a day: at the copied item's time of day, else at noon (today: the
   // next full hour).
-  void newEvent(foundation::Date on, const VMEventPtr& copying) override;
-  void newReminder(foundation::Date on, const VMReminderPtr& copying) override;
+  void newEvent(foundation::Date on, const VMEventPtr& copying) override { writes_.newEventOn(on, copying); }
+  void newReminder(foundation::Date on, const VMReminderPtr& copying) override {
+    writes_.newReminderOn(on, copying);
+  }
   // "New Event" / "New Reminder" of a month grid's day menu.
-  void newEvent(foundation::Date on) override;
-  void newReminder(foundation::Date on) override;
+  void newEvent(foundation::Date on) override { writes_.newEventOn(on, nullptr); }
+  void newReminder(foundation::Date on) override { writes_.newReminderOn(on, nullptr); }
   // A new item at a start (none: the next full hour, on the selected day when that is not
   // today), prefilled from the template.
-  void newEvent(std::optional<foundation::Date> start, const VMEventPtr& templateEvent) override;
-  void newReminder(std::optional<foundation::Date> start, const VMReminderPtr& templateReminder) override;
+  void newEvent(std::optional<foundation::Date> start, const VMEventPtr& templateEvent) override {
+    writes_.newEvent(start, templateEvent);
+  }
+  void newReminder(std::optional<foundation::Date> start, const VMReminderPtr& templateReminder) override {
+    writes_.newReminder(start, templateReminder);
+  }
   // A strip day, or none when the selected day was clicked again.
   void weekStripDateClicked(std::optional<foundation::Date> day);
   void weekStripDateClicked(DateLabelView* label) override;
-  void showAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  void showAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override {
+    writes_.showAppointment(event, reminder);
+  }
   void updateNavigationTitle(const std::optional<QString>& title) override;
   void selectDay(foundation::Date day) override;
   void showDay(foundation::Date day) override;
-  void saveMovedEvent(const VMEventPtr& event) override;
-  void saveMovedReminder(const VMReminderPtr& reminder) override;
-  void saveMoved(const VMEventPtr& event, const VMReminderPtr& reminder) override;
-  void toggleCompleted(const VMReminderPtr& reminder) override;
-  void toggleCompleted(const VMReminderPtr& reminder, bool completed) override;
+  void saveMovedEvent(const VMEventPtr& event) override { writes_.saveMovedEvent(event); }
+  void saveMovedReminder(const VMReminderPtr& reminder) override { writes_.saveMovedReminder(reminder); }
+  void saveMoved(const VMEventPtr& event, const VMReminderPtr& reminder) override {
+    writes_.saveMoved(event, reminder);
+  }
+  void toggleCompleted(const VMReminderPtr& reminder) override { writes_.toggleCompleted(reminder); }
+  void toggleCompleted(const VMReminderPtr& reminder, bool completed) override {
+    writes_.toggleCompleted(reminder, completed);
+  }
 
   // TableViewDelegate
   void openRow(const VMEventPtr& event, const VMReminderPtr& reminder) override;
   void duplicate(const TableEventsPtr& row) override;
   void openInMaps(const VMEventPtr& event, const VMReminderPtr& reminder) override;
   void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder) override;
-  void toggleCompleted(bool granted, const VMReminderPtr& reminder, bool completed) override;
-  void deleteAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override;
+  void toggleCompleted(bool granted, const VMReminderPtr& reminder, bool completed) override {
+    writes_.toggleCompleted(granted, reminder, completed);
+  }
+  void deleteAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) override {
+    writes_.deleteAppointment(event, reminder);
+  }
   void copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) override;
   void requestReminderAccess(std::function<void(bool granted)> answer) override;
 
@@ -239,34 +257,36 @@ class PopoverViewController : public QWidget,
   void mouseDragged(QMouseEvent* event) override;
   void mouseUp(QMouseEvent* event) override;
 
-  // Item actions and the editor pages' writes (popoverwrites.cpp). Pages and sheets are shown
-  // inside the popover; a page opened from the invitations or day sheet is shown on it.
+  // Item actions and the editor pages' writes are popover::Writes; pages and sheets are shown
+  // inside the popover (popoverpages.cpp), a page opened from the invitations or day sheet on it.
   InvitationsViewController* invitationsViewController() const;
   const Presentations& presentations() const { return presentations_; }
   // Dismisses the page when this controller presented it.
-  void dismissPresented(QWidget* page);
-  // The questions before a delete; without a page only a repeating event is asked about.
-  void confirmDelete(const VMEventPtr& event, EventPage* page);
-  void confirmDelete(const VMReminderPtr& reminder, ReminderPage* page);
-  void updateEvent(EventPage* page, bool replyOnly);
-  void createEvent(EventPage* page);
-  void updateReminder(ReminderPage* page);
-  void createReminder(ReminderPage* page);
-  // Gives the reminder the completion the user chose (not a flip of what is stored by then).
-  void setCompleted(const VMReminderPtr& reminder, bool completed);
+  void dismissPresented(QWidget* page) override;
+  void confirmDelete(const VMEventPtr& event, EventPage* page) { writes_.confirmDelete(event, page); }
+  void confirmDelete(const VMReminderPtr& reminder, ReminderPage* page) {
+    writes_.confirmDelete(reminder, page);
+  }
+  void updateEvent(EventPage* page, bool replyOnly) { writes_.updateEvent(page, replyOnly); }
+  void createEvent(EventPage* page) { writes_.createEvent(page); }
+  void updateReminder(ReminderPage* page) { writes_.updateReminder(page); }
+  void createReminder(ReminderPage* page) { writes_.createReminder(page); }
+  void setCompleted(const VMReminderPtr& reminder, bool completed) {
+    writes_.setCompleted(reminder, completed);
+  }
   // EventViewDelegate
-  void closeEventEditor(EventPage* page) override;
-  void cancelEventEditor(EventPage* page) override;
-  void saveEditedEvent(EventPage* page, bool replyOnly) override;
-  void saveNewEvent(EventPage* page) override;
-  void deleteEvent(EventPage* page) override;
+  void closeEventEditor(EventPage* page) override { writes_.closeEventEditor(page); }
+  void cancelEventEditor(EventPage* page) override { writes_.cancelEventEditor(page); }
+  void saveEditedEvent(EventPage* page, bool replyOnly) override { writes_.saveEditedEvent(page, replyOnly); }
+  void saveNewEvent(EventPage* page) override { writes_.saveNewEvent(page); }
+  void deleteEvent(EventPage* page) override { writes_.deleteEvent(page); }
   // ReminderViewDelegate
-  void closeReminderEditor(ReminderPage* page) override;
-  void cancelReminderEditor(ReminderPage* page) override;
-  void saveEditedReminder(ReminderPage* page) override;
-  void saveNewReminder(ReminderPage* page) override;
-  void completeReminder(ReminderPage* page) override;
-  void deleteReminder(ReminderPage* page) override;
+  void closeReminderEditor(ReminderPage* page) override { writes_.closeReminderEditor(page); }
+  void cancelReminderEditor(ReminderPage* page) override { writes_.cancelReminderEditor(page); }
+  void saveEditedReminder(ReminderPage* page) override { writes_.saveEditedReminder(page); }
+  void saveNewReminder(ReminderPage* page) override { writes_.saveNewReminder(page); }
+  void completeReminder(ReminderPage* page) override { writes_.completeReminder(page); }
+  void deleteReminder(ReminderPage* page) override { writes_.deleteReminder(page); }
 
   // The one entry of the rebuild of alarm notifications and search items, followed by the
   // scan of unanswered invitations (invitationswrites.cpp).
@@ -308,7 +328,9 @@ class PopoverViewController : public QWidget,
   void stepDay(int direction);
   // The List layout's step by the span of "showEvents", back (-1) or forward (1).
   void stepListSpan(int direction);
-  void redistribute();
+  void redistribute() override;
+  // The settings the pages show by, read afresh and handed to the layouts.
+  void handViewSettings();
   // What is loaded redistributed where it serves the layout now shown, else a reload.
   void showLoadedOrReload();
   bool loadedEventsCover(ViewType layout) const;
@@ -330,21 +352,31 @@ class PopoverViewController : public QWidget,
   bool detached_ = false;
   bool resizeFromLeft_ = false;
   RefreshProtocol protocol_;
+  quint64 settingsObserver_ = 0;
+  // Whether a reload was asked for since the last one started for more than a change of the
+  // store, and whether the running one may patch the store's changes into what is loaded.
+  bool fullReloadAsked_ = true;
+  bool patchesStoreChanges_ = false;
 
-  // Of the writes.
-  void restoreToolbar();
-  void setPopoverTransient(bool transient);
-  void showStoreError(const QString& description);
-  // By the sheet when the sheet presents the page, else by this controller.
-  void dismissPage(QWidget* page);
-  void presentPage(QWidget* page, bool newItem, bool onSheet);
-  void saveEditedEventWithSpan(EventPage* page, const calendarstore::EventPtr& event,
-                               std::optional<int> span);
+  // What the writes ask of the popover (popoverpages.cpp).
+  EventViewDelegate* eventPageDelegate() override { return this; }
+  ReminderViewDelegate* reminderPageDelegate() override { return this; }
+  DataHelper* pageDataHelper() override { return &dataHelper; }
+  std::optional<foundation::Date> selectedDay() const override { return selectedDate; }
+  void presentPage(QWidget* page, PageOptions options) override;
+  void dismissPage(QWidget* page) override;
+  void setPopoverTransient(bool transient) override;
+  void enablePeriodSteps() override { setPeriodStepsEnabled(true); }
+  void restoreToolbar() override;
+  void ask(const QString& title, const QString& question, const QStringList& buttons,
+           std::function<void(int)> answered) override;
+  void showStoreError(const QString& description) override;
+  void setPeriodStepsEnabled(bool enabled);
   // A new invitations or day sheet with its rows, in place of one open before.
   InvitationsViewController* openSheet(InvitationsViewController::Kind kind,
                                        const QList<TableEventsPtr>& rows,
                                        std::optional<foundation::Date> day);
-  void requestAccess(bool events, std::function<void(bool granted)> onMain);
   Presentations presentations_;
   QPointer<InvitationsViewController> invitationsViewController_;
+  popover::Writes writes_{manager_, *this};
 };

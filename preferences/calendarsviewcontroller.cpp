@@ -24,13 +24,12 @@
 #include "platform/foundation/localization.h"
 #include "platform/foundation/userdefaults.h"
 #include "platform/ui/workspace.h"
+#include "preferences/logging.h"
 #include "resources/interfaceregistry.h"
 
 namespace {
 
 // What the pane lists, for a look from outside (off unless asked for).
-Q_LOGGING_CATEGORY(lcCalendarsPane, "quenby.preferences", QtWarningMsg)
-
 }  // namespace
 
 namespace {
@@ -268,13 +267,13 @@ CalendarPtr CalendarsViewController::keepDefault(EntityType type) {
 void CalendarsViewController::fillCalendarTables() {
   fillTable(EntityType::Event);
   fillTable(EntityType::Reminder);
-  if (lcCalendarsPane().isInfoEnabled()) {
+  if (lcPreferences().isInfoEnabled()) {
     QStringList shown;
     for (const QList<GroupedCalendar>* rows : {&calendars, &lists})
       for (const GroupedCalendar& row : *rows)
         if (row.calendar)
           shown.append(QStringLiteral("%1 (%2)").arg(row.calendar->title, row.calendar->source->title));
-    qCInfo(lcCalendarsPane, "calendars pane lists %s", qPrintable(shown.join(", ")));
+    qCInfo(lcPreferences, "calendars pane lists %s", qPrintable(shown.join(", ")));
   }
 }
 

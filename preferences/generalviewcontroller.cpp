@@ -17,6 +17,7 @@
 #include "platform/foundation/localization.h"
 #include "platform/foundation/userdefaults.h"
 #include "platform/hotkey/globalhotkey.h"
+#include "preferences/logging.h"
 #include "preferences/preferenceswindow.h"
 #include "resources/interfaceregistry.h"
 #include "resources/resourcefiles.h"
@@ -127,7 +128,7 @@ void GeneralViewController::registerInterface() {
 QStringList GeneralViewController::soundNames(const QString& folder) {
   const QDir dir(folder);
   if (!dir.exists()) {
-    qDebug() << "Cannot list the sounds in" << folder;
+    qCWarning(lcPreferences) << "Cannot list the sounds in" << folder;
     return {};
   }
   QStringList names;
@@ -252,7 +253,7 @@ void GeneralViewController::chooseSound(QComboBox* popup, const char* key) {
   player->setAudioOutput(output.get());
   player->setSource(url);
   if (player->error() != QMediaPlayer::NoError) {
-    qDebug() << "Cannot play the sound" << name << player->errorString();
+    qCWarning(lcPreferences) << "Cannot play the sound" << name << player->errorString();
     return;
   }
   player_ = std::move(player);

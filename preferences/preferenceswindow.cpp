@@ -23,6 +23,7 @@
 #include "preferences/calendarsviewcontroller.h"
 #include "preferences/editviewcontroller.h"
 #include "preferences/generalviewcontroller.h"
+#include "preferences/logging.h"
 #include "preferences/menuitemviewcontroller.h"
 #include "preferences/viewviewcontroller.h"
 #include "resources/interfaceregistry.h"

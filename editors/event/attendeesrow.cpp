@@ -6,9 +6,8 @@
 #include <QVBoxLayout>
 
 #include "editors/event/eventviewcontroller.h"
+#include "editors/panels/logging.h"
 #include "platform/foundation/dispatch.h"
-
-Q_LOGGING_CATEGORY(lcAttendees, "quenby.popover.attendees", QtWarningMsg)
 
 namespace {
 
@@ -31,7 +30,7 @@ void EventViewControllerMac::loadContactsWhenAllowed() {
   foundation::dispatch::globalAsync([self, load, store = contactStore] {
     auto all = store->enumerateContacts();
     if (!all) {
-      qCWarning(lcAttendees).noquote() << "contacts could not be read:" << all.error();
+      qCWarning(lcEditors).noquote() << "contacts could not be read:" << all.error();
       return;
     }
     QList<contacts::Contact> kept;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "agenda/datahelper.h"
+#include "editors/panels/logging.h"
 #include "editors/panels/timezoneviewcontroller.h"
 #include "editors/reminder/oneline.h"
 #include "model/colorhelpers.h"
@@ -18,8 +19,6 @@
 #include "platform/foundation/calendar.h"
 #include "platform/ui/popoverwindow.h"
 #include "resources/interfaceregistry.h"
-
-Q_LOGGING_CATEGORY(lcEventPage, "quenby.popover", QtWarningMsg)
 
 namespace {
 
@@ -233,8 +232,8 @@ void EventViewControllerMac::viewDidLoad() {
   updateKeyViewLoop();
   relayout();
   if (currentEvent_)
-    qCInfo(lcEventPage).noquote() << "event page of" << ('"' + currentEvent_->event->title + '"') << "notes"
-                                  << ('"' + notes->toPlainText() + '"');
+    qCInfo(lcEditors).noquote() << "event page of" << ('"' + currentEvent_->event->title + '"') << "notes"
+                                << ('"' + notes->toPlainText() + '"');
 }
 
 void EventViewControllerMac::applyTheme() {

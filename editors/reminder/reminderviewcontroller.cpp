@@ -31,6 +31,7 @@
 #include "controls/popupbutton.h"
 #include "controls/tinting.h"
 #include "editors/panels/editorbars.h"
+#include "editors/panels/logging.h"
 #include "editors/panels/mapservices.h"
 #include "editors/panels/recurrencerules.h"
 #include "editors/panels/timeviewmiddle.h"
@@ -50,8 +51,6 @@
 #include "popover/mapslinks.h"
 #include "resources/interfaceregistry.h"
 #include "resources/resourcefiles.h"
-
-Q_LOGGING_CATEGORY(lcReminderPage, "quenby.reminderpage", QtWarningMsg)
 
 namespace {
 
@@ -575,7 +574,7 @@ void ReminderViewControllerMac::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!loaded_) viewDidLoad();
   scrollView->verticalScrollBar()->setValue(0);
-  qCInfo(lcReminderPage, "reminder page of \"%s\" with notes \"%s\"", qPrintable(theTitle->text()),
+  qCInfo(lcEditors, "reminder page of \"%s\" with notes \"%s\"", qPrintable(theTitle->text()),
          qPrintable(notes->toPlainText()));
   QPointer<ReminderViewControllerMac> self(this);
   QTimer::singleShot(0, this, [self] {

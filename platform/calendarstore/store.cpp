@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 
 #include "platform/calendarstore/internal.h"
 #include "platform/calendarstore/logging.h"
@@ -521,6 +522,7 @@ class Store::Impl {
     std::shared_ptr<Snapshot> next;
     QStringList watch;
     bool changed = false;
+    std::optional<QList<ItemChange>> items;  // what changed, when it was items alone
   };
 
   Scanned compute(bool all, const QHash<QString, QSet<QString>>* own) {
@@ -683,14 +685,53 @@ class Store::Impl {
         next->byCalendarId.insert(s->calendar->calendarIdentifier, s);
       }
     }
-    changed |= calendarsDiffer(*old, *next);
-    return {old, next, watch, changed};
+    const bool calendarsChanged = calendarsDiffer(*old, *next);
+    changed |= calendarsChanged;
+    std::optional<QList<ItemChange>> items;
+    if (changed && !calendarsChanged &&
+        std::all_of(touched.begin(), touched.end(), [&](const QString& f) { return patchable.contains(f); }))
+      items = itemChanges(replaced);
+    return {old, next, watch, changed, std::move(items)};
+  }
+
+  // The items the replaced records belong to, each once, with its span before and after.
+  static QList<ItemChange> itemChanges(
+      const QHash<QString, std::pair<std::vector<const FileRecord*>, std::vector<const FileRecord*>>>&
+          replaced) {
+    QList<ItemChange> out;
+    QHash<QString, qsizetype> at;
+    auto span = [](const FileRecord& r) {
+      const auto date = [](qint64 t) {
+        return t >= kNoEnd ? std::numeric_limits<Date>::infinity() : static_cast<Date>(t);
+      };
+      return ItemChange::Span{date(r.spanStart), date(r.spanEnd)};
+    };
+    auto widen = [](std::optional<ItemChange::Span>& into, ItemChange::Span s) {
+      into = into ? ItemChange::Span{std::min(into->first, s.first), std::max(into->second, s.second)} : s;
+    };
+    auto note = [&](const FileRecord& r, bool before) {
+      auto it = at.constFind(r.itemIdentifier);
+      if (it == at.constEnd()) {
+        it = at.insert(r.itemIdentifier, out.size());
+        out.append({r.itemIdentifier, r.calendarIdentifier, std::nullopt, std::nullopt});
+      }
+      widen(before ? out[*it].before : out[*it].after, span(r));
+    };
+    for (const auto& [gone, added] : replaced) {
+      for (const FileRecord* r : gone) note(*r, true);
+      for (const FileRecord* r : added) note(*r, false);
+    }
+    return out;
   }
 
   void install(const Scanned& result) {
     {
       std::lock_guard lock(snapshotMutex_);
       snapshot_ = result.next;
+      if (result.changed) {
+        changes_.push_back({++generation_, result.items});
+        if (changes_.size() > kKeptChanges) changes_.pop_front();
+      }
     }
     watcher_.setFolders(result.watch);
     // Reading files leaves their parse trees' memory free in the allocator's heaps.
@@ -864,8 +905,37 @@ class Store::Impl {
     qCWarning(lcCalendarStore).noquote() << "skipped" << why << "(" + folder + ")";
   }
 
-  mutable std::mutex snapshotMutex_;
+ public:
+  quint64 generation() const {
+    std::lock_guard lock(snapshotMutex_);
+    return generation_;
+  }
+  std::optional<QList<ItemChange>> itemChangesSince(quint64 generation) const {
+    std::lock_guard lock(snapshotMutex_);
+    if (generation > generation_) return std::nullopt;
+    if (generation == generation_) return QList<ItemChange>();
+    if (changes_.empty() || changes_.front().generation > generation + 1) return std::nullopt;
+    QList<ItemChange> out;
+    for (const Change& change : changes_) {
+      if (change.generation <= generation) continue;
+      if (!change.items || out.size() + change.items->size() > kMostItemChanges) return std::nullopt;
+      out.append(*change.items);
+    }
+    return out;
+  }
+
+ private:
+  // A change of many items is as quick to load anew as to patch in.
+  static constexpr qsizetype kMostItemChanges = 256;
+  static constexpr size_t kKeptChanges = 64;
+  struct Change {
+    quint64 generation;
+    std::optional<QList<ItemChange>> items;
+  };
+  mutable std::mutex snapshotMutex_;  // guards the snapshot and the changes below
   SnapshotPtr snapshot_;
+  quint64 generation_ = 0;
+  std::deque<Change> changes_;
   std::mutex skippedMutex_;
   QSet<QString> skipped_;
   std::mutex backgroundMutex_;
@@ -1020,7 +1090,7 @@ std::vector<Store::RecordsOfEvent> Store::mergeSorted(std::vector<std::vector<Fo
 }
 
 QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calendars) const {
-  std::vector<RecordsOfEvent> slices = madeEvents(start, end, calendars, queryParts(), true,
+  std::vector<RecordsOfEvent> slices = madeEvents(start, end, calendars, nullptr, queryParts(), true,
                                                   [](size_t, const EventPtr&) { return qsizetype(0); });
   QList<EventPtr> out;
   out.reserve(static_cast<qsizetype>(slices.size()));
@@ -1030,6 +1100,39 @@ QList<EventPtr> Store::events(Date start, Date end, const CalendarFilter& calend
 
 size_t Store::queryParts() { return foundation::dispatch::concurrentWidth(); }
 
+quint64 Store::generation() const { return impl_->generation(); }
+
+std::optional<QList<ItemChange>> Store::itemChangesSince(quint64 generation) const {
+  return impl_->itemChangesSince(generation);
+}
+
+namespace {
+
+// The order of a query's finds; the tie is the hash of the item's identifier, as its record keeps it.
+template <typename Find>
+bool findPrecedes(const Find& a, const Find& b) {
+  if (a.start != b.start) return a.start < b.start;
+  if (a.end != b.end) return a.end < b.end;
+  if (a.tie != b.tie) return a.tie < b.tie;
+  if (const int c = a.identifier->compare(*b.identifier)) return c < 0;
+  return a.occurrence < b.occurrence;
+}
+
+}  // namespace
+
+bool Store::precedes(const Event& a, const Event& b) {
+  struct Key {
+    Date start, end;
+    size_t tie;
+    const QString* identifier;
+    Date occurrence;
+  };
+  return findPrecedes(Key{a.startDate, a.endDate, qHash(a.calendarItemIdentifier), &a.calendarItemIdentifier,
+                          a.occurrenceDate},
+                      Key{b.startDate, b.endDate, qHash(b.calendarItemIdentifier), &b.calendarItemIdentifier,
+                          b.occurrenceDate});
+}
+
 void Store::gatherInParallel(qsizetype count, const std::function<void(qsizetype, qsizetype)>& move) {
   constexpr qsizetype kLeast = 4096;  // slices; fewer are moved quicker by one thread
   foundation::dispatch::concurrentRanges(
@@ -1037,8 +1140,8 @@ void Store::gatherInParallel(qsizetype count, const std::function<void(qsizetype
 }
 
 std::vector<Store::RecordsOfEvent> Store::madeEvents(
-    Date start, Date end, const CalendarFilter& calendars, size_t maxParts, bool keepEvents,
-    const std::function<qsizetype(size_t part, const EventPtr&)>& made) const {
+    Date start, Date end, const CalendarFilter& calendars, const QSet<QString>* items, size_t maxParts,
+    bool keepEvents, const std::function<qsizetype(size_t part, const EventPtr&)>& made) const {
   const SnapshotPtr snap = impl_->snapshot();
   const qint64 from = static_cast<qint64>(std::floor(start));
   const qint64 to = static_cast<qint64>(std::ceil(end));
@@ -1050,6 +1153,17 @@ std::vector<Store::RecordsOfEvent> Store::madeEvents(
   std::vector<Candidate> candidates;
   for (const CalendarState* state : snap->select(calendars)) {
     const CalendarIndex& index = *state->index;
+    auto overlaps = [&](const FileRecord& r) { return r.spanEnd > from && r.spanStart < to; };
+    if (items) {
+      for (const QString& item : *items) {
+        CalendarIndex::find(index.byItemId, item, [&](const FileRecord* r) {
+          if (!r->isTodo && r->itemIdentifier == item && overlaps(*r))
+            candidates.push_back({r, &state->calendar});
+          return true;
+        });
+      }
+      continue;
+    }
     auto take = [&](const CalendarIndex::Entry& entry) {
       if (entry.spanEnd > from && entry.spanStart < to)
         candidates.push_back({entry.record, &state->calendar});
@@ -1068,13 +1182,7 @@ std::vector<Store::RecordsOfEvent> Store::madeEvents(
     EventPtr event;             // only when kept
     qsizetype first, count;
   };
-  auto precedes = [](const Found& a, const Found& b) {
-    if (a.start != b.start) return a.start < b.start;
-    if (a.end != b.end) return a.end < b.end;
-    if (a.tie != b.tie) return a.tie < b.tie;
-    if (const int c = a.identifier->compare(*b.identifier)) return c < 0;
-    return a.occurrence < b.occurrence;
-  };
+  auto precedes = [](const Found& a, const Found& b) { return findPrecedes(a, b); };
   const size_t parts =
       candidates.size() < kParallelFrom
           ? 1

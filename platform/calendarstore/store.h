@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QThread>
 #include <expected>
@@ -27,6 +28,17 @@ using Result = std::expected<void, Error>;
 
 // Which calendars a query covers: nullopt = all of the entity type.
 using CalendarFilter = std::optional<QList<CalendarPtr>>;
+
+// One item (one file) that a change of the store added, changed or removed, with the span of
+// its occurrences before and after ([start, end), the end infinite for an endless series; none
+// where the item was not, or is no more).
+struct ItemChange {
+  using Span = std::pair<Date, Date>;
+  QString calendarItemIdentifier;
+  QString calendarIdentifier;
+  std::optional<Span> before, after;
+  bool operator==(const ItemChange&) const = default;
+};
 
 struct ReminderPredicate {
   enum class Kind { All, Incomplete, Completed };
@@ -79,15 +91,32 @@ class Store {
   // The same, with the folders read on the global queue; the result arrives on the store's thread.
   void refreshSourcesInBackground();
 
+  // Raised by every rescan or commit that changed anything.
+  quint64 generation() const;
+  // The items changed since `generation`, oldest change first; none where a change since then
+  // was more than items (calendars or accounts, a folder read as a whole), too many to be worth
+  // patching, or so long ago that it is no longer kept.
+  std::optional<QList<ItemChange>> itemChangesSince(quint64 generation) const;
+
   // Every occurrence overlapping [start, end) in the given calendars, sorted by start.
   QList<EventPtr> events(Date start, Date end, const CalendarFilter& calendars = std::nullopt) const;
+  // The order of events(): by start and end, then by a fixed order of items and occurrences.
+  static bool precedes(const Event& a, const Event& b);
   // The same query, handing each event to `made` on the thread that made it, while the event
   // is fresh in that thread's memory; made adds what it builds of the event to `out`. Returns
   // all that was added, in the order of events() (each event's additions in the order made
   // added them). made runs on several threads at once.
   template <typename Built>
   QList<Built> events(Date start, Date end, const CalendarFilter& calendars,
-                      const std::function<void(const EventPtr& event, QList<Built>& out)>& made) const;
+                      const std::function<void(const EventPtr& event, QList<Built>& out)>& made) const {
+    return builtEvents<Built>(start, end, calendars, nullptr, made);
+  }
+  // The same, of the items named alone (by calendar item identifier).
+  template <typename Built>
+  QList<Built> events(Date start, Date end, const CalendarFilter& calendars, const QSet<QString>& items,
+                      const std::function<void(const EventPtr& event, QList<Built>& out)>& made) const {
+    return builtEvents<Built>(start, end, calendars, &items, made);
+  }
   QList<ReminderPtr> reminders(const ReminderPredicate& predicate) const;
   // The same, read on the global queue and delivered on the caller's queue.
   void fetchReminders(const ReminderPredicate& predicate,
@@ -137,9 +166,13 @@ class Store {
   };
   // The query itself: made(part, event) adds to the list of `part` (below `parts`) and
   // returns how many it added; the slices come in the order of events(), one per event.
+  // `items`, when given, names the only items to look at.
   std::vector<RecordsOfEvent> madeEvents(
-      Date start, Date end, const CalendarFilter& calendars, size_t parts, bool keepEvents,
-      const std::function<qsizetype(size_t part, const EventPtr&)>& made) const;
+      Date start, Date end, const CalendarFilter& calendars, const QSet<QString>* items, size_t parts,
+      bool keepEvents, const std::function<qsizetype(size_t part, const EventPtr&)>& made) const;
+  template <typename Built>
+  QList<Built> builtEvents(Date start, Date end, const CalendarFilter& calendars, const QSet<QString>* items,
+                           const std::function<void(const EventPtr& event, QList<Built>& out)>& made) const;
   static size_t queryParts();
   // Runs move(first, last) over consecutive ranges of [0, count) on the pool.
   static void gatherInParallel(qsizetype count,
@@ -157,15 +190,16 @@ class Store {
 };
 
 template <typename Built>
-QList<Built> Store::events(Date start, Date end, const CalendarFilter& calendars,
-                           const std::function<void(const EventPtr& event, QList<Built>& out)>& made) const {
+QList<Built> Store::builtEvents(
+    Date start, Date end, const CalendarFilter& calendars, const QSet<QString>* items,
+    const std::function<void(const EventPtr& event, QList<Built>& out)>& made) const {
   // A cache line each: the parts add to them all the time, at once.
   struct alignas(64) PartList {
     QList<Built> list;
   };
   std::vector<PartList> lists(queryParts());
   const std::vector<RecordsOfEvent> slices =
-      madeEvents(start, end, calendars, lists.size(), false, [&](size_t part, const EventPtr& event) {
+      madeEvents(start, end, calendars, items, lists.size(), false, [&](size_t part, const EventPtr& event) {
         QList<Built>& list = lists[part].list;
         const qsizetype before = list.size();
         made(event, list);

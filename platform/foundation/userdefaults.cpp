@@ -19,6 +19,7 @@
 #include <limits>
 #include <map>
 
+#include "platform/foundation/notificationcenter.h"
 #include "platform/foundation/propertylist.h"
 #include "platform/foundation/statefile.h"
 
@@ -239,6 +240,7 @@ bool UserDefaults::set(const QVariant& value, const QString& key) {
     changedLocked();
   }
   scheduleSave();
+  postChange();
   return true;
 }
 
@@ -250,6 +252,7 @@ void UserDefaults::removeObject(const QString& key) {
     changedLocked();
   }
   scheduleSave();
+  postChange();
 }
 
 bool UserDefaults::synchronize() {
@@ -333,6 +336,10 @@ void UserDefaults::moveAsideLocked(const QString& why) const {
 }
 
 void UserDefaults::changedLocked() { ++generation_; }
+
+void UserDefaults::postChange() const {
+  NotificationCenter::shared().post(kDidChangeNotification, {{QStringLiteral("suite"), name_}});
+}
 
 void UserDefaults::scheduleSave() {
   auto* app = QCoreApplication::instance();

@@ -67,6 +67,10 @@ class UserDefaults {
   bool hasKey(const QString& key) const;
   QStringList keys() const;
 
+  // Posted on the notification centre after every change of a suite (a value set or
+  // removed), with the suite's name under "suite".
+  static constexpr const char* kDidChangeNotification = "UserDefaultsDidChange";
+
   // Stores a property-list value. An invalid QVariant removes the key; a value that
   // is not a property list is refused with a warning and false.
   bool set(const QVariant& value, const QString& key);
@@ -88,6 +92,7 @@ class UserDefaults {
   void moveAsideLocked(const QString& why) const;
   void changedLocked();
   void scheduleSave();
+  void postChange() const;
   void reset();
 
   const QString name_;

@@ -13,7 +13,7 @@ namespace ui {
 namespace {
 
 std::optional<QString> refused(const QUrl& url, const char* why) {
-  qDebug("\"Not opened: %s (%s)\"", qPrintable(url.toDisplayString()), why);
+  qWarning("\"Not opened: %s (%s)\"", qPrintable(url.toDisplayString()), why);
   return std::nullopt;
 }
 
@@ -23,7 +23,7 @@ bool isInside(const QString& path, const QString& folder) {
 
 bool start(const QString& program, const QStringList& arguments) {
   if (QProcess::startDetached(program, arguments)) return true;
-  qDebug("\"%s could not be started\"", qPrintable(program));
+  qWarning("\"%s could not be started\"", qPrintable(program));
   return false;
 }
 
@@ -94,7 +94,7 @@ std::optional<QString> Workspace::openableFile(const QUrl& url) const {
 
 bool Workspace::openURL(const QUrl& url) {
   if (!isAllowed(url)) {
-    qDebug("\"Not opened: %s\"", qPrintable(url.toDisplayString()));
+    qWarning("\"Not opened: %s\"", qPrintable(url.toDisplayString()));
     return false;
   }
   if (url.scheme().compare(u"file", Qt::CaseInsensitive) == 0) {

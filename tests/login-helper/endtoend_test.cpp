@@ -240,7 +240,7 @@ class Session {
     environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", system_.address());
     environment_.insert("QT_QPA_PLATFORM", "xcb");
     environment_.insert("QT_LOGGING_RULES",
-                        "quenby.app.info=true\nquenby.popover.info=true\nquenby.reminderpage.info=true\n"
+                        "quenby.app.info=true\nquenby.popover.info=true\nquenby.editors.info=true\n"
                         "quenby.preferences.info=true");
     environment_.insert("NO_AT_BRIDGE", "1");
     start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});

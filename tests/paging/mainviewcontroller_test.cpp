@@ -239,6 +239,7 @@ TEST_F(Switcher, calendarWeeksPickTheTwinContainerTheNextTimeTheListIsShown) {
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   EXPECT_EQ(controller->shownContainer(), controller->monthListView);
   settings().set(true, "showCalendarWeeks");
+  controller->setViewSettings(ViewSettings::read(settings()));
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   EXPECT_EQ(controller->shownContainer(), controller->monthListView);
   settings().set(qint64(9), "viewModeLandscape");

@@ -13,6 +13,7 @@ class BareLayouts : public PopoverLayouts {
   ViewType currentLayout() const override { return layout; }
   void setLayout(ViewType type, bool, bool, bool) override { layout = type; }
   void setDelegates(PopoverViewController*) override {}
+  void setViewSettings(const ViewSettings&) override {}
   void showDate(foundation::Date) override {}
   void setAppointments(const std::optional<QList<VMAppointmentPtr>>&, foundation::Date, bool) override {}
   void redisplay() override {}

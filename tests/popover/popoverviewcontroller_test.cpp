@@ -35,6 +35,7 @@ class RecordingLayouts : public PopoverLayouts {
     layout = type == ViewType::userDefaults ? stored : type;
   }
   void setDelegates(PopoverViewController* controller) override { list->setCustomdelegate(controller); }
+  void setViewSettings(const ViewSettings& settings) override { list->setViewSettings(settings); }
   void showDate(Date date) override {
     shownDates.append(date);
     if (auto hook = std::exchange(onShowDate, nullptr)) hook();
@@ -643,6 +644,53 @@ TEST_F(PopoverOnScreen, aLayoutNoLongerShownLetsGoOfItsRecords) {
   ASSERT_TRUE(middle());
   EXPECT_FALSE(middle()->isEmpty());
   EXPECT_GT(listRows(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The preferences change settings while the popover is open: the pages on screen follow at
+// once, without a reload. A zoom the user chooses on a grid is stored by the popover, and every
+// page of the grid takes it.
+TEST_F(PopoverOnScreen, settingsChangedWhileOpenReachThePagesAndAChosenZoomIsStored) {
+  PopoverViewController& popover = makeReal();
+  controller->resize(900, 500);
+  popover.viewWillAppear();
+  popover.setViewType(ViewType::landscape_WeekAgenda, {.force = true});
+  popover.refresh({.scrollToTop = true, .focus = true});
+  ASSERT_TRUE(settled());
+  foundation::dispatch::runMainUntilIdle();
+  MainViewController& main =
+      *static_cast<MainViewLayouts*>(controller->mainViewController())->mainViewController();
+  ASSERT_EQ(main.agendaPageControllerView->pages().size(), 3);
+  AgendaView& agenda = *main.agendaPageControllerView->pages()[1];
+  const double fontSize = agenda.geometry().fontSize;
+  ASSERT_FALSE(agenda.viewSettings().showCalendarWeeks);
+  const int reloads = distributions;
+
+  set("fontAgenda", qint64(2));
+  set("showCalendarWeeks", true);
+  foundation::dispatch::runMainUntilIdle();
+  EXPECT_EQ(agenda.geometry().fontSize, fontSize + 2);
+  EXPECT_TRUE(agenda.viewSettings().showCalendarWeeks);
+  ASSERT_TRUE(agenda.pageLayout());
+  EXPECT_EQ(agenda.pageLayout()->geometry.fontSize, fontSize + 2) << "laid out again by the new value";
+  EXPECT_EQ(distributions, reloads);
+
+  popover.setViewType(ViewType::landscape_WeekWeek, {.force = true});
+  popover.refresh({.scrollToTop = true, .focus = true});
+  ASSERT_TRUE(settled());
+  foundation::dispatch::runMainUntilIdle();
+  ASSERT_FALSE(PlistManager::shared().defaults().hasKey("weekZoom"));
+  popover.OnZoomIn();
+  foundation::dispatch::runMainUntilIdle();
+  ASSERT_TRUE(PlistManager::shared().defaults().hasKey("weekZoom"));
+  const double stored = PlistManager::shared().defaults().doubleForKey("weekZoom");
+  EXPECT_GT(stored, 2.0) << "10 pt taller than twice the visible height";
+  for (auto* page : main.weekView->weekWeekView->weekViews())
+    EXPECT_EQ(page->gridScrollView->gridView()->viewSettings().weekZoom, stored);
+  EXPECT_EQ(main.viewSettings().weekZoom, stored);
 }
 
 }  // namespace

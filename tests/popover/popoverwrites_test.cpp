@@ -17,6 +17,7 @@
 #include "resources/interfaceregistry.h"
 #include "tests/agenda/agendafixture.h"
 #include "tests/popover/barelayouts.h"
+#include "tests/popover/pagestandins.h"
 #include "tests/popover/popoverstandins.h"
 
 namespace {
@@ -25,63 +26,8 @@ using agendatest::AgendaStore;
 using agendatest::at;
 using foundation::Date;
 using popovertest::BareLayouts;
-
-class StandInEventPage : public QWidget, public EventPage {
- public:
-  QWidget* pageWidget() override { return this; }
-  void setDelegate(EventViewDelegate* d) override { delegate = d; }
-  void setDataHelper(DataHelper*) override {}
-  void setCurrentEvent(const VMEventPtr& event) override { current = event; }
-  void setCurrentCalendar(const calendarstore::CalendarPtr& c) override { values.currentCalendar = c; }
-  void setStartDate(std::optional<Date> s) override { start = s; }
-  void setEndDate(std::optional<Date> e) override { end = e; }
-  void setForceDate(bool f) override { force = f; }
-  void setBackButtonHidden(bool) override {}
-  VMEventPtr currentEvent() const override { return current; }
-  bool currentEventIsCopy() const override { return false; }
-  bool forceDate() const override { return force; }
-  bool closePopover() const override { return false; }
-  EventPageFields fields() const override { return values; }
-  // What a page shows for its event when it opens.
-  void load() {
-    const calendarstore::Event& e = *current->event;
-    values.title = e.title;
-    values.location = e.location;
-    values.dateStart = e.startDate;
-    values.dateEnd = e.endDate;
-    if (e.timeZone.isValid()) values.currentTimeZone = e.timeZone;
-    if (!e.recurrenceRules.isEmpty()) {
-      values.currentRepeat = e.recurrenceRules.first();
-      values.currentEnd = e.recurrenceRules.first().recurrenceEnd;
-    }
-    values.currentAlarms = e.alarms;
-    values.currentAttendees = e.attendees;
-  }
-  EventViewDelegate* delegate = nullptr;
-  VMEventPtr current;
-  EventPageFields values;
-  std::optional<Date> start, end;
-  bool force = false;
-};
-
-class StandInReminderPage : public QWidget, public ReminderPage {
- public:
-  QWidget* pageWidget() override { return this; }
-  void setDelegate(ReminderViewDelegate* d) override { delegate = d; }
-  void setDataHelper(DataHelper*) override {}
-  void setCurrentReminder(const VMReminderPtr& r) override { current = r; }
-  void setCurrentCalendar(const calendarstore::CalendarPtr& c) override { values.currentCalendar = c; }
-  void setStartDate(std::optional<Date>) override {}
-  void setForceDate(bool) override {}
-  void setBackButtonHidden(bool) override {}
-  VMReminderPtr currentReminder() const override { return current; }
-  bool forceDate() const override { return false; }
-  bool closePopover() const override { return false; }
-  ReminderPageFields fields() const override { return values; }
-  ReminderViewDelegate* delegate = nullptr;
-  VMReminderPtr current;
-  ReminderPageFields values;
-};
+using popovertest::StandInEventPage;
+using popovertest::StandInReminderPage;
 
 // A file system on which new folders cannot be made.
 class NoNewFolders : public calendarstore::FileSystem {
@@ -97,17 +43,7 @@ class PopoverWrites : public AgendaStore {
   void SetUp() override {
     AgendaStore::SetUp();
     PresentationAnimator::setDurationForTesting(1);
-    auto& registry = resources::InterfaceRegistry::shared();
-    registry.registerWidget("Main", "EventViewController", [](QWidget* parent) {
-      auto* page = new StandInEventPage;
-      page->setParent(parent);
-      return page;
-    });
-    registry.registerWidget("Main", "ReminderViewController", [](QWidget* parent) {
-      auto* page = new StandInReminderPage;
-      page->setParent(parent);
-      return page;
-    });
+    popovertest::registerStandInPages();
     PopoverViewController::registerInterfaces();
     event("standup", "SUMMARY:Standup\nDTSTART;TZID=Europe/Berlin:20260325T090000\nDURATION:PT30M");
     event("weekly",
@@ -124,8 +60,7 @@ class PopoverWrites : public AgendaStore {
     for (QWidget* box : QApplication::topLevelWidgets())
       if (qobject_cast<QMessageBox*>(box)) box->deleteLater();
     controller.reset();
-    resources::InterfaceRegistry::shared().unregister("Main", "EventViewController");
-    resources::InterfaceRegistry::shared().unregister("Main", "ReminderViewController");
+    popovertest::unregisterStandInPages();
     PresentationAnimator::setDurationForTesting(250);
     AgendaStore::TearDown();
   }
@@ -138,18 +73,8 @@ class PopoverWrites : public AgendaStore {
     controller->selectedDate = at("2026-03-25T00:00");
     return *controller;
   }
-  VMEventPtr record(const QString& title) {
-    for (const calendarstore::EventPtr& e :
-         manager->eventStore().events(at("2026-03-23T00:00"), at("2026-03-30T00:00")))
-      if (e->title == title) return std::make_shared<VMEvent>(e);
-    return nullptr;
-  }
-  VMReminderPtr reminderRecord(const QString& title) {
-    for (const calendarstore::ReminderPtr& r :
-         manager->eventStore().reminders(calendarstore::ReminderPredicate::all()))
-      if (r->title == title) return std::make_shared<VMReminder>(r);
-    return nullptr;
-  }
+  VMEventPtr record(const QString& title) { return popovertest::eventRecord(*manager, title); }
+  VMReminderPtr reminderRecord(const QString& title) { return popovertest::reminderRecord(*manager, title); }
   StandInEventPage* openPage(const VMEventPtr& event) {
     controller->showAppointment(event, nullptr);
     auto* page = controller->presentations().presented().isEmpty()

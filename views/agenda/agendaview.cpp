@@ -7,7 +7,6 @@
 #include <QStyleHints>
 
 #include "agenda/appointmentorder.h"
-#include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "resources/interfaceregistry.h"
@@ -42,6 +41,12 @@ void AgendaView::setDate(Date date) {
   layoutDirty_ = true;
 }
 
+void AgendaView::setViewSettings(const ViewSettings& settings) {
+  if (settings == settings_) return;
+  settings_ = settings;
+  redrawAnimated();
+}
+
 void AgendaView::setAppointments(std::optional<QList<VMAppointmentPtr>> appointments) {
   appointments_ = std::move(appointments);
   if (appointments_ && hold_.isHeld()) hold_.rebind(*appointments_);
@@ -50,8 +55,7 @@ void AgendaView::setAppointments(std::optional<QList<VMAppointmentPtr>> appointm
 
 AgendaGeometry AgendaView::geometry() const {
   if (layout_) return layout_->geometry;
-  const int offset = int(PlistManager::shared().defaults().integerForKey("fontAgenda"));
-  return AgendaGeometry::forPage(size(), offset);
+  return AgendaGeometry::forPage(size(), int(settings_.fontAgenda));
 }
 
 qreal AgendaView::xForDay(Date date) const {
@@ -118,13 +122,11 @@ void AgendaView::setMoveRects(Date start, Date end, bool allDay) {
 void AgendaView::ensureLayout() {
   // A page without a date keeps what it last showed and shows nothing.
   if (!selectedDate_) return;
-  auto& defaults = PlistManager::shared().defaults();
-  const AgendaGeometry geometry = AgendaGeometry::forPage(size(), int(defaults.integerForKey("fontAgenda")));
-  const AgendaSwitches switches{
-      .highlightWeekend = defaults.boolForKey("highlightWeekend"),
-      .showCalendarWeeks = defaults.boolForKey("showCalendarWeeks"),
-      .hidePastTodayEvents = defaults.boolForKey("hidePastTodayEvents"),
-      .showOnADayRemindersWithEvents = defaults.boolForKey("showOnADayRemindersWithEvents")};
+  const AgendaGeometry geometry = AgendaGeometry::forPage(size(), int(settings_.fontAgenda));
+  const AgendaSwitches switches{.highlightWeekend = settings_.highlightWeekend,
+                                .showCalendarWeeks = settings_.showCalendarWeeks,
+                                .hidePastTodayEvents = settings_.hidePastTodayEvents,
+                                .showOnADayRemindersWithEvents = settings_.showOnADayRemindersWithEvents};
   const Theme theme = ThemeManager::shared().currentTheme();
   if (!look_ || look_->theme != theme || look_->fontSize != geometry.fontSize) {
     look_ = std::make_unique<AgendaLook>(AgendaLook::make(theme, geometry.fontSize, geometry.dayFontSize));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "model/viewsettings.h"
 #include "model/vmappointment.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/weakinterface.h"
@@ -44,6 +45,9 @@ class AgendaView : public QWidget {
   // The records to draw (none for none); a held item stays held on its fresh record.
   void setAppointments(std::optional<QList<VMAppointmentPtr>> appointments);
   const std::optional<QList<VMAppointmentPtr>>& appointments() const { return appointments_; }
+  // The settings the page shows by; a change lays it out again.
+  void setViewSettings(const ViewSettings& settings);
+  const ViewSettings& viewSettings() const { return settings_; }
   // Set by the pager on its middle page; the page itself does not read it.
   bool visibleMonth() const { return visibleMonth_; }
   void setVisibleMonth(bool visible) { visibleMonth_ = visible; }
@@ -124,6 +128,7 @@ class AgendaView : public QWidget {
   std::unique_ptr<AgendaLayout> layout_;
   std::unique_ptr<AgendaLook> look_;
   bool layoutDirty_ = true;
+  ViewSettings settings_;
   AgendaSwitches switches_;            // what the last layout followed
   std::optional<QString> shownTitle_;  // the held item's title this page last sent
   QPointer<QMenu> shownMenu_;

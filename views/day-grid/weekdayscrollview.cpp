@@ -3,7 +3,7 @@
 #include "model/vmcalendar.h"
 
 WeekDayScrollView::WeekDayScrollView(QWidget* parent)
-    : TimeGridScrollView("dayZoom", parent), grid_(new WeekDayView) {
+    : TimeGridScrollView(&ViewSettings::dayZoom, parent), grid_(new WeekDayView) {
   setGrid(grid_, new DayGridInvisibleView, new DayGridInvisibleView);
 }
 

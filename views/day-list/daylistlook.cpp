@@ -5,26 +5,23 @@
 
 #include "controls/platformcolors.h"
 #include "model/colorhelpers.h"
-#include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmreminder.h"
 
 namespace daylist {
 namespace {
 
-int settingTextSizeOffset() {
-  return int(std::clamp<qint64>(PlistManager::shared().defaults().integerForKey("fontLists"), -4, 4));
+int clampedTextSize(const ViewSettings& settings) {
+  return int(std::clamp<qint64>(settings.fontLists, -4, 4));
 }
-
-bool highlightsAllDay() { return PlistManager::shared().defaults().boolForKey("highlightAllDay"); }
 
 }  // namespace
 
-DayListLook DayListLook::current() {
+DayListLook DayListLook::current(const ViewSettings& settings) {
   DayListLook look;
   look.light = ThemeManager::shared().isLight();
-  look.textSizeOffset = settingTextSizeOffset();
-  look.highlightAllDay = highlightsAllDay();
+  look.textSizeOffset = clampedTextSize(settings);
+  look.highlightAllDay = settings.highlightAllDay;
   const int n = look.textSizeOffset;
   look.headerFont = listFont(12 + n, QFont::Medium);
   look.titleFont = listFont(13 + n, QFont::Medium);
@@ -38,9 +35,9 @@ DayListLook DayListLook::current() {
   return look;
 }
 
-bool DayListLook::isCurrent() const {
-  return light == ThemeManager::shared().isLight() && textSizeOffset == settingTextSizeOffset() &&
-         highlightAllDay == highlightsAllDay() && titleFont.family() == QApplication::font().family();
+bool DayListLook::isCurrent(const ViewSettings& settings) const {
+  return light == ThemeManager::shared().isLight() && textSizeOffset == clampedTextSize(settings) &&
+         highlightAllDay == settings.highlightAllDay && titleFont.family() == QApplication::font().family();
 }
 
 QColor withAlpha(QColor color, qreal alpha) {

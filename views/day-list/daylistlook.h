@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+#include "model/viewsettings.h"
+
 class VMReminder;
 
 namespace daylist {
@@ -20,10 +22,10 @@ struct DayListLook {
   QFont actionFont;  // of the swipe actions, which keep their size
   QColor background, itemText, today, otherHeader, past;
 
-  // From the theme in force and the settings now.
-  static DayListLook current();
-  // Whether a look built now would differ from this one.
-  bool isCurrent() const;
+  // From the theme in force and the given settings.
+  static DayListLook current(const ViewSettings& settings);
+  // Whether a look built now from these settings would differ from this one.
+  bool isCurrent(const ViewSettings& settings) const;
 };
 using DayListLookPtr = std::shared_ptr<const DayListLook>;
 

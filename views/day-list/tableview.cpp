@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "model/mapplace.h"
-#include "model/plistmanager.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "resources/interfaceregistry.h"
@@ -494,7 +493,7 @@ void TableView::reminderCellTicked(TableCellViewReminder* cell, bool checked) {
     it->checked = checked;
     return;
   }
-  const qint64 delay = PlistManager::shared().defaults().integerForKey("reminderCompleting");
+  const qint64 delay = settings_.reminderCompleting;
   if (delay < 1) return handOn(record, checked);
   const quint64 serial = ++tickSerial_;
   pendingTicks_.insert(key, {checked, checked, serial});
@@ -526,11 +525,9 @@ void TableView::finishTick(const QString& key, quint64 serial) {
 void TableView::handOn(const VMReminderPtr& record, bool completed) {
   if (!record || !customdelegate()) return;
   QPointer<TableView> self(this);
+  // The answer comes later, on this thread: the list may be gone by then.
   customdelegate()->requestReminderAccess([self, record, completed](bool granted) {
-    // The answer may come on the store's thread; the list and its owner live on the main one.
-    foundation::dispatch::mainAsync([self, record, granted, completed] {
-      if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record, completed);
-    });
+    if (self && self->customdelegate()) self->customdelegate()->toggleCompleted(granted, record, completed);
   });
 }
 
@@ -559,8 +556,8 @@ void TableView::resizeEvent(QResizeEvent* event) {
 }
 
 void TableView::applyTheme() {
-  if (look_ && look_->isCurrent()) return;
-  look_ = std::make_shared<const daylist::DayListLook>(daylist::DayListLook::current());
+  if (look_ && look_->isCurrent(settings_)) return;
+  look_ = std::make_shared<const daylist::DayListLook>(daylist::DayListLook::current(settings_));
   table_->setBackgroundColor(look_->background);
   overlayScroller_->setLight(look_->light);
   QPalette palette = viewport()->palette();

@@ -35,8 +35,8 @@ class TableViewDelegate {
   virtual void toggleCompleted(bool granted, const VMReminderPtr& reminder, bool completed) = 0;
   virtual void deleteAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) = 0;
   virtual void copyLink(const VMEventPtr& event, const VMReminderPtr& reminder) = 0;
-  // Asks for access to the reminders before a tick is handed on; `answer` may come on any
-  // thread.
+  // Asks for access to the reminders before a tick is handed on; `answer` comes later, on the
+  // caller's thread.
   virtual void requestReminderAccess(std::function<void(bool granted)> answer) = 0;
 };
 
@@ -77,6 +77,9 @@ class TableView : public QAbstractScrollArea, public ListTableDataSource, public
   int hoveredRowIndex = -1;
 
   ListTable* tableView() const { return table_; }
+  // The settings the rows show by from the next reload on.
+  void setViewSettings(const ViewSettings& settings) { settings_ = settings; }
+  const ViewSettings& viewSettings() const { return settings_; }
   // Reloads the rows (the owner's reloadData) and lays them out again.
   void reloadData();
   void scrollToPoint(QPointF point);
@@ -140,6 +143,7 @@ class TableView : public QAbstractScrollArea, public ListTableDataSource, public
   void settleSwipe();
   qreal actionsWidth(const QList<TableRowAction>& actions) const;
 
+  ViewSettings settings_;
   daylist::DayListLookPtr look_;
   ListTable* table_ = nullptr;
   bool gridLit_ = false;                        // the month grid shows a hovered row's days

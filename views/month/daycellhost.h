@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "model/viewsettings.h"
 #include "platform/foundation/date.h"
 
 class DateLabelView;
@@ -22,6 +23,9 @@ class DayCellHost : public QWidget {
   void updateCell(const DateLabelView& cell);
   // The shown cell under a point, or null.
   DateLabelView* cellAt(QPointF point) const;
+  // The settings the page shows by from its next update on.
+  void setViewSettings(const ViewSettings& settings) { settings_ = settings; }
+  const ViewSettings& viewSettings() const { return settings_; }
 
  protected:
   // The cells the page paints and hits, in any order.
@@ -39,6 +43,7 @@ class DayCellHost : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  ViewSettings settings_;
   QColor todayColor_;
   DateLabelView* pressed_ = nullptr;
   Qt::MouseButton pressedButton_ = Qt::NoButton;

@@ -5,7 +5,6 @@
 
 #include "controls/platformcolors.h"
 #include "model/colorhelpers.h"
-#include "model/plistmanager.h"
 #include "model/vmcalendar.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
@@ -65,15 +64,14 @@ Geometry geometryFor(QSizeF size, int fontOffset) {
   return g;
 }
 
-Look Look::fromSettings() {
-  const auto& defaults = PlistManager::shared().defaults();
+Look Look::of(const ViewSettings& settings) {
   Look look;
   look.theme = ThemeManager::shared().currentTheme();
-  look.highlightWeekend = defaults.boolForKey("highlightWeekend");
-  look.showCalendarWeeks = defaults.boolForKey("showCalendarWeeks");
-  look.hidePastTodayEvents = defaults.boolForKey("hidePastTodayEvents");
-  look.showReminders = defaults.boolForKey("showOnADayRemindersWithEvents");
-  look.fontOffset = int(defaults.integerForKey("fontMonth"));
+  look.highlightWeekend = settings.highlightWeekend;
+  look.showCalendarWeeks = settings.showCalendarWeeks;
+  look.hidePastTodayEvents = settings.hidePastTodayEvents;
+  look.showReminders = settings.showOnADayRemindersWithEvents;
+  look.fontOffset = int(settings.fontMonth);
   return look;
 }
 

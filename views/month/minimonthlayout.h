@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "model/theme.h"
+#include "model/viewsettings.h"
 #include "model/vmappointment.h"
 #include "platform/foundation/calendar.h"
 #include "views/month/pagelook.h"
@@ -46,7 +47,8 @@ struct Look {
   bool hidePastTodayEvents = false;
   bool showReminders = false;  // "showOnADayRemindersWithEvents"
   int fontOffset = 0;          // "fontMonth"
-  static Look fromSettings();
+  // The theme in force and the given settings.
+  static Look of(const ViewSettings& settings);
   friend bool operator==(const Look&, const Look&) = default;
 
   bool light() const { return rawValue(theme) < 3; }

@@ -23,7 +23,7 @@ bool writable(const calendarstore::CalendarItem* item) {
 
 }  // namespace
 
-MiniMonthView::MiniMonthView(QWidget* parent) : QWidget(parent), look_(minimonth::Look::fromSettings()) {
+MiniMonthView::MiniMonthView(QWidget* parent) : QWidget(parent), look_(minimonth::Look::of(settings_)) {
   setFocusPolicy(Qt::ClickFocus);
 }
 
@@ -33,7 +33,7 @@ void MiniMonthView::setDate(foundation::Date date) {
   selectedDate = date;
   startDate = calendar.startOfWeek(calendar.startOfMonth(date));
   endDate = VMCalendar::shared().autoupdatingCalendar().addingDays(*startDate, 41);
-  look_ = minimonth::Look::fromSettings();
+  look_ = minimonth::Look::of(settings_);
   layoutGrid();
   // A refresh sets the same date again: the bars stand. Otherwise the page is laid out with the
   // items it has (those of the period shown before) when it is painted or asked, unless the
@@ -69,8 +69,14 @@ void MiniMonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> recor
   update();
 }
 
+void MiniMonthView::setViewSettings(const ViewSettings& settings) {
+  if (settings == settings_) return;
+  settings_ = settings;
+  if (selectedDate) redisplay();
+}
+
 void MiniMonthView::redisplay() {
-  look_ = minimonth::Look::fromSettings();
+  look_ = minimonth::Look::of(settings_);
   layoutGrid();
   relayoutItems();
   update();

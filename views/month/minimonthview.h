@@ -57,8 +57,11 @@ class MiniMonthView : public QWidget {
   void setDate(foundation::Date date);
   // The records to show, in display order; a held item follows its fresh record.
   void setAppointments(std::optional<QList<VMAppointmentPtr>> records);
-  // Reads the settings and the theme again (text size, weekend tint, week numbers) and redraws.
+  // Lays the page out again by the theme and the settings it holds, and redraws.
   void redisplay();
+  // The settings the page shows by; a change lays a dated page out again.
+  void setViewSettings(const ViewSettings& settings);
+  const ViewSettings& viewSettings() const { return settings_; }
 
   // What is on screen.
   const minimonth::Grid& grid() const { return grid_; }
@@ -121,6 +124,7 @@ class MiniMonthView : public QWidget {
   void paintPreview(QPainter& painter) const;
   const QStaticText& titleText(const minimonth::Item& item, qreal width, minimonth::TextLook look) const;
 
+  ViewSettings settings_;
   minimonth::Look look_;
   minimonth::Grid grid_;
   QList<minimonth::Item> items_;

@@ -8,7 +8,6 @@
 #include "controls/flatbutton.h"
 #include "controls/platformcolors.h"
 #include "model/colorhelpers.h"
-#include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
@@ -102,8 +101,7 @@ MonthView::~MonthView() { qDeleteAll(cells_); }
 void MonthView::update(foundation::Date date, bool reset) {
   selectedDate = date;
   newDate.reset();
-  auto& defaults = PlistManager::shared().defaults();
-  const bool highlightWeekend = defaults.boolForKey("highlightWeekend");
+  const bool highlightWeekend = viewSettings().highlightWeekend;
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
   const foundation::Date gridStart = calendar.startOfWeek(calendar.startOfMonth(date));
   const foundation::Date today = dates::today();
@@ -138,7 +136,7 @@ void MonthView::update(foundation::Date date, bool reset) {
     weekNumberTexts_.append(pagelook::preparedText(number, headerFont_));
 
   const int shownMonth = calendar.components(date).month;
-  const bool dots = !month_ && defaults.integerForKey("showDotsMicroTime") == 0;
+  const bool dots = !month_ && viewSettings().showDotsMicroTime == 0;
   const QColor shownText = raw < 3   ? kDayText
                            : raw < 6 ? (month_ ? QColor(Qt::white) : kDayText)
                                      : QColor(Qt::white);

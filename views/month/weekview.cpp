@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "controls/platformcolors.h"
-#include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/formatting.h"
@@ -83,9 +82,8 @@ void WeekView::update(foundation::Date date, ViewType viewType) {
   setTodayColor(pagelook::todayColor(theme));
   weekNumber_->textColor = darkest ? platformcolors::darkGray() : platformcolors::lightGray();
   const QColor nameColor = darkest ? kDarkestText : QColor(Qt::black);
-  auto& defaults = PlistManager::shared().defaults();
-  weekNumber_->hidden = !defaults.boolForKey("showCalendarWeeks");
-  const bool highlightWeekend = defaults.boolForKey("highlightWeekend");
+  weekNumber_->hidden = !viewSettings().showCalendarWeeks;
+  const bool highlightWeekend = viewSettings().highlightWeekend;
   applyLayout();
 
   const foundation::Date today = dates::today();

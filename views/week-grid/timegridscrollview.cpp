@@ -7,15 +7,13 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "views/day-list/overlayscroller.h"
 #include "views/week-grid/gridinvisibleview.h"
 #include "views/week-grid/timegridview.h"
 
-TimeGridScrollView::TimeGridScrollView(const char* zoomKey, QWidget* parent)
-    : QScrollArea(parent), zoomKey_(zoomKey) {
+TimeGridScrollView::TimeGridScrollView(Zoom zoom, QWidget* parent) : QScrollArea(parent), zoom_(zoom) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The scroller lies over the grid and shows while it scrolls.
@@ -44,10 +42,10 @@ void TimeGridScrollView::setGrid(TimeGridView* grid, WeekGridInvisibleView* top,
 
 double TimeGridScrollView::gridHeight() const {
   const double v = viewport()->height();
-  const auto& defaults = PlistManager::shared().defaults();
-  if (!defaults.hasKey(zoomKey_)) return 2 * v;
+  const std::optional<double> zoom = settings_.*zoom_;
+  if (!zoom) return 2 * v;
   // A ratio outside what zooming can reach is a damaged setting, not a wish.
-  const double ratio = defaults.doubleForKey(zoomKey_);
+  const double ratio = *zoom;
   return v * (std::isfinite(ratio) ? std::clamp(ratio, 1.0, 3.0) : 2.0);
 }
 
@@ -64,18 +62,29 @@ void TimeGridScrollView::placeStrips() {
   bottom_->setGeometry(v.x() + 40, v.bottom() - 7, std::max(0, v.width() - 40), 8);
 }
 
+void TimeGridScrollView::setViewSettings(const ViewSettings& settings) {
+  settings_ = settings;
+  if (grid_) grid_->setViewSettings(settings);
+}
+
 void TimeGridScrollView::zoomIn(bool scroll) {
-  const double v = viewport()->height();
-  setGridHeight(std::min(grid_->height() + 10.0, 3 * v));
-  if (scroll) scrollToFirstItem();
-  if (v > 0) PlistManager::shared().defaults().set(QVariant(float(grid_->height() / v)), zoomKey_);
+  zoomTo(std::min(grid_->height() + 10.0, 3 * double(viewport()->height())), scroll);
 }
 
 void TimeGridScrollView::zoomOut(bool scroll) {
+  zoomTo(std::max(grid_->height() - 10.0, double(viewport()->height())), scroll);
+}
+
+void TimeGridScrollView::zoomTo(double height, bool scroll) {
   const double v = viewport()->height();
-  setGridHeight(std::max(grid_->height() - 10.0, v));
+  setGridHeight(height);
   if (scroll) scrollToFirstItem();
-  if (v > 0) PlistManager::shared().defaults().set(QVariant(float(grid_->height() / v)), zoomKey_);
+  if (v <= 0) return;
+  // Kept as the store keeps it, so this grid's next resize and a grid handed the stored
+  // value agree.
+  const double ratio = float(grid_->height() / v);
+  settings_.*zoom_ = ratio;
+  Q_EMIT zoomChosen(ratio);
 }
 
 void TimeGridScrollView::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <optional>
 
+#include "model/viewsettings.h"
 #include "model/vmappointment.h"
 
 class OverlayScroller;
@@ -12,18 +13,20 @@ class TimeGridView;
 class WeekGridInvisibleView;
 
 // The vertical scroll view around a time grid: zoom kept as a ratio of the visible height in
-// a setting, scrolling to the current hour or the first item, the out-of-view markers, and
-// the hand-over of the page's items. The week and the day page each have their own.
+// the settings (the owner stores what the user chooses), scrolling to the current hour or the first item, the
+// out-of-view markers, and the hand-over of the page's items. The week and the day page each have their own.
 class TimeGridScrollView : public QScrollArea {
   Q_OBJECT
 
  public:
-  // 10 pt taller or shorter, between one and three times the visible height; the ratio is
-  // stored. With `scroll`, scrolls to the first item afterwards.
+  // 10 pt taller or shorter, between one and three times the visible height; the new ratio
+  // is reported (zoomChosen). With `scroll`, scrolls to the first item afterwards.
   void zoomIn(bool scroll);
   void zoomOut(bool scroll);
-  // The grid's height: the stored ratio of the visible height, twice it when none is stored.
+  // The grid's height: the settings' ratio of the visible height, twice it when none is set.
   double gridHeight() const;
+  // The settings of the grid and its zoom; the zoom applies from the next resize on.
+  void setViewSettings(const ViewSettings& settings);
   // Refills both marker strips from the grid's pieces.
   void updateInvisibleItems();
   // Hands the items to the grid, scrolls when asked, and refreshes the markers 0.5 s later.
@@ -36,8 +39,14 @@ class TimeGridScrollView : public QScrollArea {
   WeekGridInvisibleView* invisibleItemsViewTop() const { return top_; }
   WeekGridInvisibleView* invisibleItemsViewBottom() const { return bottom_; }
 
+ Q_SIGNALS:
+  // The ratio of the visible height the user zoomed to, for the owner to store.
+  void zoomChosen(double ratio);
+
  protected:
-  TimeGridScrollView(const char* zoomKey, QWidget* parent);
+  using Zoom = std::optional<double> ViewSettings::*;
+  // `zoom`: which of the settings' ratios this grid keeps.
+  TimeGridScrollView(Zoom zoom, QWidget* parent);
   // The grid and its two strips; called once by the subclass's constructor.
   void setGrid(TimeGridView* grid, WeekGridInvisibleView* top, WeekGridInvisibleView* bottom);
   TimeGridView* grid() const { return grid_; }
@@ -58,7 +67,10 @@ class TimeGridScrollView : public QScrollArea {
   void placeStrips();
   void fillStrip(WeekGridInvisibleView* strip, const QRectF& area) const;
 
-  const char* zoomKey_;
+  void zoomTo(double height, bool scroll);
+
+  const Zoom zoom_;
+  ViewSettings settings_;
   OverlayScroller* scroller_ = nullptr;
   bool firstScrollPending_ = false;  // scrolled before the first paint: again on a resize
   TimeGridView* grid_ = nullptr;

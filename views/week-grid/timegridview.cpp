@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "agenda/appointmentorder.h"
-#include "model/plistmanager.h"
 #include "model/theme.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
@@ -139,17 +138,22 @@ void TimeGridView::invalidateLayout() {
   redrawAnimated();
 }
 
+void TimeGridView::setViewSettings(const ViewSettings& settings) {
+  if (settings == settings_) return;
+  settings_ = settings;
+  redrawAnimated();
+}
+
 void TimeGridView::redrawAnimated() {
   refreshSettings();
   update();
 }
 
 void TimeGridView::refreshSettings() {
-  const auto& defaults = PlistManager::shared().defaults();
-  const HourRange range = HourRange::current();
-  const int fontOffset = int(defaults.integerForKey(grid_ == GridLook::Grid::week ? "fontWeek" : "fontDay"));
-  const bool showTime = defaults.boolForKey("dayWeekTime");
-  const bool showReminders = defaults.boolForKey("showOnADayRemindersWithEvents");
+  const HourRange range = HourRange::of(settings_);
+  const int fontOffset = int(grid_ == GridLook::Grid::week ? settings_.fontWeek : settings_.fontDay);
+  const bool showTime = settings_.dayWeekTime;
+  const bool showReminders = settings_.showOnADayRemindersWithEvents;
   const bool light = ThemeManager::shared().isLight();
   if (!lookValid_ || fontOffset != fontOffset_ || light != look_.isLight) {
     look_ = GridLook::make(grid_, fontOffset, devicePixelRatioF());

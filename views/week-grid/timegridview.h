@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/rects.h"
+#include "model/viewsettings.h"
 #include "platform/foundation/weakinterface.h"
 #include "views/week-grid/movetask.h"
 #include "views/week-grid/timegriddelegate.h"
@@ -61,8 +62,11 @@ class TimeGridView : public QWidget {
   bool hasPainted() const { return painted_; }
   // Lets go of the held item and restores the popover's title.
   void cancelMove();
-  // Rereads the settings, lays out again when needed and repaints.
+  // Follows the theme and the settings it holds, lays out again when needed and repaints.
   void redrawAnimated();
+  // The settings the grid shows by; a change lays it out again.
+  void setViewSettings(const ViewSettings& settings);
+  const ViewSettings& viewSettings() const { return settings_; }
 
   // The menus at a point in the grid.
   void showItemMenu(QPointF p);
@@ -142,6 +146,7 @@ class TimeGridView : public QWidget {
   WeakInterface<TimeGridViewDelegate2> delegate2_;
   QList<VMAppointmentPtr> appointments_;
   std::optional<QList<VMAppointmentPtr>> pending_;
+  ViewSettings settings_;
   HourRange range_;
   int fontOffset_ = 0;
   bool showTime_ = true;

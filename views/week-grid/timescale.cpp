@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/plistmanager.h"
-
 using foundation::Date;
 
 HourRange HourRange::fromSettings(qint64 startsAt, qint64 endsAt) {
@@ -12,11 +10,6 @@ HourRange HourRange::fromSettings(qint64 startsAt, qint64 endsAt) {
   range.first = int(std::clamp<qint64>(startsAt, 0, 23));
   range.last = int(std::clamp<qint64>(endsAt, range.first + 1, 24));
   return range;
-}
-
-HourRange HourRange::current() {
-  const auto& defaults = PlistManager::shared().defaults();
-  return fromSettings(defaults.integerForKey("dayStartsAt"), defaults.integerForKey("dayEndsAt"));
 }
 
 TimeScale::TimeScale(Date day, HourRange range, double height, Rows rows,

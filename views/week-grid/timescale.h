@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include "model/viewsettings.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/date.h"
 
@@ -13,8 +14,9 @@ struct HourRange {
   int last = 24;  // hour at the bottom edge
 
   static HourRange fromSettings(qint64 startsAt, qint64 endsAt);
-  // Reads both settings from the settings store.
-  static HourRange current();
+  static HourRange of(const ViewSettings& settings) {
+    return fromSettings(settings.dayStartsAt, settings.dayEndsAt);
+  }
   int hours() const { return last - first; }
   bool operator==(const HourRange&) const = default;
 };

@@ -5,7 +5,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
@@ -19,7 +18,7 @@ double WeekAllDayView::update(const std::optional<QList<VMAppointmentPtr>>& appo
   isDayView_ = viewType == ViewType::portrait_WeekDay || viewType == ViewType::landscape_WeekDay;
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
   startDate_ = isDayView_ ? calendar.startOfDay(date) : calendar.startOfDay(calendar.startOfWeek(date));
-  const int n = int(PlistManager::shared().defaults().integerForKey(isDayView_ ? "fontDay" : "fontWeek"));
+  const int n = int(isDayView_ ? settings_.fontDay : settings_.fontWeek);
   fontSize_ = 10 + n;
   yOffset_ = 3 - 0.75 * n;
   titleFont_ = QFont();

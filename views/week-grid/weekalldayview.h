@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "model/viewsettings.h"
 #include "model/viewtype.h"
 #include "platform/foundation/weakinterface.h"
 #include "views/week-grid/alldaylayout.h"
@@ -28,6 +29,8 @@ class WeekAllDayView : public QWidget {
   double update(const std::optional<QList<VMAppointmentPtr>>& appointments, foundation::Date date,
                 ViewType viewType);
 
+  // The settings the strip shows by from its next update on.
+  void setViewSettings(const ViewSettings& settings) { settings_ = settings; }
   bool isDayView() const { return isDayView_; }
   std::optional<foundation::Date> startDate() const { return startDate_; }
   const QList<VMAppointmentPtr>& appointments() const { return layout().shown; }
@@ -47,6 +50,7 @@ class WeekAllDayView : public QWidget {
   const AllDayLayout& layout() const;
 
   WeakInterface<WeekViewAllDayDelegate> delegate_;
+  ViewSettings settings_;
   QList<VMAppointmentPtr> items_;
   std::optional<foundation::Date> startDate_;
   bool isDayView_ = false;

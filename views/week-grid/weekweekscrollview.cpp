@@ -6,7 +6,7 @@
 #include "views/week-grid/gridinvisibleview.h"
 
 WeekWeekScrollView::WeekWeekScrollView(QWidget* parent)
-    : TimeGridScrollView("weekZoom", parent), grid_(new WeekWeekView) {
+    : TimeGridScrollView(&ViewSettings::weekZoom, parent), grid_(new WeekWeekView) {
   setGrid(grid_, new WeekGridInvisibleView, new WeekGridInvisibleView);
 }
 

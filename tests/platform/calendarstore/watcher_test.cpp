@@ -211,3 +211,57 @@ TEST(StoreWatcher, seesACalendarFolderMadeRightBelowTheRoot) {
   EXPECT_EQ(titlesInJanuary(store), QStringList({"B", "C"}));
   EXPECT_EQ(store.events(at("2026-01-07T00:00"), at("2026-01-08T00:00")).value(0)->calendar->title, "Synced");
 }
+
+// What each change did to the items is kept for whoever patches what it loaded: which items,
+// and the spans of their occurrences before and after. A change of a calendar itself is not.
+TEST(StoreWatcher, tellsWhichItemsAChangeAddedChangedAndRemoved) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z\nDURATION:PT1H")));
+  temp.put("b.ics", ics(event("b", "SUMMARY:B\nDTSTART:20260106T100000Z\nDURATION:PT1H")));
+  Store store(temp.root());
+  store.setDebounceForTesting(20);
+  PostCounter counter;
+  const quint64 opened = store.generation();
+  EXPECT_EQ(store.itemChangesSince(opened), QList<ItemChange>()) << "nothing since the present";
+
+  temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260205T100000Z\nDURATION:PT1H")));
+  ASSERT_TRUE(counter.waitFor(1));
+  QFile::remove(temp.calendarFolder() + "/b.ics");
+  temp.put("c.ics", ics(event("c", "SUMMARY:C\nDTSTART:20260107T100000Z\nRRULE:FREQ=WEEKLY")));
+  ASSERT_TRUE(counter.waitFor(2));
+
+  const auto changes = store.itemChangesSince(opened);
+  ASSERT_TRUE(changes);
+  ASSERT_EQ(changes->size(), 3) << "a moved, b gone, c new";
+  for (const ItemChange& change : *changes)
+    EXPECT_EQ(change.calendarIdentifier, store.calendars(EntityType::Event).value(0)->calendarIdentifier);
+  const auto covers = [](const std::optional<ItemChange::Span>& span, const char* from, const char* to) {
+    return span && span->first <= at(from) && span->second >= at(to);
+  };
+  const auto a = std::find_if(changes->begin(), changes->end(), [&](const ItemChange& c) {
+    const CalendarItemPtr item = store.calendarItem(c.calendarItemIdentifier);
+    return item && item->title == "A";
+  });
+  ASSERT_NE(a, changes->end());
+  EXPECT_TRUE(covers(a->before, "2026-01-05T11:00", "2026-01-05T12:00"));
+  EXPECT_TRUE(covers(a->after, "2026-02-05T11:00", "2026-02-05T12:00"));
+  EXPECT_GT(a->after->first, at("2026-01-05T12:00")) << "the new span lies a month later";
+  int gone = 0, added = 0;
+  for (const ItemChange& change : *changes) {
+    gone += change.before && !change.after;
+    if (!change.before && change.after) {
+      ++added;
+      EXPECT_TRUE(std::isinf(change.after->second)) << "an endless series reaches to the end of time";
+    }
+  }
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(store.itemChangesSince(store.generation()), QList<ItemChange>());
+
+  const quint64 beforeColour = store.generation();
+  writeFile(temp.calendarFolder() + "/color", "#336699");
+  ASSERT_TRUE(counter.waitFor(3));
+  EXPECT_FALSE(store.itemChangesSince(beforeColour)) << "a new colour is no change of items";
+  EXPECT_FALSE(store.itemChangesSince(opened));
+}

@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/notificationcenter.h"
 #include "tests/support/environment.h"
 #include "tests/support/messagecapture.h"
 
@@ -154,6 +155,25 @@ TEST_F(UserDefaultsTest, refusesValuesThatAreNoPropertyList) {
   EXPECT_FALSE(d.hasKey("point"));
   EXPECT_FALSE(d.hasKey("nested"));
   EXPECT_TRUE(messages.contains("not a property list"));
+}
+
+// What the views show by is built again from this notification, so every change posts one
+// (naming its suite) and a refused value or the removal of a missing key posts none.
+TEST_F(UserDefaultsTest, everyChangePostsItsSuiteAndNothingElseDoes) {
+  QStringList posted;
+  auto& center = foundation::NotificationCenter::shared();
+  const auto token = center.addObserver(
+      UserDefaults::kDidChangeNotification, foundation::NotificationCenter::Queue::Posting,
+      [&](const foundation::Notification& note) { posted.append(note.userInfo.value("suite").toString()); });
+  testsupport::ScopedMessageCapture messages;
+  auto& d = UserDefaults::suite("group.posting");
+  d.set(1, "a");
+  d.set(QVariant(), "a");
+  d.removeObject("missing");
+  d.set(QVariant::fromValue(QPoint(1, 2)), "point");
+  UserDefaults::suite("group.other").set(true, "b");
+  center.removeObserver(token);
+  EXPECT_EQ(posted, QStringList({"group.posting", "group.posting", "group.other"}));
 }
 
 TEST_F(UserDefaultsTest, suitesAreSharedPerNameAndKeptApart) {

@@ -20,7 +20,7 @@
 #include "platform/foundation/dispatch.h"
 #include "tests/support/environment.h"
 #include "tests/support/records.h"
-#include "tests/support/settings.h"
+#include "tests/support/viewfixture.h"
 #include "views/agenda/agendaview.h"
 
 namespace agendatest {
@@ -87,7 +87,7 @@ class Recorder : public AgendaViewDelegate, public AgendaViewDelegate2 {
   }
 };
 
-class AgendaPage : public ::testing::Test, public testsupport::ViewRecords {
+class AgendaPage : public testsupport::ViewFixture {
  protected:
   AgendaPage() : zone_("Europe/Berlin"), locale_("en_US"), now_(at("2026-03-25T14:20")) {
     eventCalendar = work();
@@ -95,9 +95,8 @@ class AgendaPage : public ::testing::Test, public testsupport::ViewRecords {
   }
 
   void SetUp() override {
-    foundation::UserDefaults::resetForTesting();
+    ViewFixture::SetUp();
     set("showOnADayRemindersWithEvents", true);
-    setTheme(0);
     page.setDelegate(&recorder);
     page.setDelegate2(&recorder);
     page.resize(480, 600);
@@ -106,17 +105,9 @@ class AgendaPage : public ::testing::Test, public testsupport::ViewRecords {
   }
   void TearDown() override {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    foundation::dispatch::runMainUntilIdle();
-    foundation::UserDefaults::resetForTesting();
-    ThemeManager::shared().update();
+    ViewFixture::TearDown();
   }
-
-  static void set(const char* key, const QVariant& value) { testsupport::setDefault(key, value); }
-  static void setTheme(int theme) { testsupport::setTheme(theme); }
-
-  static CalendarPtr calendar(const QString& title, QColor color, bool writable = true) {
-    return testsupport::calendarIn(title, color, writable);
-  }
+  void settingsChanged(const ViewSettings& settings) override { page.setViewSettings(settings); }
 
   // One occurrence of a weekly series: every occurrence has the series' identifier.
   VMEventPtr occurrence(const QString& title, const char* start, const char* end) {

@@ -15,6 +15,7 @@ using Kind = GridPiece::Kind;
 // an hour for 8-20. Thursday 26 March 2026 is not today.
 class DayGridTest : public GridTest {
  protected:
+  void settingsChanged(const ViewSettings& settings) override { page.setViewSettings(settings); }
   void SetUp() override {
     GridTest::SetUp();
     page.resize(345, 304);
@@ -194,6 +195,7 @@ TEST_F(DayGridTest, scrollingToTheFirstItem) {
 TEST_F(DayGridTest, theFirstScrollComesBeforeTheFirstPaintAndTheScrollerShowsWhileScrolling) {
   // A page not painted yet takes its place at once: nothing jumps half a second later.
   WeekDayScrollView fresh;
+  fresh.setViewSettings(viewSettings());
   fresh.resize(345, 304);
   fresh.show();  // its paint waits for the event loop
   fresh.setDate(at("2026-03-26T00:00"));
@@ -225,6 +227,7 @@ TEST_F(DayGridTest, markersFormARowPerHiddenItem) {
 
 TEST_F(DayGridTest, theDayStripCountsCalendarDays) {
   WeekAllDayScrollView strip;
+  strip.allDayView()->setViewSettings(viewSettings());
   strip.resize(345, 200);
   // Saturday to Monday over the 23-hour Sunday: Sunday lies between.
   strip.update(QList<VMAppointmentPtr>{event("Weekend", "2026-03-28T10:00", "2026-03-30T10:00")},
@@ -245,6 +248,8 @@ TEST_F(DayRenderTest, aDayInLightAndDark) {
   auto* scroll = new WeekDayScrollView;
   layoutBox->addWidget(strip);
   layoutBox->addWidget(scroll, 1);
+  strip->allDayView()->setViewSettings(viewSettings());
+  scroll->setViewSettings(viewSettings());
   shown.resize(360, 560);
   shown.show();
   scroll->setDate(at("2026-03-25T00:00"));
@@ -286,6 +291,7 @@ TEST_F(DayRenderTest, aCrowdedHourAndACancelledItemInLightAndDark) {
   layoutBox->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new WeekDayScrollView;
   layoutBox->addWidget(scroll, 1);
+  scroll->setViewSettings(viewSettings());
   shown.resize(360, 560);
   shown.show();
   scroll->setDate(at("2026-03-25T00:00"));

@@ -21,7 +21,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/records.h"
 #include "tests/support/render.h"
-#include "tests/support/settings.h"
+#include "tests/support/viewfixture.h"
 #include "views/day-list/tableview.h"
 
 namespace daylisttest {
@@ -53,7 +53,7 @@ class Owner : public TableViewDelegate {
   }
   void deleteAppointment(const VMEventPtr& e, const VMReminderPtr& r) override { note("delete", e, r); }
   void copyLink(const VMEventPtr& e, const VMReminderPtr& r) override { note("link", e, r); }
-  // As the popover does: the store answers, on its own thread.
+  // As the popover does: the store answers later, on the caller's thread.
   void requestReminderAccess(std::function<void(bool)> answer) override {
     EventStoreManager::shared().eventStore().requestAccess(calendarstore::EntityType::Reminder,
                                                            std::move(answer));
@@ -70,32 +70,19 @@ class Owner : public TableViewDelegate {
   }
 };
 
-class DayList : public ::testing::Test, public testsupport::ViewRecords {
+class DayList : public testsupport::ViewFixture {
  protected:
   DayList() {
     eventCalendar = personal;
     eventAttachmentRoot = attachments.path();
   }
   void SetUp() override {
-    foundation::UserDefaults::resetForTesting();
-    setTheme(0);
+    ViewFixture::SetUp();
     list.setCustomdelegate(&owner);
     list.resize(360, 560);
     list.show();
   }
-  void TearDown() override {
-    foundation::dispatch::runMainUntilIdle();
-    foundation::UserDefaults::resetForTesting();
-    ThemeManager::shared().update();
-  }
-
-  static void set(const char* key, const QVariant& value) { testsupport::setDefault(key, value); }
-  static void setTheme(int theme) { testsupport::setTheme(theme); }
-
-  static CalendarPtr calendar(const QString& title, QColor color, bool writable = true,
-                              calendarstore::SourceType sourceType = calendarstore::SourceType::Local) {
-    return testsupport::calendarIn(title, color, writable, sourceType);
-  }
+  void settingsChanged(const ViewSettings& settings) override { list.setViewSettings(settings); }
 
   VMReminderPtr reminder(const QString& title, std::optional<QDateTime> due = std::nullopt,
                          bool allDay = false, CalendarPtr in = nullptr) {

@@ -60,6 +60,7 @@ class PageOwner : public MiniMonthViewDelegate, public MiniMonthViewDelegate2 {
 
 class MonthPage : public Pages {
  protected:
+  void settingsChanged(const ViewSettings& settings) override { page.setViewSettings(settings); }
   void SetUp() override {
     Pages::SetUp();
     set("showOnADayRemindersWithEvents", true);
@@ -212,8 +213,8 @@ TEST_F(MonthPage, aBusyPageLaysOutAsEveryItemInTurn) {
   const auto expectLikeEveryItem = [&] {
     QList<minimonth::Item> every;
     for (const VMAppointmentPtr& record : items)
-      if (auto item =
-              minimonth::itemFor(record, minimonth::Look::fromSettings(), minimonth::Clock::current()))
+      if (auto item = minimonth::itemFor(record, minimonth::Look::of(page.viewSettings()),
+                                         minimonth::Clock::current()))
         every.append(*item);
     const minimonth::Bars all = minimonth::layoutBars(every, page.grid(), *page.selectedDate, {});
     const minimonth::Bars& shown = page.bars();

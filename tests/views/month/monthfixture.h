@@ -20,7 +20,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/records.h"
 #include "tests/support/render.h"
-#include "tests/support/settings.h"
+#include "tests/support/viewfixture.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -33,31 +33,13 @@ using foundation::Date;
 
 inline Date at(const char* isoLocal) { return testsupport::dateIn(isoLocal, "Europe/Berlin"); }
 
-class Pages : public ::testing::Test, public testsupport::ViewRecords {
+class Pages : public testsupport::ViewFixture {
  protected:
   Pages() {
     eventCalendar = personal;
     eventAttachmentRoot = attachments.path();
     preparedTexts = true;
   }
-  void SetUp() override {
-    foundation::UserDefaults::resetForTesting();
-    setTheme(0);
-  }
-  void TearDown() override {
-    foundation::dispatch::runMainUntilIdle();
-    foundation::Calendar::setFirstWeekdayForTesting(std::nullopt);
-    foundation::UserDefaults::resetForTesting();
-    ThemeManager::shared().update();
-  }
-
-  static void set(const char* key, const QVariant& value) { testsupport::setDefault(key, value); }
-  static void setTheme(int theme) { testsupport::setTheme(theme); }
-
-  static CalendarPtr calendar(const QString& title, QColor color, bool writable = true) {
-    return testsupport::calendarIn(title, color, writable);
-  }
-
   // A reminder starting and due at a wall-clock time (a day alone for all-day).
   VMReminderPtr reminder(const QString& title, const char* due, bool allDay = false,
                          CalendarPtr in = nullptr) {

@@ -17,6 +17,7 @@ namespace {
 
 class MonthGrid : public Pages {
  protected:
+  void settingsChanged(const ViewSettings& settings) override { grid.setViewSettings(settings); }
   void SetUp() override {
     Pages::SetUp();
     grid.resize(350, 260);

@@ -41,6 +41,7 @@ TEST_F(PageRenders, monthGridLightAndDark) {
   for (int theme : {0, 6}) {
     setTheme(theme);
     MonthView grid(MonthViewStyle::monthList(theme == 6));
+    grid.setViewSettings(viewSettings());
     grid.visibleMonth = true;
     grid.resize(theme == 6 ? 354 : 330, 250);
     grid.update(at("2026-03-12T00:00"), true);
@@ -88,6 +89,7 @@ TEST_F(PageRenders, weekStripWithWeekNumber) {
   set("showCalendarWeeks", true);
   set("highlightWeekend", true);
   WeekView strip;
+  strip.setViewSettings(viewSettings());
   strip.visibleWeek = true;
   strip.resize(330, 50);
   strip.update(at("2026-03-26T00:00"), ViewType::portrait_WeekList);

@@ -14,6 +14,7 @@ namespace {
 
 class WeekStrip : public Pages {
  protected:
+  void settingsChanged(const ViewSettings& settings) override { strip.setViewSettings(settings); }
   void SetUp() override {
     Pages::SetUp();
     strip.resize(350, 52);

@@ -8,6 +8,9 @@ namespace {
 // A week strip 740 pt wide: seven columns of 100 pt from x = 40.
 class AllDayTest : public GridTest {
  protected:
+  void settingsChanged(const ViewSettings& settings) override {
+    strip.allDayView()->setViewSettings(settings);
+  }
   void SetUp() override {
     GridTest::SetUp();
     strip.resize(740, 300);

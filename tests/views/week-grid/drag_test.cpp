@@ -10,6 +10,7 @@ namespace {
 // and columns 100 pt wide from x = 40 (Wednesday at 240).
 class WeekDragTest : public GridTest {
  protected:
+  void settingsChanged(const ViewSettings& settings) override { page.setViewSettings(settings); }
   void SetUp() override {
     GridTest::SetUp();
     page.resize(739, 304);

@@ -23,7 +23,7 @@
 #include "platform/foundation/formatting.h"
 #include "tests/support/environment.h"
 #include "tests/support/records.h"
-#include "tests/support/settings.h"
+#include "tests/support/viewfixture.h"
 #include "views/day-grid/daygridviewdelegate.h"
 #include "views/week-grid/weekgridviewdelegate.h"
 #include "views/week-grid/weekviewalldaydelegate.h"
@@ -100,33 +100,19 @@ class Recorder : public WeekGridViewDelegate,
   }
 };
 
-class GridTest : public ::testing::Test, public testsupport::ViewRecords {
+class GridTest : public testsupport::ViewFixture {
  protected:
   GridTest() {
     eventCalendar = personal;
     eventAttachmentRoot = attachments.path();
   }
   void SetUp() override {
-    foundation::UserDefaults::resetForTesting();
+    ViewFixture::SetUp();
     foundation::Calendar::setFirstWeekdayForTesting(2);
     set("dayStartsAt", 8);
     set("dayEndsAt", 20);
     set("dayWeekTime", true);
     set("showOnADayRemindersWithEvents", true);
-    setTheme(0);
-  }
-  void TearDown() override {
-    foundation::dispatch::runMainUntilIdle();
-    foundation::Calendar::setFirstWeekdayForTesting(std::nullopt);
-    foundation::UserDefaults::resetForTesting();
-    ThemeManager::shared().update();
-  }
-
-  static void set(const char* key, const QVariant& value) { testsupport::setDefault(key, value); }
-  static void setTheme(int theme) { testsupport::setTheme(theme); }
-
-  static CalendarPtr calendar(const QString& title, QColor color, bool writable = true) {
-    return testsupport::calendarIn(title, color, writable);
   }
 
   VMEventPtr invitation(const QString& title, const char* start, const char* end,

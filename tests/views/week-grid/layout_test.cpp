@@ -13,6 +13,7 @@ using Kind = GridPiece::Kind;
 // Wednesday 240.
 class WeekLayoutTest : public GridTest {
  protected:
+  void settingsChanged(const ViewSettings& settings) override { grid.setViewSettings(settings); }
   void SetUp() override {
     GridTest::SetUp();
     grid.resize(739, 608);

@@ -7,6 +7,7 @@ namespace {
 
 class WeekMenuTest : public GridTest {
  protected:
+  void settingsChanged(const ViewSettings& settings) override { grid.setViewSettings(settings); }
   void SetUp() override {
     GridTest::SetUp();
     grid.resize(739, 608);

@@ -12,6 +12,10 @@ namespace {
 // A week page as the pager builds it: the all-day strip above the grid's scroll view.
 class WeekRenderTest : public GridTest {
  protected:
+  void settingsChanged(const ViewSettings& settings) override {
+    if (strip) strip->allDayView()->setViewSettings(settings);
+    if (scroll) scroll->setViewSettings(settings);
+  }
   void SetUp() override {
     GridTest::SetUp();
     auto* layout = new QVBoxLayout(&page);
@@ -19,6 +23,7 @@ class WeekRenderTest : public GridTest {
     layout->setSpacing(0);
     layout->addWidget(strip = new WeekAllDayScrollView);
     layout->addWidget(scroll = new WeekWeekScrollView, 1);
+    settingsChanged(viewSettings());
     page.resize(739, 560);
     page.show();
     scroll->gridView()->setDelegate(&recorder);

@@ -1,0 +1,3 @@
+#include "editors/panels/logging.h"
+
+Q_LOGGING_CATEGORY(lcEditors, "quenby.editors", QtWarningMsg)

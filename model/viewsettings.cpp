@@ -1,0 +1,33 @@
+#include "model/viewsettings.h"
+
+#include "platform/foundation/userdefaults.h"
+
+namespace {
+
+std::optional<double> optionalDouble(const foundation::UserDefaults& store, const char* key) {
+  return store.hasKey(key) ? std::optional<double>(store.doubleForKey(key)) : std::nullopt;
+}
+
+}  // namespace
+
+ViewSettings ViewSettings::read(const foundation::UserDefaults& store) {
+  ViewSettings s;
+  s.showCalendarWeeks = store.boolForKey("showCalendarWeeks");
+  s.highlightWeekend = store.boolForKey("highlightWeekend");
+  s.hidePastTodayEvents = store.boolForKey("hidePastTodayEvents");
+  s.showOnADayRemindersWithEvents = store.boolForKey("showOnADayRemindersWithEvents");
+  s.highlightAllDay = store.boolForKey("highlightAllDay");
+  s.dayWeekTime = store.boolForKey("dayWeekTime");
+  s.showDotsMicroTime = store.integerForKey("showDotsMicroTime");
+  s.reminderCompleting = store.integerForKey("reminderCompleting");
+  s.dayStartsAt = store.integerForKey("dayStartsAt");
+  s.dayEndsAt = store.integerForKey("dayEndsAt");
+  s.fontAgenda = store.integerForKey("fontAgenda");
+  s.fontMonth = store.integerForKey("fontMonth");
+  s.fontWeek = store.integerForKey("fontWeek");
+  s.fontDay = store.integerForKey("fontDay");
+  s.fontLists = store.integerForKey("fontLists");
+  s.weekZoom = optionalDouble(store, "weekZoom");
+  s.dayZoom = optionalDouble(store, "dayZoom");
+  return s;
+}

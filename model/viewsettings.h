@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtGlobal>
+#include <optional>
+
+namespace foundation {
+class UserDefaults;
+}
+
+// The settings the calendar pages, the day list and the layout switcher show by, read from
+// the store in one place by their owner whenever a setting, the theme or the day may have
+// changed, and handed down with the dates and records. A key missing from the store reads
+// as false, 0 or none, as the store itself reads it.
+struct ViewSettings {
+  bool showCalendarWeeks = false;              // "showCalendarWeeks"
+  bool highlightWeekend = false;               // "highlightWeekend"
+  bool hidePastTodayEvents = false;            // "hidePastTodayEvents"
+  bool showOnADayRemindersWithEvents = false;  // "showOnADayRemindersWithEvents"
+  bool highlightAllDay = false;                // "highlightAllDay" (the day list)
+  bool dayWeekTime = false;                    // "dayWeekTime": times on the grids' items
+  qint64 showDotsMicroTime = 0;                // "showDotsMicroTime": 0 draws dots on the week strip
+  qint64 reminderCompleting = 0;               // "reminderCompleting": seconds before a checked row goes
+  qint64 dayStartsAt = 0;                      // "dayStartsAt", "dayEndsAt": the grids' hours in view
+  qint64 dayEndsAt = 0;
+  // Text size steps of each layout family.
+  qint64 fontAgenda = 0;  // "fontAgenda"
+  qint64 fontMonth = 0;   // "fontMonth"
+  qint64 fontWeek = 0;    // "fontWeek"
+  qint64 fontDay = 0;     // "fontDay"
+  qint64 fontLists = 0;   // "fontLists"
+  // The time grids' zoom as a ratio of the visible height, when one was chosen.
+  std::optional<double> weekZoom;  // "weekZoom"
+  std::optional<double> dayZoom;   // "dayZoom"
+
+  static ViewSettings read(const foundation::UserDefaults& store);
+
+  bool operator==(const ViewSettings&) const = default;
+};

@@ -1,0 +1,52 @@
+#include "model/viewsettings.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/userdefaults.h"
+#include "tests/support/environment.h"
+
+using foundation::UserDefaults;
+
+namespace {
+
+class ViewSettingsTest : public ::testing::Test {
+ protected:
+  ViewSettingsTest() { UserDefaults::resetForTesting(); }
+  ~ViewSettingsTest() override { UserDefaults::resetForTesting(); }
+  UserDefaults& store() { return UserDefaults::suite("group.viewsettings"); }
+
+  testsupport::ScopedXdg xdg_;
+};
+
+// A store without the keys reads as the views read it before they were handed a value: false,
+// 0, and no zoom (a grid then takes twice its visible height, not a zero ratio).
+TEST_F(ViewSettingsTest, anEmptyStoreReadsAsFalseZeroAndNoZoom) {
+  const ViewSettings read = ViewSettings::read(store());
+  EXPECT_EQ(read, ViewSettings{});
+  EXPECT_FALSE(read.weekZoom);
+  EXPECT_FALSE(read.dayZoom);
+}
+
+TEST_F(ViewSettingsTest, eachKeyLandsInItsOwnField) {
+  store().set(true, "showCalendarWeeks");
+  store().set(true, "highlightAllDay");
+  store().set(qint64(-2), "fontWeek");
+  store().set(qint64(3), "fontLists");
+  store().set(qint64(7), "dayStartsAt");
+  store().set(2.5, "fontDay");  // a number of another type converts as the store converts it
+  store().set(QVariant(float(1.25)), "dayZoom");
+  const ViewSettings read = ViewSettings::read(store());
+  EXPECT_TRUE(read.showCalendarWeeks);
+  EXPECT_TRUE(read.highlightAllDay);
+  EXPECT_FALSE(read.highlightWeekend);
+  EXPECT_EQ(read.fontWeek, -2);
+  EXPECT_EQ(read.fontLists, 3);
+  EXPECT_EQ(read.fontDay, 2);
+  EXPECT_EQ(read.fontMonth, 0);
+  EXPECT_EQ(read.dayStartsAt, 7);
+  EXPECT_EQ(read.dayEndsAt, 0);
+  EXPECT_EQ(read.dayZoom, 1.25);
+  EXPECT_FALSE(read.weekZoom);
+}
+
+}  // namespace
