@@ -1,8 +1,10 @@
 #include "agenda/appointmentorder.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "model/vmevent.h"
+#include "platform/calendarstore/store.h"
 #include "platform/foundation/dispatch.h"
 
 namespace {
@@ -71,6 +73,61 @@ bool pastEventPrecedes(const VMEvent& a, const VMEvent& b) {
 
 bool pastEventPrecedes(const std::shared_ptr<VMEvent>& a, const std::shared_ptr<VMEvent>& b) {
   return pastEventPrecedes(*a, *b);
+}
+
+namespace {
+
+// The order of a load among records the display order ties: its events in the store's order,
+// each event's own record before its day copies.
+bool loadPrecedes(const VMEvent& a, const VMEvent& b) {
+  if (a.event != b.event) return calendarstore::Store::precedes(*a.event, *b.event);
+  if (a.isMultidayCopy != b.isMultidayCopy) return !a.isMultidayCopy;
+  return a.sortStartDate < b.sortStartDate;
+}
+
+// The display order with ties as the stable sort of a load leaves them.
+bool shownPrecedes(const VMEvent& a, const DisplayOrderKeys& ka, const VMEvent& b,
+                   const DisplayOrderKeys& kb) {
+  if (displayOrderPrecedes(ka, kb)) return true;
+  if (displayOrderPrecedes(kb, ka)) return false;
+  return loadPrecedes(a, b);
+}
+
+}  // namespace
+
+void patchDisplayOrder(QList<std::shared_ptr<VMAppointment>>& shown,
+                       const QSet<const VMAppointment*>& removed,
+                       const QList<std::shared_ptr<VMEvent>>& fresh) {
+  // Every record shown is an event's: the load lists nothing else.
+  const auto eventOf = [](const VMAppointment& record) -> const VMEvent& {
+    return static_cast<const VMEvent&>(record);
+  };
+  const qsizetype count = shown.size();
+  std::vector<bool> dropped(static_cast<size_t>(count), false);
+  for (qsizetype i = 0; i < count; ++i) dropped[static_cast<size_t>(i)] = removed.contains(shown[i].get());
+  struct Fresh {
+    const std::shared_ptr<VMEvent>* record;
+    DisplayOrderKeys keys;
+  };
+  std::vector<Fresh> added;
+  added.reserve(static_cast<size_t>(fresh.size()));
+  for (const std::shared_ptr<VMEvent>& record : fresh) added.push_back({&record, displayOrderKeys(*record)});
+  std::sort(added.begin(), added.end(), [](const Fresh& a, const Fresh& b) {
+    return shownPrecedes(**a.record, a.keys, **b.record, b.keys);
+  });
+  std::vector<std::pair<qsizetype, std::shared_ptr<VMEvent>>> inserts;
+  for (const Fresh& f : added) {
+    inserts.emplace_back(firstWhere(count,
+                                    [&](qsizetype i) {
+                                      return shownPrecedes(**f.record, f.keys, eventOf(*shown[i]),
+                                                           displayOrderKeys(*shown[i]));
+                                    }),
+                         *f.record);
+  }
+  if (shown.isDetached())
+    spliceInPlace(shown, dropped, inserts);
+  else
+    shown = spliced<std::shared_ptr<VMAppointment>>(shown, dropped, inserts);
 }
 
 std::vector<qsizetype> displayOrder(

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ranges>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/dispatch.h"
@@ -55,6 +58,67 @@ void sortByDisplayOrder(QList<std::shared_ptr<Record>>& records) {
   for (const qsizetype i : order) sorted.append(std::move(records[i]));
   records = std::move(sorted);
 }
+
+// Helpers of patching sorted lists. The first of [0, count) for which `after` holds, where it
+// holds from some index on.
+template <typename After>
+qsizetype firstWhere(qsizetype count, const After& after) {
+  return *std::ranges::partition_point(std::views::iota(qsizetype(0), count),
+                                       [&](qsizetype i) { return !after(i); });
+}
+// `list` without the records `dropped` marks, and with each of `inserts` (a position in `list`,
+// rising, and a record) put in before the record at its position.
+template <typename Out, typename In, typename Added>
+QList<Out> spliced(const QList<In>& list, const std::vector<bool>& dropped,
+                   const std::vector<std::pair<qsizetype, Added>>& inserts) {
+  QList<Out> out;
+  out.reserve(list.size() + static_cast<qsizetype>(inserts.size()));
+  qsizetype at = 0;
+  const auto keepUpTo = [&](qsizetype end) {
+    for (; at < end; ++at)
+      if (!dropped[static_cast<size_t>(at)]) out.append(list[at]);
+  };
+  for (const auto& [position, record] : inserts) {
+    keepUpTo(position);
+    out.append(record);
+  }
+  keepUpTo(list.size());
+  return out;
+}
+
+// The same on `list` itself, which no one else holds: its records are moved rather than copied.
+template <typename T, typename Added>
+void spliceInPlace(QList<T>& list, const std::vector<bool>& dropped,
+                   const std::vector<std::pair<qsizetype, Added>>& inserts) {
+  const qsizetype count = list.size();
+  T* data = list.data();
+  // The kept records close up, and each insert learns how many of them go before it.
+  std::vector<qsizetype> keptBefore(inserts.size());
+  qsizetype kept = 0;
+  size_t next = 0;
+  for (qsizetype i = 0; i < count; ++i) {
+    for (; next < inserts.size() && inserts[next].first <= i; ++next) keptBefore[next] = kept;
+    if (!dropped[static_cast<size_t>(i)]) data[kept++] = std::move(data[i]);
+  }
+  for (; next < inserts.size(); ++next) keptBefore[next] = kept;
+  list.resize(kept);
+  list.resize(kept + static_cast<qsizetype>(inserts.size()));
+  data = list.data();
+  // From the end, each kept record moves up past the inserts that go before it.
+  qsizetype from = kept - 1, to = list.size() - 1;
+  for (size_t j = inserts.size(); j-- > 0;) {
+    const qsizetype at = keptBefore[j] + static_cast<qsizetype>(j);
+    while (to > at) data[to--] = std::move(data[from--]);
+    data[to--] = inserts[j].second;
+  }
+}
+
+// Takes the `removed` records out of `shown`, the records of a load in display order (sorted
+// stably from the store's order), and puts `fresh` (records in the store's order) in: what sorting
+// the patched load gives.
+void patchDisplayOrder(QList<std::shared_ptr<VMAppointment>>& shown,
+                       const QSet<const VMAppointment*>& removed,
+                       const QList<std::shared_ptr<VMEvent>>& fresh);
 
 // The records as display records in display order. The copies are made in parts on several
 // threads too: each takes a reference on a record that is likely not in any cache.

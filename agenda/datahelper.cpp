@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <ranges>
 
 #include "agenda/agendarows.h"
 #include "agenda/appointmentorder.h"
@@ -137,30 +138,41 @@ QList<VMEventPtr> eventRecords(const calendarstore::Store& store, Date from, Dat
                : store.events<VMEventPtr>(from, to, calendars, made);
 }
 
-// `loaded` with the records of the `changed` items replaced by `fresh`, both in the store's
-// order, each event's day copies right after it: what a load of the same window gives.
-QList<VMEventPtr> patched(const QList<VMEventPtr>& loaded, const QSet<QString>& changed,
-                          const QList<VMEventPtr>& fresh) {
-  const auto groupEnd = [](const QList<VMEventPtr>& list, qsizetype i) {
-    for (++i; i < list.size() && list[i]->isMultidayCopy;) ++i;
-    return i;
-  };
-  QList<VMEventPtr> out;
-  out.reserve(loaded.size() + fresh.size());
-  qsizetype next = 0;
-  for (qsizetype i = 0, end; i < loaded.size(); i = end) {
-    end = groupEnd(loaded, i);
-    const calendarstore::Event& event = *loaded[i]->event;
-    if (changed.contains(event.calendarItemIdentifier)) continue;
-    while (next < fresh.size() && calendarstore::Store::precedes(*fresh[next]->event, event)) {
-      const qsizetype last = groupEnd(fresh, next);
-      out.append(fresh.mid(next, last - next));
-      next = last;
+// Where the records of the `changed` items lie in `loaded` and where `fresh` go, both lists in
+// the store's order, each event's day copies right after it (and sharing its event): spliced,
+// what a load of the same window gives. The changed items' records are looked for only within
+// their former spans.
+struct EventsSplice {
+  std::vector<bool> dropped;
+  std::vector<std::pair<qsizetype, VMEventPtr>> inserts;
+  QSet<const VMAppointment*> removed;
+};
+EventsSplice spliceOf(const QList<VMEventPtr>& loaded, const QSet<QString>& changed,
+                      const QList<calendarstore::ItemChange::Span>& former, const QList<VMEventPtr>& fresh) {
+  const qsizetype count = loaded.size();
+  const auto startOf = [&](qsizetype i) { return loaded[i]->event->startDate; };
+  EventsSplice splice;
+  splice.dropped.resize(static_cast<size_t>(count), false);
+  for (const auto& [from, to] : former) {
+    const qsizetype last = firstWhere(count, [&](qsizetype i) { return startOf(i) >= to; });
+    for (qsizetype i = firstWhere(count, [&](qsizetype i) { return startOf(i) >= from; }); i < last; ++i) {
+      if (splice.dropped[static_cast<size_t>(i)] ||
+          !changed.contains(loaded[i]->event->calendarItemIdentifier))
+        continue;
+      splice.dropped[static_cast<size_t>(i)] = true;
+      splice.removed.insert(loaded[i].get());
     }
-    out.append(loaded.mid(i, end - i));
   }
-  out.append(fresh.mid(next));
-  return out;
+  // A day copy goes where its event's own record goes, right after it.
+  qsizetype position = 0;
+  for (const VMEventPtr& record : fresh) {
+    if (!record->isMultidayCopy)
+      position = firstWhere(count, [&](qsizetype i) {
+        return calendarstore::Store::precedes(*record->event, *loaded[i]->event);
+      });
+    splice.inserts.emplace_back(position, record);
+  }
+  return splice;
 }
 
 }  // namespace
@@ -180,7 +192,9 @@ struct DataHelper::Shared {
     agenda::LoadGenerations::Ticket ticket;
   };
   std::optional<EventsLoad> installedEvents;
-  std::atomic<int> patches{0};
+  quint64 eventsVersion = 0;                           // raised by every change of `events`
+  std::shared_ptr<const EventsPatch> lastEventsPatch;  // what made `events` as they are, if a patch
+  int patches = 0;
 
   WeakInterface<DataHelperDelegate> delegate;  // read and set on the main thread only
 
@@ -192,7 +206,11 @@ struct DataHelper::Shared {
     QMutexLocker lock(&mutex);
     if (list) previous.swap(*list);
     if constexpr (std::is_same_v<List, QList<VMEventPtr>>) {
-      if (list == &events) installedEvents.reset();
+      if (list == &events) {
+        installedEvents.reset();
+        ++eventsVersion;
+        lastEventsPatch.reset();
+      }
     }
     return generations.begin();
   }
@@ -213,6 +231,30 @@ struct DataHelper::Shared {
     if (!eventGenerations.isLatest(ticket)) return false;
     events.swap(built);
     installedEvents = std::move(load);
+    ++eventsVersion;
+    lastEventsPatch.reset();
+    return true;
+  }
+  // A patch of the events, spliced in where it was looked for: the list cannot change while the
+  // patch's ticket is the latest. Its records are moved, not copied, unless someone else holds
+  // the list too.
+  bool installPatch(agenda::LoadGenerations::Ticket ticket, const QList<std::pair<Date, Date>>& former,
+                    EventsLoad load, std::shared_ptr<EventsPatch> patch) {
+    QMutexLocker lock(&mutex);
+    if (!eventGenerations.isLatest(ticket)) return false;
+    if (!patch->items.isEmpty()) {
+      EventsSplice splice = spliceOf(events, patch->items, former, patch->fresh);
+      patch->removed = std::move(splice.removed);
+      if (events.isDetached())
+        spliceInPlace(events, splice.dropped, splice.inserts);
+      else
+        events = spliced<VMEventPtr>(events, splice.dropped, splice.inserts);
+    }
+    installedEvents = std::move(load);
+    patch->basedOn = eventsVersion;
+    patch->version = ++eventsVersion;
+    lastEventsPatch = std::move(patch);
+    ++patches;
     return true;
   }
   // On the main queue, unless a newer load of the kind has been asked for by then (its
@@ -322,6 +364,7 @@ bool DataHelper::patchEvents(Date from, Date to, bool singleCopies) {
   const bool showDeclined = showsDeclinedEvents();
   const quint64 generation = store.generation();
   QSet<QString> items;
+  QList<calendarstore::ItemChange::Span> former, touched;
   {
     QMutexLocker lock(&shared->mutex);
     const std::optional<Shared::EventsLoad>& loaded = shared->installedEvents;
@@ -335,8 +378,13 @@ bool DataHelper::patchEvents(Date from, Date to, bool singleCopies) {
     const auto touches = [&](const std::optional<calendarstore::ItemChange::Span>& span) {
       return span && span->second > from && span->first < to;
     };
-    for (const calendarstore::ItemChange& change : *changes)
-      if (touches(change.before) || touches(change.after)) items.insert(change.calendarItemIdentifier);
+    for (const calendarstore::ItemChange& change : *changes) {
+      if (!touches(change.before) && !touches(change.after)) continue;
+      items.insert(change.calendarItemIdentifier);
+      for (const auto& span : {change.before, change.after})
+        if (touches(span)) touched.append(*span);
+      if (change.before) former.append(*change.before);
+    }
   }
   QList<VMEventPtr> unused;
   const auto ticket =
@@ -344,29 +392,34 @@ bool DataHelper::patchEvents(Date from, Date to, bool singleCopies) {
   Shared::EventsLoad load{from,       to,    singleCopies, showDeclined, identifiersOf(*calendars),
                           generation, ticket};
   EventStoreManager* manager = &manager_;
-  foundation::dispatch::globalAsync([shared, manager, ticket, items, calendars, load]() mutable {
-    const QList<VMEventPtr> fresh =
-        items.isEmpty() ? QList<VMEventPtr>()
-                        : eventRecords(manager->eventStore(), load.from, load.to, load.singleCopies,
-                                       *calendars, load.showDeclined, &items);
-    // The list cannot change before the patch installs, or a newer load has begun.
-    QList<VMEventPtr> loaded;
-    {
-      QMutexLocker lock(&shared->mutex);
-      loaded = shared->events;
-    }
-    QList<VMEventPtr> previous = patched(loaded, items, fresh);
-    loaded = {};
-    if (!shared->installEvents(ticket, previous, load)) return;
-    ++shared->patches;
-    Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
-                         [](DataHelperDelegate& d) { d.eventsLoaded(true); });
-    releaseAfterReport(std::move(previous));
-  });
+  foundation::dispatch::globalAsync(
+      [shared, manager, ticket, items, former, touched, calendars, load]() mutable {
+        const QList<VMEventPtr> fresh =
+            items.isEmpty() ? QList<VMEventPtr>()
+                            : eventRecords(manager->eventStore(), load.from, load.to, load.singleCopies,
+                                           *calendars, load.showDeclined, &items);
+        auto patch = std::make_shared<EventsPatch>(EventsPatch{0, 0, items, {}, touched, fresh});
+        if (!shared->installPatch(ticket, former, load, std::move(patch))) return;
+        Shared::reportOnMain(shared, &Shared::eventGenerations, ticket,
+                             [](DataHelperDelegate& d) { d.eventsLoaded(true); });
+      });
   return true;
 }
 
-int DataHelper::patchedLoads() const { return shared_->patches; }
+int DataHelper::patchedLoads() const {
+  QMutexLocker lock(&shared_->mutex);
+  return shared_->patches;
+}
+
+std::shared_ptr<const DataHelper::EventsPatch> DataHelper::lastPatch() const {
+  QMutexLocker lock(&shared_->mutex);
+  return shared_->lastEventsPatch;
+}
+
+std::pair<QList<VMEventPtr>, quint64> DataHelper::versionedEvents() const {
+  QMutexLocker lock(&shared_->mutex);
+  return {shared_->events, shared_->eventsVersion};
+}
 
 void DataHelper::clearEvents() {
   QList<VMEventPtr> previous;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "agenda/tableevents.h"
 #include "platform/foundation/date.h"
@@ -77,6 +79,21 @@ class DataHelper {
   bool patchEvents(foundation::Date from, foundation::Date to, bool singleCopies);
   // How many patches have been installed.
   int patchedLoads() const;
+  // What a patch changed: the version of the events it was made on and the one it made, the
+  // items whose records it replaced (none: no record changed), the records it took out (to be
+  // compared, never read), the spans of the window the items touch before or after, and the
+  // records it put in (in the store's order).
+  struct EventsPatch {
+    quint64 basedOn = 0, version = 0;
+    QSet<QString> items;
+    QSet<const VMAppointment*> removed;
+    QList<std::pair<foundation::Date, foundation::Date>> touched;
+    QList<std::shared_ptr<VMEvent>> fresh;
+  };
+  // The patch that made the events as they are; none when a load or a clear did.
+  std::shared_ptr<const EventsPatch> lastPatch() const;
+  // The events and their version, raised by every load, patch and clear installed.
+  std::pair<QList<std::shared_ptr<VMEvent>>, quint64> versionedEvents() const;
   // The completed reminders of the visible lists (`from` and `to` unused), or
   // the incomplete ones due in the period (an absent date is no bound). Always
   // reports, also when no reminder list is visible.

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -198,6 +199,38 @@ void BM_StoreChangeOnScreen(benchmark::State& state) {
   countMemory(state);
 }
 
+// Another program adds an item at noon today, then removes it again: a change on the page shown.
+void BM_StoreChangeInView(benchmark::State& state) {
+  Fixture& f = fixture(shapeOf(state));
+  f.settle();
+  const QString path = f.root + "/account/calendar0/inview.ics";
+  const QByteArray day = QDate::currentDate().toString("yyyyMMdd").toLatin1();
+  const QByteArray text =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//quenby//bench//EN\r\nBEGIN:VEVENT\r\n"
+      "UID:inview@quenby\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" +
+      day + "T120000\r\nDTEND:" + day + "T130000\r\nSUMMARY:In view\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  bool add = true;
+  for (auto _ : state) {
+    const int before = f.distributions;
+    if (add) {
+      QFile out(path);
+      out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+      out.write(text);
+      out.close();
+    } else {
+      QFile::remove(path);
+    }
+    add = !add;
+    f.waitAndPaint(before);
+    state.PauseTiming();
+    f.settle();
+    state.ResumeTiming();
+  }
+  QFile::remove(path);
+  f.settle();
+  countMemory(state);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,10 +241,11 @@ int main(int argc, char** argv) {
       {"BM_OpenPopover", BM_OpenPopover},
       {"BM_NextPeriod", BM_NextPeriod},
       {"BM_LayoutSwitch", BM_LayoutSwitch},
-      {"BM_StoreChangeOnScreen", BM_StoreChangeOnScreen}};
-  const int iterations[] = {10, 20, 20, 10};
+      {"BM_StoreChangeOnScreen", BM_StoreChangeOnScreen},
+      {"BM_StoreChangeInView", BM_StoreChangeInView}};
+  const int iterations[] = {10, 20, 20, 10, 10};
   for (const auto& [shape, name] : {std::pair(Shape::Dense, "dense"), std::pair(Shape::Decade, "decade")})
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < std::size(figures); ++i)
       benchmark::RegisterBenchmark((QByteArray(figures[i].first) + "/" + name).constData(), figures[i].second)
           ->Arg(int(shape))
           ->Unit(benchmark::kMillisecond)

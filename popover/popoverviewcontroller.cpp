@@ -726,6 +726,7 @@ void PopoverViewController::startRefresh(bool scrollToTop) {
 }
 
 void PopoverViewController::showAccessDenied() {
+  shownEvents_ = 0;
   currentAppointments = {std::make_shared<VMAppointment>(tr("Access denied"))};
   setAppointments(std::nullopt);
   distributeAppointments();
@@ -735,6 +736,7 @@ void PopoverViewController::loadAppointments() {
   if (!layouts_ || !selectedDate) return protocol_.end();
   if (!manager_.calendars(calendarstore::EntityType::Event, false)) {
     clearEvents();
+    shownEvents_ = 0;
     currentAppointments.clear();
     if (settings().boolForKey("showOnADayRemindersWithEvents")) {
       loadReminders();
@@ -800,6 +802,7 @@ void PopoverViewController::pastEventsLoaded() {
     const Date selected = *self->selectedDate;
     if (end <= selected) {
       self->clearEvents();
+      self->shownEvents_ = 0;
       self->currentAppointments.clear();
       self->distributeAppointments();
       return;
@@ -809,6 +812,8 @@ void PopoverViewController::pastEventsLoaded() {
 }
 
 void PopoverViewController::eventsLoaded(bool reloadReminders) {
+  if (showPatchedEvents()) return;
+  shownEvents_ = 0;
   foundation::dispatch::releaseOnPool(std::exchange(currentAppointments, {}));
   const ViewType layout = currentLayout();
   if (settings().boolForKey("showOnADayRemindersWithEvents") || remindersActive) {
@@ -824,14 +829,35 @@ void PopoverViewController::eventsLoaded(bool reloadReminders) {
     setAppointments(currentAppointments);
     return distributeAppointments();
   }
-  const auto events = dataHelper.filterEvents(QString(), false);
-  if (!events || events->isEmpty()) {
+  const auto [loaded, version] = dataHelper.versionedEvents();
+  shownEvents_ = version;
+  if (loaded.isEmpty()) {
     setAppointments(std::nullopt);
     return distributeAppointments();
   }
-  currentAppointments = inDisplayOrder(*events);
+  currentAppointments = inDisplayOrder(loaded);
   setAppointments(currentAppointments);
   distributeAppointments();
+}
+
+// Of a patch of the events shown, what it changed alone: the records it kept keep their places,
+// and the pages are handed the records only where it changed any.
+bool PopoverViewController::showPatchedEvents() {
+  if (!shownEvents_ || remindersActive || settings().boolForKey("showOnADayRemindersWithEvents") ||
+      isKind(currentLayout(), ViewType::landscape_List))
+    return false;
+  const std::shared_ptr<const DataHelper::EventsPatch> patch = dataHelper.lastPatch();
+  if (!patch || patch->basedOn != shownEvents_) return false;
+  shownEvents_ = patch->version;
+  if (!patch->items.isEmpty()) {
+    patchDisplayOrder(currentAppointments, patch->removed, patch->fresh);
+    if (currentAppointments.isEmpty())
+      setAppointments(std::nullopt);
+    else
+      setAppointments(currentAppointments);
+  }
+  distributeAppointments();
+  return true;
 }
 
 void PopoverViewController::loadReminders() {
@@ -852,6 +878,7 @@ void PopoverViewController::loadReminders() {
 }
 
 void PopoverViewController::remindersLoaded() {
+  shownEvents_ = 0;
   const QList<VMReminderPtr> reminders =
       dataHelper.filterReminders(searchFilter).value_or(QList<VMReminderPtr>());
   if (remindersActive) {

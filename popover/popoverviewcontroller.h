@@ -365,6 +365,10 @@ class PopoverViewController : public QWidget,
   // store, and whether the running one may patch the store's changes into what is loaded.
   bool fullReloadAsked_ = true;
   bool patchesStoreChanges_ = false;
+  // The version of the loaded events that currentAppointments shows in display order (0: they
+  // show something else), which a patch of them may be applied to.
+  quint64 shownEvents_ = 0;
+  bool showPatchedEvents();
 
   // What the writes ask of the popover (popoverpages.cpp).
   EventViewDelegate* eventPageDelegate() override { return this; }

@@ -115,3 +115,29 @@ TEST(AppointmentOrderMany, sortsInPartsAsOneStableSort) {
     differing += (records[i] != expected[i]) + (copied[i] != expected[i]);
   EXPECT_EQ(differing, 0);
 }
+
+// Patching a sorted list drops records and puts others in at positions of the old list: in place
+// (moving what it holds) or copied, the result is one, also with inserts at either end, several at
+// one position and every record dropped.
+TEST(Splice, inPlaceAndCopiedAgree) {
+  struct Case {
+    std::vector<bool> dropped;
+    std::vector<std::pair<qsizetype, int>> inserts;
+    QList<int> expected;
+  };
+  const QList<int> list{10, 20, 30, 40, 50};
+  const Case cases[] = {
+      {{false, false, false, false, false}, {}, {10, 20, 30, 40, 50}},
+      {{false, true, false, false, true}, {{0, 5}, {2, 25}, {2, 26}, {5, 60}}, {5, 10, 25, 26, 30, 40, 60}},
+      {{true, true, true, true, true}, {{3, 35}}, {35}},
+      {{false, false, true, false, false}, {{2, 29}, {3, 31}}, {10, 20, 29, 31, 40, 50}},
+      {{true, false, false, false, false}, {{0, 1}, {1, 15}}, {1, 15, 20, 30, 40, 50}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(spliced<int>(list, c.dropped, c.inserts), c.expected);
+    QList<int> own = list;
+    own.detach();
+    spliceInPlace(own, c.dropped, c.inserts);
+    EXPECT_EQ(own, c.expected);
+  }
+}
