@@ -1,5 +1,6 @@
 #include "model/viewsettings.h"
 
+#include "model/vmcalendar.h"
 #include "platform/foundation/userdefaults.h"
 
 namespace {
@@ -10,8 +11,13 @@ std::optional<double> optionalDouble(const foundation::UserDefaults& store, cons
 
 }  // namespace
 
-ViewSettings ViewSettings::read(const foundation::UserDefaults& store) {
+ViewClock ViewClock::at(foundation::Date now) { return {now, dates::startOfDay(now)}; }
+
+ViewClock ViewClock::current() { return at(foundation::now()); }
+
+ViewSettings ViewSettings::read(const foundation::UserDefaults& store, ViewClock clock) {
   ViewSettings s;
+  s.clock = clock;
   s.showCalendarWeeks = store.boolForKey("showCalendarWeeks");
   s.highlightWeekend = store.boolForKey("highlightWeekend");
   s.hidePastTodayEvents = store.boolForKey("hidePastTodayEvents");

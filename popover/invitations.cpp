@@ -14,15 +14,17 @@
 
 namespace popover {
 
+bool isUnansweredInvitation(const calendarstore::Event& event) {
+  const auto status = events::currentUserStatus(event);
+  return status && (*status == calendarstore::ParticipantStatus::Unknown ||
+                    *status == calendarstore::ParticipantStatus::Pending);
+}
+
 QList<VMEventPtr> unansweredInvitations(const QList<calendarstore::EventPtr>& events) {
   QList<VMEventPtr> invitations;
   QSet<QString> taken;
   for (const calendarstore::EventPtr& event : events) {
-    if (!event || taken.contains(event->calendarItemIdentifier)) continue;
-    const auto status = events::currentUserStatus(*event);
-    if (!status || (*status != calendarstore::ParticipantStatus::Unknown &&
-                    *status != calendarstore::ParticipantStatus::Pending))
-      continue;
+    if (!event || taken.contains(event->calendarItemIdentifier) || !isUnansweredInvitation(*event)) continue;
     taken.insert(event->calendarItemIdentifier);
     invitations.append(std::make_shared<VMEvent>(event));
   }

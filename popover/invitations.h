@@ -16,6 +16,7 @@ class TableViewContainer;
 // Unanswered invitations: events someone else organises that list the user as an attendee
 // who has not answered (unknown or pending); a repeating one once, by its first occurrence.
 namespace popover {
+bool isUnansweredInvitation(const calendarstore::Event& event);
 QList<VMEventPtr> unansweredInvitations(const QList<calendarstore::EventPtr>& events);
 }  // namespace popover
 

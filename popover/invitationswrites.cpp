@@ -28,7 +28,15 @@ std::optional<QList<VMEventPtr>> scanInvitations(EventStoreManager& manager) {
   if (!calendars) return std::nullopt;
   const Date from = dates::startOfDay(foundation::now());
   const Date to = dates::adding(foundation::now(), 3, foundation::Calendar::Unit::Month);
-  return popover::unansweredInvitations(manager.eventStore().events(from, to, *calendars));
+  // Picked on the threads that make the events, so that three months of them never live at
+  // once; a pick is copied out of the query's batch memory, since the popover keeps it.
+  using calendarstore::EventPtr;
+  const QList<EventPtr> picked = manager.eventStore().events<EventPtr>(
+      from, to, *calendars, [](const EventPtr& event, QList<EventPtr>& out) {
+        if (popover::isUnansweredInvitation(*event))
+          out.append(std::make_shared<calendarstore::Event>(*event));
+      });
+  return popover::unansweredInvitations(picked);
 }
 
 void installInvitations(const QPointer<PopoverViewController>& popover,

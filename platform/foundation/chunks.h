@@ -9,11 +9,14 @@ namespace foundation {
 // Memory for the records a load makes by the ten thousand on the pool's threads and
 // releases all together. Each thread cuts them from chunks of its own, so making one takes
 // no lock (the threads share only a few of the allocator's arenas, and a load's threads
-// would queue for them); a chunk goes back when its last record is released, from any
+// would queue for them); a chunk is free again when its last record is released, from any
 // thread. Only for records that live and die as a batch: one kept long keeps its chunk.
 namespace chunks {
-void* allocate(std::size_t bytes);
+// `align` at most that of std::max_align_t.
+void* allocate(std::size_t bytes, std::size_t align);
 void deallocate(void* pointer) noexcept;
+// Hands the chunks that no record uses back to the system (see memory::returnFreedSoon).
+void returnUnused();
 }  // namespace chunks
 
 template <typename T>
@@ -22,7 +25,7 @@ struct ChunkAllocator {
   ChunkAllocator() = default;
   template <typename U>
   ChunkAllocator(const ChunkAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(chunks::allocate(n * sizeof(T))); }
+  T* allocate(std::size_t n) { return static_cast<T*>(chunks::allocate(n * sizeof(T), alignof(T))); }
   void deallocate(T* pointer, std::size_t) noexcept { chunks::deallocate(pointer); }
   template <typename U>
   bool operator==(const ChunkAllocator<U>&) const noexcept {

@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/foundation/chunks.h"
 #include "platform/foundation/dispatch.h"
 
 namespace foundation::memory {
@@ -31,7 +32,10 @@ void returnFreedSoon() {
       [request] {
         QTimer::singleShot(kQuietMs, QCoreApplication::instance(), [request] {
           if (lastRequest != request) return;  // a later release waits on
-          dispatch::globalAsync([] { malloc_trim(0); });
+          dispatch::globalAsync([] {
+            chunks::returnUnused();
+            malloc_trim(0);
+          });
         });
       },
       Qt::QueuedConnection);

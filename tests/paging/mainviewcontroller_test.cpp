@@ -239,7 +239,7 @@ TEST_F(Switcher, calendarWeeksPickTheTwinContainerTheNextTimeTheListIsShown) {
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   EXPECT_EQ(controller->shownContainer(), controller->monthListView);
   settings().set(true, "showCalendarWeeks");
-  controller->setViewSettings(ViewSettings::read(settings()));
+  controller->setViewSettings(ViewSettings::read(settings(), ViewClock::current()));
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   EXPECT_EQ(controller->shownContainer(), controller->monthListView);
   settings().set(qint64(9), "viewModeLandscape");
@@ -430,6 +430,46 @@ TEST_F(Switcher, showingTheWeekGridTurnsItsTimersOnOnceAndLeavesThemOn) {
   EXPECT_EQ(timers(), 3);
   controller->setLayout(ViewType::portrait_Month, false, true, false);
   EXPECT_EQ(timers(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Every page and list of every layout takes the settings and the clock it is handed: a page
+// left out would show by the settings of an empty store.
+TEST_F(Switcher, theSettingsReachEveryPageAndListOfEveryLayout) {
+  ViewSettings settings;
+  settings.highlightWeekend = true;
+  settings.fontLists = 2;
+  settings.clock = ViewClock::at(testsupport::dateIn("2026-03-18T10:00", "Europe/Berlin"));
+  controller->setViewSettings(settings);
+  auto& c = *controller;
+  int pages = 0;
+  const auto expectHanded = [&](const ViewSettings& handed, const char* where) {
+    ++pages;
+    EXPECT_EQ(handed, settings) << where;
+  };
+  for (auto* container : {c.monthListView, c.monthListViewLandscape}) {
+    for (auto* page : container->monthView->pages()) expectHanded(page->viewSettings(), "month list");
+    expectHanded(container->tableView->tableView->viewSettings(), "month list's list");
+  }
+  for (auto* container : {c.monthListViewCW, c.monthListViewLandscapeCW})
+    for (auto* page : container->monthView->pages()) expectHanded(page->viewSettings(), "month list, weeks");
+  for (auto* page : c.miniMonthPageControllerView->pages()) expectHanded(page->viewSettings(), "month");
+  for (auto* page : c.agendaPageControllerView->pages()) expectHanded(page->viewSettings(), "agenda");
+  for (auto* year : {c.yearPageControllerView, c.yearPageControllerViewLandscape})
+    for (auto* page : year->yearViews())
+      for (auto* month : page->monthViews()) expectHanded(month->monthView()->viewSettings(), "year");
+  for (auto* strip : {c.weekView->weekView, c.weekListView->weekView, c.dayView->weekView})
+    for (auto* page : strip->pages()) expectHanded(page->viewSettings(), "week strip");
+  for (auto* page : c.weekView->weekWeekView->weekViews())
+    expectHanded(page->gridScrollView->gridView()->viewSettings(), "week grid");
+  for (auto* page : c.dayView->weekDayView->weekViews())
+    expectHanded(page->gridScrollView->gridView()->viewSettings(), "day grid");
+  expectHanded(c.weekListView->tableView->tableView->viewSettings(), "week list's list");
+  expectHanded(c.searchView->listContainer()->tableView->viewSettings(), "search list");
+  EXPECT_EQ(pages, 4 * 3 + 2 + 3 + 3 + 2 * 3 * 12 + 3 * 3 + 3 + 3 + 2);
 }
 
 }  // namespace

@@ -56,3 +56,26 @@ TEST(Chunks, recordsMadeOnManyThreadsLiveUntilTheirLastOwnerLetsGo) {
   kept.clear();
   EXPECT_EQ(alive.load(), 0);
 }
+
+// Chunks whose records are gone are handed back to the system; a chunk that still holds a
+// record stays, and chunks made after the hand-back serve new records as before.
+TEST(Chunks, handingBackUnusedChunksKeepsThoseInUse) {
+  constexpr int kParts = 8, kPerPart = 5000;
+  std::vector<std::vector<std::shared_ptr<Record<200>>>> made(kParts);
+  dispatch::concurrentPerform(kParts, [&](size_t part) {
+    for (int i = 0; i < kPerPart; ++i)
+      made[part].push_back(makeChunked<Record<200>>(int(part) * kPerPart + i));
+  });
+  std::vector<std::shared_ptr<Record<200>>> kept;
+  for (auto& part : made) kept.push_back(part[kPerPart - 1]);
+  made.clear();
+  chunks::returnUnused();
+  for (int p = 0; p < kParts; ++p) EXPECT_EQ(kept[p]->value, p * kPerPart + kPerPart - 1);
+  std::vector<std::shared_ptr<Record<200>>> again;
+  for (int i = 0; i < kPerPart; ++i) again.push_back(makeChunked<Record<200>>(i));
+  for (int i = 0; i < kPerPart; ++i) ASSERT_EQ(again[i]->value, i);
+  kept.clear();
+  again.clear();
+  chunks::returnUnused();
+  EXPECT_EQ(alive.load(), 0);
+}
