@@ -9,6 +9,10 @@ std::optional<double> optionalDouble(const foundation::UserDefaults& store, cons
   return store.hasKey(key) ? std::optional<double>(store.doubleForKey(key)) : std::nullopt;
 }
 
+std::optional<qint64> optionalInteger(const foundation::UserDefaults& store, const char* key) {
+  return store.hasKey(key) ? std::optional<qint64>(store.integerForKey(key)) : std::nullopt;
+}
+
 }  // namespace
 
 ViewClock ViewClock::at(foundation::Date now) { return {now, dates::startOfDay(now)}; }
@@ -35,5 +39,7 @@ ViewSettings ViewSettings::read(const foundation::UserDefaults& store, ViewClock
   s.fontLists = store.integerForKey("fontLists");
   s.weekZoom = optionalDouble(store, "weekZoom");
   s.dayZoom = optionalDouble(store, "dayZoom");
+  s.portraitLayout = optionalInteger(store, "viewMode");
+  s.landscapeLayout = optionalInteger(store, "viewModeLandscape");
   return s;
 }

@@ -45,6 +45,9 @@ struct ViewSettings {
   // The time grids' zoom as a ratio of the visible height, when one was chosen.
   std::optional<double> weekZoom;  // "weekZoom"
   std::optional<double> dayZoom;   // "dayZoom"
+  // The layout last shown in each orientation, as a raw layout value, when one is stored.
+  std::optional<qint64> portraitLayout;   // "viewMode"
+  std::optional<qint64> landscapeLayout;  // "viewModeLandscape"
 
   // The clock is no setting, but it changes the pages as the settings do and travels with them.
   ViewClock clock;

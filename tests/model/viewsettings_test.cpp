@@ -35,6 +35,7 @@ TEST_F(ViewSettingsTest, eachKeyLandsInItsOwnField) {
   store().set(qint64(7), "dayStartsAt");
   store().set(2.5, "fontDay");  // a number of another type converts as the store converts it
   store().set(QVariant(float(1.25)), "dayZoom");
+  store().set(qint64(12), "viewModeLandscape");
   const ViewSettings read = ViewSettings::read(store(), {});
   EXPECT_TRUE(read.showCalendarWeeks);
   EXPECT_TRUE(read.highlightAllDay);
@@ -47,6 +48,8 @@ TEST_F(ViewSettingsTest, eachKeyLandsInItsOwnField) {
   EXPECT_EQ(read.dayEndsAt, 0);
   EXPECT_EQ(read.dayZoom, 1.25);
   EXPECT_FALSE(read.weekZoom);
+  EXPECT_EQ(read.landscapeLayout, 12);
+  EXPECT_FALSE(read.portraitLayout);
 }
 
 // The clock's day is the calendar day of its moment, also on a 23-hour day.

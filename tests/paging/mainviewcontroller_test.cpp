@@ -8,6 +8,7 @@
 
 #include "model/plistmanager.h"
 #include "model/vmevent.h"
+#include "platform/foundation/notificationcenter.h"
 #include "tests/paging/fakepages.h"
 #include "tests/paging/input.h"
 #include "tests/paging/render.h"
@@ -42,8 +43,20 @@ class Switcher : public ::testing::Test {
     resources::InterfaceRegistry::shared().registerWidget("", "Search",
                                                           [](QWidget* p) { return new FakeSearchPanel(p); });
     controller = std::make_unique<MainViewController>();
+    // As the popover does: it stores the layouts the switcher remembers, and hands the switcher
+    // the settings again whenever one changes.
+    QObject::connect(controller.get(), &MainViewController::layoutChosen,
+                     [this](ViewType layout, bool portrait) {
+                       settings().set(qint64(rawValue(layout)), portrait ? "viewMode" : "viewModeLandscape");
+                     });
+    observer_ = foundation::NotificationCenter::shared().addObserver(
+        UserDefaults::kDidChangeNotification, foundation::NotificationCenter::Queue::Posting,
+        [this](const foundation::Notification&) {
+          if (controller) controller->setViewSettings(ViewSettings::read(settings(), {}));
+        });
   }
   void TearDown() override {
+    foundation::NotificationCenter::shared().removeObserver(observer_);
     controller.reset();
     UserDefaults::resetForTesting();
   }
@@ -56,6 +69,7 @@ class Switcher : public ::testing::Test {
 
   testsupport::ScopedXdg xdg;
   std::unique_ptr<MainViewController> controller;
+  foundation::NotificationCenter::Token observer_ = 0;
 };
 
 TEST_F(Switcher, loadsEveryContainerOnceWithItsParts) {
@@ -239,7 +253,6 @@ TEST_F(Switcher, calendarWeeksPickTheTwinContainerTheNextTimeTheListIsShown) {
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   EXPECT_EQ(controller->shownContainer(), controller->monthListView);
   settings().set(true, "showCalendarWeeks");
-  controller->setViewSettings(ViewSettings::read(settings(), ViewClock::current()));
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   EXPECT_EQ(controller->shownContainer(), controller->monthListView);
   settings().set(qint64(9), "viewModeLandscape");
