@@ -19,9 +19,10 @@ ViewClock ViewClock::at(foundation::Date now) { return {now, dates::startOfDay(n
 
 ViewClock ViewClock::current() { return at(foundation::now()); }
 
-ViewSettings ViewSettings::read(const foundation::UserDefaults& store, ViewClock clock) {
+ViewSettings ViewSettings::read(const foundation::UserDefaults& store, ViewClock clock, Theme theme) {
   ViewSettings s;
   s.clock = clock;
+  s.theme = theme;
   s.showCalendarWeeks = store.boolForKey("showCalendarWeeks");
   s.highlightWeekend = store.boolForKey("highlightWeekend");
   s.hidePastTodayEvents = store.boolForKey("hidePastTodayEvents");

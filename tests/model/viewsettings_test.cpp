@@ -21,7 +21,7 @@ class ViewSettingsTest : public ::testing::Test {
 // A store without the keys reads as the views read it before they were handed a value: false,
 // 0, and no zoom (a grid then takes twice its visible height, not a zero ratio).
 TEST_F(ViewSettingsTest, anEmptyStoreReadsAsFalseZeroAndNoZoom) {
-  const ViewSettings read = ViewSettings::read(store(), {});
+  const ViewSettings read = ViewSettings::read(store(), {}, Theme::Light);
   EXPECT_EQ(read, ViewSettings{});
   EXPECT_FALSE(read.weekZoom);
   EXPECT_FALSE(read.dayZoom);
@@ -36,7 +36,7 @@ TEST_F(ViewSettingsTest, eachKeyLandsInItsOwnField) {
   store().set(2.5, "fontDay");  // a number of another type converts as the store converts it
   store().set(QVariant(float(1.25)), "dayZoom");
   store().set(qint64(12), "viewModeLandscape");
-  const ViewSettings read = ViewSettings::read(store(), {});
+  const ViewSettings read = ViewSettings::read(store(), {}, Theme::Light);
   EXPECT_TRUE(read.showCalendarWeeks);
   EXPECT_TRUE(read.highlightAllDay);
   EXPECT_FALSE(read.highlightWeekend);
@@ -57,7 +57,7 @@ TEST_F(ViewSettingsTest, theClocksDayIsTheStartOfItsMomentsDay) {
   testsupport::ScopedTimeZone zone("Europe/Berlin");
   const ViewClock clock = ViewClock::at(testsupport::dateIn("2026-03-29T03:30", "Europe/Berlin"));
   EXPECT_EQ(clock.today, testsupport::dateIn("2026-03-29T00:00", "Europe/Berlin"));
-  EXPECT_EQ(ViewSettings::read(store(), clock).clock, clock);
+  EXPECT_EQ(ViewSettings::read(store(), clock, Theme::DarkRed).clock, clock);
 }
 
 }  // namespace

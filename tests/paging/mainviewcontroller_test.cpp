@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "model/plistmanager.h"
+#include "model/theme.h"
 #include "model/vmevent.h"
 #include "platform/foundation/notificationcenter.h"
 #include "tests/paging/fakepages.h"
@@ -44,7 +45,7 @@ class Switcher : public ::testing::Test {
                                                           [](QWidget* p) { return new FakeSearchPanel(p); });
     controller = std::make_unique<MainViewController>();
     // As the popover does: it stores the layouts the switcher remembers, and hands the switcher
-    // the settings again whenever one changes.
+    // the settings (and the theme they choose) again whenever one changes.
     QObject::connect(controller.get(), &MainViewController::layoutChosen,
                      [this](ViewType layout, bool portrait) {
                        settings().set(qint64(rawValue(layout)), portrait ? "viewMode" : "viewModeLandscape");
@@ -52,7 +53,10 @@ class Switcher : public ::testing::Test {
     observer_ = foundation::NotificationCenter::shared().addObserver(
         UserDefaults::kDidChangeNotification, foundation::NotificationCenter::Queue::Posting,
         [this](const foundation::Notification&) {
-          if (controller) controller->setViewSettings(ViewSettings::read(settings(), {}));
+          ThemeManager::shared().update();
+          if (controller)
+            controller->setViewSettings(
+                ViewSettings::read(settings(), {}, ThemeManager::shared().currentTheme()));
         });
   }
   void TearDown() override {
@@ -455,6 +459,7 @@ TEST_F(Switcher, theSettingsReachEveryPageAndListOfEveryLayout) {
   ViewSettings settings;
   settings.highlightWeekend = true;
   settings.fontLists = 2;
+  settings.theme = Theme::DarkBlue;
   settings.clock = ViewClock::at(testsupport::dateIn("2026-03-18T10:00", "Europe/Berlin"));
   controller->setViewSettings(settings);
   auto& c = *controller;

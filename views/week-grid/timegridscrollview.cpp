@@ -17,7 +17,7 @@ TimeGridScrollView::TimeGridScrollView(Zoom zoom, QWidget* parent) : QScrollArea
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The scroller lies over the grid and shows while it scrolls.
-  scroller_ = new OverlayScroller(this, [] { return ThemeManager::shared().isLight(); });
+  scroller_ = new OverlayScroller(this, [this] { return settings_.light(); });
   setWidgetResizable(false);
   // The page gives the grid its background by theme.
   viewport()->setAutoFillBackground(false);
