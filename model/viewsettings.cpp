@@ -1,5 +1,6 @@
 #include "model/viewsettings.h"
 
+#include "model/vmcalendar.h"
 #include "platform/foundation/userdefaults.h"
 
 namespace {
@@ -8,10 +9,19 @@ std::optional<double> optionalDouble(const foundation::UserDefaults& store, cons
   return store.hasKey(key) ? std::optional<double>(store.doubleForKey(key)) : std::nullopt;
 }
 
+std::optional<qint64> optionalInteger(const foundation::UserDefaults& store, const char* key) {
+  return store.hasKey(key) ? std::optional<qint64>(store.integerForKey(key)) : std::nullopt;
+}
+
 }  // namespace
 
-ViewSettings ViewSettings::read(const foundation::UserDefaults& store) {
+ViewClock ViewClock::at(foundation::Date now) { return {now, dates::startOfDay(now)}; }
+
+ViewClock ViewClock::current() { return at(foundation::now()); }
+
+ViewSettings ViewSettings::read(const foundation::UserDefaults& store, ViewClock clock) {
   ViewSettings s;
+  s.clock = clock;
   s.showCalendarWeeks = store.boolForKey("showCalendarWeeks");
   s.highlightWeekend = store.boolForKey("highlightWeekend");
   s.hidePastTodayEvents = store.boolForKey("hidePastTodayEvents");
@@ -29,5 +39,7 @@ ViewSettings ViewSettings::read(const foundation::UserDefaults& store) {
   s.fontLists = store.integerForKey("fontLists");
   s.weekZoom = optionalDouble(store, "weekZoom");
   s.dayZoom = optionalDouble(store, "dayZoom");
+  s.portraitLayout = optionalInteger(store, "viewMode");
+  s.landscapeLayout = optionalInteger(store, "viewModeLandscape");
   return s;
 }

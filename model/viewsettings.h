@@ -3,9 +3,23 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "platform/foundation/date.h"
+
 namespace foundation {
 class UserDefaults;
 }
+
+// The one clock the pages show by: the moment their owner last ticked (each whole minute while
+// the popover is shown) and the start of that moment's day in the user's calendar.
+struct ViewClock {
+  foundation::Date now = 0;
+  foundation::Date today = 0;
+
+  static ViewClock at(foundation::Date now);
+  static ViewClock current();  // at the program's clock now
+
+  bool operator==(const ViewClock&) const = default;
+};
 
 // The settings the calendar pages, the day list and the layout switcher show by, read from
 // the store in one place by their owner whenever a setting, the theme or the day may have
@@ -31,8 +45,14 @@ struct ViewSettings {
   // The time grids' zoom as a ratio of the visible height, when one was chosen.
   std::optional<double> weekZoom;  // "weekZoom"
   std::optional<double> dayZoom;   // "dayZoom"
+  // The layout last shown in each orientation, as a raw layout value, when one is stored.
+  std::optional<qint64> portraitLayout;   // "viewMode"
+  std::optional<qint64> landscapeLayout;  // "viewModeLandscape"
 
-  static ViewSettings read(const foundation::UserDefaults& store);
+  // The clock is no setting, but it changes the pages as the settings do and travels with them.
+  ViewClock clock;
+
+  static ViewSettings read(const foundation::UserDefaults& store, ViewClock clock);
 
   bool operator==(const ViewSettings&) const = default;
 };

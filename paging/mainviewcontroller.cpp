@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QResizeEvent>
 
-#include "model/plistmanager.h"
 #include "model/theme.h"
 #include "paging/layercolors.h"
 #include "platform/foundation/dispatch.h"
@@ -182,10 +181,9 @@ void MainViewController::setDelegates(const LayoutDelegates& d) {
   }
 }
 
-ViewType MainViewController::storedLayout(bool portrait) {
-  const auto& settings = PlistManager::shared().defaults();
-  const QString key = portrait ? "viewMode" : "viewModeLandscape";
-  const auto stored = settings.hasKey(key) ? viewTypeFromRawValue(settings.integerForKey(key)) : std::nullopt;
+ViewType MainViewController::storedLayout(bool portrait) const {
+  const std::optional<qint64> raw = portrait ? settings_.portraitLayout : settings_.landscapeLayout;
+  const auto stored = raw ? viewTypeFromRawValue(*raw) : std::nullopt;
   if (stored && isShownLayout(*stored)) return *stored;
   // Older versions and hand edits leave values the switcher cannot show (search, none,
   // userDefaults or no layout at all); an empty popover would be the result.
@@ -225,8 +223,9 @@ void MainViewController::setLayout(ViewType type, bool force, bool save, bool po
   const bool listOfOrientation =
       currentLayout == (isPortrait ? ViewType::portrait_List : ViewType::landscape_List);
   if (!save || listOfOrientation || !isShownLayout(currentLayout)) return;
-  PlistManager::shared().defaults().set(qint64(rawValue(currentLayout)),
-                                        isPortrait ? "viewMode" : "viewModeLandscape");
+  // Remembered at once for the next layout asked for, and reported for the owner to store.
+  (isPortrait ? settings_.portraitLayout : settings_.landscapeLayout) = rawValue(currentLayout);
+  Q_EMIT layoutChosen(currentLayout, isPortrait);
 }
 
 void MainViewController::removeLayouts() {

@@ -63,6 +63,7 @@ InvitationsViewController* PopoverViewController::openSheet(InvitationsViewContr
   sheet->setDelegate(this);
   if (TableView* list = sheet->tableViewContainer->tableView) {
     list->setCustomdelegate(this);
+    list->setViewSettings(viewSettings());
     list->currentTableEvents = rows;
     if (day) list->selectedDate = *day;
     list->tableView()->setBackgroundColor(ThemeManager::shared().isLight() ? QColor(Qt::white)

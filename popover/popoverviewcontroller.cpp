@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "agenda/appointmentorder.h"
 #include "model/calendarsets.h"
@@ -148,8 +149,12 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
   layoutToolbar();
   setFocusPolicy(Qt::StrongFocus);
 
-  // The pages show by one value of the settings, built again whenever one changes: by the
-  // preferences, the theme or the popover's own text size and zoom.
+  // The pages show by one value of the settings and the clock, built again whenever a setting
+  // changes (by the preferences, the theme or the popover's own text size and zoom) and each
+  // minute while the popover is shown.
+  clockTick_.setSingleShot(true);
+  clockTick_.setTimerType(Qt::PreciseTimer);
+  connect(&clockTick_, &QTimer::timeout, this, [this] { tickClock(); });
   handViewSettings();
   QPointer<PopoverViewController> observer(this);
   settingsObserver_ = foundation::NotificationCenter::shared().addObserver(
@@ -230,6 +235,7 @@ void PopoverViewController::viewWillAppear() {
     LocationManager::shared().startUpdating();
   }
   if (!layouts_) return;
+  tickClock();
   layouts_->setDelegates(this);
 
   const qint64 startView = settings().integerForKey("startView");
@@ -275,6 +281,7 @@ void PopoverViewController::viewWillAppear() {
 }
 
 void PopoverViewController::viewDidDisappear() {
+  clockTick_.stop();
   if (layouts_) layouts_->setGridTimersActive(false, false);
 }
 
@@ -940,8 +947,18 @@ void PopoverViewController::showDate(Date date) {
   layouts_->showDate(date);
 }
 
+ViewSettings PopoverViewController::viewSettings() const { return ViewSettings::read(settings(), clock_); }
+
 void PopoverViewController::handViewSettings() {
-  if (layouts_) layouts_->setViewSettings(ViewSettings::read(settings()));
+  if (layouts_) layouts_->setViewSettings(viewSettings());
+}
+
+void PopoverViewController::tickClock() {
+  clock_ = ViewClock::current();
+  handViewSettings();
+  // At the next whole minute, as the clock turns: a repeating timer would drift off it.
+  const double next = (std::floor(clock_.now / 60) + 1) * 60;
+  clockTick_.start(std::max(1, int(std::ceil((next - clock_.now) * 1000))));
 }
 
 void PopoverViewController::updateNavigationTitle(const std::optional<QString>& title) {

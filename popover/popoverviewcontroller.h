@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <condition_variable>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "editors/event/eventpage.h"
 #include "editors/reminder/reminderpage.h"
 #include "model/eventstoremanager.h"
+#include "model/viewsettings.h"
 #include "model/viewtype.h"
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
@@ -329,8 +331,12 @@ class PopoverViewController : public QWidget,
   // The List layout's step by the span of "showEvents", back (-1) or forward (1).
   void stepListSpan(int direction);
   void redistribute() override;
-  // The settings the pages show by, read afresh and handed to the layouts.
+  // The settings the pages show by, read afresh, with the clock of the last tick.
+  ViewSettings viewSettings() const;
+  // That value handed to the layouts.
   void handViewSettings();
+  // The clock set to now and handed down; the next tick at the next whole minute.
+  void tickClock();
   // What is loaded redistributed where it serves the layout now shown, else a reload.
   void showLoadedOrReload();
   bool loadedEventsCover(ViewType layout) const;
@@ -353,6 +359,8 @@ class PopoverViewController : public QWidget,
   bool resizeFromLeft_ = false;
   RefreshProtocol protocol_;
   quint64 settingsObserver_ = 0;
+  ViewClock clock_ = ViewClock::current();
+  QTimer clockTick_;
   // Whether a reload was asked for since the last one started for more than a change of the
   // store, and whether the running one may patch the store's changes into what is loaded.
   bool fullReloadAsked_ = true;

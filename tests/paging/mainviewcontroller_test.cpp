@@ -8,6 +8,7 @@
 
 #include "model/plistmanager.h"
 #include "model/vmevent.h"
+#include "platform/foundation/notificationcenter.h"
 #include "tests/paging/fakepages.h"
 #include "tests/paging/input.h"
 #include "tests/paging/render.h"
@@ -42,8 +43,20 @@ class Switcher : public ::testing::Test {
     resources::InterfaceRegistry::shared().registerWidget("", "Search",
                                                           [](QWidget* p) { return new FakeSearchPanel(p); });
     controller = std::make_unique<MainViewController>();
+    // As the popover does: it stores the layouts the switcher remembers, and hands the switcher
+    // the settings again whenever one changes.
+    QObject::connect(controller.get(), &MainViewController::layoutChosen,
+                     [this](ViewType layout, bool portrait) {
+                       settings().set(qint64(rawValue(layout)), portrait ? "viewMode" : "viewModeLandscape");
+                     });
+    observer_ = foundation::NotificationCenter::shared().addObserver(
+        UserDefaults::kDidChangeNotification, foundation::NotificationCenter::Queue::Posting,
+        [this](const foundation::Notification&) {
+          if (controller) controller->setViewSettings(ViewSettings::read(settings(), {}));
+        });
   }
   void TearDown() override {
+    foundation::NotificationCenter::shared().removeObserver(observer_);
     controller.reset();
     UserDefaults::resetForTesting();
   }
@@ -56,6 +69,7 @@ class Switcher : public ::testing::Test {
 
   testsupport::ScopedXdg xdg;
   std::unique_ptr<MainViewController> controller;
+  foundation::NotificationCenter::Token observer_ = 0;
 };
 
 TEST_F(Switcher, loadsEveryContainerOnceWithItsParts) {
@@ -239,7 +253,6 @@ TEST_F(Switcher, calendarWeeksPickTheTwinContainerTheNextTimeTheListIsShown) {
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   EXPECT_EQ(controller->shownContainer(), controller->monthListView);
   settings().set(true, "showCalendarWeeks");
-  controller->setViewSettings(ViewSettings::read(settings()));
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   EXPECT_EQ(controller->shownContainer(), controller->monthListView);
   settings().set(qint64(9), "viewModeLandscape");
@@ -430,6 +443,46 @@ TEST_F(Switcher, showingTheWeekGridTurnsItsTimersOnOnceAndLeavesThemOn) {
   EXPECT_EQ(timers(), 3);
   controller->setLayout(ViewType::portrait_Month, false, true, false);
   EXPECT_EQ(timers(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Every page and list of every layout takes the settings and the clock it is handed: a page
+// left out would show by the settings of an empty store.
+TEST_F(Switcher, theSettingsReachEveryPageAndListOfEveryLayout) {
+  ViewSettings settings;
+  settings.highlightWeekend = true;
+  settings.fontLists = 2;
+  settings.clock = ViewClock::at(testsupport::dateIn("2026-03-18T10:00", "Europe/Berlin"));
+  controller->setViewSettings(settings);
+  auto& c = *controller;
+  int pages = 0;
+  const auto expectHanded = [&](const ViewSettings& handed, const char* where) {
+    ++pages;
+    EXPECT_EQ(handed, settings) << where;
+  };
+  for (auto* container : {c.monthListView, c.monthListViewLandscape}) {
+    for (auto* page : container->monthView->pages()) expectHanded(page->viewSettings(), "month list");
+    expectHanded(container->tableView->tableView->viewSettings(), "month list's list");
+  }
+  for (auto* container : {c.monthListViewCW, c.monthListViewLandscapeCW})
+    for (auto* page : container->monthView->pages()) expectHanded(page->viewSettings(), "month list, weeks");
+  for (auto* page : c.miniMonthPageControllerView->pages()) expectHanded(page->viewSettings(), "month");
+  for (auto* page : c.agendaPageControllerView->pages()) expectHanded(page->viewSettings(), "agenda");
+  for (auto* year : {c.yearPageControllerView, c.yearPageControllerViewLandscape})
+    for (auto* page : year->yearViews())
+      for (auto* month : page->monthViews()) expectHanded(month->monthView()->viewSettings(), "year");
+  for (auto* strip : {c.weekView->weekView, c.weekListView->weekView, c.dayView->weekView})
+    for (auto* page : strip->pages()) expectHanded(page->viewSettings(), "week strip");
+  for (auto* page : c.weekView->weekWeekView->weekViews())
+    expectHanded(page->gridScrollView->gridView()->viewSettings(), "week grid");
+  for (auto* page : c.dayView->weekDayView->weekViews())
+    expectHanded(page->gridScrollView->gridView()->viewSettings(), "day grid");
+  expectHanded(c.weekListView->tableView->tableView->viewSettings(), "week list's list");
+  expectHanded(c.searchView->listContainer()->tableView->viewSettings(), "search list");
+  EXPECT_EQ(pages, 4 * 3 + 2 + 3 + 3 + 2 * 3 * 12 + 3 * 3 + 3 + 3 + 2);
 }
 
 }  // namespace

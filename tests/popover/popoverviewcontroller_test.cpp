@@ -694,3 +694,26 @@ TEST_F(PopoverOnScreen, settingsChangedWhileOpenReachThePagesAndAChosenZoomIsSto
 }
 
 }  // namespace
+
+namespace {
+
+// The pages mark the day of the clock they are handed: opening the popover after midnight hands
+// them the new day, also when nothing else changed.
+TEST_F(PopoverOnScreen, openingHandsThePagesTheClockOfThatMoment) {
+  PopoverViewController& popover = makeReal();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  MainViewController& main =
+      *static_cast<MainViewLayouts*>(controller->mainViewController())->mainViewController();
+  ASSERT_TRUE(main.monthListView && main.monthListView->monthView->pages().size() == 3);
+  const MonthView& page = *main.monthListView->monthView->pages()[1];
+  EXPECT_EQ(page.viewSettings().clock.today, at("2026-03-25T00:00"));
+  popover.viewDidDisappear();
+
+  testsupport::ScopedNow nextMorning{at("2026-03-26T07:00")};
+  popover.viewWillAppear();
+  EXPECT_EQ(page.viewSettings().clock, ViewClock::at(at("2026-03-26T07:00")));
+  EXPECT_EQ(main.monthListView->tableView->tableView->viewSettings().clock.today, at("2026-03-26T00:00"));
+}
+
+}  // namespace

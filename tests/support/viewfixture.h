@@ -24,6 +24,7 @@ class ViewFixture : public ::testing::Test, public ViewRecords {
   void SetUp() override {
     foundation::UserDefaults::resetForTesting();
     setTheme(0);
+    settingsChanged(viewSettings());
   }
   void TearDown() override {
     foundation::dispatch::runMainUntilIdle();
@@ -38,9 +39,13 @@ class ViewFixture : public ::testing::Test, public ViewRecords {
     setDefault(key, value);
     settingsChanged(viewSettings());
   }
-  // The settings as the popover controller would hand them now; a view a test makes itself is
-  // handed this value.
-  static ViewSettings viewSettings() { return ViewSettings::read(PlistManager::shared().defaults()); }
+  // The settings and the clock as the popover controller would hand them now; a view a test
+  // makes itself is handed this value.
+  static ViewSettings viewSettings() {
+    return ViewSettings::read(PlistManager::shared().defaults(), ViewClock::current());
+  }
+  // The owner's clock ticks: the fixture's views are handed the program's clock as it is now.
+  void tickClock() { settingsChanged(viewSettings()); }
   // Where a fixture's own views take the settings.
   virtual void settingsChanged(const ViewSettings&) {}
 

@@ -132,7 +132,7 @@ void AgendaView::ensureLayout() {
     look_ = std::make_unique<AgendaLook>(AgendaLook::make(theme, geometry.fontSize, geometry.dayFontSize));
     layoutDirty_ = true;
   }
-  const Date now = foundation::now();
+  const Date now = settings_.clock.now;
   const bool current =
       layout_ && layout_->geometry.width == geometry.width && layout_->geometry.height == geometry.height &&
       layout_->geometry.fontSize == geometry.fontSize && switches == switches_ && now < layout_->validUntil;

@@ -7,7 +7,9 @@ WeekDayScrollView::WeekDayScrollView(QWidget* parent)
   setGrid(grid_, new DayGridInvisibleView, new DayGridInvisibleView);
 }
 
-bool WeekDayScrollView::showsToday() const { return grid_->currentDate() == dates::today(); }
+bool WeekDayScrollView::showsToday() const {
+  return grid_->currentDate() == grid_->viewSettings().clock.today;
+}
 
 std::optional<int> WeekDayScrollView::firstHour() const {
   const foundation::Calendar calendar = VMCalendar::shared().calendar();

@@ -26,7 +26,7 @@ GridColumns WeekDayView::makeColumns(HourRange range, QSizeF size) const {
 
 GridMetrics WeekDayView::metrics() const { return GridMetrics::day(); }
 
-bool WeekDayView::isToday(int) const { return currentDate_ == dates::today(); }
+bool WeekDayView::isToday(int) const { return currentDate_ == viewSettings().clock.today; }
 
 bool WeekDayView::pressKeepsHold(QPointF p) const { return rectContains(moveRect_, p); }
 

@@ -52,13 +52,12 @@ void configureHeader(const TableEvents& row, TableGroupRow& view, const DayListL
 }
 
 void configureEvent(const TableEvents& row, TableCellViewEvent& cell, const DayListLookPtr& look,
-                    foundation::Date selectedDate) {
+                    foundation::Date selectedDate, const ViewClock& clock) {
   const VMEventPtr& record = row.event;
   const calendarstore::Event* event = record->event.get();
-  const foundation::Date now = foundation::now();
   // Only a timed event that ended earlier today is greyed.
-  const bool past = event && !event->isAllDay && now > event->endDate &&
-                    dates::startOfDay(event->endDate) == dates::today();
+  const bool past = event && !event->isAllDay && clock.now > event->endDate &&
+                    dates::startOfDay(event->endDate) == clock.today;
   const QColor text = past ? look->past : look->itemText;
 
   cell.event = record;
@@ -105,7 +104,7 @@ void configureEvent(const TableEvents& row, TableCellViewEvent& cell, const DayL
 }
 
 void configureReminder(const TableEvents& row, TableCellViewReminder& cell, const DayListLookPtr& look,
-                       bool checked) {
+                       bool checked, const ViewClock& clock) {
   const VMReminderPtr& record = row.reminder;
   const calendarstore::Reminder* reminder = record->reminder.get();
   const QColor text = look->itemText;
@@ -142,7 +141,7 @@ void configureReminder(const TableEvents& row, TableCellViewReminder& cell, cons
     if (record->dueDate) {
       const foundation::Date end =
           record->allDay ? dates::startOfDay(*record->dueDate) + 86399 : *record->dueDate;
-      if (foundation::now() > end) cell.date->setTextColor(look->today);
+      if (clock.now > end) cell.date->setTextColor(look->today);
     }
   }
   cell.update();

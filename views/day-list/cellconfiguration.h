@@ -16,9 +16,9 @@ void configureHeader(const TableEvents& row, TableGroupRow& view, const DayListL
 // `selectedDate` is the day the list shows: the copies of a multi-day event on other days
 // go without icons.
 void configureEvent(const TableEvents& row, TableCellViewEvent& cell, const DayListLookPtr& look,
-                    foundation::Date selectedDate);
+                    foundation::Date selectedDate, const ViewClock& clock);
 // `checked` is what the box shows: the stored state, or the user's tick while its delay runs.
 void configureReminder(const TableEvents& row, TableCellViewReminder& cell, const DayListLookPtr& look,
-                       bool checked);
+                       bool checked, const ViewClock& clock);
 
 }  // namespace daylist

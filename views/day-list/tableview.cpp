@@ -160,7 +160,7 @@ QWidget* TableView::viewForRow(int row) {
   QWidget* view = table_->makeView(*data.tableIdentifier);
   if (data.event) {
     if (auto* cell = qobject_cast<TableCellViewEvent*>(view)) {
-      daylist::configureEvent(data, *cell, look_, selectedDate);
+      daylist::configureEvent(data, *cell, look_, selectedDate, settings_.clock);
       return cell;
     }
   } else if (auto* cell = qobject_cast<TableCellViewReminder*>(view)) {
@@ -172,7 +172,7 @@ QWidget* TableView::viewForRow(int row) {
       checked = it->checked;
       cell->isChanging = true;
     }
-    daylist::configureReminder(data, *cell, look_, checked);
+    daylist::configureReminder(data, *cell, look_, checked, settings_.clock);
     return cell;
   }
   return view;

@@ -12,6 +12,12 @@
 
 void DayCellHost::updateCell(const DateLabelView& cell) { update(cell.frame().toAlignedRect()); }
 
+void DayCellHost::setViewSettings(const ViewSettings& settings) {
+  const bool newDay = settings.clock.today != settings_.clock.today;
+  settings_ = settings;
+  if (newDay) QWidget::update();
+}
+
 DateLabelView* DayCellHost::cellAt(QPointF point) const {
   for (DateLabelView* cell : hostedCells())
     if (!cell->hidden && rectContains(cell->frame(), point)) return cell;
@@ -19,7 +25,7 @@ DateLabelView* DayCellHost::cellAt(QPointF point) const {
 }
 
 void DayCellHost::paintCells(QPainter& painter, const QRect& exposed) const {
-  const foundation::Date today = dates::today();
+  const foundation::Date today = settings_.clock.today;
   for (const DateLabelView* cell : hostedCells())
     if (cell->frame().intersects(exposed)) cell->paint(painter, today, todayColor_);
 }

@@ -24,7 +24,9 @@ class DayCellHost : public QWidget {
   // The shown cell under a point, or null.
   DateLabelView* cellAt(QPointF point) const;
   // The settings the page shows by from its next update on.
-  void setViewSettings(const ViewSettings& settings) { settings_ = settings; }
+  // The settings the page shows by from its next update on; today's mark follows the clock at
+  // once.
+  void setViewSettings(const ViewSettings& settings);
   const ViewSettings& viewSettings() const { return settings_; }
 
  protected:

@@ -134,10 +134,10 @@ Grid layoutGrid(QSizeF size, Date startDate, Date selectedDate, const Look& look
   return grid;
 }
 
-Clock Clock::current() {
+Clock Clock::of(const ViewClock& view) {
   Clock clock;
-  clock.now = foundation::now();
-  clock.today = dates::today();
+  clock.now = view.now;
+  clock.today = view.today;
   clock.tomorrow = dates::nextDay(clock.today);
   return clock;
 }

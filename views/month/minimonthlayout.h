@@ -117,7 +117,7 @@ struct Clock {
   Date now = 0;
   Date today = 0;
   Date tomorrow = 0;
-  static Clock current();
+  static Clock of(const ViewClock& clock);
 };
 // The item a record is drawn as, or none when the page skips it. `dates` override the
 // record's start and end (an item being dragged).

@@ -119,7 +119,7 @@ void MiniMonthView::layoutGrid() {
   canceledFont_ = titleFont_;
   canceledFont_.setStrikeOut(true);
   if (!startDate || !selectedDate) return;
-  grid_ = minimonth::layoutGrid(size(), *startDate, *selectedDate, look_, dates::today());
+  grid_ = minimonth::layoutGrid(size(), *startDate, *selectedDate, look_, settings_.clock.today);
   const QFont labelFont = pagelook::systemFont(10, QFont::Bold);
   labels_.clear();
   for (const minimonth::DayCell& cell : grid_.cells)
@@ -132,7 +132,7 @@ void MiniMonthView::layoutGrid() {
 void MiniMonthView::layoutItems() {
   stale_ = false;
   items_.clear();
-  const minimonth::Clock clock = minimonth::Clock::current();
+  const minimonth::Clock clock = minimonth::Clock::of(settings_.clock);
   // The records cover all three pages of the pager and more; only this page's are laid out,
   // judged by the record's own dates before its item is looked at.
   const bool paged = grid_.days.size() >= 43 && selectedDate;
@@ -168,7 +168,7 @@ void MiniMonthView::layoutItems() {
 void MiniMonthView::layoutHeld() {
   const VMAppointmentPtr held = drag_.record();
   items_.removeIf([&held](const minimonth::Item& item) { return item.record == held; });
-  const minimonth::Clock clock = minimonth::Clock::current();
+  const minimonth::Clock clock = minimonth::Clock::of(settings_.clock);
   if (std::optional<minimonth::Item> original = minimonth::itemFor(held, look_, clock)) {
     const foundation::Calendar adding = VMCalendar::shared().autoupdatingCalendar();
     const std::pair moved(adding.addingDays(original->start, drag_.dayOffset),

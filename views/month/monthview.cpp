@@ -104,7 +104,7 @@ void MonthView::update(foundation::Date date, bool reset) {
   const bool highlightWeekend = viewSettings().highlightWeekend;
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
   const foundation::Date gridStart = calendar.startOfWeek(calendar.startOfMonth(date));
-  const foundation::Date today = dates::today();
+  const foundation::Date today = viewSettings().clock.today;
   const Theme theme = ThemeManager::shared().currentTheme();
   const int raw = rawValue(theme);
   setTodayColor(pagelook::todayColor(theme));

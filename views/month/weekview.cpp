@@ -86,7 +86,7 @@ void WeekView::update(foundation::Date date, ViewType viewType) {
   const bool highlightWeekend = viewSettings().highlightWeekend;
   applyLayout();
 
-  const foundation::Date today = dates::today();
+  const foundation::Date today = viewSettings().clock.today;
   const QList<pagelook::PageDay> days = pagelook::pageDays(first, 7, calendar);
   dayNameColors_.fill(nameColor, 7);
   for (int i = 0; i < 7; ++i) {

@@ -17,6 +17,10 @@ void YearView::setDelegate(MonthViewDelegate* delegate) {
   for (YearMonthView* month : months_) month->monthView()->delegate = delegate;
 }
 
+void YearView::setViewSettings(const ViewSettings& settings) {
+  for (YearMonthView* month : months_) month->monthView()->setViewSettings(settings);
+}
+
 void YearView::update(foundation::Date date) {
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
   const foundation::Date yearStart = calendar.startOfYear(date);

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "model/viewsettings.h"
 #include "model/vmappointment.h"
 #include "views/month/monthviewdelegate.h"
 
@@ -37,6 +38,8 @@ class YearView : public QWidget {
   YearMonthView* janMonthView() const { return months_[0]; }
 
   virtual void setDelegate(MonthViewDelegate* delegate);
+  // The settings and the clock every month shows by.
+  void setViewSettings(const ViewSettings& settings);
   using QWidget::update;
   // Shows the year of the date; the date's own month receives the date itself.
   virtual void update(foundation::Date date);

@@ -12,10 +12,7 @@ WeekWeekScrollView::WeekWeekScrollView(QWidget* parent)
 
 bool WeekWeekScrollView::hasPeriod() const { return grid_->startDate().has_value(); }
 
-bool WeekWeekScrollView::showsToday() const {
-  const foundation::Date today = dates::today();
-  return today >= *grid_->startDate() && today < *grid_->endDate();
-}
+bool WeekWeekScrollView::showsToday() const { return grid_->currentWeek(); }
 
 std::optional<int> WeekWeekScrollView::firstHour() const {
   const foundation::Calendar calendar = VMCalendar::shared().calendar();

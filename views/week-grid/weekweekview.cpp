@@ -13,8 +13,6 @@ void WeekWeekView::setWeek(Date date) {
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
   startDate_ = calendar.startOfDay(calendar.startOfWeek(date));
   endDate_ = calendar.addingWeeks(*startDate_, 1);
-  const Date today = calendar.startOfDay(foundation::now());
-  currentWeek_ = today >= *startDate_ && today < *endDate_;
   invalidateLayout();
 }
 
@@ -33,9 +31,13 @@ GridColumns WeekWeekView::makeColumns(HourRange range, QSizeF size) const {
 
 GridMetrics WeekWeekView::metrics() const { return GridMetrics::week(); }
 
+bool WeekWeekView::currentWeek() const {
+  const Date today = viewSettings().clock.today;
+  return startDate_ && today >= *startDate_ && today < *endDate_;
+}
+
 bool WeekWeekView::isToday(int column) const {
-  return currentWeek_ &&
-         columns().days[column].day() == VMCalendar::shared().calendar().startOfDay(foundation::now());
+  return currentWeek() && columns().days[column].day() == viewSettings().clock.today;
 }
 
 bool WeekWeekView::pressKeepsHold(QPointF p) const {

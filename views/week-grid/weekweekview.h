@@ -23,7 +23,8 @@ class WeekWeekView : public TimeGridView {
   void setWeek(foundation::Date date);
   std::optional<foundation::Date> startDate() const { return startDate_; }
   std::optional<foundation::Date> endDate() const { return endDate_; }  // the week is [start, end)
-  bool currentWeek() const { return currentWeek_; }
+  // Whether the week holds the clock's day.
+  bool currentWeek() const;
 
   double dayWidth() const { return (width() - 39.0) / 7; }
   const QPainterPath& movePath() const { return movePath_; }
@@ -48,6 +49,5 @@ class WeekWeekView : public TimeGridView {
  private:
   std::optional<foundation::Date> startDate_;
   std::optional<foundation::Date> endDate_;
-  bool currentWeek_ = false;
   QPainterPath movePath_;
 };

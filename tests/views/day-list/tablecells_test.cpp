@@ -209,6 +209,7 @@ TEST_F(Cells, anAllDayReminderDueTodayTurnsRedOnlyOnceTheDayIsOver) {
   for (const Case& c :
        {Case{at("2026-03-25T23:59") + 59, false}, Case{at("2026-03-25T23:59") + 59.5, true}}) {
     testsupport::ScopedNow moment(c.now);
+    tickClock();
     show({row(today, true)});
     ASSERT_NE(cell<TableCellViewReminder>(0)->date, nullptr);
     EXPECT_EQ(cell<TableCellViewReminder>(0)->date->textColor() == QColor(221, 31, 41), c.red) << c.now;

@@ -214,7 +214,7 @@ TEST_F(MonthPage, aBusyPageLaysOutAsEveryItemInTurn) {
     QList<minimonth::Item> every;
     for (const VMAppointmentPtr& record : items)
       if (auto item = minimonth::itemFor(record, minimonth::Look::of(page.viewSettings()),
-                                         minimonth::Clock::current()))
+                                         minimonth::Clock::of(page.viewSettings().clock)))
         every.append(*item);
     const minimonth::Bars all = minimonth::layoutBars(every, page.grid(), *page.selectedDate, {});
     const minimonth::Bars& shown = page.bars();

@@ -189,6 +189,7 @@ TEST_F(MonthGrid, theDayListLightsCellsThroughTheSharedInterface) {
 
 class YearPage : public Pages {
  protected:
+  void settingsChanged(const ViewSettings& settings) override { year.setViewSettings(settings); }
   MonthOwner owner;
   YearView year;
 };

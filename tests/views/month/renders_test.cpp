@@ -56,6 +56,7 @@ TEST_F(PageRenders, monthGridLightAndDark) {
 TEST_F(PageRenders, yearPage) {
   set("showDotsMicroTime", 1);
   YearView year;
+  year.setViewSettings(viewSettings());
   year.resize(330, 480);
   // Today's red disc sits on 25 March's number, and on no other day's.
   const MonthView& marchGrid = *year.monthViews()[2]->monthView();

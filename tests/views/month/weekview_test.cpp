@@ -87,6 +87,7 @@ TEST_F(WeekStrip, theMiddleStripSelectsTheDateInListAndDayLayoutsOnly) {
 
 TEST_F(WeekStrip, todaysNameIsMarkedInWhicheverMonthOfTheStripItLies) {
   testsupport::ScopedNow tuesday(at("2026-03-31T09:00"));
+  tickClock();
   strip.update(at("2026-04-02T00:00"), ViewType::portrait_WeekList);  // 29 March to 4 April
   EXPECT_EQ(strip.dayNameColors()[2], QColor(221, 31, 41));
   EXPECT_EQ(strip.dayNameColors()[4], QColor(Qt::black));
