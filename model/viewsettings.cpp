@@ -9,15 +9,20 @@ std::optional<double> optionalDouble(const foundation::UserDefaults& store, cons
   return store.hasKey(key) ? std::optional<double>(store.doubleForKey(key)) : std::nullopt;
 }
 
+std::optional<qint64> optionalInteger(const foundation::UserDefaults& store, const char* key) {
+  return store.hasKey(key) ? std::optional<qint64>(store.integerForKey(key)) : std::nullopt;
+}
+
 }  // namespace
 
 ViewClock ViewClock::at(foundation::Date now) { return {now, dates::startOfDay(now)}; }
 
 ViewClock ViewClock::current() { return at(foundation::now()); }
 
-ViewSettings ViewSettings::read(const foundation::UserDefaults& store, ViewClock clock) {
+ViewSettings ViewSettings::read(const foundation::UserDefaults& store, ViewClock clock, Theme theme) {
   ViewSettings s;
   s.clock = clock;
+  s.theme = theme;
   s.showCalendarWeeks = store.boolForKey("showCalendarWeeks");
   s.highlightWeekend = store.boolForKey("highlightWeekend");
   s.hidePastTodayEvents = store.boolForKey("hidePastTodayEvents");
@@ -35,5 +40,7 @@ ViewSettings ViewSettings::read(const foundation::UserDefaults& store, ViewClock
   s.fontLists = store.integerForKey("fontLists");
   s.weekZoom = optionalDouble(store, "weekZoom");
   s.dayZoom = optionalDouble(store, "dayZoom");
+  s.portraitLayout = optionalInteger(store, "viewMode");
+  s.landscapeLayout = optionalInteger(store, "viewModeLandscape");
   return s;
 }

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "model/theme.h"
 #include "platform/foundation/date.h"
 
 namespace foundation {
@@ -45,11 +46,19 @@ struct ViewSettings {
   // The time grids' zoom as a ratio of the visible height, when one was chosen.
   std::optional<double> weekZoom;  // "weekZoom"
   std::optional<double> dayZoom;   // "dayZoom"
+  // The layout last shown in each orientation, as a raw layout value, when one is stored.
+  std::optional<qint64> portraitLayout;   // "viewMode"
+  std::optional<qint64> landscapeLayout;  // "viewModeLandscape"
 
-  // The clock is no setting, but it changes the pages as the settings do and travels with them.
+  // The clock and the theme in force are no settings of their own, but they change the pages as
+  // the settings do and travel with them.
   ViewClock clock;
+  Theme theme = Theme::Light;
 
-  static ViewSettings read(const foundation::UserDefaults& store, ViewClock clock);
+  bool light() const { return rawValue(theme) < 3; }
+  bool darkest() const { return rawValue(theme) >= 6; }
+
+  static ViewSettings read(const foundation::UserDefaults& store, ViewClock clock, Theme theme);
 
   bool operator==(const ViewSettings&) const = default;
 };

@@ -1,7 +1,6 @@
 #include "paging/layercolors.h"
 
 #include "model/colorhelpers.h"
-#include "model/theme.h"
 #include "paging/pagingview.h"
 
 namespace paging {
@@ -20,7 +19,11 @@ QColor layerBackground(const QWidget* view) {
   return view->palette().color(QPalette::Window);
 }
 
-QColor pageColor() { return ThemeManager::shared().isLight() ? QColor(Qt::white) : darkBackgroundColor(); }
-QColor stripColor() { return ThemeManager::shared().isDarkest() ? darkBackgroundColor() : QColor(Qt::white); }
+QColor pageColor(const ViewSettings& settings) {
+  return settings.light() ? QColor(Qt::white) : darkBackgroundColor();
+}
+QColor stripColor(const ViewSettings& settings) {
+  return settings.darkest() ? darkBackgroundColor() : QColor(Qt::white);
+}
 
 }  // namespace paging

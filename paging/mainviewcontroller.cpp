@@ -3,8 +3,6 @@
 #include <QPointer>
 #include <QResizeEvent>
 
-#include "model/plistmanager.h"
-#include "model/theme.h"
 #include "paging/layercolors.h"
 #include "platform/foundation/dispatch.h"
 #include "resources/interfaceregistry.h"
@@ -32,8 +30,8 @@ void forEachPage(Pager* pager, Each each) {
 // The strip above a time grid and the grid's pages: theme colours, and the grids' clock
 // and drag timers (started once; the popover stops them when it closes).
 template <class Grids>
-void prepareGrids(paging::PagingView* strip, Grids* grids) {
-  paging::setLayerBackground(strip, paging::stripColor());
+void prepareGrids(paging::PagingView* strip, Grids* grids, const ViewSettings& settings) {
+  paging::setLayerBackground(strip, paging::stripColor(settings));
   if (!grids) return;
   grids->updateColors();
   forEachPage(grids, [](auto* page) { page->gridScrollView->gridView()->setTimersActive(true); });
@@ -182,10 +180,9 @@ void MainViewController::setDelegates(const LayoutDelegates& d) {
   }
 }
 
-ViewType MainViewController::storedLayout(bool portrait) {
-  const auto& settings = PlistManager::shared().defaults();
-  const QString key = portrait ? "viewMode" : "viewModeLandscape";
-  const auto stored = settings.hasKey(key) ? viewTypeFromRawValue(settings.integerForKey(key)) : std::nullopt;
+ViewType MainViewController::storedLayout(bool portrait) const {
+  const std::optional<qint64> raw = portrait ? settings_.portraitLayout : settings_.landscapeLayout;
+  const auto stored = raw ? viewTypeFromRawValue(*raw) : std::nullopt;
   if (stored && isShownLayout(*stored)) return *stored;
   // Older versions and hand edits leave values the switcher cannot show (search, none,
   // userDefaults or no layout at all); an empty popover would be the result.
@@ -193,7 +190,6 @@ ViewType MainViewController::storedLayout(bool portrait) {
 }
 
 void MainViewController::setLayout(ViewType type, bool force, bool save, bool portrait) {
-  ThemeManager::shared().update();
   const bool isPortrait = portrait || height() >= width();
   ViewType chosen = type;
   if (!force) {
@@ -225,8 +221,9 @@ void MainViewController::setLayout(ViewType type, bool force, bool save, bool po
   const bool listOfOrientation =
       currentLayout == (isPortrait ? ViewType::portrait_List : ViewType::landscape_List);
   if (!save || listOfOrientation || !isShownLayout(currentLayout)) return;
-  PlistManager::shared().defaults().set(qint64(rawValue(currentLayout)),
-                                        isPortrait ? "viewMode" : "viewModeLandscape");
+  // Remembered at once for the next layout asked for, and reported for the owner to store.
+  (isPortrait ? settings_.portraitLayout : settings_.landscapeLayout) = rawValue(currentLayout);
+  Q_EMIT layoutChosen(currentLayout, isPortrait);
 }
 
 void MainViewController::removeLayouts() {
@@ -256,8 +253,8 @@ QWidget* MainViewController::prepareContainer(ViewType layout) {
     if (plain) prepareList(plain->monthView, plain->tableView);
     return plain;
   };
-  auto page = [](paging::PagingView* pager) -> QWidget* {
-    if (pager) paging::setLayerBackground(pager, paging::pageColor());
+  auto page = [this](paging::PagingView* pager) -> QWidget* {
+    if (pager) paging::setLayerBackground(pager, paging::pageColor(settings_));
     return pager;
   };
   switch (layout) {
@@ -281,7 +278,7 @@ QWidget* MainViewController::prepareContainer(ViewType layout) {
       return weekListView;
     case ViewType::portrait_WeekWeek:
     case ViewType::landscape_WeekWeek:
-      if (weekView) prepareGrids(weekView->weekView, weekView->weekWeekView);
+      if (weekView) prepareGrids(weekView->weekView, weekView->weekWeekView, settings_);
       return weekView;
     case ViewType::portrait_List:
     case ViewType::landscape_List:
@@ -289,7 +286,7 @@ QWidget* MainViewController::prepareContainer(ViewType layout) {
       return searchView;
     case ViewType::portrait_WeekDay:
     case ViewType::landscape_WeekDay:
-      if (dayView) prepareGrids(dayView->weekView, dayView->weekDayView);
+      if (dayView) prepareGrids(dayView->weekView, dayView->weekDayView, settings_);
       return dayView;
     case ViewType::search:
     case ViewType::none:
@@ -300,9 +297,9 @@ QWidget* MainViewController::prepareContainer(ViewType layout) {
 }
 
 void MainViewController::prepareList(paging::PagingView* pager, TableViewContainer* list) {
-  paging::setLayerBackground(pager, paging::stripColor());
+  paging::setLayerBackground(pager, paging::stripColor(settings_));
   if (list && list->tableView) {
-    list->tableView->tableView()->setBackgroundColor(paging::pageColor());
+    list->tableView->tableView()->setBackgroundColor(paging::pageColor(settings_));
     list->tableView->tableView()->update();
   }
 }

@@ -80,8 +80,9 @@ class MainViewController : public QWidget {
   }
 
   // Shows the layout of `type`. force: `type` as given, also when it is already shown;
-  // without it `userDefaults` is the layout stored for the orientation and a type already
-  // on screen changes nothing. save: remember the layout for the orientation. portrait:
+  // without it `userDefaults` is the layout remembered for the orientation and a type already
+  // on screen changes nothing. save: remember the layout for the orientation (layoutChosen
+  // tells the owner, who stores it). portrait:
   // treat the popover as portrait, else it is portrait while at least as high as wide.
   void setLayout(ViewType type, bool force, bool save, bool portrait);
   // Takes every container out of the view.
@@ -89,12 +90,14 @@ class MainViewController : public QWidget {
 
   // The container showing now, or none.
   QWidget* shownContainer() const;
-  // The layout remembered for an orientation (the switcher keeps that memory in the settings
-  // itself); a stored value that names no layout the
-  // switcher shows reads as the first-launch layout of that orientation.
-  static ViewType storedLayout(bool portrait);
+  // The layout remembered for an orientation, as the settings handed last say or as this
+  // switcher saved it since; a value that names no layout the switcher shows reads as the
+  // first-launch layout of that orientation.
+  ViewType storedLayout(bool portrait) const;
 
  Q_SIGNALS:
+  // A layout to remember for an orientation, for the owner to store.
+  void layoutChosen(ViewType layout, bool portrait);
   // A time grid's zoom the user chose (the week grid's or the day grid's, by layout kind), as a
   // ratio of the visible height, for the owner to store.
   void zoomChosen(ViewType grid, double ratio);

@@ -67,7 +67,7 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
 
   void updateColors() {
     if (!this->loaded()) return;
-    const bool light = ThemeManager::shared().isLight();
+    const bool light = this->settings_.light();
     for (Page* page : this->pages_)
       setLayerBackground(page->allDayScrollView, light ? QColor(249, 250, 250) : QColor(30, 30, 30));
     for (Page* page : this->pages_)

@@ -118,6 +118,10 @@ void releasePagers(const ShownPagers& old, const ShownPagers& now, ViewType oldL
 }  // namespace
 
 MainViewLayouts::MainViewLayouts() : main_(new MainViewController) {
+  QObject::connect(main_, &MainViewController::layoutChosen, main_, [](ViewType layout, bool portrait) {
+    PlistManager::shared().defaults().set(qint64(rawValue(layout)),
+                                          portrait ? "viewMode" : "viewModeLandscape");
+  });
   // The grids report the zoom the user chose; the settings keep it for the next popover.
   QObject::connect(main_, &MainViewController::zoomChosen, main_, [](ViewType grid, double ratio) {
     PlistManager::shared().defaults().set(QVariant(float(ratio)),

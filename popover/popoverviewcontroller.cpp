@@ -551,7 +551,7 @@ void PopoverViewController::OnReminders() {
     const ViewType layout = currentLayout();
     if (layouts_ && !showsDayList(layout)) {
       searchFilter.clear();
-      layouts_->setLayout(ViewType::portrait_List, false, false, false);
+      showLayout(ViewType::portrait_List, {});
     }
     loadReminders();
   } else {
@@ -631,7 +631,13 @@ void PopoverViewController::setViewType(ViewType type, LayoutOptions options) {
     layout->invalidate();
     layout->activate();
   }
-  if (!layouts_) return;
+  if (layouts_) showLayout(type, options);
+}
+
+void PopoverViewController::showLayout(ViewType type, LayoutOptions options) {
+  // The theme changes only here, as a layout is shown: between two layouts every page and the
+  // popover's own parts keep one theme.
+  ThemeManager::shared().update();
   handViewSettings();
   layouts_->setLayout(type, options.force, options.save, options.portrait);
 }
@@ -962,7 +968,9 @@ void PopoverViewController::showDate(Date date) {
   layouts_->showDate(date);
 }
 
-ViewSettings PopoverViewController::viewSettings() const { return ViewSettings::read(settings(), clock_); }
+ViewSettings PopoverViewController::viewSettings() const {
+  return ViewSettings::read(settings(), clock_, ThemeManager::shared().currentTheme());
+}
 
 void PopoverViewController::handViewSettings() {
   if (layouts_) layouts_->setViewSettings(viewSettings());

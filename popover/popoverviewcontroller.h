@@ -331,6 +331,8 @@ class PopoverViewController : public QWidget,
   // The List layout's step by the span of "showEvents", back (-1) or forward (1).
   void stepListSpan(int direction);
   void redistribute() override;
+  // The layout shown by the switcher, with the theme put in force and the settings handed first.
+  void showLayout(ViewType type, LayoutOptions options);
   // The settings the pages show by, read afresh, with the clock of the last tick.
   ViewSettings viewSettings() const;
   // That value handed to the layouts.

@@ -21,7 +21,7 @@ class ViewSettingsTest : public ::testing::Test {
 // A store without the keys reads as the views read it before they were handed a value: false,
 // 0, and no zoom (a grid then takes twice its visible height, not a zero ratio).
 TEST_F(ViewSettingsTest, anEmptyStoreReadsAsFalseZeroAndNoZoom) {
-  const ViewSettings read = ViewSettings::read(store(), {});
+  const ViewSettings read = ViewSettings::read(store(), {}, Theme::Light);
   EXPECT_EQ(read, ViewSettings{});
   EXPECT_FALSE(read.weekZoom);
   EXPECT_FALSE(read.dayZoom);
@@ -35,7 +35,8 @@ TEST_F(ViewSettingsTest, eachKeyLandsInItsOwnField) {
   store().set(qint64(7), "dayStartsAt");
   store().set(2.5, "fontDay");  // a number of another type converts as the store converts it
   store().set(QVariant(float(1.25)), "dayZoom");
-  const ViewSettings read = ViewSettings::read(store(), {});
+  store().set(qint64(12), "viewModeLandscape");
+  const ViewSettings read = ViewSettings::read(store(), {}, Theme::Light);
   EXPECT_TRUE(read.showCalendarWeeks);
   EXPECT_TRUE(read.highlightAllDay);
   EXPECT_FALSE(read.highlightWeekend);
@@ -47,6 +48,8 @@ TEST_F(ViewSettingsTest, eachKeyLandsInItsOwnField) {
   EXPECT_EQ(read.dayEndsAt, 0);
   EXPECT_EQ(read.dayZoom, 1.25);
   EXPECT_FALSE(read.weekZoom);
+  EXPECT_EQ(read.landscapeLayout, 12);
+  EXPECT_FALSE(read.portraitLayout);
 }
 
 // The clock's day is the calendar day of its moment, also on a 23-hour day.
@@ -54,7 +57,7 @@ TEST_F(ViewSettingsTest, theClocksDayIsTheStartOfItsMomentsDay) {
   testsupport::ScopedTimeZone zone("Europe/Berlin");
   const ViewClock clock = ViewClock::at(testsupport::dateIn("2026-03-29T03:30", "Europe/Berlin"));
   EXPECT_EQ(clock.today, testsupport::dateIn("2026-03-29T00:00", "Europe/Berlin"));
-  EXPECT_EQ(ViewSettings::read(store(), clock).clock, clock);
+  EXPECT_EQ(ViewSettings::read(store(), clock, Theme::DarkRed).clock, clock);
 }
 
 }  // namespace

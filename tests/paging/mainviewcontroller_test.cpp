@@ -7,7 +7,9 @@
 #include <QWheelEvent>
 
 #include "model/plistmanager.h"
+#include "model/theme.h"
 #include "model/vmevent.h"
+#include "platform/foundation/notificationcenter.h"
 #include "tests/paging/fakepages.h"
 #include "tests/paging/input.h"
 #include "tests/paging/render.h"
@@ -42,8 +44,23 @@ class Switcher : public ::testing::Test {
     resources::InterfaceRegistry::shared().registerWidget("", "Search",
                                                           [](QWidget* p) { return new FakeSearchPanel(p); });
     controller = std::make_unique<MainViewController>();
+    // As the popover does: it stores the layouts the switcher remembers, and hands the switcher
+    // the settings (and the theme they choose) again whenever one changes.
+    QObject::connect(controller.get(), &MainViewController::layoutChosen,
+                     [this](ViewType layout, bool portrait) {
+                       settings().set(qint64(rawValue(layout)), portrait ? "viewMode" : "viewModeLandscape");
+                     });
+    observer_ = foundation::NotificationCenter::shared().addObserver(
+        UserDefaults::kDidChangeNotification, foundation::NotificationCenter::Queue::Posting,
+        [this](const foundation::Notification&) {
+          ThemeManager::shared().update();
+          if (controller)
+            controller->setViewSettings(
+                ViewSettings::read(settings(), {}, ThemeManager::shared().currentTheme()));
+        });
   }
   void TearDown() override {
+    foundation::NotificationCenter::shared().removeObserver(observer_);
     controller.reset();
     UserDefaults::resetForTesting();
   }
@@ -56,6 +73,7 @@ class Switcher : public ::testing::Test {
 
   testsupport::ScopedXdg xdg;
   std::unique_ptr<MainViewController> controller;
+  foundation::NotificationCenter::Token observer_ = 0;
 };
 
 TEST_F(Switcher, loadsEveryContainerOnceWithItsParts) {
@@ -239,7 +257,6 @@ TEST_F(Switcher, calendarWeeksPickTheTwinContainerTheNextTimeTheListIsShown) {
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   EXPECT_EQ(controller->shownContainer(), controller->monthListView);
   settings().set(true, "showCalendarWeeks");
-  controller->setViewSettings(ViewSettings::read(settings(), ViewClock::current()));
   controller->setLayout(ViewType::portrait_MonthList, false, true, false);
   EXPECT_EQ(controller->shownContainer(), controller->monthListView);
   settings().set(qint64(9), "viewModeLandscape");
@@ -442,6 +459,7 @@ TEST_F(Switcher, theSettingsReachEveryPageAndListOfEveryLayout) {
   ViewSettings settings;
   settings.highlightWeekend = true;
   settings.fontLists = 2;
+  settings.theme = Theme::DarkBlue;
   settings.clock = ViewClock::at(testsupport::dateIn("2026-03-18T10:00", "Europe/Berlin"));
   controller->setViewSettings(settings);
   auto& c = *controller;

@@ -140,15 +140,15 @@ TEST_F(TimeGridPagers, aSidewaysScrollOverTheGridSwipesTheWeek) {
 TEST_F(TimeGridPagers, theThemeColoursStripsAndGrids) {
   WeekWeekPageController pager;
   pager.awakeFromNib();
-  auto& settings = PlistManager::shared().defaults();
-  settings.set(qint64(3), "theme");  // Dark
-  ThemeManager::shared().update();
+  ViewSettings settings;
+  settings.theme = Theme::Dark;
+  pager.setViewSettings(settings);
   pager.updateColors();
   EXPECT_EQ(paging::layerBackground(pager.weekViews()[0]->allDayScrollView), QColor(30, 30, 30));
   EXPECT_EQ(paging::layerBackground(pager.weekViews()[2]->weekViewScrollView()->gridView()),
             darkBackgroundColor());
-  settings.set(qint64(0), "theme");
-  ThemeManager::shared().update();
+  settings.theme = Theme::Light;
+  pager.setViewSettings(settings);
   pager.updateColors();
   EXPECT_EQ(paging::layerBackground(pager.weekViews()[1]->allDayScrollView), QColor(249, 250, 250));
   EXPECT_EQ(paging::layerBackground(pager.weekViews()[1]->weekViewScrollView()->gridView()),

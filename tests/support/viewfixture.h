@@ -39,17 +39,23 @@ class ViewFixture : public ::testing::Test, public ViewRecords {
     setDefault(key, value);
     settingsChanged(viewSettings());
   }
-  // The settings and the clock as the popover controller would hand them now; a view a test
-  // makes itself is handed this value.
+  // The settings, the clock and the theme as the popover controller would hand them now; a view
+  // a test makes itself is handed this value.
   static ViewSettings viewSettings() {
-    return ViewSettings::read(PlistManager::shared().defaults(), ViewClock::current());
+    return ViewSettings::read(PlistManager::shared().defaults(), ViewClock::current(),
+                              ThemeManager::shared().currentTheme());
   }
   // The owner's clock ticks: the fixture's views are handed the program's clock as it is now.
   void tickClock() { settingsChanged(viewSettings()); }
   // Where a fixture's own views take the settings.
   virtual void settingsChanged(const ViewSettings&) {}
 
-  static void setTheme(int theme) { testsupport::setTheme(theme); }
+  // The theme as the preferences choose it and the popover puts it in force, handed to the
+  // fixture's views.
+  void setTheme(int theme) {
+    testsupport::setTheme(theme);
+    tickClock();
+  }
   static calendarstore::CalendarPtr calendar(
       const QString& title, QColor color, bool writable = true,
       calendarstore::SourceType sourceType = calendarstore::SourceType::Local) {

@@ -127,7 +127,7 @@ void AgendaView::ensureLayout() {
                                 .showCalendarWeeks = settings_.showCalendarWeeks,
                                 .hidePastTodayEvents = settings_.hidePastTodayEvents,
                                 .showOnADayRemindersWithEvents = settings_.showOnADayRemindersWithEvents};
-  const Theme theme = ThemeManager::shared().currentTheme();
+  const Theme theme = settings_.theme;
   if (!look_ || look_->theme != theme || look_->fontSize != geometry.fontSize) {
     look_ = std::make_unique<AgendaLook>(AgendaLook::make(theme, geometry.fontSize, geometry.dayFontSize));
     layoutDirty_ = true;

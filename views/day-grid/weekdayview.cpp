@@ -83,7 +83,7 @@ QRectF WeekDayView::moveTitleRect() const {
 void WeekDayView::drawGridLines(QPainter& p) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(QPen(gridLineColor(), 1));
+  p.setPen(QPen(gridLineColor(viewSettings()), 1));
   for (const TimeScale::Line& l : columns().days.first().hourLines())
     p.drawLine(QPointF(40, l.y), QPointF(width() - 5, l.y));
   p.restore();

@@ -19,7 +19,7 @@ int clampedTextSize(const ViewSettings& settings) {
 
 DayListLook DayListLook::current(const ViewSettings& settings) {
   DayListLook look;
-  look.light = ThemeManager::shared().isLight();
+  look.light = settings.light();
   look.textSizeOffset = clampedTextSize(settings);
   look.highlightAllDay = settings.highlightAllDay;
   const int n = look.textSizeOffset;
@@ -36,7 +36,7 @@ DayListLook DayListLook::current(const ViewSettings& settings) {
 }
 
 bool DayListLook::isCurrent(const ViewSettings& settings) const {
-  return light == ThemeManager::shared().isLight() && textSizeOffset == clampedTextSize(settings) &&
+  return light == settings.light() && textSizeOffset == clampedTextSize(settings) &&
          highlightAllDay == settings.highlightAllDay && titleFont.family() == QApplication::font().family();
 }
 

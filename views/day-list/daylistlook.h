@@ -22,7 +22,7 @@ struct DayListLook {
   QFont actionFont;  // of the swipe actions, which keep their size
   QColor background, itemText, today, otherHeader, past;
 
-  // From the theme in force and the given settings.
+  // By the given settings and their theme.
   static DayListLook current(const ViewSettings& settings);
   // Whether a look built now from these settings would differ from this one.
   bool isCurrent(const ViewSettings& settings) const;

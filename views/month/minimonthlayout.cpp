@@ -66,7 +66,7 @@ Geometry geometryFor(QSizeF size, int fontOffset) {
 
 Look Look::of(const ViewSettings& settings) {
   Look look;
-  look.theme = ThemeManager::shared().currentTheme();
+  look.theme = settings.theme;
   look.highlightWeekend = settings.highlightWeekend;
   look.showCalendarWeeks = settings.showCalendarWeeks;
   look.hidePastTodayEvents = settings.hidePastTodayEvents;

@@ -47,7 +47,7 @@ struct Look {
   bool hidePastTodayEvents = false;
   bool showReminders = false;  // "showOnADayRemindersWithEvents"
   int fontOffset = 0;          // "fontMonth"
-  // The theme in force and the given settings.
+  // By the given settings and their theme.
   static Look of(const ViewSettings& settings);
   friend bool operator==(const Look&, const Look&) = default;
 

@@ -105,7 +105,7 @@ void MonthView::update(foundation::Date date, bool reset) {
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
   const foundation::Date gridStart = calendar.startOfWeek(calendar.startOfMonth(date));
   const foundation::Date today = viewSettings().clock.today;
-  const Theme theme = ThemeManager::shared().currentTheme();
+  const Theme theme = viewSettings().theme;
   const int raw = rawValue(theme);
   setTodayColor(pagelook::todayColor(theme));
   const foundation::DateFormatter formatter(calendar);

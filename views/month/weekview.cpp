@@ -77,7 +77,7 @@ void WeekView::update(foundation::Date date, ViewType viewType) {
 
   const foundation::Date first = calendar.startOfWeek(date);
   weekNumber_->setStringValue(QString::number(calendar.weekOfYear(first)));
-  const Theme theme = ThemeManager::shared().currentTheme();
+  const Theme theme = viewSettings().theme;
   const bool darkest = pagelook::isDarkestTheme(theme);
   setTodayColor(pagelook::todayColor(theme));
   weekNumber_->textColor = darkest ? platformcolors::darkGray() : platformcolors::lightGray();

@@ -9,6 +9,7 @@ WeekGridInvisibleView::WeekGridInvisibleView(QWidget* parent) : QWidget(parent) 
 }
 
 void WeekGridInvisibleView::paintEvent(QPaintEvent*) {
+  if (beforePaint) beforePaint();
   if (items.isEmpty()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 // A thin strip above or below a time grid's visible part with one small triangle per item
 // that lies wholly out of view, in the item's colour: pointing up in the top strip, down in
@@ -16,6 +17,8 @@ class WeekGridInvisibleView : public QWidget {
   bool isTop = false;
   QList<QColor> items;
   QList<double> itemsOffsetX;  // the item's x in grid coordinates, one per marker
+  // Called first in every paint: the owner fills markers it left for the paint.
+  std::function<void()> beforePaint;
 
  protected:
   // Where marker i stands in the strip.

@@ -177,10 +177,10 @@ void paintEnd(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTe
 
 }  // namespace
 
-GridLook GridLook::make(Grid grid, int fontOffset, double dpr) {
+GridLook GridLook::make(Grid grid, int fontOffset, bool light, double dpr) {
   GridLook look;
   look.grid = grid;
-  look.isLight = ThemeManager::shared().isLight();
+  look.isLight = light;
   look.background = look.isLight ? QColor(Qt::white) : darkBackgroundColor();
   look.fontOffset = fontOffset;
   look.fontSize = fontOffset + (grid == Grid::week ? 10 : 12);

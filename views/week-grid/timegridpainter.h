@@ -28,7 +28,7 @@ struct GridLook {
   bool wideSuperview = true;  // the week grid shows travel icons only in landscape pages
   QImage car, walk, transit, attachment;
 
-  static GridLook make(Grid grid, int fontOffset, double devicePixelRatio = 1);
+  static GridLook make(Grid grid, int fontOffset, bool light, double devicePixelRatio = 1);
 };
 
 // Prepared text of the pieces, kept across paints: a drag or a timer repaint shapes no text

@@ -17,7 +17,7 @@ TimeGridScrollView::TimeGridScrollView(Zoom zoom, QWidget* parent) : QScrollArea
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The scroller lies over the grid and shows while it scrolls.
-  scroller_ = new OverlayScroller(this, [] { return ThemeManager::shared().isLight(); });
+  scroller_ = new OverlayScroller(this, [this] { return settings_.light(); });
   setWidgetResizable(false);
   // The page gives the grid its background by theme.
   viewport()->setAutoFillBackground(false);
@@ -37,7 +37,8 @@ void TimeGridScrollView::setGrid(TimeGridView* grid, WeekGridInvisibleView* top,
   bottom_->raise();
   setGridHeight(gridHeight());
   // Markers follow every scroll (scroller, keys, auto-scroll), not only the wheel's.
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TimeGridScrollView::updateInvisibleItems);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TimeGridScrollView::refreshInvisibleItems);
+  for (WeekGridInvisibleView* strip : {top_, bottom_}) strip->beforePaint = [this] { fillPendingStrips(); };
 }
 
 double TimeGridScrollView::gridHeight() const {
@@ -134,8 +135,8 @@ void TimeGridScrollView::fillStrip(WeekGridInvisibleView* strip, const QRectF& a
   }
 }
 
-void TimeGridScrollView::updateInvisibleItems() {
-  if (!grid_) return;
+void TimeGridScrollView::fillStrips() {
+  stripsPending_ = false;
   for (WeekGridInvisibleView* strip : {top_, bottom_}) {
     strip->items.clear();
     strip->itemsOffsetX.clear();
@@ -143,15 +144,35 @@ void TimeGridScrollView::updateInvisibleItems() {
   const double y = verticalScrollBar()->value();
   const double w = width(), h = viewport()->height();
   fillStrip(top_, y > 0 ? QRectF(0, 0, w, y) : QRectF());
-  top_->update();
   fillStrip(bottom_, grid_->height() > y + h ? QRectF(0, y + h, w, grid_->height()) : QRectF());
+}
+
+void TimeGridScrollView::updateInvisibleItems() {
+  if (!grid_) return;
+  fillStrips();
+  top_->update();
   bottom_->update();
+}
+
+void TimeGridScrollView::refreshInvisibleItems() {
+  if (!grid_) return;
+  // A pager's neighbour pages lie off screen: their markers are filled when the strips are
+  // next painted, not on every distribution (each would lay out a busy week nobody sees).
+  if (visibleRegion().isEmpty()) {
+    stripsPending_ = true;
+    return;
+  }
+  updateInvisibleItems();
+}
+
+void TimeGridScrollView::fillPendingStrips() {
+  if (grid_ && stripsPending_) fillStrips();
 }
 
 void TimeGridScrollView::setAppointments(const QList<VMAppointmentPtr>& appointments, bool scroll) {
   grid_->setAppointments(appointments);
   if (scroll) scrollToFirstItem();
-  QTimer::singleShot(500, this, &TimeGridScrollView::updateInvisibleItems);
+  QTimer::singleShot(500, this, &TimeGridScrollView::refreshInvisibleItems);
 }
 
 std::optional<double> TimeGridScrollView::firstItemTarget() const {
@@ -176,14 +197,14 @@ void TimeGridScrollView::scrollToFirstItem() {
     firstScrollPending_ = true;
     verticalScrollBar()->setValue(
         int(std::lround(std::clamp(*target, 0.0, double(verticalScrollBar()->maximum())))));
-    updateInvisibleItems();
+    refreshInvisibleItems();
     return;
   }
   firstScrollPending_ = false;
   auto* animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
   animation->setDuration(500);
   animation->setEndValue(int(std::lround(std::clamp(*target, 0.0, double(verticalScrollBar()->maximum())))));
-  connect(animation, &QPropertyAnimation::finished, this, &TimeGridScrollView::updateInvisibleItems);
+  connect(animation, &QPropertyAnimation::finished, this, &TimeGridScrollView::refreshInvisibleItems);
   animation_ = animation;
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -66,6 +66,10 @@ class TimeGridScrollView : public QScrollArea {
   void setGridHeight(double height);
   void placeStrips();
   void fillStrip(WeekGridInvisibleView* strip, const QRectF& area) const;
+  void fillStrips();
+  // updateInvisibleItems on screen; off screen, once the strips are next painted.
+  void refreshInvisibleItems();
+  void fillPendingStrips();
 
   void zoomTo(double height, bool scroll);
 
@@ -73,6 +77,7 @@ class TimeGridScrollView : public QScrollArea {
   ViewSettings settings_;
   OverlayScroller* scroller_ = nullptr;
   bool firstScrollPending_ = false;  // scrolled before the first paint: again on a resize
+  bool stripsPending_ = false;       // the markers wait for the strips' next paint
   TimeGridView* grid_ = nullptr;
   WeekGridInvisibleView* top_ = nullptr;
   WeekGridInvisibleView* bottom_ = nullptr;

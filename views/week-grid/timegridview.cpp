@@ -36,8 +36,8 @@ QScrollArea* enclosingScrollArea(const QWidget* w) {
 
 }  // namespace
 
-QColor gridLineColor() {
-  return ThemeManager::shared().isLight() ? QColor(249, 250, 250) : QColor(30, 30, 30);
+QColor gridLineColor(const ViewSettings& settings) {
+  return settings.light() ? QColor(249, 250, 250) : QColor(30, 30, 30);
 }
 
 std::vector<QString> makeHourLabels() {
@@ -154,9 +154,9 @@ void TimeGridView::refreshSettings() {
   const int fontOffset = int(grid_ == GridLook::Grid::week ? settings_.fontWeek : settings_.fontDay);
   const bool showTime = settings_.dayWeekTime;
   const bool showReminders = settings_.showOnADayRemindersWithEvents;
-  const bool light = ThemeManager::shared().isLight();
+  const bool light = settings_.light();
   if (!lookValid_ || fontOffset != fontOffset_ || light != look_.isLight) {
-    look_ = GridLook::make(grid_, fontOffset, devicePixelRatioF());
+    look_ = GridLook::make(grid_, fontOffset, light, devicePixelRatioF());
     lookValid_ = true;
     texts_.clear();
     layoutDirty_ = columnsDirty_ = true;

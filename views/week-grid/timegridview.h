@@ -175,7 +175,7 @@ class TimeGridView : public QWidget {
 };
 
 // Hour lines, day separators and today's tint.
-QColor gridLineColor();
+QColor gridLineColor(const ViewSettings& settings);
 // The hour labels of the grids: the locale's short times of the 24 hours, "Noon" for
 // "12:00 PM", and ":00" dropped where the locale writes AM and PM.
 std::vector<QString> makeHourLabels();

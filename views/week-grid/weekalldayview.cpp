@@ -56,7 +56,7 @@ void WeekAllDayView::paintEvent(QPaintEvent*) {
   if (l.bars.empty()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const bool light = ThemeManager::shared().isLight();
+  const bool light = settings_.light();
   p.setFont(labelFont_);
   p.setPen(QColor(170, 170, 170));
   p.drawText(QRectF(0, 2, kAllDayLabelWidth, 12), Qt::AlignHCenter | Qt::AlignTop, foundation::tr("all-day"));

@@ -117,7 +117,7 @@ QRectF WeekWeekView::moveTitleRect() const {
 
 void WeekWeekView::drawGridLines(QPainter& p) const {
   const GridColumns& grid = columns();
-  const QColor line = gridLineColor();
+  const QColor line = gridLineColor(viewSettings());
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setPen(QPen(line, 1));

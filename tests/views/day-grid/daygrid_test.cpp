@@ -279,7 +279,8 @@ TEST_F(DayRenderTest, aDayInLightAndDark) {
   scroll->verticalScrollBar()->setValue(int(scroll->gridView()->columns().days[0].y(at("2026-03-25T09:00"))));
   render(shown, "day-light");
   setTheme(3);
-  scroll->gridView()->redrawAnimated();
+  strip->allDayView()->setViewSettings(viewSettings());
+  scroll->setViewSettings(viewSettings());
   render(shown, "day-dark");
   EXPECT_EQ(strip->allDayView()->bars().size(), 2u);
   EXPECT_EQ(scroll->gridView()->pieces().size(), 8u);
@@ -302,7 +303,7 @@ TEST_F(DayRenderTest, aCrowdedHourAndACancelledItemInLightAndDark) {
   shown.layout()->activate();
   for (const auto& [theme, name] : {std::pair{0, "day-crowded-light"}, std::pair{3, "day-crowded-dark"}}) {
     setTheme(theme);
-    grid.redrawAnimated();
+    scroll->setViewSettings(viewSettings());
     scroll->verticalScrollBar()->setValue(int(grid.columns().days[0].y(at("2026-03-25T09:30"))));
     const double dy = -scroll->verticalScrollBar()->value();
     const QImage image = render(shown, name);

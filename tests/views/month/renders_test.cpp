@@ -67,6 +67,7 @@ TEST_F(PageRenders, yearPage) {
   };
   for (int theme : {0, 6}) {
     setTheme(theme);
+    year.setViewSettings(viewSettings());
     year.update(at("2026-03-25T00:00"));
     year.setAppointments(march());
     const QImage image = render(year, theme == 0 ? "year-light" : "year-dark");
@@ -111,6 +112,7 @@ TEST_F(PageRenders, weekStripWithWeekNumber) {
   };
   check(render(strip, "weekstrip-light"));
   setTheme(7);
+  strip.setViewSettings(viewSettings());
   strip.update(at("2026-03-26T00:00"), ViewType::portrait_WeekList);
   check(render(strip, "weekstrip-darkest-red"));
 }

@@ -164,6 +164,32 @@ TEST_F(WeekRenderTest, markersForItemsOutOfView) {
   EXPECT_FALSE(scroll->invisibleItemsViewBottom()->items.isEmpty());
 }
 
+// A pager's neighbour page lies beside the pager's rectangle: a scroll there leaves its markers
+// for the strips' next paint, which fills them as an explicit refill does.
+TEST_F(WeekRenderTest, anOffScreenPageFillsItsMarkersWhenItsStripsPaint) {
+  QWidget pager;
+  pager.resize(739, 560);
+  page.setParent(&pager);
+  page.setGeometry(739, 0, 739, 560);
+  page.show();
+  pager.show();
+  showBusyWeek();
+  WeekGridInvisibleView* top = scroll->invisibleItemsViewTop();
+  WeekGridInvisibleView* bottom = scroll->invisibleItemsViewBottom();
+  for (WeekGridInvisibleView* strip : {top, bottom}) strip->items.clear();
+  scroll->verticalScrollBar()->setValue(int(scroll->gridView()->columns().days[0].y(at("2026-03-23T11:45"))));
+  EXPECT_TRUE(top->items.isEmpty() && bottom->items.isEmpty()) << "filled off screen";
+  page.move(0, 0);
+  pager.grab();
+  const QList<QColor> painted[] = {top->items, bottom->items};
+  EXPECT_FALSE(painted[0].isEmpty());
+  EXPECT_FALSE(painted[1].isEmpty());
+  scroll->updateInvisibleItems();
+  EXPECT_EQ(painted[0], top->items);
+  EXPECT_EQ(painted[1], bottom->items);
+  page.setParent(nullptr);
+}
+
 TEST_F(WeekRenderTest, anAllDayStripOfSeveralRows) {
   QList<VMAppointmentPtr> items;
   const char* days[][2] = {{"2026-03-23", "2026-03-26"}, {"2026-03-24", "2026-03-25"},
