@@ -466,9 +466,11 @@ void PopoverViewController::selectLayout(int tag) {
     setViewType(layoutForTag(tag, isPortrait()), {.save = true});
   }
   if (remindersActive) return loadReminders();
-  if (popover::daysToLoad(old) >= popover::daysToLoad(currentLayout()))
+  if (popover::daysToLoad(old) >= popover::daysToLoad(currentLayout())) {
+    keepsDisplayOrder_ = true;
     showLoadedOrReload();
-  else
+    keepsDisplayOrder_ = false;
+  } else
     refresh({.scrollToTop = true, .focus = true});
 }
 
@@ -834,10 +836,18 @@ void PopoverViewController::pastEventsLoaded() {
 
 void PopoverViewController::eventsLoaded(bool reloadReminders) {
   if (showPatchedEvents()) return;
-  shownEvents_ = 0;
-  foundation::dispatch::releaseOnPool(std::exchange(currentAppointments, {}));
+  const quint64 shown = std::exchange(shownEvents_, 0);
   const ViewType layout = currentLayout();
-  if (settings().boolForKey("showOnADayRemindersWithEvents") || remindersActive) {
+  const bool withReminders = settings().boolForKey("showOnADayRemindersWithEvents") || remindersActive;
+  if (keepsDisplayOrder_ && shown && !withReminders && !isKind(layout, ViewType::landscape_List) &&
+      dataHelper.versionedEvents().second == shown) {
+    // The records shown are still the ones loaded: sorting them again would give the same order.
+    shownEvents_ = shown;
+    setAppointments(currentAppointments);
+    return distributeAppointments();
+  }
+  foundation::dispatch::releaseOnPool(std::exchange(currentAppointments, {}));
+  if (withReminders) {
     if (reloadReminders)
       loadReminders();
     else

@@ -370,6 +370,8 @@ class PopoverViewController : public QWidget,
   // The version of the loaded events that currentAppointments shows in display order (0: they
   // show something else), which a patch of them may be applied to.
   quint64 shownEvents_ = 0;
+  // While a layout switch shows what is loaded: the records keep the display order they have.
+  bool keepsDisplayOrder_ = false;
   bool showPatchedEvents();
   // Patches the store's changes into the loaded events where it can, as a load would report.
   bool patchStoreChanges();
