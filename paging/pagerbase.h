@@ -1,10 +1,13 @@
+#include "/tmp/delta/tt.h"
 #pragma once
 
 #include <QDebug>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 
 #include "model/viewsettings.h"
 #include "model/viewtype.h"
@@ -17,6 +20,14 @@
 namespace paging {
 
 using Appointments = std::optional<QList<VMAppointmentPtr>>;
+// Spans of time [from, to) whose records changed.
+using TouchedSpans = QList<std::pair<foundation::Date, foundation::Date>>;
+// A page of day cells that keeps its records as a member: a patch may spare its cells.
+template <class Page>
+concept CellPage = requires(Page* page, const Appointments& records) {
+  page->cells().first()->dateEnd;
+  page->appointments = records;
+};
 
 // The pages keep some of what the pagers read as plain members and some behind accessors;
 // these read and set either.
@@ -142,6 +153,32 @@ class PagerBase : public PagingView {
     if (!swiped_) pages_[1]->setAppointments(appointments);
     pages_[0]->setAppointments(appointments);
     pages_[2]->setAppointments(appointments);
+    swiped_ = false;
+  }
+  // The same, where only records within `touched` changed: a page of day cells whose days
+  // none of them reaches keeps the cells it has, whose records are the same, and takes the new
+  // records alone.
+  void showAppointments(const Appointments& appointments, const TouchedSpans& touched) {
+    if (!loaded()) return;
+    for (int i : {1, 0, 2}) {
+      if (i == 1 && swiped_) continue;
+      Page* page = pages_[i];
+      if constexpr (requires {
+                      page->cells().first()->dateEnd;
+                      page->appointments = appointments;
+                    }) {
+        const auto& cells = page->cells();
+        const bool reached = cells.isEmpty() || page->appointments.has_value() != appointments.has_value() ||
+                             std::any_of(touched.begin(), touched.end(), [&](const auto& span) {
+                               return span.second > cells.first()->date && span.first < cells.last()->dateEnd;
+                             });
+        if (!reached) {
+          page->appointments = appointments;
+          continue;
+        }
+      }
+      page->setAppointments(appointments);
+    }
     swiped_ = false;
   }
   // The end of a swipe: to a neighbour, the middle page takes its date (`show`) and records

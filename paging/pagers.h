@@ -6,6 +6,7 @@
 #include "views/agenda/agendaview.h"
 #include "views/day-grid/weekdayscrollview.h"
 #include "views/day-grid/weekdayview.h"
+#include "views/month/datelabelview.h"
 #include "views/month/minimonthview.h"
 #include "views/month/monthview.h"
 #include "views/month/monthviewdelegate.h"

@@ -37,6 +37,10 @@ class MonthPagerOf : public PagerBase<Page, Delegate> {
 
   void setDate(Date date) { this->showPeriods(date, showDate, neighbour); }
   void setAppointments(const Appointments& appointments) { this->showAppointments(appointments); }
+  void setAppointments(const Appointments& appointments, const TouchedSpans& touched) {
+    static_assert(CellPage<Page>, "a month page shows its records in day cells");
+    this->showAppointments(appointments, touched);
+  }
 
  protected:
   void pageControllerDidEndLiveTransition() override {

@@ -182,6 +182,18 @@ void MainViewLayouts::showDate(foundation::Date date) {
 
 void MainViewLayouts::setAppointments(const std::optional<QList<VMAppointmentPtr>>& loaded,
                                       foundation::Date selected, bool scrollToTop) {
+  handAppointments(loaded, selected, scrollToTop, nullptr);
+}
+
+void MainViewLayouts::patchAppointments(const std::optional<QList<VMAppointmentPtr>>& loaded,
+                                        foundation::Date selected, bool scrollToTop,
+                                        const paging::TouchedSpans& touched) {
+  handAppointments(loaded, selected, scrollToTop, given_ == main_->currentLayout ? &touched : nullptr);
+}
+
+void MainViewLayouts::handAppointments(const std::optional<QList<VMAppointmentPtr>>& loaded,
+                                       foundation::Date selected, bool scrollToTop,
+                                       const paging::TouchedSpans* touched) {
   const ViewType layout = main_->currentLayout;
   const std::optional<QList<VMAppointmentPtr>> appointments = forPages(loaded, layout, selected);
   const QList<VMAppointmentPtr> none;
@@ -195,8 +207,15 @@ void MainViewLayouts::setAppointments(const std::optional<QList<VMAppointmentPtr
   }
   given_ = layout;
   if (pagers.miniMonth) pagers.miniMonth->setAppointments(appointments);
-  if (pagers.month) pagers.month->setAppointments(appointments);
-  if (pagers.monthCW) pagers.monthCW->setAppointments(appointments);
+  const auto handMonths = [&](auto* pager) {
+    if (!pager) return;
+    if (touched)
+      pager->setAppointments(appointments, *touched);
+    else
+      pager->setAppointments(appointments);
+  };
+  handMonths(pagers.month);
+  handMonths(pagers.monthCW);
   if (pagers.strip) pagers.strip->setAppointments(appointments);
   if (pagers.weekGrid)
     pagers.weekGrid->setAppointments(appointments.value_or(none), selected, layout, scrollToTop);

@@ -23,6 +23,9 @@ class MainViewLayouts : public PopoverLayouts {
   void showDate(foundation::Date date) override;
   void setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments, foundation::Date selected,
                        bool scrollToTop) override;
+  void patchAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments,
+                         foundation::Date selected, bool scrollToTop,
+                         const QList<std::pair<foundation::Date, foundation::Date>>& touched) override;
   void redisplay() override;
   void zoom(bool in) override;
   TableView* dayList() override;
@@ -32,6 +35,10 @@ class MainViewLayouts : public PopoverLayouts {
 
  private:
   TableView* dayListOf(ViewType layout);
+  // Every page laid out anew without `touched`, else only those it reaches.
+  void handAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments, foundation::Date selected,
+                        bool scrollToTop,
+                        const QList<std::pair<foundation::Date, foundation::Date>>* touched);
 
   MainViewController* main_;
   // The layout whose pages and list the last distribution filled: once another is shown, they

@@ -32,6 +32,14 @@ class PopoverLayouts {
   // selected date and whether to scroll to the first item.
   virtual void setAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments,
                                foundation::Date selected, bool scrollToTop) = 0;
+  // The same, where only records within the `touched` spans changed: pages that show none of
+  // them may keep what they laid out.
+  virtual void patchAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments,
+                                 foundation::Date selected, bool scrollToTop,
+                                 const QList<std::pair<foundation::Date, foundation::Date>>& touched) {
+    (void)touched;
+    setAppointments(appointments, selected, scrollToTop);
+  }
   // A changed text size of the shown layout.
   virtual void redisplay() = 0;
   virtual void zoom(bool in) = 0;

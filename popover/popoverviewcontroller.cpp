@@ -715,7 +715,11 @@ void PopoverViewController::startRefresh(bool scrollToTop) {
   patchesStoreChanges_ = !std::exchange(fullReloadAsked_, false);
   scrollTableToTop = scrollToTop;
   if (remindersActive) return loadReminders();
-  updateGridRange();
+  // A patch shows the same period: its pages keep what they show unless the patch falls through.
+  if (patchesStoreChanges_)
+    updateNavigationTitle(std::nullopt);
+  else
+    updateGridRange();
   // With access already given the load starts at once, so that the pool loads while the new
   // period's grid is painted; the question would first wait for that paint.
   if (manager_.eventStore().authorizationStatus(calendarstore::EntityType::Event) ==
@@ -740,6 +744,10 @@ void PopoverViewController::showAccessDenied() {
 
 void PopoverViewController::loadAppointments() {
   if (!layouts_ || !selectedDate) return protocol_.end();
+  if (std::exchange(patchesStoreChanges_, false)) {
+    if (patchStoreChanges()) return;
+    updateGridRange();
+  }
   if (!manager_.calendars(calendarstore::EntityType::Event, false)) {
     clearEvents();
     shownEvents_ = 0;
@@ -770,9 +778,16 @@ void PopoverViewController::loadAppointments() {
     setAppointments(std::nullopt);
     return protocol_.end();
   }
-  if (std::exchange(patchesStoreChanges_, false) && dataHelper.patchEvents(window->from, window->to, false))
-    return protocol_.loading(popover::LoadedEvents{*window, false});
   loadEvents(*window, false);
+}
+
+bool PopoverViewController::patchStoreChanges() {
+  const ViewType layout = currentLayout();
+  if (isKind(layout, ViewType::landscape_List)) return false;
+  const auto window = popover::eventWindow(layout, *selectedDate, dataHelper.endDate(*selectedDate));
+  if (!window || !dataHelper.patchEvents(window->from, window->to, false)) return false;
+  protocol_.loading(popover::LoadedEvents{*window, false});
+  return true;
 }
 
 void PopoverViewController::loadEvents(popover::EventWindow window, bool singleCopies) {
@@ -859,8 +874,8 @@ bool PopoverViewController::showPatchedEvents() {
     patchDisplayOrder(currentAppointments, patch->removed, patch->fresh);
     if (currentAppointments.isEmpty())
       setAppointments(std::nullopt);
-    else
-      setAppointments(currentAppointments);
+    else if (layouts_ && selectedDate)
+      layouts_->patchAppointments(currentAppointments, *selectedDate, scrollTableToTop, patch->touched);
   }
   distributeAppointments();
   return true;

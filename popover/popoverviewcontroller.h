@@ -371,6 +371,8 @@ class PopoverViewController : public QWidget,
   // show something else), which a patch of them may be applied to.
   quint64 shownEvents_ = 0;
   bool showPatchedEvents();
+  // Patches the store's changes into the loaded events where it can, as a load would report.
+  bool patchStoreChanges();
 
   // What the writes ask of the popover (popoverpages.cpp).
   EventViewDelegate* eventPageDelegate() override { return this; }

@@ -13,6 +13,7 @@
 #include "popover/popoverviewcontroller.h"
 #include "tests/agenda/agendafixture.h"
 #include "views/day-list/tableview.h"
+#include "views/month/datelabelview.h"
 #include "views/month/monthview.h"
 
 namespace {
@@ -102,10 +103,16 @@ class StorePatch : public AgendaStore {
     s.current = describe(controller->currentAppointments);
     auto* main = static_cast<MainViewLayouts*>(controller->mainViewController())->mainViewController();
     if (MonthListView* monthList = main->monthListView; monthList && monthList->isVisible()) {
-      for (const auto* page : monthList->monthView->pages())
+      for (const auto* page : monthList->monthView->pages()) {
         s.pages += page->appointments ? describe(*page->appointments) : QStringList{"none"};
+        // What each day of the page shows, also of the pages out of sight.
+        for (const DateLabelView* cell : page->cells())
+          s.pages += QString::number(qint64(cell->date)) + ": " + describe(cell->appointments()).join(", ");
+      }
       for (const TableEventsPtr& row : monthList->tableView->tableView->currentTableEvents)
-        s.rows.append(row->event ? describe(*row->event) : row->date.value_or("#"));
+        s.rows.append(row->event      ? describe(*row->event)
+                      : row->reminder ? describe(*row->reminder)
+                                      : row->date.value_or("#"));
     }
     s.picture = controller->grab().toImage();
     return s;
@@ -139,6 +146,7 @@ void write(const QString& root, const QString& folder, const QByteArray& uid, co
 struct Change {
   const char* name;
   std::function<void(const QString& root)> apply;
+  bool shows = true;  // whether the popover's records change
 };
 
 // Another program's writes, as files appear, change and go.
@@ -187,6 +195,12 @@ const Change kChanges[] = {
      [](const QString& root) {
        QFile::rename(root + "/Home/personal/lunch.ics", root + "/Office/work/lunch.ics");
      }},
+    {"added far from the window",
+     [](const QString& root) {
+       write(root, "Home/personal", "later",
+             "SUMMARY:Later\nDTSTART;TZID=Europe/Berlin:20270610T120000\nDURATION:PT1H");
+     },
+     false},
 };
 
 class StorePatchCases : public StorePatch, public ::testing::WithParamInterface<std::tuple<int, ViewType>> {};
@@ -200,7 +214,10 @@ TEST_P(StorePatchCases, aPatchedChangeShowsWhatAReloadShows) {
   change.apply(root());
   ASSERT_TRUE(patched(patches)) << change.name;
   const Shown after = shown();
-  EXPECT_NE(after.loaded, before.loaded) << change.name << ": the change shows";
+  if (change.shows)
+    EXPECT_NE(after.loaded, before.loaded) << change.name << ": the change shows";
+  else
+    expectSame(after, before);
   expectSame(after, reloaded());
 }
 
@@ -238,3 +255,23 @@ TEST_F(StorePatch, aCalendarsNewColourLoadsEverythingAnew) {
 }
 
 }  // namespace
+
+// With the day's reminders among the events, a patch of the events still loads the reminders
+// anew, and a changed reminder shows as a reload shows it.
+TEST_F(StorePatch, withRemindersAmongTheEventsBothShowAsAReloadShowsThem) {
+  set("showOnADayRemindersWithEvents", true);
+  todo("paint", "SUMMARY:Buy paint\nDUE;TZID=Europe/Berlin:20260325T170000");
+  make(ViewType::portrait_MonthList);
+  const int patches = helper().patchedLoads();
+  write(root(), "Home/personal", "call",
+        "SUMMARY:Call\nDTSTART;TZID=Europe/Berlin:20260325T120000\nDURATION:PT15M");
+  storetest::writeFile(
+      root() + "/Home/tasks/paint.ics",
+      agendatest::vtodo("paint", "SUMMARY:Buy blue paint\nDUE;TZID=Europe/Berlin:20260326T170000"));
+  ASSERT_TRUE(patched(patches));
+  ASSERT_TRUE(modeltest::waitUntil([&] { return shown().rows.join('\n').contains("Buy blue paint"); }) &&
+              settled());
+  const Shown after = shown();
+  EXPECT_TRUE(after.current.join('\n').contains("Call"));
+  expectSame(after, reloaded());
+}
