@@ -1,4 +1,3 @@
-#include "/tmp/delta/tt.h"
 #pragma once
 
 #include <QDebug>

@@ -23,7 +23,6 @@ class DayCellHost : public QWidget {
   void updateCell(const DateLabelView& cell);
   // The shown cell under a point, or null.
   DateLabelView* cellAt(QPointF point) const;
-  // The settings the page shows by from its next update on.
   // The settings the page shows by from its next update on; today's mark follows the clock at
   // once.
   void setViewSettings(const ViewSettings& settings);

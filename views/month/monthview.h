@@ -79,7 +79,7 @@ class MonthView : public DayCellHost, public MonthGridView, public DateLabelDele
 
   using DayCellHost::update;
   // Shows the month of the date: names, week numbers, colours and the 42 days from the
-  // start of the week holding the 1st. Settings and theme are read here.
+  // start of the week holding the 1st, by the settings and theme it holds.
   virtual void update(foundation::Date date, bool reset);
   // Gives each cell the records that touch its day; records sorted by start.
   virtual void setAppointments(std::optional<QList<VMAppointmentPtr>> records);

@@ -52,7 +52,7 @@ class WeekView : public DayCellHost, public DateLabelDelegate {
   QMenu* dayMenu() const { return dayMenu_; }
 
   using DayCellHost::update;
-  // Shows the week holding the date in the given layout; settings and theme are read here.
+  // Shows the week holding the date in the given layout, by the settings and theme it holds.
   void update(foundation::Date date, ViewType viewType);
   void setAppointments(const std::optional<QList<VMAppointmentPtr>>& records);
 

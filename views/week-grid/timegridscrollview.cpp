@@ -180,7 +180,7 @@ std::optional<double> TimeGridScrollView::firstItemTarget() const {
   const TimeScale& scale = grid_->columns().days.first();
   std::optional<int> hour;
   if (showsToday())
-    hour = VMCalendar::shared().calendar().components(foundation::now()).hour;
+    hour = VMCalendar::shared().calendar().components(settings_.clock.now).hour;
   else
     hour = firstHour();
   // The hour's line comes to rest 28 pt below the top; no item: the top of the grid.

@@ -13,8 +13,9 @@ class TimeGridView;
 class WeekGridInvisibleView;
 
 // The vertical scroll view around a time grid: zoom kept as a ratio of the visible height in
-// the settings (the owner stores what the user chooses), scrolling to the current hour or the first item, the
-// out-of-view markers, and the hand-over of the page's items. The week and the day page each have their own.
+// the settings (the owner stores what the user chooses), scrolling to the current hour or the
+// first item, the out-of-view markers, and the hand-over of the page's items. The week and the
+// day page each have their own.
 class TimeGridScrollView : public QScrollArea {
   Q_OBJECT
 

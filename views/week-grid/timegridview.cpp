@@ -85,24 +85,17 @@ void TimeGridView::setAppointments(const QList<VMAppointmentPtr>& appointments) 
 
 void TimeGridView::setTimersActive(bool active) {
   if (!active) {
-    delete timeTimer_;
     delete scrollTimer_;
-    timeTimer_ = scrollTimer_ = nullptr;
+    scrollTimer_ = nullptr;
     return;
   }
-  if (timeTimer_ || scrollTimer_) return;
-  timeTimer_ = new QTimer(this);
-  timeTimer_->setInterval(10000);
-  connect(timeTimer_, &QTimer::timeout, this, &TimeGridView::timeTimer);
-  timeTimer_->start();
-  // The scroll timer only runs while a drag asks for scrolling: an idle grid wakes for its
-  // clock alone.
+  if (scrollTimer_) return;
+  // The scroll timer only runs while a drag asks for scrolling: an idle grid wakes for nothing;
+  // the now line moves with the clock it is handed.
   scrollTimer_ = new QTimer(this);
   scrollTimer_->setInterval(50);
   connect(scrollTimer_, &QTimer::timeout, this, &TimeGridView::scrollTimer);
 }
-
-void TimeGridView::timeTimer() { redrawAnimated(); }
 
 void TimeGridView::scrollTimer() {
   QScrollArea* area = enclosingScrollArea(this);
@@ -227,7 +220,7 @@ void TimeGridView::paintEvent(QPaintEvent* event) {
 }
 
 void TimeGridView::drawTimeNow(QPainter& p) const {
-  const Date now = foundation::now();
+  const Date now = settings_.clock.now;
   const int c = columns_.columnOf(now);
   if (!isToday(c)) return;
   // On the hour lines' own scale, so the line meets the items it passes.

@@ -32,10 +32,10 @@ class TimeGridView : public QWidget {
   void setAppointments(const QList<VMAppointmentPtr>& appointments);
   const QList<VMAppointmentPtr>& appointments() const { return appointments_; }
 
-  // The 10-second clock redraw (the now line) and the drag auto-scroll.
+  // The drag auto-scroll, while the grid is on screen. The now line needs no timer of its own:
+  // it moves with the clock the grid is handed each minute.
   void setTimersActive(bool active);
-  bool timersActive() const { return timeTimer_ != nullptr; }
-  void timeTimer();
+  bool timersActive() const { return scrollTimer_ != nullptr; }
   void scrollTimer();
 
   // The pieces as last laid out, in painting order (later ones lie on top); what hit tests,
@@ -170,7 +170,6 @@ class TimeGridView : public QWidget {
   double scrollRequest_ = 0;
   std::optional<foundation::Date> newDate_;
   QPointer<QMenu> menu_;
-  QTimer* timeTimer_ = nullptr;
   QTimer* scrollTimer_ = nullptr;
 };
 

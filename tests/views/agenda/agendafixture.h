@@ -20,6 +20,7 @@
 #include "platform/foundation/dispatch.h"
 #include "tests/support/environment.h"
 #include "tests/support/records.h"
+#include "tests/support/render.h"
 #include "tests/support/viewfixture.h"
 #include "views/agenda/agendaview.h"
 
@@ -121,21 +122,8 @@ class AgendaPage : public testsupport::ViewFixture {
   }
   static VMReminderPtr reminder(const QString& title, const char* due, bool allDay = false,
                                 CalendarPtr in = nullptr) {
-    auto r = std::make_shared<calendarstore::Reminder>();
-    r->calendarItemIdentifier = title;
-    r->title = title;
-    r->calendar = in ? in : tasks();
-    const QDateTime wall = QDateTime::fromString(due, Qt::ISODate);
-    calendarstore::DateComponents c;
-    c.year = wall.date().year();
-    c.month = wall.date().month();
-    c.day = wall.date().day();
-    if (!allDay) {
-      c.hour = wall.time().hour();
-      c.minute = wall.time().minute();
-    }
-    r->startDateComponents = c;
-    r->dueDateComponents = c;
+    auto r =
+        testsupport::storeReminder(title, QDateTime::fromString(due, Qt::ISODate), allDay, in ? in : tasks());
     return std::make_shared<VMReminder>(r, attachmentRoot());
   }
   static CalendarPtr work() {
@@ -192,14 +180,8 @@ class AgendaPage : public testsupport::ViewFixture {
 
   // The page painted at twice its size and saved among the views' renders.
   QImage render(const QString& name) {
-    QImage image(page.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    const bool light = ThemeManager::shared().isLight();
-    image.fill(light ? QColor(Qt::white) : QColor(29, 34, 41));
-    page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    QDir().mkpath(QUENBY_RENDER_DIR);
-    image.save(QStringLiteral(QUENBY_RENDER_DIR "/%1.png").arg(name));
-    return image;
+    const QColor background = ThemeManager::shared().isLight() ? QColor(Qt::white) : QColor(29, 34, 41);
+    return testsupport::renderAndSave(page, QUENBY_RENDER_DIR, name, background, QWidget::DrawChildren);
   }
 
   testsupport::ScopedTimeZone zone_;

@@ -23,6 +23,7 @@
 #include "platform/foundation/formatting.h"
 #include "tests/support/environment.h"
 #include "tests/support/records.h"
+#include "tests/support/render.h"
 #include "tests/support/viewfixture.h"
 #include "views/day-grid/daygridviewdelegate.h"
 #include "views/week-grid/weekgridviewdelegate.h"
@@ -146,19 +147,12 @@ class GridTest : public testsupport::ViewFixture {
 
   // A widget drawn at twice its size, saved as build/tests/views/renders/<name>.png.
   static QImage render(QWidget& widget, const QString& name) {
-    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
     if (widget.layout()) widget.layout()->activate();
-    image.fill(ThemeManager::shared().isLight() ? QColor(Qt::white) : darkBackgroundColor());
-    widget.render(&image, {}, {}, QWidget::DrawChildren);
-    const QString folder = QCoreApplication::applicationDirPath() + "/../renders";
-    QDir().mkpath(folder);
-    image.save(folder + "/" + name + ".png");
-    return image;
+    return testsupport::renderAndSave(
+        widget, QCoreApplication::applicationDirPath() + "/../renders", name,
+        ThemeManager::shared().isLight() ? QColor(Qt::white) : darkBackgroundColor(), QWidget::DrawChildren);
   }
-  static QColor pixel(const QImage& image, qreal x, qreal y) {
-    return image.pixelColor(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio()));
-  }
+  static QColor pixel(const QImage& image, qreal x, qreal y) { return testsupport::pixelAt(image, x, y); }
 
   // How many pixels (of the image) near `color` the best row around a struck-through line
   // holds, over the first 30 pt of a title set at `textTop`'s top left in a font of `size` px.
