@@ -3,7 +3,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLine>
+#include <algorithm>
+#include <cmath>
 
 #include "controls/coloredviews.h"
 #include "model/colorhelpers.h"
@@ -15,6 +18,8 @@
 using Kind = GridPiece::Kind;
 
 namespace {
+
+constexpr double kBoxRadius = 2;
 
 QImage icon(const char* name, double dpr) {
   QImage image = resources::image(QString::fromLatin1(name) + "_16");
@@ -46,13 +51,66 @@ void gradient(QPainter& p, const QRectF& g, const QColor& color, bool isLight, b
   p.fillRect(g, lg);
 }
 
+// Where the boxes of the pieces paint every device pixel in full with an opaque colour: what
+// an earlier piece drew there never shows. In a crowded week most titles lie under the boxes
+// of the pieces after them, and their glyphs are the dearest part of the paint.
+class Cover {
+ public:
+  // Only a painter that maps by scaling and moving keeps boxes axis-aligned.
+  explicit Cover(const QTransform& device) : device_(device), usable_(device.type() <= QTransform::TxScale) {}
+
+  // The box of piece `index`, its corners rounded by `radius`.
+  void add(int index, const QRectF& box, double radius) {
+    if (!usable_) return;
+    const QRectF d = device_.mapRect(box);
+    const double rx = radius * std::abs(device_.m11()), ry = radius * std::abs(device_.m22());
+    // Off the corners, the pixels wholly inside.
+    add(index, d.left(), d.top() + ry, d.right(), d.bottom() - ry);
+    add(index, d.left() + rx, d.top(), d.right() - rx, d.bottom());
+  }
+
+  // Whether `ink` (logical) lies within the box of one piece painted after piece `index`.
+  bool hides(int index, const QRectF& ink) const {
+    if (!usable_ || ink.isNull() || cells_.isEmpty()) return false;
+    // Antialiased and hinted glyphs reach a little past their outlines.
+    const QRectF d = device_.mapRect(ink).adjusted(-1.5, -1.5, 1.5, 1.5);
+    const int x1 = int(std::floor(d.left())), y1 = int(std::floor(d.top()));
+    const int x2 = int(std::ceil(d.right())), y2 = int(std::ceil(d.bottom()));
+    const auto it = cells_.constFind(key(cellOf(x1), cellOf(y1)));
+    if (it == cells_.cend()) return false;
+    for (const Core& c : *it)
+      if (c.index > index && c.x1 <= x1 && c.y1 <= y1 && c.x2 >= x2 && c.y2 >= y2) return true;
+    return false;
+  }
+
+ private:
+  struct Core {
+    int index, x1, y1, x2, y2;  // whole device pixels, ends excluded
+  };
+  static constexpr int kCell = 32;
+  static int cellOf(int v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
+  static quint64 key(int cx, int cy) { return (quint64(quint32(cx)) << 32) | quint32(cy); }
+
+  void add(int index, double left, double top, double right, double bottom) {
+    const Core c{index, int(std::ceil(left)), int(std::ceil(top)), int(std::floor(right)),
+                 int(std::floor(bottom))};
+    if (c.x2 <= c.x1 || c.y2 <= c.y1) return;
+    for (int cy = cellOf(c.y1); cy <= cellOf(c.y2 - 1); ++cy)
+      for (int cx = cellOf(c.x1); cx <= cellOf(c.x2 - 1); ++cx) cells_[key(cx, cy)].push_back(c);
+  }
+
+  QTransform device_;
+  bool usable_;
+  QHash<quint64, std::vector<Core>> cells_;
+};
+
 // A box with corners rounded by 2 pt: one antialiased shape.
 void roundedBox(QPainter& p, const QRectF& r, const QColor& color) {
   // The pieces paint without antialiasing otherwise: their bars and lines lie on half points.
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setPen(Qt::NoPen);
   p.setBrush(color);
-  p.drawRoundedRect(r, 2, 2);
+  p.drawRoundedRect(r, kBoxRadius, kBoxRadius);
   p.setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -75,7 +133,8 @@ Insets textInsets(const GridLook& look, const GridPiece& piece) {
 }
 
 void travelLine(QPainter& p, const GridLook& look, const GridPiece& piece, const QRectF& text,
-                const QColor& color, PieceTextCache& texts) {
+                const QColor& color, PieceTextCache& texts,
+                const std::function<bool(const QRectF&)>& hidden) {
   const bool week = look.grid == GridLook::Grid::week;
   QString line = durationText(piece.travel, week);
   if (!week) line += foundation::tr(" travel time");
@@ -87,10 +146,12 @@ void travelLine(QPainter& p, const GridLook& look, const GridPiece& piece, const
     rect.adjust(20, 0, 0, 0);
   }
   p.setPen(color);
-  texts.draw(p, rect, texts.lines(line, 0, rect.width(), rect.height(), look.regularFont, look.regularFont));
+  texts.draw(p, rect, texts.lines(line, 0, rect.width(), rect.height(), look.regularFont, look.regularFont),
+             hidden);
 }
 
-void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
+void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts,
+               const std::function<bool(const QRectF&)>& hidden) {
   const VMAppointment& item = *piece.item;
   const QRectF& r = piece.rect;
   const Insets in = textInsets(look, piece);
@@ -104,7 +165,7 @@ void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceT
   const bool week = look.grid == GridLook::Grid::week;
   if (piece.band > 0 && piece.kind != Kind::end) {
     if (piece.band > look.fontOffset + (week ? 12 : 17))
-      travelLine(p, look, piece, rect, look.isLight ? item.darkerColor : QColor(Qt::white), texts);
+      travelLine(p, look, piece, rect, look.isLight ? item.darkerColor : QColor(Qt::white), texts, hidden);
     rect.adjust(0, piece.band, 0, 0);
   }
   if (!week && piece.event && piece.kind == Kind::box && item.hasAttachment) rect.adjust(0, 0, -20, 0);
@@ -114,31 +175,45 @@ void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceT
   p.setPen(color);
   texts.draw(p, rect,
              texts.lines(piece.text(), piece.titleLength(), rect.width(), rect.height(),
-                         canceled ? look.canceledFont : look.itemFont, rest));
+                         canceled ? look.canceledFont : look.itemFont, rest),
+             hidden);
 }
 
-void paintBox(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
+// Declined and canceled invitations show a shade, unanswered ones stripes, the rest a box.
+enum class BoxStyle { box, shade, stripes };
+BoxStyle boxStyle(const GridPiece& piece) {
+  if (!piece.event || !piece.event->invitationStatus) return BoxStyle::box;
+  using calendarstore::ParticipantStatus;
+  const ParticipantStatus s = *piece.event->invitationStatus;
+  if (s == ParticipantStatus::Declined || piece.event->event->status == calendarstore::EventStatus::Canceled)
+    return BoxStyle::shade;
+  return s == ParticipantStatus::Accepted ? BoxStyle::box : BoxStyle::stripes;
+}
+
+QRectF boxRect(const GridPiece& piece) {
+  const QRectF& r = piece.rect;
+  return QRectF(r.x(), r.y() + piece.band, r.width(), r.height() - piece.band);
+}
+
+QColor boxColor(const GridLook& look, const VMAppointment& item) {
+  return look.isLight ? item.lighterColor : item.darkerColor;
+}
+
+void paintBox(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts,
+              const std::function<bool(const QRectF&)>& hidden) {
   const VMAppointment& item = *piece.item;
   const QRectF& r = piece.rect;
-  bool box = true;
-  if (piece.event && piece.event->invitationStatus) {
-    using calendarstore::ParticipantStatus;
-    const ParticipantStatus s = *piece.event->invitationStatus;
-    if (s == ParticipantStatus::Declined ||
-        piece.event->event->status == calendarstore::EventStatus::Canceled) {
-      p.fillRect(r, look.isLight ? QColor(0, 0, 0, 13) : QColor(255, 255, 255, 26));
-      box = false;
-    } else if (s != ParticipantStatus::Accepted) {
-      const QColor c = s == ParticipantStatus::Tentative ? item.color : look.isLight ? Qt::black : Qt::white;
-      hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, r.height()), withAlpha(c, 0.1));
-      box = false;
-    }
-  }
-  if (box) {
+  const BoxStyle style = boxStyle(piece);
+  if (style == BoxStyle::shade) {
+    p.fillRect(r, look.isLight ? QColor(0, 0, 0, 13) : QColor(255, 255, 255, 26));
+  } else if (style == BoxStyle::stripes) {
+    const bool tentative = *piece.event->invitationStatus == calendarstore::ParticipantStatus::Tentative;
+    const QColor c = tentative ? item.color : look.isLight ? Qt::black : Qt::white;
+    hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, r.height()), withAlpha(c, 0.1));
+  } else {
     if (piece.band > 0)
       hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, piece.band), withAlpha(item.color, 0.1));
-    roundedBox(p, QRectF(r.x(), r.y() + piece.band, r.width(), r.height() - piece.band),
-               look.isLight ? item.lighterColor : item.darkerColor);
+    roundedBox(p, boxRect(piece), boxColor(look, item));
     if (piece.moved) {
       p.setPen(QPen(look.background, 0.5));
       p.drawLine(QPointF(r.x() + 2, r.y() + 0.5), QPointF(r.right() - 1, r.y() + 0.5));
@@ -147,13 +222,14 @@ void paintBox(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTe
   }
   p.fillRect(QRectF(r.x(), r.y(), 2, r.height()), item.color);
   if (look.grid == GridLook::Grid::day && piece.reminder) checkbox(p, r, 6, item.color);
-  textBlock(p, look, piece, texts);
+  textBlock(p, look, piece, texts, hidden);
   if (look.grid == GridLook::Grid::day && piece.event && piece.kind == Kind::box && item.hasAttachment)
     drawTemplate(p, QRectF(r.right() - 20, r.y() + piece.band + 4, 16, 16), look.attachment,
                  look.isLight ? item.darkerColor : QColor(Qt::white));
 }
 
-void paintStart(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
+void paintStart(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts,
+                const std::function<bool(const QRectF&)>& hidden) {
   const VMAppointment& item = *piece.item;
   const QRectF& r = piece.rect;
   if (piece.band > 0)
@@ -162,17 +238,18 @@ void paintStart(QPainter& p, const GridLook& look, const GridPiece& piece, Piece
   gradient(p, g, item.color, look.isLight, false);
   p.fillRect(QRectF(r.x(), r.y(), 2, r.height() + (piece.event ? piece.band : 0)), item.color);
   if (look.grid == GridLook::Grid::day && piece.reminder) checkbox(p, r, 4, item.color);
-  textBlock(p, look, piece, texts);
+  textBlock(p, look, piece, texts, hidden);
 }
 
-void paintEnd(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts) {
+void paintEnd(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts,
+              const std::function<bool(const QRectF&)>& hidden) {
   const VMAppointment& item = *piece.item;
   const QRectF& r = piece.rect;
   gradient(p, r, item.color, look.isLight, true);
   const bool rightBar = look.grid == GridLook::Grid::week && piece.event;
   p.fillRect(QRectF(rightBar ? r.right() - 2 : r.x(), r.y(), 2, r.height()), item.color);
   if (look.grid == GridLook::Grid::day && piece.reminder) checkbox(p, r, 4, item.color);
-  textBlock(p, look, piece, texts);
+  textBlock(p, look, piece, texts, hidden);
 }
 
 }  // namespace
@@ -214,6 +291,26 @@ void strike(PieceTextCache::Line& line, const QFont& font, double width) {
   line.strikeThickness = std::max<qreal>(1, metrics.lineWidth());
 }
 
+// What the glyphs of a line's runs and its strike cover, from where they are drawn; null where
+// a run cannot say.
+void inkOf(PieceTextCache::Line& line) {
+  QRectF ink;
+  for (const QGlyphRun& run : line.runs) {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (!font.isValid() || glyphs.size() != positions.size()) {
+      line.ink = QRectF();
+      return;
+    }
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+      ink |= font.boundingRect(glyphs[i]).translated(positions[i] + QPointF(0, line.shift));
+  }
+  if (line.strikeWidth > 0)
+    ink |= QRectF(0, line.strikeY - line.strikeThickness / 2, line.strikeWidth, line.strikeThickness);
+  line.ink = ink;
+}
+
 // One line of text set on its own, cut to the width with an ellipsis.
 PieceTextCache::Line elidedLine(const QString& text, const QFont& font, double width, double top) {
   QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
@@ -230,6 +327,7 @@ PieceTextCache::Line elidedLine(const QString& text, const QFont& font, double w
   if (!line.isValid() || shown.isEmpty()) return {top, top, {}};
   PieceTextCache::Line out{top, top + line.height(), line.glyphRuns(), 0};
   strike(out, font, line.naturalTextWidth());
+  inkOf(out);
   return out;
 }
 
@@ -300,6 +398,7 @@ const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& te
         Line out{y, y + line.height(), line.glyphRuns(), y - line.y()};
         if (from < titleLength)
           strike(out, font, line.cursorToX(std::min<int>(to, titleLength)) - line.cursorToX(from));
+        inkOf(out);
         entry.lines.push_back(std::move(out));
       }
       y += line.height();
@@ -316,8 +415,10 @@ const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& te
   return entry.lines;
 }
 
-void PieceTextCache::draw(QPainter& p, const QRectF& rect, const std::vector<Line>& lines) const {
+void PieceTextCache::draw(QPainter& p, const QRectF& rect, const std::vector<Line>& lines,
+                          const std::function<bool(const QRectF&)>& hidden) const {
   for (const Line& line : lines) {
+    if (hidden && !line.ink.isNull() && hidden(line.ink.translated(rect.topLeft()))) continue;
     for (const QGlyphRun& run : line.runs) p.drawGlyphRun(rect.topLeft() + QPointF(0, line.shift), run);
     if (line.strikeWidth > 0)
       p.fillRect(QRectF(rect.x(), rect.y() + line.strikeY - line.strikeThickness / 2, line.strikeWidth,
@@ -341,9 +442,29 @@ void paintPieces(QPainter& p, const std::vector<GridPiece>& pieces, const GridLo
   p.save();
   // Boxes and bars are axis-aligned on half points: whole device pixels from 2x on.
   p.setRenderHint(QPainter::Antialiasing, false);
+  const auto painted = [&exposed](const GridPiece& piece) {
+    return piece.offHours == GridPiece::OffHours::no &&
+           (exposed.isNull() || exposed.intersects(piece.rect.normalized()));
+  };
+  // Over an opaque box another compositing could still let what lies under it show.
+  const bool covers = p.compositionMode() == QPainter::CompositionMode_SourceOver;
+  Cover cover(p.deviceTransform());
+  if (covers) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const GridPiece& piece = pieces[i];
+      const bool box = piece.kind == Kind::box || piece.kind == Kind::whole;
+      if (box && painted(piece) && boxStyle(piece) == BoxStyle::box &&
+          boxColor(look, *piece.item).alpha() == 255)
+        cover.add(int(i), boxRect(piece), kBoxRadius);
+    }
+  }
+  int index = -1;
+  const std::function<bool(const QRectF&)> hidden = [&cover, &index](const QRectF& ink) {
+    return cover.hides(index, ink);
+  };
   for (const GridPiece& piece : pieces) {
-    if (piece.offHours != GridPiece::OffHours::no) continue;
-    if (!exposed.isNull() && !exposed.intersects(piece.rect.normalized())) continue;
+    ++index;
+    if (!painted(piece)) continue;
     if (piece.moved) {
       p.setCompositionMode(currentCompositingOperation(&p));
       p.fillRect(piece.rect, look.background);
@@ -351,13 +472,13 @@ void paintPieces(QPainter& p, const std::vector<GridPiece>& pieces, const GridLo
     switch (piece.kind) {
       case Kind::box:
       case Kind::whole:
-        paintBox(p, look, piece, texts);
+        paintBox(p, look, piece, texts, hidden);
         break;
       case Kind::start:
-        paintStart(p, look, piece, texts);
+        paintStart(p, look, piece, texts, hidden);
         break;
       case Kind::end:
-        paintEnd(p, look, piece, texts);
+        paintEnd(p, look, piece, texts, hidden);
         break;
     }
   }

@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,13 +43,16 @@ class PieceTextCache {
     // Glyph runs draw their strike-out away from their text: a struck title's line is drawn
     // over them instead.
     double strikeY = 0, strikeWidth = 0, strikeThickness = 1;
+    QRectF ink;  // what the runs and the strike cover, from where they are drawn (null: unknown)
   };
   // The text wrapped at word boundaries to the width, the whole lines that fit the height:
   // the title in `title`, from `titleLength` on in `rest`.
   const std::vector<Line>& lines(const QString& text, int titleLength, double width, double height,
                                  const QFont& title, const QFont& rest);
-  // Draws them from `rect`'s top left in the painter's pen.
-  void draw(QPainter& painter, const QRectF& rect, const std::vector<Line>& lines) const;
+  // Draws them from `rect`'s top left in the painter's pen, but for the lines whose ink
+  // `hidden` (when given) says lies under what is painted later.
+  void draw(QPainter& painter, const QRectF& rect, const std::vector<Line>& lines,
+            const std::function<bool(const QRectF&)>& hidden = {}) const;
   void clear() { entries_.clear(); }
   void endPaint();
   qsizetype size() const { return entries_.size(); }
