@@ -1,8 +1,10 @@
+#include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "tests/views/week-grid/gridfixture.h"
 #include "views/week-grid/gridinvisibleview.h"
+#include "views/week-grid/timegridpainter.h"
 #include "views/week-grid/weekalldayview.h"
 #include "views/week-grid/weekweekscrollview.h"
 
@@ -208,6 +210,49 @@ TEST_F(WeekRenderTest, anAllDayStripOfSeveralRows) {
   render(*strip->allDayView(), "week-allday-rows");
   EXPECT_GE(strip->allDayView()->contentHeight(), 4 * 21 + 2);
   EXPECT_EQ(strip->height(), std::min(111, int(strip->allDayView()->contentHeight())));
+}
+
+// A title lying under the box of a piece painted later is left out only where none of it
+// would show: the picture stays the one that painting each piece over the last one gives.
+TEST_F(WeekRenderTest, titlesUnderALaterBoxLeaveThePictureAsItWas) {
+  VMEventPtr under = event("Under a later box", "2026-03-25T10:00", "2026-03-25T11:00");
+  VMEventPtr over = event("Over", "2026-03-25T10:00", "2026-03-25T11:00", {.calendar = work});
+  const QRectF first(10.5, 10.65, 40, 45.3);
+  // The same place, half a point off, and edges swept across the title's: narrower boxes and
+  // lower ones, where the title's glyphs end just inside or just past the later box.
+  std::vector<QRectF> later{first, first.translated(0.5, 0.5)};
+  for (double w = 0; w < 30; w += 0.5) later.push_back(first.adjusted(0, 0, -w, 0));
+  for (double y = 0; y < 12; y += 0.25) later.push_back(first.translated(0, y));
+  for (double x = 0; x < 6; x += 0.25) later.push_back(first.translated(x, 0));
+  for (const double dpr : {1.0, 2.0}) {
+    const GridLook look = GridLook::make(GridLook::Grid::week, 0, true, dpr);
+    for (const QRectF& rect : later) {
+      std::vector<GridPiece> pieces(2);
+      pieces[0].rect = first;
+      pieces[0].item = pieces[0].event = under.get();
+      pieces[1].rect = rect;
+      pieces[1].item = pieces[1].event = over.get();
+      const auto image = [dpr] {
+        QImage image(QSize(80, 80) * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::white);
+        return image;
+      };
+      QImage together = image(), apart = image();
+      PieceTextCache texts;
+      {
+        QPainter p(&together);
+        paintPieces(p, pieces, look, texts);
+      }
+      {
+        QPainter p(&apart);
+        paintPieces(p, {pieces[0]}, look, texts);
+        paintPieces(p, {pieces[1]}, look, texts);
+      }
+      EXPECT_TRUE(together == apart) << "at " << dpr << "x over " << rect.x() << "," << rect.y() << " "
+                                     << rect.width() << "x" << rect.height();
+    }
+  }
 }
 
 }  // namespace
