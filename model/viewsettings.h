@@ -61,4 +61,11 @@ struct ViewSettings {
   static ViewSettings read(const foundation::UserDefaults& store, ViewClock clock, Theme theme);
 
   bool operator==(const ViewSettings&) const = default;
+  // Whether a page shows alike under both: the layouts remembered are the switcher's alone.
+  bool showsAlike(const ViewSettings& other) const {
+    ViewSettings same = other;
+    same.portraitLayout = portraitLayout;
+    same.landscapeLayout = landscapeLayout;
+    return same == *this;
+  }
 };

@@ -52,6 +52,25 @@ TEST_F(ViewSettingsTest, eachKeyLandsInItsOwnField) {
   EXPECT_FALSE(read.portraitLayout);
 }
 
+// A layout switch stores the layout shown: the pages show alike, anything else they show by
+// differs.
+TEST_F(ViewSettingsTest, thePagesShowAlikeWhereOnlyTheLayoutsRememberedDiffer) {
+  ViewSettings shown;
+  shown.portraitLayout = 2;
+  ViewSettings switched = shown;
+  switched.portraitLayout = 4;
+  switched.landscapeLayout = 12;
+  EXPECT_TRUE(switched.showsAlike(shown));
+  EXPECT_FALSE(switched == shown);
+  ViewSettings bigger = switched;
+  bigger.fontMonth = 1;
+  ViewSettings darker = switched;
+  darker.theme = Theme::Dark;
+  ViewSettings later = switched;
+  later.clock.now += 60;
+  for (const ViewSettings& other : {bigger, darker, later}) EXPECT_FALSE(other.showsAlike(shown));
+}
+
 // The clock's day is the calendar day of its moment, also on a 23-hour day.
 TEST_F(ViewSettingsTest, theClocksDayIsTheStartOfItsMomentsDay) {
   testsupport::ScopedTimeZone zone("Europe/Berlin");

@@ -42,8 +42,9 @@ void AgendaView::setDate(Date date) {
 }
 
 void AgendaView::setViewSettings(const ViewSettings& settings) {
-  if (settings == settings_) return;
+  const bool alike = settings.showsAlike(settings_);
   settings_ = settings;
+  if (alike) return;
   redrawAnimated();
 }
 

@@ -70,8 +70,9 @@ void MiniMonthView::setAppointments(std::optional<QList<VMAppointmentPtr>> recor
 }
 
 void MiniMonthView::setViewSettings(const ViewSettings& settings) {
-  if (settings == settings_) return;
+  const bool alike = settings.showsAlike(settings_);
   settings_ = settings;
+  if (alike) return;
   if (selectedDate) redisplay();
 }
 

@@ -132,8 +132,9 @@ void TimeGridView::invalidateLayout() {
 }
 
 void TimeGridView::setViewSettings(const ViewSettings& settings) {
-  if (settings == settings_) return;
+  const bool alike = settings.showsAlike(settings_);
   settings_ = settings;
+  if (alike) return;
   redrawAnimated();
 }
 
