@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -151,18 +152,23 @@ void BM_NextPeriod(benchmark::State& state) {
 }
 
 // Month and list (the first-launch layout of many) to the week grid and back.
-// The main thread's share of each direction is counted apart (CPU time, load on the pool left out).
+// Each direction is counted apart: its time until painted, and the main thread's share (CPU
+// time, load on the pool left out).
 void BM_LayoutSwitch(benchmark::State& state) {
   Fixture& f = fixture(shapeOf(state));
   f.settle();
   bool toWeek = true;
   double mainMs[2] = {0, 0};
+  double wallMs[2] = {0, 0};
   for (auto _ : state) {
     const int before = f.distributions;
     const double start = mainThreadMs();
+    QElapsedTimer wall;
+    wall.start();
     f.popover->selectLayout(toWeek ? 4 : 2);
     f.waitAndPaint(before);
     mainMs[toWeek] += mainThreadMs() - start;
+    wallMs[toWeek] += double(wall.nsecsElapsed()) / 1e6;
     toWeek = !toWeek;
     state.PauseTiming();
     f.settle();
@@ -171,6 +177,8 @@ void BM_LayoutSwitch(benchmark::State& state) {
   const double each = double(state.iterations()) / 2;
   state.counters["week_main_ms"] = mainMs[1] / each;
   state.counters["month_main_ms"] = mainMs[0] / each;
+  state.counters["week_ms"] = wallMs[1] / each;
+  state.counters["month_ms"] = wallMs[0] / each;
   countMemory(state);
 }
 

@@ -466,7 +466,10 @@ void PopoverViewController::selectLayout(int tag) {
     setViewType(layoutForTag(tag, isPortrait()), {.save = true});
   }
   if (remindersActive) return loadReminders();
-  if (popover::daysToLoad(old) >= popover::daysToLoad(currentLayout())) {
+  // What is loaded may reach further than the layout left needed: a layout with a shorter
+  // window only redistributes, so the longer load it was shown from is still there.
+  if (popover::daysToLoad(old) >= popover::daysToLoad(currentLayout()) ||
+      loadedEventsCover(currentLayout())) {
     keepsDisplayOrder_ = true;
     showLoadedOrReload();
     keepsDisplayOrder_ = false;

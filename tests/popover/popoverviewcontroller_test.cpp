@@ -269,6 +269,45 @@ TEST_F(PopoverController, leavingTheListLayoutReloadsTheWholePeriod) {
   }
 }
 
+// A layout with a longer window finds the load it was left with still there when the layouts
+// between only redistributed it; once a shorter layout has loaded its own window, it reloads.
+TEST_F(PopoverController, aLayoutChoiceReloadsOnlyWhatTheLoadedWindowLacks) {
+  event("monday", "SUMMARY:Monday\nDTSTART;TZID=Europe/Berlin:20260323T100000\nDURATION:PT1H");
+  event("april", "SUMMARY:April\nDTSTART;TZID=Europe/Berlin:20260420T100000\nDURATION:PT1H");
+  PopoverViewController& popover = make();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  const auto titles = [&] {
+    QStringList shown;
+    for (const VMAppointmentPtr& record : layouts->pages.value_or(QList<VMAppointmentPtr>()))
+      if (const auto event = std::dynamic_pointer_cast<VMEvent>(record)) shown.append(event->event->title);
+    shown.sort();
+    return shown.join(", ");
+  };
+  const QString month = titles();
+  EXPECT_TRUE(month.contains("April") && month.contains("Monday")) << month.toStdString();
+  popover.selectLayout(4);
+  EXPECT_FALSE(manager->refreshingWait) << "the week lies within the month's load";
+  ASSERT_TRUE(settled());
+  popover.selectLayout(2);
+  EXPECT_FALSE(manager->refreshingWait) << "the month's load is still the one loaded";
+  ASSERT_TRUE(settled());
+  foundation::dispatch::runMainUntilIdle();
+  EXPECT_EQ(titles(), month);
+
+  popover.selectLayout(4);
+  ASSERT_TRUE(settled());
+  popover.OnIncrement();
+  ASSERT_TRUE(settled());
+  popover.OnDecrement();
+  ASSERT_TRUE(settled());
+  popover.selectLayout(2);
+  EXPECT_TRUE(manager->refreshingWait) << "the week grid has loaded only its own weeks";
+  ASSERT_TRUE(settled());
+  foundation::dispatch::runMainUntilIdle();
+  EXPECT_EQ(titles(), month);
+}
+
 TEST_F(PopoverController, aClickOnAMonthReloadsAndADayOfTheSameMonthRedistributes) {
   PopoverViewController& popover = make();
   popover.viewWillAppear();
