@@ -108,6 +108,7 @@ class PlacedSpans {
     const auto [ey0, ey1] = span(rect.y(), rect.height() + 1);  // one point taller
     auto [ax0, ax1] = span(rect.x(), rect.width());
     int firstColumn = columnAt(ax0), lastColumn = columnAt(ax1);
+    double coveredFrom = ax0, coveredTo = ax1;  // what the columns taken hold
     const int firstRow = rowAt(std::min(py0, ey0)), lastRow = rowAt(std::max(py1, ey1));
     for (size_t block = 0; block * 64 < spans_.size(); ++block) {
       const uint64_t* rows = &rowBits_[block * size_t(rows_)];
@@ -132,10 +133,15 @@ class PlacedSpans {
         if (!taller) continue;
         nextLane(rect, s.x, s.width, indent, metrics);
         std::tie(ax0, ax1) = span(rect.x(), rect.width());
-        // The new lane may reach other columns: the rest of the block is taken by those.
-        firstColumn = columnAt(ax0);
-        lastColumn = columnAt(ax1);
-        near = onRows & inColumns() & ((~uint64_t(0) << bit) << 1);
+        // A lane reaching past the columns taken so far adds its own: the rest of the block is
+        // taken by those too. Most lanes lie within the rectangle's first place.
+        if (ax0 < coveredFrom || ax1 > coveredTo) {
+          coveredFrom = std::min(coveredFrom, ax0);
+          coveredTo = std::max(coveredTo, ax1);
+          firstColumn = columnAt(coveredFrom);
+          lastColumn = columnAt(coveredTo);
+          near = onRows & inColumns() & ((~uint64_t(0) << bit) << 1);
+        }
       }
     }
     return moved;
