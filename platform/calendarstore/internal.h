@@ -142,6 +142,9 @@ using RecordPtr = std::shared_ptr<const FileRecord>;
 // when it cannot be used.
 RecordPtr parseFile(int folder, const char* name, const QString& path, const FileStamp& stamp,
                     const QString& calendarIdentifier);
+// The same for a file already open on `fd`, which it closes.
+RecordPtr parseOpenFile(int fd, const QString& path, const FileStamp& stamp,
+                        const QString& calendarIdentifier);
 RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp,
                     const QString& calendarIdentifier);
 

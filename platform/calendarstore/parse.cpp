@@ -683,17 +683,33 @@ QString itemIdentifierFor(const QString& calendarIdentifier, const QString& uid)
   return calendarIdentifier + QLatin1Char('-') + QString::fromLatin1(hashHex(uid, 24));
 }
 
+namespace {
+
+bool tooLarge(const FileStamp& stamp, const QString& path) {
+  if (stamp.size <= kMaxFileSize) return false;
+  qCWarning(lcCalendarStore) << "skipped" << path << "- too large for a calendar item";
+  return true;
+}
+
+}  // namespace
+
 RecordPtr parseFile(int folder, const char* name, const QString& path, const FileStamp& stamp,
                     const QString& calendarIdentifier) {
-  if (stamp.size > kMaxFileSize) {
-    qCWarning(lcCalendarStore) << "skipped" << path << "- too large for a calendar item";
-    return nullptr;
-  }
+  if (tooLarge(stamp, path)) return nullptr;
   // Plain calls on the folder's descriptor: a store is tens of thousands of small files, and a
   // QFile costs more calls (and path walks) per file than the reading itself.
   const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     qCWarning(lcCalendarStore) << "cannot read" << path << qt_error_string(errno);
+    return nullptr;
+  }
+  return parseOpenFile(fd, path, stamp, calendarIdentifier);
+}
+
+RecordPtr parseOpenFile(int fd, const QString& path, const FileStamp& stamp,
+                        const QString& calendarIdentifier) {
+  if (tooLarge(stamp, path)) {
+    ::close(fd);
     return nullptr;
   }
   QByteArray data(static_cast<qsizetype>(stamp.size) + 1, Qt::Uninitialized);

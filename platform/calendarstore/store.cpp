@@ -288,6 +288,7 @@ struct ParseJob {
   RecordPtr result;
   bool exists = false;
   bool failedAgain = false;
+  bool regular = false;  // listed as a plain file, not a link
   bool changed() const { return exists ? !failedAgain && result != previous : previous != nullptr; }
 };
 
@@ -356,6 +357,22 @@ QList<ReminderPtr> remindersIn(const Snapshot& snap, const ReminderPredicate& pr
 void runJob(ParseJob& job, int folder) {
   const QByteArray name = QFile::encodeName(job.name);
   struct stat st;
+  // A file new to the store is read anyway: opened at once and asked on its descriptor, its
+  // name is walked once rather than twice. Whatever took its place meanwhile goes the long way.
+  if (job.regular && !job.previous && !job.previousFailure) {
+    const int fd =
+        ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd >= 0) {
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        job.exists = true;
+        const QString path = job.folder + QLatin1Char('/') + job.name;
+        job.stamp = stampOf(path, st);
+        job.result = parseOpenFile(fd, path, job.stamp, job.calendarId);
+        return;
+      }
+      ::close(fd);
+    }
+  }
   job.exists = ::fstatat(folder, name.constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
   if (!job.exists) return;
   const QString path = job.folder + QLatin1Char('/') + job.name;
@@ -543,6 +560,14 @@ class Store::Impl {
     QSet<QString> patchable;  // of those, folders where only named files were looked at
     QHash<QString, std::pair<std::vector<const FileRecord*>, std::vector<const FileRecord*>>> replaced;
     QStringList watch{root_};
+    // Folders read whole: listed side by side once all are known, each into jobs of its own.
+    struct Listed {
+      QString folder, calendarId;
+      const CalendarState* previous = nullptr;
+      std::vector<ParseJob> jobs;
+      bool filesChanged = false;
+    };
+    std::vector<Listed> toList;
 
     auto addCalendar = [&](const QString& folder, const QString& name, const QString& relativePath,
                            const SourcePtr& source) {
@@ -552,7 +577,6 @@ class Store::Impl {
       const bool known = previous != old->states.constEnd();
       const QString calendarId = identifierFor(relativePath);
       const auto names = dirty.constFind(folder);
-      bool filesChanged = false;
       if (known && !all && names == dirty.constEnd()) {
         state = *previous;  // untouched folder: keep its records and index as they are
       } else if (known && !all && !names->contains(QString())) {
@@ -560,10 +584,9 @@ class Store::Impl {
         patchable.insert(folder);
         updateFiles(folder, calendarId, *names, state, jobs);
       } else {
-        filesChanged = listFiles(folder, calendarId, known ? &*previous : nullptr, state, jobs);
+        toList.push_back({folder, calendarId, known ? &*previous : nullptr, {}, false});
       }
-      if (filesChanged || !known) touched.insert(folder);
-      changed |= filesChanged;
+      if (!known) touched.insert(folder);
       state.calendar = std::make_shared<Calendar>(makeCalendar(folder, name, calendarId, source));
     };
 
@@ -625,6 +648,16 @@ class Store::Impl {
       for (const QString& name : rootCalendars)
         addCalendar(root_ + QLatin1Char('/') + name, name, name, local);
     }
+    foundation::dispatch::concurrentPerform(toList.size(), [&](size_t i) {
+      Listed& l = toList[i];
+      l.filesChanged = listFiles(l.folder, l.calendarId, l.previous, l.jobs);
+    });
+    for (Listed& l : toList) {
+      if (l.filesChanged) touched.insert(l.folder);
+      changed |= l.filesChanged;
+      jobs.insert(jobs.end(), std::make_move_iterator(l.jobs.begin()), std::make_move_iterator(l.jobs.end()));
+    }
+    toList.clear();
     parseAll(jobs);
     // A folder's jobs lie together: its tables are looked up once for all of them.
     for (size_t first = 0, last; first < jobs.size(); first = last) {
@@ -655,22 +688,28 @@ class Store::Impl {
           state->failed.insert(job.name, job.stamp);
       }
     }
-    for (auto it = next->states.begin(); it != next->states.end(); ++it) {
-      if (it->index && patchable.contains(it.key())) {
-        if (const auto r = replaced.constFind(it.key()); r != replaced.constEnd())
-          it->index = std::make_shared<const CalendarIndex>(*it->index, r->first, r->second);
-      } else if (touched.contains(it.key()) || !it->index) {
-        it->index = std::make_shared<const CalendarIndex>(it->files);
+    // Each calendar's index is its own: they are built side by side.
+    std::vector<std::pair<const QString*, CalendarState*>> states;
+    states.reserve(static_cast<size_t>(next->states.size()));
+    for (auto it = next->states.begin(); it != next->states.end(); ++it) states.emplace_back(&it.key(), &*it);
+    foundation::dispatch::concurrentPerform(states.size(), [&](size_t i) {
+      const QString& folder = *states[i].first;
+      CalendarState& state = *states[i].second;
+      if (state.index && patchable.contains(folder)) {
+        if (const auto r = replaced.constFind(folder); r != replaced.constEnd())
+          state.index = std::make_shared<const CalendarIndex>(*state.index, r->first, r->second);
+      } else if (touched.contains(folder) || !state.index) {
+        state.index = std::make_shared<const CalendarIndex>(state.files);
       }
       // Entity types come from the content where the metadata is silent, so calendars are final only now.
-      const auto meta = readKeyValues(it.key() + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
-      if (!meta.contains("entities") && !it->files.isEmpty()) {
-        auto calendar = std::make_shared<Calendar>(*it->calendar);
-        calendar->holdsEvents = !it->index->shortEvents.empty() || !it->index->longEvents.empty();
-        calendar->holdsReminders = !it->index->todos.empty();
-        it->calendar = calendar;
+      const auto meta = readKeyValues(folder + QLatin1Char('/') + QLatin1String(kCalendarMetadata));
+      if (!meta.contains("entities") && !state.files.isEmpty()) {
+        auto calendar = std::make_shared<Calendar>(*state.calendar);
+        calendar->holdsEvents = !state.index->shortEvents.empty() || !state.index->longEvents.empty();
+        calendar->holdsReminders = !state.index->todos.empty();
+        state.calendar = calendar;
       }
-    }
+    });
     for (const SourcePtr& source : next->sources) {
       std::vector<const CalendarState*> ofSource;
       for (const CalendarState& s : std::as_const(next->states)) {
@@ -780,7 +819,7 @@ class Store::Impl {
   // Lists a calendar's items, reusing the records of files that did not change.
   // Queues every item of a folder; returns whether files that were there are gone.
   bool listFiles(const QString& folder, const QString& calendarId, const CalendarState* previous,
-                 CalendarState&, std::vector<ParseJob>& jobs) {
+                 std::vector<ParseJob>& jobs) {
     DIR* dir = opendir(QFile::encodeName(folder).constData());
     if (!dir) return previous && !previous->files.isEmpty();
     qsizetype seenBefore = 0;
@@ -794,6 +833,7 @@ class Store::Impl {
       if (e->d_type != DT_REG && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
       const QString name = QFile::decodeName(e->d_name);
       ParseJob job{folder, name, calendarId};
+      job.regular = e->d_type == DT_REG;
       if (previous) {
         job.previous = previous->files.value(name);
         if (auto f = previous->failed.constFind(name); f != previous->failed.constEnd())

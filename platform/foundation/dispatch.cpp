@@ -22,7 +22,8 @@ namespace {
 std::atomic<int> pendingMain{0};
 
 #ifdef __GLIBC__
-constexpr std::size_t kArenas = 4;
+constexpr std::size_t kArenas = 6;
+constexpr int kMappedFrom = 1 << 20;
 #endif
 
 QThreadPool& globalPool() {
@@ -30,8 +31,12 @@ QThreadPool& globalPool() {
 #ifdef __GLIBC__
     // glibc gives every thread that allocates an arena of its own (up to eight per core), and
     // each keeps what its thread freed: a year's query on every thread of the pool raised the
-    // store's peak by half. A few shared arenas cost the loads nothing measurable.
+    // store's peak by half. A few shared arenas cost the loads nothing measurable; six let the
+    // store read its files on six threads.
     mallopt(M_ARENA_MAX, kArenas);
+    // Left to itself glibc raises the size from which blocks are mapped to that of the largest
+    // block freed, so a window's big lists end up kept in the arenas after they are gone.
+    mallopt(M_MMAP_THRESHOLD, kMappedFrom);
 #endif
     auto* p = new QThreadPool;
     p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
