@@ -93,6 +93,17 @@ void BM_WeekLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_WeekLayout)->Unit(benchmark::kMicrosecond);
 
+// A week as crowded as the densest store's: some 340 timed items a day, lying over each other.
+void BM_WeekLayoutCrowded(benchmark::State& state) {
+  WeekFixture& f = week();
+  static Items* crowded = new Items(f.week, 2400, 0, 7);
+  const GridColumns& columns = f.grid().columns();
+  size_t pieces = 0;
+  for (auto _ : state) pieces = layoutTimedItems(crowded->items, columns, GridMetrics{}, true, true).size();
+  state.counters["pieces"] = double(pieces);
+}
+BENCHMARK(BM_WeekLayoutCrowded)->Unit(benchmark::kMicrosecond);
+
 // The whole grid (twice the visible height) or the screenful a repaint exposes.
 void paintGrid(benchmark::State& state, QWidget& grid, const QRect& exposed) {
   QImage canvas(grid.size(), QImage::Format_ARGB32_Premultiplied);

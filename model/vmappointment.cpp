@@ -76,8 +76,14 @@ void VMAppointment::applyShades() {
 
 QList<VMAppointmentPtr> recordsOverlapping(const QList<VMAppointmentPtr>& records, foundation::Date from,
                                            foundation::Date to) {
-  QList<VMAppointmentPtr> within;
-  within.reserve(records.size() / 2);
+  const Period period{from, to};
+  return std::move(recordsOverlappingEach(records, {&period, 1}).front());
+}
+
+std::vector<QList<VMAppointmentPtr>> recordsOverlappingEach(const QList<VMAppointmentPtr>& records,
+                                                            std::span<const Period> periods) {
+  std::vector<QList<VMAppointmentPtr>> within(periods.size());
+  for (QList<VMAppointmentPtr>& list : within) list.reserve(records.size() / qsizetype(2 * periods.size()));
   constexpr qsizetype ahead = 16;
   for (qsizetype i = 0; i < records.size(); ++i) {
     // The dates lie in a record's first two cache lines; the records lie all over memory.
@@ -87,11 +93,13 @@ QList<VMAppointmentPtr> recordsOverlapping(const QList<VMAppointmentPtr>& record
       __builtin_prefetch(next + 64);
     }
     const VMAppointment* record = records[i].get();
-    if (record && record->startDateInterval && record->endDateInterval &&
-        (*record->startDateInterval >= to ||
-         std::max(*record->startDateInterval, *record->endDateInterval) < from))
-      continue;
-    within.append(records[i]);
+    const bool dated = record && record->startDateInterval && record->endDateInterval;
+    for (size_t k = 0; k < periods.size(); ++k) {
+      if (dated && (*record->startDateInterval >= periods[k].to ||
+                    std::max(*record->startDateInterval, *record->endDateInterval) < periods[k].from))
+        continue;
+      within[k].append(records[i]);
+    }
   }
   return within;
 }

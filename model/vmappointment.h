@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "platform/foundation/date.h"
 
@@ -62,3 +64,10 @@ using VMAppointmentPtr = std::shared_ptr<VMAppointment>;
 // dates stays), in their order: each page of a busy window takes only its own period's share.
 QList<VMAppointmentPtr> recordsOverlapping(const QList<VMAppointmentPtr>& records, foundation::Date from,
                                            foundation::Date to);
+// The same for several periods in one pass over the records: a window's records lie all over
+// memory, and the pages of a pager each take their share.
+struct Period {
+  foundation::Date from = 0, to = 0;
+};
+std::vector<QList<VMAppointmentPtr>> recordsOverlappingEach(const QList<VMAppointmentPtr>& records,
+                                                            std::span<const Period> periods);

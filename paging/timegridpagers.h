@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <array>
 
 #include "model/colorhelpers.h"
 #include "model/theme.h"
@@ -89,11 +90,15 @@ class TimeGridPagerOf : public PagerBase<Page, Delegate>, public PagerClipboard<
     // Each page gets its own period's records, with a day's margin on either side for what
     // reaches across a period's edge (travel time, an item ending after midnight).
     const auto own = [&](int page) {
-      return ::recordsOverlapping(appointments, dates::addingDays(neighbour(date, page - 1), -1),
-                                  dates::addingDays(neighbour(date, page), 1));
+      return Period{dates::addingDays(neighbour(date, page - 1), -1),
+                    dates::addingDays(neighbour(date, page), 1)};
     };
-    const QList<VMAppointmentPtr> previous = own(0),
-                                  shown = this->swiped_ ? QList<VMAppointmentPtr>() : own(1), next = own(2);
+    const Period periods[] = {own(0), own(1), own(2)};
+    std::vector<QList<VMAppointmentPtr>> owned =
+        this->swiped_ ? recordsOverlappingEach(appointments, std::array{periods[0], periods[2]})
+                      : recordsOverlappingEach(appointments, periods);
+    const QList<VMAppointmentPtr> previous = std::move(owned.front()), next = std::move(owned.back()),
+                                  shown = this->swiped_ ? QList<VMAppointmentPtr>() : std::move(owned[1]);
     if (!this->swiped_) {
       middle->allDayScrollView->update(shown, date, layout);
       middle->layoutSubtreeIfNeeded();

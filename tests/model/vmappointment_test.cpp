@@ -148,8 +148,16 @@ TEST(VMAppointment, recordsOverlappingKeepWhatMayShowInThePeriodInOrder) {
     records.append(record);
     if (c.kept) expected.append(c.name);
   }
-  QStringList kept;
-  for (const VMAppointmentPtr& record : recordsOverlapping(records, from, to))
-    kept.append(*record->fullTitle);
-  EXPECT_EQ(kept, expected);
+  const auto titles = [](const QList<VMAppointmentPtr>& list) {
+    QStringList kept;
+    for (const VMAppointmentPtr& record : list) kept.append(*record->fullTitle);
+    return kept;
+  };
+  EXPECT_EQ(titles(recordsOverlapping(records, from, to)), expected);
+  // Several periods in one pass give each what it alone would.
+  const Period periods[] = {{0, 1000}, {from, to}, {1950, 3000}, {3000, 3000}};
+  const std::vector<QList<VMAppointmentPtr>> each = recordsOverlappingEach(records, periods);
+  ASSERT_EQ(each.size(), std::size(periods));
+  for (size_t k = 0; k < each.size(); ++k)
+    EXPECT_EQ(titles(each[k]), titles(recordsOverlapping(records, periods[k].from, periods[k].to))) << k;
 }

@@ -63,10 +63,11 @@ void nextLane(QRectF& rect, double sx, double swidth, double indent, const GridM
 }
 
 // The overlap rule over the pieces placed so far, kept as packed spans and filed by the rows
-// (quarter hours) they cover: the rule tests every earlier piece for each new one,
-// and a busy week holds thousands. A rectangle keeps its rows while the rule moves it, so only
-// the pieces on its rows can meet it; those are taken in placing order with the same
-// comparisons as `cascade`, which gives the same rectangles.
+// (quarter hours) and the columns (days) they cover: the rule tests every earlier piece for each
+// new one, and a busy week holds thousands. A rectangle keeps its rows while the rule moves it,
+// and two spans that meet share a column, so only the pieces on its rows and columns can meet
+// it; those are taken in placing order with the same comparisons as `cascade`, which gives the
+// same rectangles.
 class PlacedSpans {
  public:
   explicit PlacedSpans(const GridColumns& columns) {
@@ -78,15 +79,27 @@ class PlacedSpans {
       rowHeight_ = hour / 4;
       rows_ = 4 * 51;
     }
+    if (columns.dayWidth > 0 && std::isfinite(columns.dayWidth) && std::isfinite(columns.x0)) {
+      left_ = columns.x0;
+      columnWidth_ = columns.dayWidth;
+      columns_ = std::clamp(int(columns.days.size()), 1, 64);
+    }
   }
 
   void add(const QRectF& rect) {
     const auto [y0, y1] = span(rect.y(), rect.height());
+    const auto [x0, x1] = span(rect.x(), rect.width());
     const size_t i = spans_.size();
     spans_.push_back({y0, y1, rect.x(), rect.width()});
-    if (i % 64 == 0) rowBits_.resize(rowBits_.size() + size_t(rows_), 0);
-    uint64_t* block = &rowBits_[i / 64 * size_t(rows_)];
-    for (int r = rowAt(y0), last = rowAt(y1); r <= last; ++r) block[r] |= uint64_t(1) << (i % 64);
+    if (i % 64 == 0) {
+      rowBits_.resize(rowBits_.size() + size_t(rows_), 0);
+      columnBits_.resize(columnBits_.size() + size_t(columns_), 0);
+    }
+    const uint64_t bit = uint64_t(1) << (i % 64);
+    uint64_t* rows = &rowBits_[i / 64 * size_t(rows_)];
+    for (int r = rowAt(y0), last = rowAt(y1); r <= last; ++r) rows[r] |= bit;
+    uint64_t* columns = &columnBits_[i / 64 * size_t(columns_)];
+    for (int c = columnAt(x0), last = columnAt(x1); c <= last; ++c) columns[c] |= bit;
   }
 
   bool place(QRectF& rect, double indent, const GridMetrics& metrics) const {
@@ -94,13 +107,24 @@ class PlacedSpans {
     const auto [py0, py1] = span(rect.y(), rect.height());      // the rectangle
     const auto [ey0, ey1] = span(rect.y(), rect.height() + 1);  // one point taller
     auto [ax0, ax1] = span(rect.x(), rect.width());
+    int firstColumn = columnAt(ax0), lastColumn = columnAt(ax1);
+    double coveredFrom = ax0, coveredTo = ax1;  // what the columns taken hold
     const int firstRow = rowAt(std::min(py0, ey0)), lastRow = rowAt(std::max(py1, ey1));
     for (size_t block = 0; block * 64 < spans_.size(); ++block) {
       const uint64_t* rows = &rowBits_[block * size_t(rows_)];
-      uint64_t near = 0;
-      for (int r = firstRow; r <= lastRow; ++r) near |= rows[r];
-      for (; near; near &= near - 1) {
-        const Span& s = spans_[block * 64 + size_t(std::countr_zero(near))];
+      const uint64_t* columns = &columnBits_[block * size_t(columns_)];
+      const auto inColumns = [&] {
+        uint64_t any = 0;
+        for (int c = firstColumn; c <= lastColumn; ++c) any |= columns[c];
+        return any;
+      };
+      uint64_t onRows = 0;
+      for (int r = firstRow; r <= lastRow; ++r) onRows |= rows[r];
+      uint64_t near = onRows & inColumns();
+      while (near) {
+        const int bit = std::countr_zero(near);
+        near &= near - 1;
+        const Span& s = spans_[block * 64 + size_t(bit)];
         const bool taller = ey0 < s.y1 && s.y0 < ey1;
         if (!taller && !(py0 < s.y1 && s.y0 < py1)) continue;
         const auto [sx0, sx1] = span(s.x, s.width);
@@ -109,6 +133,15 @@ class PlacedSpans {
         if (!taller) continue;
         nextLane(rect, s.x, s.width, indent, metrics);
         std::tie(ax0, ax1) = span(rect.x(), rect.width());
+        // A lane reaching past the columns taken so far adds its own: the rest of the block is
+        // taken by those too. Most lanes lie within the rectangle's first place.
+        if (ax0 < coveredFrom || ax1 > coveredTo) {
+          coveredFrom = std::min(coveredFrom, ax0);
+          coveredTo = std::max(coveredTo, ax1);
+          firstColumn = columnAt(coveredFrom);
+          lastColumn = columnAt(coveredTo);
+          near = onRows & inColumns() & ((~uint64_t(0) << bit) << 1);
+        }
       }
     }
     return moved;
@@ -118,14 +151,16 @@ class PlacedSpans {
   static std::pair<double, double> span(double start, double length) {
     return length < 0 ? std::pair{start + length, start} : std::pair{start, start + length};
   }
-  // Monotonic and clamped, so two overlapping y ranges share a row; a range with no real
-  // extent meets nothing, wherever it is filed.
-  int rowAt(double y) const {
-    if (rows_ == 1) return 0;
-    const double k = std::floor((y - top_) / rowHeight_);
+  // Monotonic and clamped, so two overlapping ranges share a row (a column); a range with no
+  // real extent meets nothing, wherever it is filed.
+  static int slotAt(double v, double origin, double size, int count) {
+    if (count == 1) return 0;
+    const double k = std::floor((v - origin) / size);
     if (!(k > 0)) return 0;
-    return k >= rows_ - 1 ? rows_ - 1 : int(k);
+    return k >= count - 1 ? count - 1 : int(k);
   }
+  int rowAt(double y) const { return slotAt(y, top_, rowHeight_, rows_); }
+  int columnAt(double x) const { return slotAt(x, left_, columnWidth_, columns_); }
 
   struct Span {
     double y0, y1, x, width;
@@ -133,7 +168,10 @@ class PlacedSpans {
   std::vector<Span> spans_;
   double top_ = 0, rowHeight_ = 1;
   int rows_ = 1;
-  std::vector<uint64_t> rowBits_;  // per 64 pieces, a word of them for each row
+  double left_ = 0, columnWidth_ = 1;
+  int columns_ = 1;
+  std::vector<uint64_t> rowBits_;     // per 64 pieces, a word of them for each row
+  std::vector<uint64_t> columnBits_;  // per 64 pieces, a word of them for each column
 };
 
 // The overlap rule's step for one earlier piece, as `cascade` takes it.
@@ -329,31 +367,63 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
 }
 
 void keepTextsInView(std::vector<GridPiece>& pieces, const GridColumns& columns, const GridMetrics& metrics) {
-  // Pieces meet only within a column: sort their indices by column once, then compare
-  // neighbours of one column in painting order.
+  // Pieces meet only within a column: group their indices by column once, in painting order.
+  // Each limit is the least over the later pieces that meet one, so the pairs may be taken in
+  // any order: within a column, by their tops, only those whose tops lie near.
+  std::vector<double> keys(pieces.size());
+  std::vector<QRectF> rects(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    rects[i] = pieces[i].rect.normalized();
+    keys[i] = columns.dayWidth > 0 ? std::floor((pieces[i].rect.center().x() - columns.x0) / columns.dayWidth)
+                                   : 0.0;
+  }
   std::vector<size_t> order(pieces.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto key = [&](size_t i) {
-    return columns.dayWidth > 0 ? std::floor((pieces[i].rect.center().x() - columns.x0) / columns.dayWidth)
-                                : 0.0;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  const auto limit = [&](size_t a, size_t b) {
+    GridPiece& below = pieces[a];
+    const QRectF& r = rects[a];
+    const QRectF& o = rects[b];
+    if (pieces[b].offHours != GridPiece::OffHours::no || o.x() <= r.x() || !rectsIntersect(r, o)) return;
+    if (o.y() - r.y() >= metrics.titleLine)
+      below.textBottom = std::min(below.textBottom, o.y());
+    else
+      below.textRight = std::min(below.textRight, o.x());
   };
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+  std::vector<size_t> byTop;
   for (size_t from = 0; from < order.size();) {
     size_t to = from;
-    while (to < order.size() && key(order[to]) == key(order[from])) ++to;
-    std::sort(order.begin() + from, order.begin() + to);
-    for (size_t a = from; a < to; ++a) {
-      GridPiece& below = pieces[order[a]];
-      if (below.offHours != GridPiece::OffHours::no) continue;
-      const QRectF r = below.rect.normalized();
-      for (size_t b = a + 1; b < to; ++b) {
-        const GridPiece& over = pieces[order[b]];
-        const QRectF o = over.rect.normalized();
-        if (over.offHours != GridPiece::OffHours::no || o.x() <= r.x() || !rectsIntersect(r, o)) continue;
-        if (o.y() - r.y() >= metrics.titleLine)
-          below.textBottom = std::min(below.textBottom, o.y());
-        else
-          below.textRight = std::min(below.textRight, o.x());
+    while (to < order.size() && keys[order[to]] == keys[order[from]]) ++to;
+    byTop.clear();
+    double tallest = 0;
+    bool finite = true;
+    for (size_t k = from; k < to; ++k) {
+      const size_t i = order[k];
+      if (pieces[i].offHours != GridPiece::OffHours::no) continue;
+      const QRectF& r = rects[i];
+      finite = finite && std::isfinite(r.y()) && std::isfinite(r.height()) && std::isfinite(r.bottom());
+      tallest = std::max(tallest, r.height());
+      byTop.push_back(i);
+    }
+    if (!finite) {
+      // Unordered tops: every pair, as they come.
+      std::sort(byTop.begin(), byTop.end());
+      for (size_t a = 0; a < byTop.size(); ++a)
+        for (size_t b = a + 1; b < byTop.size(); ++b) limit(byTop[a], byTop[b]);
+    } else {
+      std::sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) {
+        return rects[a].y() != rects[b].y() ? rects[a].y() < rects[b].y() : a < b;
+      });
+      // Two pieces meet only where one's top lies above the other's bottom and below its top
+      // less the tallest height; the margin keeps rounding on the near side.
+      const double reach = tallest + 1;
+      for (size_t k = 0; k < byTop.size(); ++k) {
+        const size_t a = byTop[k];
+        const QRectF& r = rects[a];
+        for (size_t m = k + 1; m < byTop.size() && rects[byTop[m]].y() < r.bottom(); ++m)
+          if (byTop[m] > a) limit(a, byTop[m]);
+        for (size_t m = k; m-- > 0 && rects[byTop[m]].y() >= r.y() - reach;)
+          if (byTop[m] > a) limit(a, byTop[m]);
       }
     }
     from = to;

@@ -76,6 +76,11 @@ class TimeScale {
   foundation::Date atMinutes(int minutes) const;
   // The moment this day's clock shows the whole hour (24 is the next midnight).
   foundation::Date atClockHour(int hour) const;
+  // The hour (0–23) the clock shows at a moment, as the calendar gives it.
+  int clockHour(foundation::Date date) const {
+    if (evenDay_ && date >= day_ && date < nextMidnight_) return int((date - day_) / 3600);
+    return calendar_.components(date).hour;
+  }
   // Minutes from the first shown hour to the date's slot start, as `atMinutes` counts them.
   int minutesFromFirstHour(foundation::Date date) const;
 

@@ -1,7 +1,5 @@
 #include "views/week-grid/weekweekscrollview.h"
 
-#include <QHash>
-
 #include "model/vmcalendar.h"
 #include "views/week-grid/gridinvisibleview.h"
 
@@ -15,12 +13,10 @@ bool WeekWeekScrollView::hasPeriod() const { return grid_->startDate().has_value
 bool WeekWeekScrollView::showsToday() const { return grid_->currentWeek(); }
 
 std::optional<int> WeekWeekScrollView::firstHour() const {
-  const foundation::Calendar calendar = VMCalendar::shared().calendar();
+  const GridColumns& columns = grid_->columns();
   const foundation::Date start = *grid_->startDate(), end = *grid_->endDate();
+  if (columns.days.isEmpty()) return std::nullopt;
   int first = 24;
-  // Items share their starts (a series' time on each day): each start is turned into its
-  // hour once, a zone lookup.
-  QHash<foundation::Date, int> hours;
   for (const VMAppointmentPtr& item : grid_->appointments()) {
     std::optional<foundation::Date> date;
     if (auto* event = dynamic_cast<const VMEvent*>(item.get())) {
@@ -29,9 +25,9 @@ std::optional<int> WeekWeekScrollView::firstHour() const {
       date = reminder->startDate;
     }
     if (!date || *date < start || *date >= end) continue;
-    auto hour = hours.find(*date);
-    if (hour == hours.end()) hour = hours.insert(*date, calendar.components(*date).hour);
-    first = std::min(first, *hour);
+    // Its own day's scale turns it into an hour, most days without the calendar.
+    first = std::min(first, columns.days[columns.columnOf(*date)].clockHour(*date));
+    if (first == 0) break;
   }
   if (first == 24) return std::nullopt;
   return first;

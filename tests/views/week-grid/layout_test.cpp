@@ -196,7 +196,7 @@ TEST_F(WeekLayoutTest, textsWrapAtWordsAndShowWholeLinesOnly) {
   EXPECT_LE(cut[0].bottom, 1.5 * lineHeight);
 }
 
-TEST_F(WeekLayoutTest, thePackedOverlapRuleGivesThePairwiseRulesRectangles) {
+TEST_F(WeekLayoutTest, thePackedOverlapRuleGivesThePairwiseRulesRectanglesAndTextLimits) {
   auto e = [this](const char* s, const char* end) { return VMAppointmentPtr(event("E", s, end)); };
   QList<VMAppointmentPtr> deep;  // past five lanes the widths turn negative and reach the next days
   for (int i = 0; i < 12; ++i) deep.append(e("2026-03-25T10:00", "2026-03-25T12:00"));
@@ -246,6 +246,27 @@ TEST_F(WeekLayoutTest, thePackedOverlapRuleGivesThePairwiseRulesRectangles) {
         const auto pairwise =
             layoutTimedItems(items, grid.columns(), metrics, true, true, OverlapRule::reference);
         ASSERT_EQ(packed.size(), pairwise.size()) << c;
+        // Each text ends where a later piece of the same column over it begins, taken pair by pair.
+        const GridColumns& columns = grid.columns();
+        const auto column = [&](const GridPiece& piece) {
+          return std::floor((piece.rect.center().x() - columns.x0) / columns.dayWidth);
+        };
+        for (size_t a = 0; a < packed.size(); ++a) {
+          double right = 1e9, bottom = 1e9;
+          const QRectF r = packed[a].rect.normalized();
+          for (size_t b = a + 1; b < packed.size() && packed[a].offHours == GridPiece::OffHours::no; ++b) {
+            const QRectF o = packed[b].rect.normalized();
+            if (column(packed[b]) != column(packed[a]) || packed[b].offHours != GridPiece::OffHours::no ||
+                o.x() <= r.x() || !rectsIntersect(r, o))
+              continue;
+            if (o.y() - r.y() >= metrics.titleLine)
+              bottom = std::min(bottom, o.y());
+            else
+              right = std::min(right, o.x());
+          }
+          EXPECT_TRUE(packed[a].textRight == right && packed[a].textBottom == bottom)
+              << "case " << c << " piece " << a << " hours " << first << "-" << last;
+        }
         for (size_t i = 0; i < packed.size(); ++i) {
           const QRectF a = packed[i].rect, b = pairwise[i].rect;
           EXPECT_TRUE(a.x() == b.x() && a.y() == b.y() && a.width() == b.width() &&

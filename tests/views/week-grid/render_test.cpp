@@ -255,5 +255,49 @@ TEST_F(WeekRenderTest, titlesUnderALaterBoxLeaveThePictureAsItWas) {
   }
 }
 
+// A week other than today's opens with the hour of its earliest timed start 28 pt below the top,
+// also when that start falls on the day the clocks go back.
+TEST_F(WeekRenderTest, aWeekOpensAtTheHourOfItsEarliestStart) {
+  set("dayStartsAt", 0);
+  set("dayEndsAt", 24);
+  WeekWeekView& grid = *scroll->gridView();
+  grid.setWeek(at("2026-10-21T12:00"));  // Monday 19 to Sunday 25 October, the autumn change
+  struct Case {
+    const char* name;
+    QList<VMAppointmentPtr> items;
+    std::optional<int> hour;
+  };
+  const Case cases[] = {
+      {"two days",
+       {event("A", "2026-10-20T10:15", "2026-10-20T11:00"),
+        event("B", "2026-10-22T09:40", "2026-10-22T10:00")},
+       9},
+      {"on the change",
+       {event("A", "2026-10-19T08:00", "2026-10-19T09:00"),
+        event("B", "2026-10-25T01:30", "2026-10-25T04:00")},
+       1},
+      {"after the change",
+       {event("A", "2026-10-25T04:30", "2026-10-25T05:00"),
+        event("B", "2026-10-24T06:00", "2026-10-24T07:00")},
+       4},
+      {"all-day left out",
+       {event("A", "2026-10-19T00:00", "2026-10-20T00:00", {.allDay = true}),
+        event("B", "2026-10-23T12:00", "2026-10-23T13:00")},
+       12},
+      {"started before the week",
+       {event("A", "2026-10-18T23:00", "2026-10-19T02:00"),
+        event("B", "2026-10-21T11:00", "2026-10-21T12:00")},
+       11},
+      {"none", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    scroll->setAppointments(c.items, false);
+    const TimeScale& scale = grid.columns().days.first();
+    const double expected = c.hour ? scale.y(scale.atClockHour(*c.hour)) - 28 : 0.0;
+    ASSERT_TRUE(scroll->firstItemTarget()) << c.name;
+    EXPECT_DOUBLE_EQ(*scroll->firstItemTarget(), expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace gridtest
