@@ -1,6 +1,7 @@
 #include "views/week-grid/timegridpainter.h"
 
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -105,7 +106,8 @@ class Cover {
 };
 
 // A box with corners rounded by 2 pt: one antialiased shape.
-void roundedBox(QPainter& p, const QRectF& r, const QColor& color) {
+void roundedBox(QPainter& p, const QRectF& r, const QColor& color, BoxImageCache* boxes) {
+  if (boxes && boxes->draw(p, r, kBoxRadius, color)) return;
   // The pieces paint without antialiasing otherwise: their bars and lines lie on half points.
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setPen(Qt::NoPen);
@@ -200,7 +202,7 @@ QColor boxColor(const GridLook& look, const VMAppointment& item) {
 }
 
 void paintBox(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts,
-              const std::function<bool(const QRectF&)>& hidden) {
+              BoxImageCache* boxes, const std::function<bool(const QRectF&)>& hidden) {
   const VMAppointment& item = *piece.item;
   const QRectF& r = piece.rect;
   const BoxStyle style = boxStyle(piece);
@@ -213,7 +215,7 @@ void paintBox(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTe
   } else {
     if (piece.band > 0)
       hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, piece.band), withAlpha(item.color, 0.1));
-    roundedBox(p, boxRect(piece), boxColor(look, item));
+    roundedBox(p, boxRect(piece), boxColor(look, item), boxes);
     if (piece.moved) {
       p.setPen(QPen(look.background, 0.5));
       p.drawLine(QPointF(r.x() + 2, r.y() + 0.5), QPointF(r.right() - 1, r.y() + 0.5));
@@ -438,7 +440,7 @@ void PieceTextCache::endPaint() {
 }
 
 void paintPieces(QPainter& p, const std::vector<GridPiece>& pieces, const GridLook& look,
-                 PieceTextCache& texts, const QRectF& exposed) {
+                 PieceTextCache& texts, BoxImageCache* boxes, const QRectF& exposed) {
   p.save();
   // Boxes and bars are axis-aligned on half points: whole device pixels from 2x on.
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -472,7 +474,7 @@ void paintPieces(QPainter& p, const std::vector<GridPiece>& pieces, const GridLo
     switch (piece.kind) {
       case Kind::box:
       case Kind::whole:
-        paintBox(p, look, piece, texts, hidden);
+        paintBox(p, look, piece, texts, boxes, hidden);
         break;
       case Kind::start:
         paintStart(p, look, piece, texts, hidden);
@@ -484,6 +486,98 @@ void paintPieces(QPainter& p, const std::vector<GridPiece>& pieces, const GridLo
   }
   p.restore();
   texts.endPaint();
+  if (boxes) boxes->endPaint();
+}
+
+namespace {
+
+// Where a shape's picture copied at a whole pixel gives the pixels that filling the shape
+// gives: the raster painter on 32-bit pixels, blending at full opacity, and no clip of the
+// painter's own (a clip path's partial coverage rounds another way).
+bool copiesLikeFills(QPainter& p) {
+  if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1 || p.hasClipping())
+    return false;
+  const QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  const QPaintDevice* target = engine->paintDevice();
+  if (!target || target->devType() != QInternal::Image) return false;
+  const QImage::Format format = static_cast<const QImage*>(target)->format();
+  return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+}
+
+}  // namespace
+
+bool BoxImageCache::draw(QPainter& p, const QRectF& rect, double radius, const QColor& color) {
+  const QTransform device = p.deviceTransform();
+  if (device.type() > QTransform::TxScale || !device.isInvertible() || !copiesLikeFills(p)) return false;
+  const QRectF d = device.mapRect(rect);
+  const double x0 = std::floor(d.left()) - 1, y0 = std::floor(d.top()) - 1;
+  const Key key{d.left() - x0, d.top() - y0, d.width(), d.height(),
+                device.m11(),  device.m22(), radius,    quint64(color.rgba64())};
+  const QTransform world = p.worldTransform();
+  // Device pixels as they are: the copy must land on whole pixels, unscaled.
+  p.setWorldTransform(device.inverted() * world);
+  const QTransform now = p.deviceTransform();
+  const auto whole = [](double v) { return v == std::round(v); };
+  if (now.type() > QTransform::TxTranslate || !whole(now.dx()) || !whole(now.dy())) {
+    p.setWorldTransform(world);
+    return false;
+  }
+  auto it = entries_.find(key);
+  if (it == entries_.end()) {
+    const double w = std::ceil(d.right()) + 1 - x0, h = std::ceil(d.bottom()) + 1 - y0;
+    const double size = w * h * 4;
+    const auto fits = [&] { return size <= double(maxBytes_ - bytes_); };  // false for a NaN too
+    if (!fits() && !dropped_) {
+      // Room for this paint's boxes before those of paints before the last.
+      dropped_ = true;
+      drop(generation_);
+    }
+    if (!fits()) {
+      p.setWorldTransform(world);
+      return false;
+    }
+    QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter q(&image);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setPen(Qt::NoPen);
+    q.setBrush(color);
+    q.setTransform(device * QTransform::fromTranslate(-x0, -y0));
+    q.drawRoundedRect(rect, radius, radius);
+    q.end();
+    bytes_ += image.sizeInBytes();
+    it = entries_.insert(key, Entry{std::move(image), 0});
+  }
+  if (it->generation != generation_ + 1) usedBytes_ += it->image.sizeInBytes();
+  it->generation = generation_ + 1;
+  p.drawImage(QPointF(x0 - now.dx(), y0 - now.dy()), it->image);
+  p.setWorldTransform(world);
+  return true;
+}
+
+void BoxImageCache::clear() {
+  entries_.clear();
+  bytes_ = usedBytes_ = 0;
+}
+
+void BoxImageCache::endPaint() {
+  ++generation_;
+  dropped_ = false;
+  // Keep what recent paints used; drop the rest once the cache holds twice as much.
+  if (bytes_ > 2 * std::max(usedBytes_, maxBytes_ / 8)) drop(generation_ > 3 ? generation_ - 3 : 0);
+  usedBytes_ = 0;
+}
+
+void BoxImageCache::drop(quint64 before) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->generation < before) {
+      bytes_ -= it->image.sizeInBytes();
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void hatch(QPainter& p, const QRectF& rect, const QColor& color) {

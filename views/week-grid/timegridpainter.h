@@ -71,12 +71,54 @@ class PieceTextCache {
   qsizetype used_ = 0;
 };
 
+// Antialiased pictures of the boxes, kept across paints: a repaint of the same boxes (scrolled
+// by whole pixels, a timer tick, shown again) copies their pixels instead of filling their
+// shapes again, the dearest part of a crowded week's paint. A copy is used only where it
+// gives the very pixels of a direct fill. Entries no paint has used for a while are dropped,
+// and the pictures never hold more than `maxBytes`.
+class BoxImageCache {
+ public:
+  explicit BoxImageCache(qsizetype maxBytes = 6 << 20) : maxBytes_(maxBytes) {}
+  // Fills `rect`, its corners rounded by `radius`, in `color` with no pen and antialiased, as
+  // the painter would; false, painting nothing, where a copy could differ from that.
+  bool draw(QPainter& painter, const QRectF& rect, double radius, const QColor& color);
+  void clear();
+  void endPaint();
+  qsizetype size() const { return entries_.size(); }
+  qsizetype bytes() const { return bytes_; }
+  qsizetype maxBytes() const { return maxBytes_; }
+
+ private:
+  // The box in device pixels from a whole pixel: boxes alike but for where they lie share one.
+  struct Key {
+    double left, top, width, height, scaleX, scaleY, radius;
+    quint64 rgba;
+    bool operator==(const Key&) const = default;
+    friend size_t qHash(const Key& k, size_t seed) {
+      return qHashMulti(seed, k.left, k.top, k.width, k.height, k.scaleX, k.scaleY, k.radius, k.rgba);
+    }
+  };
+  struct Entry {
+    QImage image;
+    quint64 generation = 0;
+  };
+  // Drops the entries no paint used since paint `before`.
+  void drop(quint64 before);
+
+  QHash<Key, Entry> entries_;
+  qsizetype maxBytes_;
+  qsizetype bytes_ = 0;
+  qsizetype usedBytes_ = 0;  // by the paint under way
+  quint64 generation_ = 0;
+  bool dropped_ = false;  // for room, in the paint under way
+};
+
 // The pieces' painting: the clearing of a moved piece, boxes with their status styles and
 // travel bands, the fading first and last days of multi-day items, the colour bars, the
 // reminders' check squares (day grid) and the text blocks.
-// Pieces outside `exposed` (when given) are passed over.
+// Pieces outside `exposed` (when given) are passed over. Without `boxes` every box is filled.
 void paintPieces(QPainter& painter, const std::vector<GridPiece>& pieces, const GridLook& look,
-                 PieceTextCache& texts, const QRectF& exposed = QRectF());
+                 PieceTextCache& texts, BoxImageCache* boxes = nullptr, const QRectF& exposed = QRectF());
 
 // Diagonal stripes 9 pt apart over a rectangle, 8 pt wide, clipped to it.
 void hatch(QPainter& painter, const QRectF& rect, const QColor& color);

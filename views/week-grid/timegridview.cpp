@@ -153,6 +153,7 @@ void TimeGridView::refreshSettings() {
     look_ = GridLook::make(grid_, fontOffset, light, devicePixelRatioF());
     lookValid_ = true;
     texts_.clear();
+    boxes_.clear();
     layoutDirty_ = columnsDirty_ = true;
   }
   if (range != range_ || fontOffset != fontOffset_ || showTime != showTime_ ||
@@ -215,7 +216,7 @@ void TimeGridView::paintEvent(QPaintEvent* event) {
   p.setPen(QColor(170, 170, 170));
   for (const TimeScale::Line& line : lines)
     p.drawText(QRectF(0, line.y - 5, 34, 20), Qt::AlignRight | Qt::AlignTop, labels[size_t(line.hour)]);
-  paintPieces(p, pieces_, look_, texts_, event->rect());
+  paintPieces(p, pieces_, look_, texts_, &boxes_, event->rect());
   drawMovePreview(p);
   drawTimeNow(p);
 }

@@ -158,6 +158,8 @@ class TimeGridView : public QWidget {
   mutable GridColumns columns_;
   mutable std::vector<GridPiece> pieces_;
   mutable PieceTextCache texts_;
+  // A dense week's boxes take some 3.5 MB at 1x.
+  mutable BoxImageCache boxes_{6 << 20};
 
   std::optional<MoveTask> task_;
   VMAppointmentPtr pressedReadOnly_;  // opened on release instead of held
