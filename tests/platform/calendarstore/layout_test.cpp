@@ -1,5 +1,6 @@
 // Sources, calendars, metadata, defaults and access.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QThread>
 #include <atomic>
@@ -197,6 +198,50 @@ TEST(StoreLayout, aCalendarFolderRightBelowTheRootIsACalendarOfTheLocalAccount) 
   writeFile(temp.root() + "/home/h.ics", ics(event("h", "SUMMARY:Garden\nDTSTART:20260108T100000Z")));
   store.refreshSourcesIfNecessary();
   EXPECT_EQ(store.events(at("2026-01-08T00:00"), at("2026-01-09T00:00")).value(0)->calendar->title, "home");
+}
+
+// Every calendar of every account is read, whatever else its folder holds: a plain item and one
+// reached through a link are read, a pipe with an item's name is passed over without waiting on
+// it, and an item changed later is read again.
+TEST(StoreLayout, eachCalendarReadsItsItemsAndPassesOverWhatIsNoFile) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  QStringList expected;
+  for (const char* account : {"home", "work"})
+    for (int c = 0; c < 3; ++c) {
+      const QString calendar = QString("c%1").arg(c);
+      for (int i = 0; i < 20; ++i) {
+        const QByteArray title =
+            QByteArray(account) + "-" + calendar.toLatin1() + "-" + QByteArray::number(i);
+        temp.put(QString("%1.ics").arg(i),
+                 ics(event(title, "SUMMARY:" + title + "\nDTSTART:20260105T100000Z")), account, calendar);
+        expected << QString::fromLatin1(title);
+      }
+    }
+  const QString folder = temp.calendarFolder("work", "c0");
+  writeFile(folder + "/target.txt", ics(event("linked", "SUMMARY:Linked\nDTSTART:20260105T100000Z")));
+  ASSERT_TRUE(QFile::link(folder + "/target.txt", folder + "/linked.ics"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe.ics").constData(), 0600), 0);
+  expected << "Linked";
+  expected.sort();
+
+  Store store(temp.root());
+  const auto titles = [&] {
+    QStringList seen;
+    for (const EventPtr& e : store.events(at("2026-01-05T00:00"), at("2026-01-06T00:00"))) seen << e->title;
+    seen.sort();
+    return seen;
+  };
+  EXPECT_EQ(titles(), expected);
+  EXPECT_EQ(store.calendars(EntityType::Event).size(), 6);
+
+  writeFile(temp.calendarFolder("home", "c2") + "/5.ics",
+            ics(event("home-c2-5", "SUMMARY:Changed\nDTSTART:20260105T100000Z")));
+  store.refreshSourcesIfNecessary();
+  expected.removeOne("home-c2-5");
+  expected << "Changed";
+  expected.sort();
+  EXPECT_EQ(titles(), expected);
 }
 
 // A root that holds only a vdir storage's calendars gets no first-run layout: an account for
