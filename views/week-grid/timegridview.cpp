@@ -80,8 +80,6 @@ void TimeGridView::setAppointments(const QList<VMAppointmentPtr>& appointments) 
     return;
   }
   appointments_ = appointments;
-  // A grid handed nothing (its layout no longer shown) keeps no box pictures either.
-  if (appointments.isEmpty()) boxes_.clear();
   invalidateLayout();
 }
 
