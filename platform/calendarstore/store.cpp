@@ -652,10 +652,14 @@ class Store::Impl {
       Listed& l = toList[i];
       l.filesChanged = listFiles(l.folder, l.calendarId, l.previous, l.jobs);
     });
+    size_t listedJobs = jobs.size();
+    for (const Listed& l : toList) listedJobs += l.jobs.size();
+    jobs.reserve(listedJobs);
     for (Listed& l : toList) {
       if (l.filesChanged) touched.insert(l.folder);
       changed |= l.filesChanged;
       jobs.insert(jobs.end(), std::make_move_iterator(l.jobs.begin()), std::make_move_iterator(l.jobs.end()));
+      l.jobs = {};  // each folder's own list goes as soon as it is moved
     }
     toList.clear();
     parseAll(jobs);

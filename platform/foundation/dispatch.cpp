@@ -23,7 +23,7 @@ std::atomic<int> pendingMain{0};
 
 #ifdef __GLIBC__
 constexpr std::size_t kArenas = 6;
-constexpr int kMappedFrom = 1 << 20;
+constexpr int kMappedFrom = 4 << 20;
 #endif
 
 QThreadPool& globalPool() {
@@ -35,7 +35,9 @@ QThreadPool& globalPool() {
     // store read its files on six threads.
     mallopt(M_ARENA_MAX, kArenas);
     // Left to itself glibc raises the size from which blocks are mapped to that of the largest
-    // block freed, so a window's big lists end up kept in the arenas after they are gone.
+    // block freed, and the free space it keeps at the top of each heap with it, so a window's big
+    // lists stay in six arenas after they are gone: the dense store's peak came near 200 MB. A
+    // fixed size keeps the heaps trimmed, for about 15 MB less at that peak.
     mallopt(M_MMAP_THRESHOLD, kMappedFrom);
 #endif
     auto* p = new QThreadPool;
