@@ -49,6 +49,21 @@ calendarstore::CalendarPtr calendarForNewItem(EventStoreManager& manager, Entity
   return calendar;
 }
 
+// The page for a new item of `type`, set to the calendar new items go to; none, and no page
+// left over, when there is no such page or no calendar to write to.
+template <class Page>
+std::pair<QWidget*, Page*> newItemPage(EventStoreManager& manager, const char* className, EntityType type) {
+  QWidget* widget = resources::InterfaceRegistry::shared().instantiate<QWidget>("Main", className);
+  auto* page = dynamic_cast<Page*>(widget);
+  const calendarstore::CalendarPtr calendar = page ? calendarForNewItem(manager, type) : nullptr;
+  if (!calendar) {
+    delete widget;
+    return {nullptr, nullptr};
+  }
+  page->setCurrentCalendar(calendar);
+  return {widget, page};
+}
+
 // The start of a new item without a given one: the coming full hour, on the selected day.
 Date defaultStart(std::optional<Date> selected) {
   const Date next = dates::nextFullHour(foundation::now());
@@ -106,13 +121,8 @@ void Writes::showAppointment(const VMEventPtr& event, const VMReminderPtr& remin
 }
 
 void Writes::newEvent(std::optional<Date> start, const VMEventPtr& templateEvent) {
-  QWidget* widget =
-      resources::InterfaceRegistry::shared().instantiate<QWidget>("Main", "EventViewController");
-  auto* page = dynamic_cast<EventPage*>(widget);
-  if (!page) return delete widget;
-  const calendarstore::CalendarPtr calendar = calendarForNewItem(manager_, EntityType::Event);
-  if (!calendar) return delete widget;
-  page->setCurrentCalendar(calendar);
+  const auto [widget, page] = newItemPage<EventPage>(manager_, "EventViewController", EntityType::Event);
+  if (!page) return;
   if (templateEvent) {
     page->setCurrentEvent(templateEvent);
     if (templateEvent->event) page->setCurrentCalendar(templateEvent->event->calendar);
@@ -132,13 +142,9 @@ void Writes::newEvent(std::optional<Date> start, const VMEventPtr& templateEvent
 }
 
 void Writes::newReminder(std::optional<Date> start, const VMReminderPtr& templateReminder) {
-  QWidget* widget =
-      resources::InterfaceRegistry::shared().instantiate<QWidget>("Main", "ReminderViewController");
-  auto* page = dynamic_cast<ReminderPage*>(widget);
-  if (!page) return delete widget;
-  const calendarstore::CalendarPtr calendar = calendarForNewItem(manager_, EntityType::Reminder);
-  if (!calendar) return delete widget;
-  page->setCurrentCalendar(calendar);
+  const auto [widget, page] =
+      newItemPage<ReminderPage>(manager_, "ReminderViewController", EntityType::Reminder);
+  if (!page) return;
   if (templateReminder) {
     page->setCurrentReminder(templateReminder);
     if (templateReminder->reminder) page->setCurrentCalendar(templateReminder->reminder->calendar);

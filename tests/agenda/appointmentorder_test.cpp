@@ -135,8 +135,7 @@ TEST(Splice, inPlaceAndCopiedAgree) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(spliced<int>(list, c.dropped, c.inserts), c.expected);
-    QList<int> own = list;
-    own.detach();
+    QList<int> own(list.begin(), list.end());  // a list of its own, so it changes in place
     spliceInPlace(own, c.dropped, c.inserts);
     EXPECT_EQ(own, c.expected);
   }
