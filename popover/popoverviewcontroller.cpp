@@ -154,7 +154,12 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
   // minute while the popover is shown.
   clockTick_.setSingleShot(true);
   clockTick_.setTimerType(Qt::PreciseTimer);
-  connect(&clockTick_, &QTimer::timeout, this, [this] { tickClock(); });
+  connect(&clockTick_, &QTimer::timeout, this, [this] {
+    const Date shownToday = clock_.today;
+    tickClock();
+    // The list's day headers ("Today", "Tomorrow") are texts of the day they were made on.
+    if (clock_.today != shownToday) redistribute();
+  });
   handViewSettings();
   QPointer<PopoverViewController> observer(this);
   settingsObserver_ = foundation::NotificationCenter::shared().addObserver(
@@ -347,19 +352,12 @@ void PopoverViewController::OnNavigationString() {
   const bool sameMonth = dates::month(selected) == dates::month(today) &&
                          calendar.components(selected).year == calendar.components(today).year;
   const bool sameYear = calendar.components(selected).year == calendar.components(today).year;
-  if (isKind(layout, ViewType::landscape_WeekDay) && sameWeek) {
-    selectedDate = today;
-    updateGridRange();
-    redistribute();
-    return;
-  }
-  if ((isKind(layout, ViewType::landscape_WeekList) && sameWeek) ||
+  if ((isKind(layout, ViewType::landscape_WeekDay) && sameWeek) ||
+      (isKind(layout, ViewType::landscape_WeekList) && sameWeek) ||
       (isKind(layout, ViewType::landscape_MonthList) && sameMonth) ||
       (isKind(layout, ViewType::landscape_Year) && sameYear)) {
     selectedDate = today;
-    updateGridRange();
-    redistribute();
-    return;
+    return showLoadedOrReload();
   }
   selectedDate = today;
   refresh({.scrollToTop = true, .focus = true});
@@ -1068,8 +1066,7 @@ void PopoverViewController::stepDay(int direction) {
   const Date old = *selectedDate;
   selectedDate = dates::addingDays(old, direction);
   if (inWeekOf(old, *selectedDate)) {
-    updateGridRange();
-    redistribute();
+    showLoadedOrReload();
   } else {
     refresh({.scrollToTop = true, .focus = true});
   }
@@ -1096,8 +1093,7 @@ void PopoverViewController::dateLabelClicked(Date day) {
   const bool sameMonth = dates::month(day) == dates::month(*selectedDate);
   selectedDate = day;
   if (sameMonth) {
-    updateGridRange();
-    redistribute();
+    showLoadedOrReload();
   } else {
     refresh({.scrollToTop = true, .focus = true});
   }
