@@ -23,6 +23,7 @@
 #include "platform/foundation/localization.h"
 #include "platform/foundation/memory.h"
 #include "platform/foundation/notificationcenter.h"
+#include "platform/ui/plaintext.h"
 #include "popover/listdistribution.h"
 #include "popover/loadspans.h"
 #include "popover/logging.h"
@@ -585,7 +586,7 @@ std::unique_ptr<QMenu> PopoverViewController::calendarSetMenu() const {
     if (!set) continue;
     QAction* action =
         menu->addAction(QIcon(QPixmap::fromImage(calendarSetImage(set->color().value_or(Qt::gray)))),
-                        set->name().value_or(QString()));
+                        ui::menuText(set->name().value_or(QString())));
     action->setData(index);
     action->setCheckable(true);
     action->setChecked(active && *active == index);
