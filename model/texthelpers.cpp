@@ -80,3 +80,21 @@ QString fillFormat(const QString& format, const QStringList& args) {
   }
   return out;
 }
+
+QString oneLineName(const QString& text) {
+  const auto breaksTheLine = [](char32_t c) {
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+  };
+  QString out;
+  out.reserve(text.size());
+  for (const char32_t c : text.toUcs4()) {
+    if (breaksTheLine(c))
+      out.append(QLatin1Char(' '));
+    else
+      out.append(QString::fromUcs4(&c, 1));
+  }
+  return out;
+}

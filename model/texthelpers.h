@@ -16,3 +16,8 @@ QString truncate(const QString& text, int n, TruncationPosition position, const 
 // next argument in turn, %1$@ (any type letter) a numbered one, %% is a percent sign. A
 // translation may reorder numbered arguments; a missing argument leaves its placeholder.
 QString fillFormat(const QString& format, const QStringList& args);
+
+// A name as one line of plain text: control characters (line breaks, tabs, escapes), line and
+// paragraph separators and the characters that reorder text become spaces. Calendar names
+// pass through it when they are typed, pasted, saved and shown.
+QString oneLineName(const QString& text);
