@@ -631,6 +631,8 @@ TEST_F(CalendarsPane, aRefusedSaveNamesTheCalendarAndKeepsTheButtonsInView) {
     const QRect inFrame(button->mapTo(frame, QPoint(0, 0)), button->size());
     EXPECT_TRUE(frame->rect().contains(inFrame)) << "clipped";
   }
+  QLabel* error = calendarEditor()->errorText;
+  EXPECT_GE(error->height(), error->heightForWidth(error->width())) << "every line of the message shows";
   testsupport::renderAndSave(pane(), "renders", "calendars-refused-save", Qt::white);
 }
 
