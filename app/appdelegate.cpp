@@ -310,6 +310,8 @@ void AppDelegate::drawStatusItem() {
     const auto font = statusdrawing::clockFont(stringSetting("siFont"),
                                                settings().integerForKey("siFontBaseline"), monospace);
     statusItem_->setTitleFont(font.font, font.baselineOffset);
+    // Where the tray shows only images the clock is drawn into one, in the desktop's colour.
+    statusItem_->setTitleColor(statusdrawing::clockColor(statusdrawing::currentDayIconOptions()));
     statusItem_->setTitle(text);
     if (flash) QTimer::singleShot(500, this, [this, text, monospace] { drawClockTitle(text, monospace); });
   } else {

@@ -195,7 +195,9 @@ QString reminderTimeText(const calendarstore::Reminder& reminder) {
 }
 
 notifications::Sound notificationSound(const QString& setting) {
-  if (setting.isEmpty() || resources::soundUrl(setting).isEmpty())
+  // A sound of the desktop's theme goes to the server by name; a bundled one we play.
+  if (setting.isEmpty() ||
+      (resources::soundUrl(setting).isEmpty() && resources::themeSoundPath(setting).isEmpty()))
     return notifications::Sound::defaultSound();
   return notifications::Sound::named(setting);
 }

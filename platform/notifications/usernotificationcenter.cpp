@@ -328,11 +328,12 @@ void UserNotificationCenter::notify(const Request& request, const QStringList& c
   }
   QVariantMap hints{{"desktop-entry", applicationIcon_}};
   if (content.sound) {
-    const bool played = content.sound->kind == Sound::Kind::Named && player && player(content.sound->name);
-    if (played) {
+    const bool named = content.sound->kind == Sound::Kind::Named;
+    if (named && player && player(content.sound->name)) {
       hints.insert("suppress-sound", true);
     } else {
-      hints.insert("sound-name", QString(kDefaultSoundName));
+      // A name of the desktop's sound theme, which the server plays.
+      hints.insert("sound-name", named ? content.sound->name : QString(kDefaultSoundName));
     }
   }
   QDBusMessage message = serverCall(serviceName, "Notify");

@@ -8,11 +8,13 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWheelEvent>
 #include <QWidget>
 #include <atomic>
+#include <cmath>
 
 #include "platform/ui/statusnotifier.h"
 
@@ -92,16 +94,17 @@ class StatusItem::Tray {
                      });
   }
   void update() {
-    icon_.setIcon(QIcon(QPixmap::fromImage(item_.image_)));
+    // The XEmbed tray shows images only: the clock is drawn into the image.
+    const QImage image = item_.imageWithTitle();
+    icon_.setIcon(QIcon(QPixmap::fromImage(image)));
+    hasImage_ = !image.isNull();
     // Qt refuses to show a tray icon without an image, and does not retry.
-    if (shown_ && !icon_.isVisible() && !item_.image_.isNull()) icon_.show();
-    // The XEmbed tray has no room for the text, so the tooltip carries it.
-    const QString tip = item_.title_.isEmpty() ? item_.toolTip_ : item_.title_ + "\n" + item_.toolTip_;
-    icon_.setToolTip(tip.trimmed());
+    if (shown_ && !icon_.isVisible() && hasImage_) icon_.show();
+    icon_.setToolTip(item_.toolTip_);
   }
   void show() {
     shown_ = true;
-    if (!item_.image_.isNull()) icon_.show();
+    if (hasImage_) icon_.show();
   }
   QRect geometry() const { return icon_.geometry(); }
 
@@ -109,6 +112,7 @@ class StatusItem::Tray {
   StatusItem& item_;
   QSystemTrayIcon icon_;
   bool shown_ = false;
+  bool hasImage_ = false;
 };
 
 // Where there is no tray: a small always-on-top window at the top right of the
@@ -261,6 +265,35 @@ void StatusItem::setTitleFont(const QFont& font, int baselineOffset) {
   titleFont_ = font;
   titleBaseline_ = baselineOffset;
   refreshBackend();
+}
+
+void StatusItem::setTitleColor(const QColor& color) {
+  if (color == titleColor_) return;
+  titleColor_ = color;
+  refreshBackend();
+}
+
+QImage StatusItem::imageWithTitle() const {
+  if (title_.isEmpty()) return image_;
+  constexpr qreal kTrayHeight = 22, kGap = 4, kMargin = 2;
+  const qreal ratio = image_.isNull() ? qGuiApp->devicePixelRatio() : image_.devicePixelRatio();
+  const QSizeF icon = image_.isNull() ? QSizeF() : image_.deviceIndependentSize();
+  const QFontMetricsF metrics(titleFont_);
+  const qreal textX = image_.isNull() ? kMargin : icon.width() + kGap;
+  const QSizeF size(std::ceil(textX + metrics.horizontalAdvance(title_) + kMargin),
+                    std::max(icon.height(), kTrayHeight));
+  QImage out((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(ratio);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  if (!image_.isNull())
+    painter.drawImage(QRectF(QPointF(0, (size.height() - icon.height()) / 2), icon), image_);
+  painter.setFont(titleFont_);
+  painter.setPen(titleColor_.isValid() ? titleColor_
+                                       : QGuiApplication::palette().color(QPalette::WindowText));
+  painter.drawText(QRectF(textX, -titleBaseline_, size.width() - textX, size.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, title_);
+  return out;
 }
 
 void StatusItem::setToolTip(const QString& toolTip) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <algorithm>
@@ -148,11 +149,16 @@ TEST(SearchableItemIdentifier, isKindItemAndShortestStartText) {
   EXPECT_EQ(searchableItemIdentifier(reminder), "1.todo-9");
 }
 
-TEST(NotificationSound, onlyBundledNamesArePlayed) {
-  for (const char* setting :
-       {"", "DefaultSoundName", "../../../../usr/share/sounds/alert", "/etc/passwd", "nope"}) {
+TEST(NotificationSound, onlyBundledAndSoundThemeNamesAreNamed) {
+  testsupport::ScopedXdg xdg;
+  const QString theme = xdg.dataHome() + "/sounds/freedesktop/stereo";
+  QDir().mkpath(theme);
+  QFile(theme + "/complete.oga").open(QIODevice::WriteOnly);
+  for (const char* setting : {"", "DefaultSoundName", "../../../../usr/share/sounds/alert", "/etc/passwd",
+                              "nope", "stereo/complete"}) {
     EXPECT_EQ(notificationSound(setting), notifications::Sound::defaultSound()) << setting;
   }
+  EXPECT_EQ(notificationSound("complete"), notifications::Sound::named("complete"));
 }
 
 TEST_F(NotificationManagerTest, eventAlarmsCarryTheirPayloadTextsAndMinute) {

@@ -1098,3 +1098,44 @@ TEST_F(EndToEnd, preferencesInThePopoversMenuOpensTheWindowWithItsEightPanes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tray slot as shown, and how many of its pixels differ from the tray's own background.
+struct Slot {
+  QImage image;
+  int inked = 0;
+};
+
+}  // namespace
+
+// An XEmbed tray shows images only: with the clock chosen, the slot shows the clock drawn into
+// the image, alone or beside the day icon, and is never blank.
+TEST_F(EndToEnd, theTrayShowsTheClockDrawnIntoItsImage) {
+  for (const qint64 type : {qint64(1), qint64(2), qint64(0)}) {
+    SCOPED_TRACE(type);
+    foundation::UserDefaults::resetForTesting();
+    foundation::UserDefaults& settings = foundation::UserDefaults::suite(PlistManager::kSuiteName);
+    settings.set(type, "siType");
+    settings.set(QString("HH:mm"), "siClockFormat");
+    ASSERT_TRUE(settings.synchronize());
+    foundation::UserDefaults::resetForTesting();
+
+    QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+    ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000))
+        << "no tray icon; quenby said: " << quenby->readAllStandardError().constData() << dump();
+    waitUntil([] { return false; }, 800);  // let the tray paint the icon
+    const Display::Window icon = *trayIcon();
+    const QImage screen = display_->screenshot();
+    const QColor panel =
+        screen.pixelColor(trayWindow()->geometry.left() + 1, trayWindow()->geometry.center().y());
+    Slot slot{screen.copy(icon.geometry)};
+    for (int y = 0; y < slot.image.height(); ++y)
+      for (int x = 0; x < slot.image.width(); ++x)
+        if (slot.image.pixelColor(x, y) != panel) ++slot.inked;
+    slot.image.save(QDir::current().filePath(QStringLiteral("artefacts/tray-slot-type-%1.png").arg(type)));
+    EXPECT_GT(slot.inked, slot.image.width() * slot.image.height() / 20) << "the slot is not blank";
+    for (qint64 pid : runningQuenbys()) ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return runningQuenbys().isEmpty(); }, 10000));
+  }
+}

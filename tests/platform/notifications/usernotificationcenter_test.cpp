@@ -166,6 +166,9 @@ TEST_F(NotificationCenterTest, soundsAreThePlayersOrTheServersDefault) {
     if (row.hint) {
       EXPECT_TRUE(shown.hints.contains(row.hint)) << n;
     }
+    // A name the program does not play is the theme's, for the server to play.
+    if (row.sound && row.sound->kind == Sound::Kind::Named && row.sound->name == "Missing")
+      EXPECT_EQ(shown.hints.value("sound-name").toString(), "Missing");
   }
   EXPECT_EQ(played, QStringList({"Chime", "Missing"}));
 }
