@@ -133,8 +133,8 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
   reminder.notes = notesWithColorTag(fields.notes, fields.currentColor);
   reminder.url = linkFromText(fields.url).value_or(QUrl());
 
-  // The page's start is the moment of the reminder's first time alarm, at a fixed moment or
-  // counted from a date: new dates replace it. Dates left alone keep every time alarm.
+  // The first alarm at a fixed moment is the reminder's time alarm: new dates replace it with
+  // the page's start. Dates left alone keep every alarm at its moment.
   QList<Alarm> kept;
   bool timeAlarmSeen = !fields.datesChanged;
   const bool placeAlarm = fields.currentLocation && !place.isEmpty();
@@ -152,7 +152,7 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
       }
       continue;
     }
-    if (!timeAlarmSeen) {
+    if (alarm.absoluteDate && !timeAlarmSeen) {
       timeAlarmSeen = true;
       continue;
     }
