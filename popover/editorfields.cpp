@@ -176,9 +176,10 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
     alarm.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
     alarm.proximity = proximityForSegment(fields.proximity);
     reminder.alarms.append(alarm);
-  } else {
-    reminder.location = place;
   }
+  // The plain location follows the row too, so an old text never outlives a new place; the
+  // place as stored keeps its text.
+  if (!samePlace) reminder.location = place;
   // A stored priority the segment shows (2 shows as high) stays as it is.
   if (priorityForSegment(fields.priority) != priorityForSegment(segmentForPriority(reminder.priority)))
     reminder.priority = priorityForSegment(fields.priority);

@@ -1,13 +1,27 @@
 #include "editors/panels/datepicker.h"
 
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "controls/editformats.h"
 #include "editors/panels/panellook.h"
 
 namespace panels {
+
+namespace {
+
+// Marks the handling of one input event of the user's.
+struct UserInput {
+  explicit UserInput(int& depth) : depth_(depth) { ++depth_; }
+  ~UserInput() { --depth_; }
+  int& depth_;
+};
+
+}  // namespace
 
 DatePickerViewController::DatePickerViewController(QWidget* parent)
     : QWidget(parent), datePicker(new QCalendarWidget(this)) {
@@ -32,18 +46,33 @@ void DatePickerViewController::OnDateChanged() {
   targetDatePicker->setDateValue(foundation::fromDateTime(chosen));
 }
 
-DatePicker::DatePicker(QWidget* parent)
+DatePicker::DatePicker(QWidget* parent) : DatePicker(Elements::DateAndTime, parent) {}
+
+DatePicker::DatePicker(Elements elements, QWidget* parent)
     : QDateTimeEdit(parent),
       popover_(new QWidget(this, Qt::Popup)),
       popoverViewController_(new DatePickerViewController(popover_)) {
+  setLocale(editformats::locale());
+  const QString date = editformats::dateFormat();
+  const QString time = editformats::timeFormat();
+  setDisplayFormat(elements == Elements::Date ? date : elements == Elements::Time ? time : date + ' ' + time);
+  // A time-only format pins the date range to one day; the value's own day is kept anyway.
+  clearMinimumDate();
+  clearMaximumDate();
+  // Typed keys wait for the end of the editing: "29" is never applied as "2" first.
+  setKeyboardTracking(false);
   setDateTime(foundation::toDateTime(foundation::now()));
+  known_ = dateValue();
   popoverViewController_->targetDatePicker = this;
   auto* layout = new QVBoxLayout(popover_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(popoverViewController_);
   popover_->resize(popoverViewController_->sizeHint());
+  lineEdit()->installEventFilter(this);
+  connect(this, &QAbstractSpinBox::editingFinished, this, [this] { userEdited(); });
+  // A change outside the user's input (a bound the owner set, a clamp) is the owner's.
   connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
-    if (!ownerSetting_) OnDateChanged();
+    if (userInput_ == 0) known_ = dateValue();
   });
 }
 
@@ -51,9 +80,8 @@ foundation::Date DatePicker::dateValue() const { return foundation::fromDateTime
 
 void DatePicker::setDateValue(foundation::Date value) {
   const foundation::Date previous = dateValue();
-  ownerSetting_ = true;
   setDateTime(foundation::toDateTime(value));
-  ownerSetting_ = false;
+  known_ = dateValue();
   if (popover_->isVisible() && dateValue() != previous) {
     popover_->hide();
     if (customdelegate) customdelegate->datePickerDidChange(this);
@@ -63,6 +91,7 @@ void DatePicker::setDateValue(foundation::Date value) {
 void DatePicker::setMaximumDateValue(foundation::Date value) {
   const QDateTime maximum = foundation::toDateTime(value);
   setMaximumDateTime(maximum);
+  known_ = dateValue();
   popoverViewController_->datePicker->setMaximumDate(maximum.date());
 }
 
@@ -74,12 +103,57 @@ void DatePicker::OnDateChanged() {
   if (customdelegate) customdelegate->datePickerDidChange(this);
 }
 
+void DatePicker::userEdited() {
+  if (dateValue() == known_) return;
+  known_ = dateValue();
+  OnDateChanged();
+}
+
+void DatePicker::stepBy(int steps) {
+  {
+    const UserInput input(userInput_);
+    QDateTimeEdit::stepBy(steps);
+  }
+  userEdited();
+}
+
+void DatePicker::keyPressEvent(QKeyEvent* event) {
+  const UserInput input(userInput_);
+  QDateTimeEdit::keyPressEvent(event);
+}
+
+void DatePicker::focusOutEvent(QFocusEvent* event) {
+  const UserInput input(userInput_);
+  QDateTimeEdit::focusOutEvent(event);
+}
+
+void DatePicker::wheelEvent(QWheelEvent* event) {
+  const UserInput input(userInput_);
+  QDateTimeEdit::wheelEvent(event);
+}
+
 void DatePicker::mousePressEvent(QMouseEvent* event) {
-  QDateTimeEdit::mousePressEvent(event);
+  {
+    const UserInput input(userInput_);
+    QDateTimeEdit::mousePressEvent(event);
+  }
+  openPopover(event->position().toPoint());
+}
+
+// Most clicks land on the text, not on the spin box around it.
+bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) openPopover(lineEdit()->mapTo(this, mouse->position().toPoint()));
+  }
+  return QDateTimeEdit::eventFilter(watched, event);
+}
+
+void DatePicker::openPopover(QPoint at) {
   if (!isEnabled()) return;
   QRect anchor = rect();
   if (showsTime()) {
-    if (event->position().x() > kDatePartWidth) return;
+    if (at.x() > kDatePartWidth) return;
     anchor = QRect(0, 0, kDatePartWidth, height());
   }
   if (!showsDate()) return;
@@ -88,7 +162,16 @@ void DatePicker::mousePressEvent(QMouseEvent* event) {
   popover_->setPalette(popoverPalette(popoverIsDark()));
   popover_->setAutoFillBackground(true);
   popover_->adjustSize();
-  popover_->move(mapToGlobal(anchor.bottomLeft() + QPoint(0, 2)));
+  // Under the anchor, or above it where the screen ends, and never past a side of the screen.
+  QRect place(mapToGlobal(anchor.bottomLeft() + QPoint(0, 2)), popover_->size());
+  if (const QScreen* shown = screen()) {
+    const QRect room = shown->availableGeometry();
+    if (place.bottom() > room.bottom()) place.moveBottom(mapToGlobal(anchor.topLeft()).y() - 2);
+    place.moveRight(qMin(place.right(), room.right()));
+    place.moveLeft(qMax(place.left(), room.left()));
+    place.moveTop(qMax(place.top(), room.top()));
+  }
+  popover_->move(place.topLeft());
   popover_->show();
 }
 
