@@ -104,6 +104,11 @@ class ReminderPageUse : public ReminderPageTest {
     todo("pills",
          "SUMMARY:Take pills\nDTSTART;TZID=Europe/Berlin:20260330T090000\nBEGIN:VALARM\n"
          "ACTION:DISPLAY\nDESCRIPTION:Reminder\nTRIGGER;VALUE=DATE-TIME:20260330T063000Z\nEND:VALARM");
+    // A place alarm with its radius, on arriving.
+    todo("office",
+         "SUMMARY:Water the ficus\nDUE;VALUE=DATE:20260327\nBEGIN:VALARM\nACTION:DISPLAY\n"
+         "DESCRIPTION:Reminder\nX-APPLE-PROXIMITY:ARRIVE\nX-APPLE-STRUCTURED-LOCATION;VALUE=URI;"
+         "X-APPLE-RADIUS=150;X-TITLE=Office:geo:52.52,13.405\nTRIGGER:PT0S\nEND:VALARM");
     todo("hall",
          "SUMMARY:Meet the mayor\nLOCATION:Rathaus Schöneberg, John-F.-Kennedy-Platz 1, 10825 "
          "Berlin-Schöneberg, Deutschland\nDUE;VALUE=DATE:20260327");
@@ -286,7 +291,8 @@ TEST_F(ReminderPageUse, aSaveAfterOneChangeLeavesEverythingElseInTheFileAsItWas)
        }},
   };
   for (const auto& [title, uid] :
-       {std::pair{"Pay rent", QByteArray("due")}, std::pair{"Take pills", QByteArray("pills")}}) {
+       {std::pair{"Pay rent", QByteArray("due")}, std::pair{"Take pills", QByteArray("pills")},
+        std::pair{"Water the ficus", QByteArray("office")}}) {
     for (const Change& change : changes) {
       SCOPED_TRACE(std::string(title) + ", " + change.name);
       const QByteArray before = fileOf(uid);
