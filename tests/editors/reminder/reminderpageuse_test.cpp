@@ -226,6 +226,12 @@ TEST_F(ReminderPageUse, theRepeatEndStaysThroughStartDueAndAllDayChanges) {
          clickHours(page, page->dateEndTime);
          press(Qt::Key_Up);
        }},
+      {"due typed",
+       [this](ReminderViewControllerMac* page) {
+         clickHours(page, page->dateEndTime, true);
+         typeKeys("10");
+         press(Qt::Key_Tab);
+       }},
       {"all-day on", [this](ReminderViewControllerMac* page) { click(page, page->allDay); }},
   };
   for (const End& end : ends) {
@@ -356,7 +362,14 @@ TEST_F(ReminderPageUse, returnInTheOneLineEntrySavesOnlyALineWithATitleAndKeepsA
     controller->activateWindow();
     click(page, page->naturalInput);
     typeKeys(row.line);
-    QTest::qWait(50);
+    ASSERT_TRUE(modeltest::waitUntil([&] { return !page->refreshing && !page->refreshingWait; }));
+    if (!row.expected.isEmpty()) {
+      EXPECT_EQ(page->locationRow->location->text(), "Town hall") << "the form shows the place it saves";
+      if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+      testsupport::renderAndSave(*page, QUENBY_RENDER_DIR,
+                                 QStringLiteral("reminder-page-line-") + QString(row.name).replace(' ', '-'),
+                                 Qt::white);
+    }
     press(Qt::Key_Return);
     if (row.expected.isEmpty()) {
       QTest::qWait(200);
