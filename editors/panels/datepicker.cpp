@@ -1,5 +1,6 @@
 #include "editors/panels/datepicker.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -50,7 +51,9 @@ DatePicker::DatePicker(QWidget* parent) : DatePicker(Elements::DateAndTime, pare
 
 DatePicker::DatePicker(Elements elements, QWidget* parent)
     : QDateTimeEdit(parent),
-      popover_(new QWidget(this, Qt::Popup)),
+      // A transient window that never takes the keyboard: keys typed while it is open still
+      // go to the field, and a click anywhere else closes it.
+      popover_(new QWidget(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)),
       popoverViewController_(new DatePickerViewController(popover_)) {
   setLocale(editformats::locale());
   const QString date = editformats::dateFormat();
@@ -68,8 +71,9 @@ DatePicker::DatePicker(Elements elements, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(popoverViewController_);
   popover_->resize(popoverViewController_->sizeHint());
+  popover_->setAttribute(Qt::WA_ShowWithoutActivating);
+  popover_->installEventFilter(this);
   lineEdit()->installEventFilter(this);
-  connect(this, &QAbstractSpinBox::editingFinished, this, [this] { userEdited(); });
   // A change outside the user's input (a bound the owner set, a clamp) is the owner's.
   connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
     if (userInput_ == 0) known_ = dateValue();
@@ -109,34 +113,47 @@ void DatePicker::userEdited() {
   OnDateChanged();
 }
 
-void DatePicker::stepBy(int steps) {
+// Every change made while the user's keys, clicks, wheel or focus move are handled is the
+// user's: a typed element applies when its editing ends (Return, Tab, focus out), an arrow or
+// the wheel steps it at once.
+bool DatePicker::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::FocusOut:
+    case QEvent::Timer:  // the auto-repeat of a held spin arrow
+      break;
+    default:
+      return QDateTimeEdit::event(event);
+  }
+  bool handled = false;
   {
     const UserInput input(userInput_);
-    QDateTimeEdit::stepBy(steps);
+    handled = QDateTimeEdit::event(event);
   }
-  userEdited();
+  if (userInput_ == 0) userEdited();
+  return handled;
 }
 
 void DatePicker::keyPressEvent(QKeyEvent* event) {
-  const UserInput input(userInput_);
+  if (event->key() == Qt::Key_Escape && popover_->isVisible()) return popover_->hide();
   QDateTimeEdit::keyPressEvent(event);
 }
 
 void DatePicker::focusOutEvent(QFocusEvent* event) {
-  const UserInput input(userInput_);
+  popover_->hide();
   QDateTimeEdit::focusOutEvent(event);
 }
 
-void DatePicker::wheelEvent(QWheelEvent* event) {
-  const UserInput input(userInput_);
-  QDateTimeEdit::wheelEvent(event);
-}
-
 void DatePicker::mousePressEvent(QMouseEvent* event) {
-  {
-    const UserInput input(userInput_);
-    QDateTimeEdit::mousePressEvent(event);
-  }
+  QDateTimeEdit::mousePressEvent(event);
   openPopover(event->position().toPoint());
 }
 
@@ -144,9 +161,30 @@ void DatePicker::mousePressEvent(QMouseEvent* event) {
 bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) openPopover(lineEdit()->mapTo(this, mouse->position().toPoint()));
+    if (mouse->button() == Qt::LeftButton) {
+      // A click takes the element under it whole, so the keys typed next replace it.
+      if (!lineEdit()->hasSelectedText() && currentSection() != NoSection)
+        setSelectedSection(currentSection());
+      openPopover(lineEdit()->mapTo(this, mouse->position().toPoint()));
+    }
+  }
+  if (watched == popover_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    // While it is shown, a press anywhere but on the field and the calendar closes it.
+    if (event->type() == QEvent::Show)
+      qApp->installEventFilter(this);
+    else
+      qApp->removeEventFilter(this);
+  }
+  if (event->type() == QEvent::MouseButtonPress && popover_->isVisible() && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != popover_ && widget != this && !isAncestorOf(widget)) popover_->hide();
   }
   return QDateTimeEdit::eventFilter(watched, event);
+}
+
+void DatePicker::hideEvent(QHideEvent* event) {
+  popover_->hide();
+  QDateTimeEdit::hideEvent(event);
 }
 
 void DatePicker::openPopover(QPoint at) {
