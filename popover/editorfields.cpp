@@ -133,14 +133,23 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
   reminder.notes = notesWithColorTag(fields.notes, fields.currentColor);
   reminder.url = linkFromText(fields.url).value_or(QUrl());
 
-  // The first alarm at a fixed moment is the reminder's time alarm: the page's start.
+  // The first alarm at a fixed moment is the reminder's time alarm: new dates replace it with
+  // the page's start. Dates left alone keep every alarm at its moment.
   QList<Alarm> kept;
-  bool timeAlarmSeen = false;
+  bool timeAlarmSeen = !fields.datesChanged;
   const bool placeAlarm = fields.currentLocation && !place.isEmpty();
+  std::optional<Alarm> samePlace;
   for (const Alarm& alarm : reminder.alarms) {
     if (isLocationAlarm(alarm)) {
-      // The page shows the place of the location alarm; another place, or none, replaces it.
-      if (!placeAlarm && !place.isEmpty() && alarm.structuredLocation->title == place) kept.append(alarm);
+      // The place shown keeps its alarm as stored but for the proximity chosen; another place,
+      // or none, replaces it.
+      const StructuredLocation& at = *alarm.structuredLocation;
+      if (placeAlarm && !samePlace && at.title == place && at.geoLocation == fields.currentLocation) {
+        samePlace = alarm;
+        samePlace->proximity = proximityForSegment(fields.proximity);
+      } else if (!placeAlarm && !place.isEmpty() && at.title == place) {
+        kept.append(alarm);
+      }
       continue;
     }
     if (alarm.absoluteDate && !timeAlarmSeen) {
@@ -150,23 +159,30 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
     kept.append(alarm);
   }
   reminder.alarms.clear();
-  reminder.startDateComponents.reset();
-  reminder.dueDateComponents.reset();
-  if (fields.onADay) {
-    reminders::setStartDate(reminder, fields.dateStart, fields.allDay);
-    reminders::setDueDate(reminder, fields.dateEnd, fields.allDay);
-    if (!fields.allDay) reminder.alarms.append(Alarm{0, fields.dateStart, std::nullopt, {}});
+  if (fields.datesChanged) {
+    reminder.startDateComponents.reset();
+    reminder.dueDateComponents.reset();
+    if (fields.onADay) {
+      reminders::setStartDate(reminder, fields.dateStart, fields.allDay);
+      reminders::setDueDate(reminder, fields.dateEnd, fields.allDay);
+      if (!fields.allDay) reminder.alarms.append(Alarm{0, fields.dateStart, std::nullopt, {}});
+    }
   }
   reminder.alarms.append(kept);
-  if (placeAlarm) {
+  if (samePlace) {
+    reminder.alarms.append(*samePlace);
+  } else if (placeAlarm) {
     Alarm alarm;
     alarm.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
     alarm.proximity = proximityForSegment(fields.proximity);
     reminder.alarms.append(alarm);
-  } else {
-    reminder.location = place;
   }
-  reminder.priority = priorityForSegment(fields.priority);
+  // The plain location follows the row too, so an old text never outlives a new place; the
+  // place as stored keeps its text.
+  if (!samePlace) reminder.location = place;
+  // A stored priority the segment shows (2 shows as high) stays as it is.
+  if (priorityForSegment(fields.priority) != priorityForSegment(segmentForPriority(reminder.priority)))
+    reminder.priority = priorityForSegment(fields.priority);
   if (fields.currentRepeat) {
     calendarstore::RecurrenceRule rule = *fields.currentRepeat;
     rule.recurrenceEnd = fields.currentEnd;
@@ -175,6 +191,12 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
     reminder.recurrenceRules.clear();
   }
   reminder.calendar = fields.currentCalendar;
+}
+
+int segmentForPriority(int priority) {
+  if (priority <= 0) return 0;
+  if (priority <= 4) return 3;
+  return priority == 5 ? 2 : 1;
 }
 
 int priorityForSegment(int segment) {

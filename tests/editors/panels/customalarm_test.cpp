@@ -114,6 +114,8 @@ TEST_F(AlarmPanelTest, numbersBelowOneAreRefusedAndOneIsSingular) {
   for (const char* typed : {"0", "x"}) {
     panel->textField->setText(typed);
     Q_EMIT panel->textField->textEdited(typed);
+    EXPECT_EQ(panel->customIntervalValue, 5);
+    Q_EMIT panel->textField->editingFinished();
     EXPECT_EQ(panel->textField->text(), "5");
   }
   panel->textField->setText("1");

@@ -188,6 +188,17 @@ TEST_F(TravelTimeTest, aStoredStartWithATitleShowsAtOnceAndComputes) {
   EXPECT_EQ(panel->carTravelTime, 1500);
 }
 
+TEST_F(TravelTimeTest, theCarAndWalkingButtonsShowTheirImagesBeforeAnyTime) {
+  renderBoth(
+      "travel-time-empty", [&] { return open(); },
+      [](const TravelTimeViewController& panel, const QImage& image, bool) {
+        for (const QPushButton* button : {panel.carButton, panel.walkButton}) {
+          EXPECT_TRUE(button->text().isEmpty());
+          EXPECT_GT(inkOf(panel, *button, image, {4, button->height() / 2.0}), 30) << "its image shows";
+        }
+      });
+}
+
 TEST_F(TravelTimeTest, renders) {
   renderBoth(
       "travel-time",
