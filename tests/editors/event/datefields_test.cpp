@@ -203,3 +203,45 @@ TEST_F(DateFields, theFieldsUseTheLocalesShortFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+// The place row of the real page: what it shows is what the file gets.
+class PlaceRow : public DateFields {};
+
+TEST_F(PlaceRow, aRenameKeepsTheTravelTimeOfAPlaceWithACoordinate) {
+  event("trip",
+        "SUMMARY:Trip\nDTSTART;TZID=Europe/Berlin:20260325T180000\nDURATION:PT1H\nLOCATION:Zoo\n"
+        "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Zoo:geo:52.5,13.33\n"
+        "X-APPLE-TRAVEL-START;ROUTING=CAR;VALUE=URI;X-TITLE=Home:geo:52.4,13.3\n"
+        "X-APPLE-TRAVEL-DURATION;VALUE=DURATION:PT30M");
+  EventViewControllerMac* page = open("Trip");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->currentTravelTime, 1800);
+  QTest::mouseClick(page->theTitle, Qt::LeftButton, {}, page->theTitle->rect().center());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClick(QApplication::focusWidget(), '!');
+  const QByteArray stored = saved(page, "trip.ics");
+  EXPECT_TRUE(stored.contains("SUMMARY:Trip!")) << stored.constData();
+  EXPECT_TRUE(stored.contains("X-APPLE-TRAVEL-DURATION;VALUE=DURATION:PT30M")) << stored.constData();
+  EXPECT_TRUE(stored.contains("X-APPLE-TRAVEL-START")) << stored.constData();
+}
+
+TEST_F(PlaceRow, aNewTextTypedOverAChosenPlaceIsSavedWithoutItsCoordinate) {
+  event("trip",
+        "SUMMARY:Trip\nDTSTART;TZID=Europe/Berlin:20260325T180000\nDURATION:PT1H\nLOCATION:Zoo\n"
+        "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Zoo:geo:52.5,13.33");
+  EventViewControllerMac* page = open("Trip");
+  ASSERT_TRUE(page);
+  QTest::mouseClick(page->location, Qt::LeftButton, {}, page->location->rect().center());
+  page->location->selectAll();
+  for (const char c : QByteArray("42 Elm")) {
+    QTest::keyClick(QApplication::focusWidget(), c);
+    QApplication::processEvents();
+  }
+  const QByteArray stored = saved(page, "trip.ics");
+  EXPECT_TRUE(stored.contains("LOCATION:42 Elm")) << stored.constData();
+  EXPECT_FALSE(stored.contains("geo:52.5,13.33")) << stored.constData();
+}
+
+}  // namespace

@@ -120,3 +120,20 @@ TEST_F(ReminderFields, aStartTimeSteppedWithTheArrowIsSavedAndAllDayOffShowsWhat
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReminderFields, aChosenPlaceReplacesTheOldPlainLocation) {
+  ReminderViewControllerMac* page = open("Plain");  // LOCATION:Hall 2
+  ASSERT_TRUE(page);
+  maps::Placemark office;
+  office.coordinate = {52.52, 13.405};
+  page->locationRow->locationsTableViewDidSelect(maps::MapItem{"Office", office}, QString("Main St 1"));
+  ASSERT_EQ(page->locationRow->location->text(), "Office, Main St 1");
+  const QByteArray file = saved(page, "plain.ics");
+  EXPECT_FALSE(file.contains("Hall 2")) << file.constData();
+  EXPECT_TRUE(file.contains("X-TITLE=\"Office, Main St 1\"") || file.contains("X-TITLE=Office, Main St 1"))
+      << file.constData();
+}
+
+}  // namespace
