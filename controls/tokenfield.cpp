@@ -444,7 +444,7 @@ bool TokenField::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
       tokenizeEditingText();
       clearSelection();
-      layoutTokens();
+      scrollTo(0);
     }
   }
   return QWidget::eventFilter(watched, event);
