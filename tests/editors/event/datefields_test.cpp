@@ -10,12 +10,14 @@
 
 #include "tests/editors/event/eventpagefixture.h"
 #include "tests/support/environment.h"
+#include "tests/support/render.h"
 
 namespace {
 
 using eventpagetest::at;
 using eventpagetest::EventPageTest;
 using panels::DatePicker;
+using DateRowPicker = DatePicker* EventViewControllerMac::*;
 
 class DateFields : public EventPageTest {
  protected:
@@ -242,6 +244,29 @@ TEST_F(PlaceRow, aNewTextTypedOverAChosenPlaceIsSavedWithoutItsCoordinate) {
   const QByteArray stored = saved(page, "trip.ics");
   EXPECT_TRUE(stored.contains("LOCATION:42 Elm")) << stored.constData();
   EXPECT_FALSE(stored.contains("geo:52.5,13.33")) << stored.constData();
+}
+
+}  // namespace
+
+namespace {
+
+// The all-day form: the weekday and the date in each row, no time field.
+TEST_F(DateFields, theAllDayRowsAreDrawnWithTheirWeekdayAndDate) {
+  EventViewControllerMac* page = open("Holiday");
+  ASSERT_TRUE(page);
+  modeltest::waitUntil([] { return false; }, 100);
+  page->setGraphicsEffect(nullptr);
+  const QImage image = testsupport::renderAndSave(*page, QUENBY_RENDER_DIR, "eventpage-all-day-light");
+  for (DateRowPicker picker : {&EventViewControllerMac::dateStart, &EventViewControllerMac::dateEnd}) {
+    DatePicker* field = page->*picker;
+    EXPECT_TRUE(field->isVisibleTo(page));
+    EXPECT_FALSE(field->geometry().isEmpty());
+  }
+  EXPECT_FALSE(page->dateStartTime->isVisibleTo(page));
+  EXPECT_EQ(page->dateStart->text(), "26/03/2026");
+  EXPECT_EQ(page->dateEnd->text(), "27/03/2026");
+  EXPECT_EQ(page->dateStartView->day->text(), "Thursday");
+  EXPECT_FALSE(image.isNull());
 }
 
 }  // namespace
