@@ -3,6 +3,7 @@
 // the calendar pop-over; then a save through the popover controller, and the file read back.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QScreen>
@@ -237,12 +238,12 @@ TEST_F(PlaceRow, aNewTextTypedOverAChosenPlaceIsSavedWithoutItsCoordinate) {
   ASSERT_TRUE(page);
   QTest::mouseClick(page->location, Qt::LeftButton, {}, page->location->rect().center());
   page->location->selectAll();
-  for (const char c : QByteArray("42 Elm")) {
+  for (const char c : QByteArray("Elm Street")) {
     QTest::keyClick(QApplication::focusWidget(), c);
     QApplication::processEvents();
   }
   const QByteArray stored = saved(page, "trip.ics");
-  EXPECT_TRUE(stored.contains("LOCATION:42 Elm")) << stored.constData();
+  EXPECT_TRUE(stored.contains("LOCATION:Elm Street")) << stored.constData();
   EXPECT_FALSE(stored.contains("geo:52.5,13.33")) << stored.constData();
 }
 
@@ -267,6 +268,45 @@ TEST_F(DateFields, theAllDayRowsAreDrawnWithTheirWeekdayAndDate) {
   EXPECT_EQ(page->dateEnd->text(), "27/03/2026");
   EXPECT_EQ(page->dateStartView->day->text(), "Thursday");
   EXPECT_FALSE(image.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// A pop-up's item chosen as a person does: a click opens the list, the arrows and Return choose.
+void chooseByKeys(PopUpButton* popup, const QString& title) {
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->rect().center());
+  QApplication::processEvents();
+  QAbstractItemView* list = popup->view();
+  QTest::keyClick(list, Qt::Key_Home);
+  for (int i = 0; i < popup->count() && list->currentIndex().data().toString() != title; ++i)
+    QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// Backspace over the 1 and then 3 ends the repeat after three times.
+TEST_F(DateFields, theRepeatCountIsTypedOverLikeAnyText) {
+  EventViewControllerMac* page = open("Standup");
+  ASSERT_TRUE(page);
+  chooseByKeys(page->repeating, "Every Week");
+  chooseByKeys(page->repeatingEnd, "After");
+  ASSERT_FALSE(page->repeatingEndCount->isHidden());
+  QLineEdit* count = page->repeatingEndCount;
+  QTest::mouseClick(count, Qt::LeftButton, {}, count->rect().center());
+  for (int key : {Qt::Key_End, Qt::Key_Backspace, Qt::Key_3}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(count->text(), "3");
+  page->navigationView->saveButton->click();
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(modeltest::waitUntil([&] { return (box = alert()) != nullptr; }));
+  answer(box, "Yes");  // the whole series
+  ASSERT_TRUE(dismissed());
+  const QByteArray stored = file("Home/personal", "standup.ics");
+  EXPECT_TRUE(stored.contains("RRULE:FREQ=WEEKLY;COUNT=3")) << stored.constData();
 }
 
 }  // namespace
