@@ -147,6 +147,23 @@ TEST_F(DatePickerTest, aClampByTheOwnersBoundIsNeverReportedAsTheUsers) {
   EXPECT_EQ(picker->dateValue(), value + 2 * 86400);
 }
 
+TEST_F(DatePickerTest, theCalendarClosesOnAPressElsewhereButNotOnItself) {
+  QWidget window;
+  auto* picker = new DatePicker(DatePicker::Elements::Date, &window);
+  picker->resize(120, 24);
+  auto* other = new QLineEdit(&window);
+  other->move(0, 40);
+  window.show();
+  QTest::mouseClick(picker->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(4, 12));
+  ASSERT_TRUE(picker->popover()->isVisible());
+  auto* grid = picker->popoverViewController()->datePicker->findChild<QWidget*>("qt_calendar_calendarview");
+  ASSERT_TRUE(grid);
+  QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(picker->popover()->isVisible());
+  QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_FALSE(picker->popover()->isVisible());
+}
+
 TEST_F(DatePickerTest, thePopoverIsDarkOnlyForTheDarkestThemes) {
   for (auto [theme, dark] : {std::pair{Theme::Dark, false}, {Theme::DarkestBlue, true}}) {
     setTheme(theme);
