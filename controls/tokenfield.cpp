@@ -15,6 +15,8 @@
 #include <QStringListModel>
 #include <algorithm>
 
+#include "platform/ui/plaintext.h"
+
 namespace {
 
 constexpr int kInset = 2;    // before the first token
@@ -127,12 +129,12 @@ void TokenField::refreshTokens() {
 QString TokenField::textFor(const QVariant& object) {
   TokenFieldDelegate& answer = delegate ? *delegate : plainDelegate();
   if (const std::optional<QString> text = answer.displayStringForRepresentedObject(this, object))
-    return *text;
+    return ui::oneLine(*text);
   if (object.canConvert<QUrl>() && object.typeId() == QMetaType::QUrl) {
     const QUrl url = object.toUrl();
-    return url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toString();
+    return ui::oneLine(url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toString());
   }
-  return object.toString();
+  return ui::oneLine(object.toString());
 }
 
 void TokenField::addObjects(const QVariantList& objects, int index) {

@@ -23,6 +23,7 @@
 #include "platform/foundation/localization.h"
 #include "platform/foundation/memory.h"
 #include "platform/foundation/notificationcenter.h"
+#include "platform/ui/plaintext.h"
 #include "popover/listdistribution.h"
 #include "popover/loadspans.h"
 #include "popover/logging.h"
@@ -154,7 +155,12 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
   // minute while the popover is shown.
   clockTick_.setSingleShot(true);
   clockTick_.setTimerType(Qt::PreciseTimer);
-  connect(&clockTick_, &QTimer::timeout, this, [this] { tickClock(); });
+  connect(&clockTick_, &QTimer::timeout, this, [this] {
+    const Date shownToday = clock_.today;
+    tickClock();
+    // The list's day headers ("Today", "Tomorrow") are texts of the day they were made on.
+    if (clock_.today != shownToday) redistribute();
+  });
   handViewSettings();
   QPointer<PopoverViewController> observer(this);
   settingsObserver_ = foundation::NotificationCenter::shared().addObserver(
@@ -347,19 +353,12 @@ void PopoverViewController::OnNavigationString() {
   const bool sameMonth = dates::month(selected) == dates::month(today) &&
                          calendar.components(selected).year == calendar.components(today).year;
   const bool sameYear = calendar.components(selected).year == calendar.components(today).year;
-  if (isKind(layout, ViewType::landscape_WeekDay) && sameWeek) {
-    selectedDate = today;
-    updateGridRange();
-    redistribute();
-    return;
-  }
-  if ((isKind(layout, ViewType::landscape_WeekList) && sameWeek) ||
+  if ((isKind(layout, ViewType::landscape_WeekDay) && sameWeek) ||
+      (isKind(layout, ViewType::landscape_WeekList) && sameWeek) ||
       (isKind(layout, ViewType::landscape_MonthList) && sameMonth) ||
       (isKind(layout, ViewType::landscape_Year) && sameYear)) {
     selectedDate = today;
-    updateGridRange();
-    redistribute();
-    return;
+    return showLoadedOrReload();
   }
   selectedDate = today;
   refresh({.scrollToTop = true, .focus = true});
@@ -587,7 +586,7 @@ std::unique_ptr<QMenu> PopoverViewController::calendarSetMenu() const {
     if (!set) continue;
     QAction* action =
         menu->addAction(QIcon(QPixmap::fromImage(calendarSetImage(set->color().value_or(Qt::gray)))),
-                        set->name().value_or(QString()));
+                        ui::menuText(set->name().value_or(QString())));
     action->setData(index);
     action->setCheckable(true);
     action->setChecked(active && *active == index);
@@ -1068,8 +1067,7 @@ void PopoverViewController::stepDay(int direction) {
   const Date old = *selectedDate;
   selectedDate = dates::addingDays(old, direction);
   if (inWeekOf(old, *selectedDate)) {
-    updateGridRange();
-    redistribute();
+    showLoadedOrReload();
   } else {
     refresh({.scrollToTop = true, .focus = true});
   }
@@ -1096,8 +1094,7 @@ void PopoverViewController::dateLabelClicked(Date day) {
   const bool sameMonth = dates::month(day) == dates::month(*selectedDate);
   selectedDate = day;
   if (sameMonth) {
-    updateGridRange();
-    redistribute();
+    showLoadedOrReload();
   } else {
     refresh({.scrollToTop = true, .focus = true});
   }

@@ -17,6 +17,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/userdefaults.h"
+#include "platform/ui/plaintext.h"
 #include "resources/interfaceregistry.h"
 
 namespace {
@@ -60,7 +61,7 @@ AttachmentsViewController::AttachmentsViewController(QWidget* parent, EventStore
     : QWidget(parent),
       iCloud(new QCheckBox(tr("Keep attachments in the synced folder in Documents"))),
       clear(new QPushButton(tr("Clear…"))),
-      message(new QLabel),
+      message(ui::plainLabel()),
       manager_(manager) {
   setObjectName("Attachments");
   setMinimumSize(560, 240);

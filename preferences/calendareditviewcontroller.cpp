@@ -10,6 +10,7 @@
 #include "model/calendarsets.h"
 #include "model/eventstoremanager.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ CalendarEditViewController::CalendarEditViewController(EventStoreManager& manage
       calendarName(new QLineEdit),
       saveButton(new QPushButton(tr("Save"))),
       cancelButton(new QPushButton(tr("Cancel"))),
-      errorText(new QLabel),
+      errorText(ui::plainLabel()),
       manager_(manager) {
   setObjectName("editcalendar");
   calendarName->setPlaceholderText(tr("Name"));

@@ -23,6 +23,7 @@
 #include "model/plistmanager.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/userdefaults.h"
+#include "platform/ui/plaintext.h"
 #include "platform/ui/workspace.h"
 #include "preferences/logging.h"
 #include "resources/interfaceregistry.h"
@@ -73,7 +74,7 @@ QLabel* heading(const QString& text) {
 // --- CalendarCell ------------------------------------------------------------
 
 CalendarCell::CalendarCell(int tag, QWidget* parent)
-    : QWidget(parent), checkbox(new QCheckBox), title(new QLabel), tag_(tag) {
+    : QWidget(parent), checkbox(new QCheckBox), title(ui::plainLabel()), tag_(tag) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 0, 4, 0);
   row->setSpacing(4);
@@ -103,7 +104,7 @@ CalendarsViewController::CalendarsViewController(QWidget* parent, EventStoreMana
       addCalendar(new QPushButton(tr("New Calendar…"))),
       addList(new QPushButton(tr("New List…"))),
       manageAccounts(new QPushButton(tr("Open Calendars Folder"))),
-      note(new QLabel),
+      note(ui::plainLabel()),
       manager_(manager) {
   setObjectName("Calendars");
   setMinimumSize(560, 240);
@@ -243,13 +244,15 @@ CalendarPtr CalendarsViewController::keepDefault(EntityType type) {
     const calendarstore::Result saved = manager().withoutReload([&] { return store.saveCalendar(made); });
     if (!saved) {
       qWarning("\"%s\"", qPrintable(saved.error().message));
-      note->setText(tr("Nothing takes new %1, and “%2” could not be made: %3")
-                        .arg(events ? tr("events") : tr("reminders"), made->title, saved.error().message));
+      note->setText(
+          tr("Nothing takes new %1, and “%2” could not be made: %3")
+              .arg(events ? tr("events") : tr("reminders"), ui::oneLine(made->title), saved.error().message));
       note->show();
       return {};
     }
     note->setText(tr("Nothing took new %1, so “%2” was made in “%3”.")
-                      .arg(events ? tr("events") : tr("reminders"), made->title, made->source->title));
+                      .arg(events ? tr("events") : tr("reminders"), ui::oneLine(made->title),
+                           ui::oneLine(made->source->title)));
     note->show();
     const CalendarPtr stored = store.calendar(made->calendarIdentifier);
     candidate = stored ? stored : made;
@@ -290,7 +293,7 @@ void CalendarsViewController::fillTable(EntityType type) {
     if (calendar->source->title != lastTitle) {
       lastTitle = calendar->source->title;
       rows.append({lastTitle, nullptr});
-      auto* header = new QListWidgetItem(lastTitle, table);
+      auto* header = new QListWidgetItem(ui::oneLine(lastTitle), table);
       header->setFlags(Qt::ItemIsEnabled);
       QFont font = table->font();
       font.setBold(true);
@@ -305,7 +308,7 @@ void CalendarsViewController::fillTable(EntityType type) {
     auto* cell = new CalendarCell(tag);
     cell->delegate = this;
     cell->calendar = calendar;
-    cell->title->setText(calendar->title);
+    cell->title->setText(ui::oneLine(calendar->title));
     if (calendar->color.isValid()) {
       QPalette colored = cell->title->palette();
       // Over the table's base the label draws in the text role.
@@ -350,13 +353,14 @@ void CalendarsViewController::fillDefaultPopup(EntityType type) {
     if (calendar->source->title != lastTitle) {
       lastTitle = calendar->source->title;
       entries.append({lastTitle, nullptr});
-      popup->addItem(lastTitle);
+      popup->addItem(ui::oneLine(lastTitle));
       if (model) model->item(popup->count() - 1)->setEnabled(false);
     }
     entries.append({std::nullopt, calendar, hidden});
     if (chosen && chosen->calendarIdentifier == calendar->calendarIdentifier) selected = popup->count();
     popup->addItem(colorMark(calendar->color, 2),
-                   hidden ? tr("%1 (hidden by the set)").arg(calendar->title) : calendar->title,
+                   hidden ? tr("%1 (hidden by the set)").arg(ui::oneLine(calendar->title))
+                          : ui::oneLine(calendar->title),
                    calendar->calendarIdentifier);
   }
   popup->setCurrentIndex(selected);
@@ -371,7 +375,7 @@ void CalendarsViewController::reloadCalendarSets() {
     const CalendarSetPtr set = sets.set(i);
     if (!set) continue;
     calendarSetsList->addItem(colorMark(set->color().value_or(calendarFallbackColor()), 5),
-                              set->name().value_or(QString()), i);
+                              ui::oneLine(set->name().value_or(QString())), i);
     if (i == 0 && count > 1) calendarSetsList->insertSeparator(calendarSetsList->count());
   }
   const int active = sets.activeId().value_or(0);

@@ -14,6 +14,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 
 using foundation::Date;
 using foundation::FormatStyle;
@@ -103,7 +104,7 @@ PreviewViewController::PreviewViewController(const QString& root, maps::MapServi
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(8);
   const auto label = [this, layout](int pixelSize, bool bold) {
-    auto* made = new QLabel(this);
+    auto* made = ui::plainLabel({}, this);
     QFont font = made->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -124,7 +125,7 @@ PreviewViewController::PreviewViewController(const QString& root, maps::MapServi
   auto* calendarRow = new QHBoxLayout;
   calendarLamp_ = new LampView(this);
   calendarLamp_->setFixedSize(12, 12);
-  calendar_ = new QLabel(this);
+  calendar_ = ui::plainLabel({}, this);
   calendarRow->addWidget(calendarLamp_);
   calendarRow->addWidget(calendar_, 1);
   layout->addLayout(calendarRow);
@@ -229,7 +230,8 @@ void PreviewViewController::preparePreview(const QString& identifier,
       if (dated) shown.lines = previewDateLines(start, end, allDay, foundation::now());
       if (item->hasRecurrenceRules()) shown.repeat = readableText(item->recurrenceRules.first(), true);
       if (item->calendar && item->calendar->source) {
-        shown.calendar = QStringLiteral("%1 (%2)").arg(item->calendar->title, item->calendar->source->title);
+        shown.calendar = QStringLiteral("%1 (%2)").arg(ui::oneLine(item->calendar->title),
+                                                       ui::oneLine(item->calendar->source->title));
         shown.calendarColor = item->calendar->color;
       }
       if (!item->url.isEmpty()) shown.url = item->url.toString(QUrl::FullyEncoded);
@@ -241,7 +243,7 @@ void PreviewViewController::preparePreview(const QString& identifier,
 void PreviewViewController::fill(const Shown& shown) {
   // Every preview starts from an empty form: nothing of the item before stays.
   clearForm();
-  title_->setText(shown.title);
+  title_->setText(ui::oneLine(shown.title));
   if (shown.location) {
     location_->setText(*shown.location);
     location_->show();

@@ -17,6 +17,7 @@
 #include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/calendar.h"
+#include "platform/ui/plaintext.h"
 #include "platform/ui/popoverwindow.h"
 #include "resources/interfaceregistry.h"
 
@@ -205,7 +206,7 @@ void EventViewControllerMac::viewDidLoad() {
     loadFromEvent();
     fillFormFromEvent();
     lockForReadOnly();
-    navigationView->navigationTitle->setText(event.title);
+    navigationView->navigationTitle->setText(ui::oneLine(event.title));
     if (currentEventIsCopy_) {
       navigationView->backButton->hide();
       navigationView->cancelButton->show();

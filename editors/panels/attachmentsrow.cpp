@@ -9,6 +9,7 @@
 
 #include "model/texthelpers.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 #include "platform/ui/workspace.h"
 
 namespace panels {
@@ -99,7 +100,8 @@ QString AttachmentsRow::displayString(const QString& file) {
 QMenu* AttachmentsRow::menuForSelection(QWidget* parent) {
   auto* menu = new QMenu(parent);
   const QList<int> rows = selectedRows();
-  if (rows.size() == 1) menu->addAction(QFileInfo(files().at(rows.first())).fileName())->setEnabled(false);
+  if (rows.size() == 1)
+    menu->addAction(ui::menuText(QFileInfo(files().at(rows.first())).fileName()))->setEnabled(false);
   menu->addSeparator();
   menu->addAction(foundation::tr("Open"), this, [this] { OnAttachmentOpen(); });
   menu->addAction(foundation::tr("Show in Folder"), this, [this] { OnAttachmentShowInFolder(); });

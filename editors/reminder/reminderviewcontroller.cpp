@@ -47,6 +47,7 @@
 #include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 #include "platform/ui/popoverwindow.h"
 #include "platform/ui/workspace.h"
 #include "popover/mapslinks.h"
@@ -201,7 +202,7 @@ void ReminderViewControllerMac::buildForm() {
   backButton->setFixedSize(28, 28);
   backButton->setToolTip(tr("Back"));
   cancelButton = new FlatButton(tr("Cancel"), navigationView);
-  navigationTitle = new QLabel(navigationView);
+  navigationTitle = ui::plainLabel({}, navigationView);
   navigationTitle->setAlignment(Qt::AlignCenter);
   QFont titleFont = navigationTitle->font();
   titleFont.setPixelSize(15);
@@ -462,7 +463,7 @@ void ReminderViewControllerMac::viewDidLoad() {
     }
     if (const auto files = FileManager::attachments(nullptr, &r)) currentAttachments = *files;
     fillFromReminder();
-    navigationTitle->setText(r.title);
+    navigationTitle->setText(ui::oneLine(r.title));
     if (forceDate_) {
       backButton->hide();
       cancelButton->show();
@@ -703,13 +704,13 @@ void ReminderViewControllerMac::fillCalendarMenu() {
   for (const calendarstore::CalendarPtr& list : *calendars) {
     const QString account = list->source ? list->source->title : QString();
     if (account != previous) {
-      auto* header = new QStandardItem(account);
+      auto* header = new QStandardItem(ui::oneLine(account));
       header->setEnabled(false);
       model->appendRow(header);
       previous = account;
     }
     auto* item = new QStandardItem(QIcon(QPixmap::fromImage(calendarMark(list->color))),
-                                   QStringLiteral("    ") + list->title);
+                                   QStringLiteral("    ") + ui::oneLine(list->title));
     item->setData(list->calendarIdentifier, kIdentifierRole);
     model->appendRow(item);
   }
@@ -724,7 +725,8 @@ void ReminderViewControllerMac::selectCurrentCalendar() {
   }
   // Also a list the menu does not offer (one that takes no changes) is named as it is.
   const QString account = currentCalendar->source ? currentCalendar->source->title : QString();
-  calendar->setCustomTitle(QStringLiteral("%1 (%2)").arg(currentCalendar->title, account));
+  calendar->setCustomTitle(
+      QStringLiteral("%1 (%2)").arg(ui::oneLine(currentCalendar->title), ui::oneLine(account)));
   calendar->setTitleColor(currentCalendar->color);
   colorView->setCalendarColor(currentCalendar->color);
   // Such lists keep no place: the field is closed, and what it holds stays for the save.
@@ -927,7 +929,7 @@ void ReminderViewControllerMac::startParse() {
 void ReminderViewControllerMac::applyParsedReminder(const calendarstore::ReminderPtr& parsed) {
   if (parsed) {
     const calendarstore::Reminder& e = *parsed;
-    navigationTitle->setText(e.title);
+    navigationTitle->setText(ui::oneLine(e.title));
     theTitle->setText(e.title);
     const auto place = reminders::alarmGeoLocation(e);
     const auto placeTitle = reminders::alarmLocationTitle(e);

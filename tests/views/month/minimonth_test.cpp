@@ -161,6 +161,41 @@ TEST_F(MonthPage, theGridShowsSixWeeksFromTheWeekOfTheFirst) {
   EXPECT_EQ(page.grid().cells[35].label, "31 (36)");
 }
 
+// A label never reaches into the cell before it: the 1st names its month only where the name
+// and the row's week number fit in the 1st's own cell.
+TEST_F(MonthPage, everyDayLabelKeepsToItsOwnCell) {
+  foundation::Calendar::setFirstWeekdayForTesting(2);
+  set("showCalendarWeeks", true);
+  const QFontMetricsF metrics(pagelook::systemFont(10, QFont::Bold));
+  struct Row {
+    const char* name;
+    int width;
+    const char* month;
+  };
+  for (const Row& row : {Row{"portrait, December", 350, "2026-12-12T00:00"},
+                         Row{"60-point columns, December", 420, "2026-12-12T00:00"},
+                         Row{"60-point columns, March", 420, "2026-03-12T00:00"},
+                         Row{"70-point columns, September", 490, "2026-09-12T00:00"},
+                         Row{"landscape, December", 900, "2026-12-12T00:00"}}) {
+    SCOPED_TRACE(row.name);
+    page.resize(row.width, 25 + 6 * 80);
+    show(row.month, {});
+    const minimonth::Grid& grid = page.grid();
+    for (const minimonth::DayCell& cell : grid.cells)
+      EXPECT_LE(metrics.horizontalAdvance(cell.label), grid.geometry.dayWidth - 7)
+          << cell.label.toStdString();
+    if (row.width == 900) {
+      EXPECT_EQ(grid.cells[1].label, "December 1");
+      EXPECT_EQ(grid.cells[0].label, "30 (49)");
+    }
+    if (row.width == 420 && row.month[6] == '3') {
+      EXPECT_EQ(grid.cells[6].label, "March 1");  // the name fits a short month
+    }
+    render(page, QString("monthpage-labels-%1-%2").arg(row.width).arg(QString(row.month).mid(5, 2)));
+  }
+  foundation::Calendar::setFirstWeekdayForTesting(std::nullopt);
+}
+
 TEST_F(MonthPage, itemsTakeTheFirstFreeLineOfEachDayTheyCover) {
   show("2026-03-12T00:00", {event("Trip", "2026-03-05T09:00", "2026-03-10T18:00"),  // Thursday to Tuesday
                             event("Call", "2026-03-05T11:00", "2026-03-05T12:00"),
