@@ -407,14 +407,16 @@ QVariantList TokenField::droppedObjects(const QMimeData* data) {
 }
 
 void TokenField::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->source() != this && !droppedObjects(event->mimeData()).isEmpty())
+  // Asked once per drag: the owner may look at each file.
+  takesDrag_ = event->source() != this && !droppedObjects(event->mimeData()).isEmpty();
+  if (takesDrag_)
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void TokenField::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->source() != this && !droppedObjects(event->mimeData()).isEmpty())
+  if (takesDrag_)
     event->acceptProposedAction();
   else
     event->ignore();
@@ -446,7 +448,7 @@ bool TokenField::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
       tokenizeEditingText();
       clearSelection();
-      layoutTokens();
+      scrollTo(0);
     }
   }
   return QWidget::eventFilter(watched, event);

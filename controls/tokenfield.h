@@ -145,4 +145,5 @@ class TokenField : public QWidget {
   bool editable_ = true;
   bool typing_ = true;
   bool completing_ = false;
+  bool takesDrag_ = false;  // the files of the drag over the field become tokens
 };

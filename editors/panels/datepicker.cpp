@@ -176,8 +176,11 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
       qApp->removeEventFilter(this);
   }
   if (event->type() == QEvent::MouseButtonPress && popover_->isVisible() && watched->isWidgetType()) {
-    auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != popover_ && widget != this && !isAncestorOf(widget)) popover_->hide();
+    // The field, the calendar and the calendar's own menus are one, across their windows.
+    bool inside = false;
+    for (auto* widget = static_cast<QWidget*>(watched); widget && !inside; widget = widget->parentWidget())
+      inside = widget == this;
+    if (!inside) popover_->hide();
   }
   return QDateTimeEdit::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 // the calendar pop-over; then a save through the popover controller, and the file read back.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QScreen>
@@ -10,12 +11,14 @@
 
 #include "tests/editors/event/eventpagefixture.h"
 #include "tests/support/environment.h"
+#include "tests/support/render.h"
 
 namespace {
 
 using eventpagetest::at;
 using eventpagetest::EventPageTest;
 using panels::DatePicker;
+using DateRowPicker = DatePicker* EventViewControllerMac::*;
 
 class DateFields : public EventPageTest {
  protected:
@@ -200,6 +203,110 @@ TEST_F(DateFields, theFieldsUseTheLocalesShortFormats) {
   EXPECT_EQ(shown(page->dateStart), "3/25/2026");
   EXPECT_EQ(shown(page->dateStartTime), "9:00 AM");
   EXPECT_EQ(shown(page->dateEndTime), "10:30 AM");
+}
+
+}  // namespace
+
+namespace {
+
+// The place row of the real page: what it shows is what the file gets.
+class PlaceRow : public DateFields {};
+
+TEST_F(PlaceRow, aRenameKeepsTheTravelTimeOfAPlaceWithACoordinate) {
+  event("trip",
+        "SUMMARY:Trip\nDTSTART;TZID=Europe/Berlin:20260325T180000\nDURATION:PT1H\nLOCATION:Zoo\n"
+        "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Zoo:geo:52.5,13.33\n"
+        "X-APPLE-TRAVEL-START;ROUTING=CAR;VALUE=URI;X-TITLE=Home:geo:52.4,13.3\n"
+        "X-APPLE-TRAVEL-DURATION;VALUE=DURATION:PT30M");
+  EventViewControllerMac* page = open("Trip");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->currentTravelTime, 1800);
+  QTest::mouseClick(page->theTitle, Qt::LeftButton, {}, page->theTitle->rect().center());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClick(QApplication::focusWidget(), '!');
+  const QByteArray stored = saved(page, "trip.ics");
+  EXPECT_TRUE(stored.contains("SUMMARY:Trip!")) << stored.constData();
+  EXPECT_TRUE(stored.contains("X-APPLE-TRAVEL-DURATION;VALUE=DURATION:PT30M")) << stored.constData();
+  EXPECT_TRUE(stored.contains("X-APPLE-TRAVEL-START")) << stored.constData();
+}
+
+TEST_F(PlaceRow, aNewTextTypedOverAChosenPlaceIsSavedWithoutItsCoordinate) {
+  event("trip",
+        "SUMMARY:Trip\nDTSTART;TZID=Europe/Berlin:20260325T180000\nDURATION:PT1H\nLOCATION:Zoo\n"
+        "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Zoo:geo:52.5,13.33");
+  EventViewControllerMac* page = open("Trip");
+  ASSERT_TRUE(page);
+  QTest::mouseClick(page->location, Qt::LeftButton, {}, page->location->rect().center());
+  page->location->selectAll();
+  for (const char c : QByteArray("Elm Street")) {
+    QTest::keyClick(QApplication::focusWidget(), c);
+    QApplication::processEvents();
+  }
+  const QByteArray stored = saved(page, "trip.ics");
+  EXPECT_TRUE(stored.contains("LOCATION:Elm Street")) << stored.constData();
+  EXPECT_FALSE(stored.contains("geo:52.5,13.33")) << stored.constData();
+}
+
+}  // namespace
+
+namespace {
+
+// The all-day form: the weekday and the date in each row, no time field.
+TEST_F(DateFields, theAllDayRowsAreDrawnWithTheirWeekdayAndDate) {
+  EventViewControllerMac* page = open("Holiday");
+  ASSERT_TRUE(page);
+  modeltest::waitUntil([] { return false; }, 100);
+  page->setGraphicsEffect(nullptr);
+  const QImage image = testsupport::renderAndSave(*page, QUENBY_RENDER_DIR, "eventpage-all-day-light");
+  for (DateRowPicker picker : {&EventViewControllerMac::dateStart, &EventViewControllerMac::dateEnd}) {
+    DatePicker* field = page->*picker;
+    EXPECT_TRUE(field->isVisibleTo(page));
+    EXPECT_FALSE(field->geometry().isEmpty());
+  }
+  EXPECT_FALSE(page->dateStartTime->isVisibleTo(page));
+  EXPECT_EQ(page->dateStart->text(), "26/03/2026");
+  EXPECT_EQ(page->dateEnd->text(), "27/03/2026");
+  EXPECT_EQ(page->dateStartView->day->text(), "Thursday");
+  EXPECT_FALSE(image.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// A pop-up's item chosen as a person does: a click opens the list, the arrows and Return choose.
+void chooseByKeys(PopUpButton* popup, const QString& title) {
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->rect().center());
+  QApplication::processEvents();
+  QAbstractItemView* list = popup->view();
+  QTest::keyClick(list, Qt::Key_Home);
+  for (int i = 0; i < popup->count() && list->currentIndex().data().toString() != title; ++i)
+    QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// Backspace over the 1 and then 3 ends the repeat after three times.
+TEST_F(DateFields, theRepeatCountIsTypedOverLikeAnyText) {
+  EventViewControllerMac* page = open("Standup");
+  ASSERT_TRUE(page);
+  chooseByKeys(page->repeating, "Every Week");
+  chooseByKeys(page->repeatingEnd, "After");
+  ASSERT_FALSE(page->repeatingEndCount->isHidden());
+  QLineEdit* count = page->repeatingEndCount;
+  QTest::mouseClick(count, Qt::LeftButton, {}, count->rect().center());
+  for (int key : {Qt::Key_End, Qt::Key_Backspace, Qt::Key_3}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(count->text(), "3");
+  page->navigationView->saveButton->click();
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(modeltest::waitUntil([&] { return (box = alert()) != nullptr; }));
+  answer(box, "Yes");  // the whole series
+  ASSERT_TRUE(dismissed());
+  const QByteArray stored = file("Home/personal", "standup.ics");
+  EXPECT_TRUE(stored.contains("RRULE:FREQ=WEEKLY;COUNT=3")) << stored.constData();
 }
 
 }  // namespace

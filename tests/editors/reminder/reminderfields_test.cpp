@@ -18,6 +18,7 @@
 #include "tests/agenda/agendafixture.h"
 #include "tests/popover/barelayouts.h"
 #include "tests/support/environment.h"
+#include "tests/support/render.h"
 
 namespace {
 
@@ -117,6 +118,40 @@ TEST_F(ReminderFields, aStartTimeSteppedWithTheArrowIsSavedAndAllDayOffShowsWhat
   const QByteArray file = saved(page, "call.ics");
   EXPECT_TRUE(file.contains("DTSTART;TZID=Europe/Berlin:20260326T100000")) << file.constData();
   EXPECT_TRUE(file.contains("DUE;TZID=Europe/Berlin:20260326T110000")) << file.constData();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReminderFields, aChosenPlaceReplacesTheOldPlainLocation) {
+  ReminderViewControllerMac* page = open("Plain");  // LOCATION:Hall 2
+  ASSERT_TRUE(page);
+  maps::Placemark office;
+  office.coordinate = {52.52, 13.405};
+  page->locationRow->locationsTableViewDidSelect(maps::MapItem{"Office", office}, QString("Main St 1"));
+  ASSERT_EQ(page->locationRow->location->text(), "Office, Main St 1");
+  const QByteArray file = saved(page, "plain.ics");
+  EXPECT_FALSE(file.contains("Hall 2")) << file.constData();
+  EXPECT_TRUE(file.contains("X-TITLE=\"Office, Main St 1\"") || file.contains("X-TITLE=Office, Main St 1"))
+      << file.constData();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReminderFields, theAllDayDatesAreDrawnWithTheirWeekdayAndDate) {
+  ReminderViewControllerMac* page = open("Plain");
+  ASSERT_TRUE(page);
+  modeltest::waitUntil([] { return false; }, 100);
+  page->setGraphicsEffect(nullptr);
+  const QImage image = testsupport::renderAndSave(*page, QUENBY_RENDER_DIR, "reminder-page-all-day-light");
+  EXPECT_FALSE(image.isNull());
+  EXPECT_TRUE(page->dateStartDay->isVisibleTo(page));
+  EXPECT_TRUE(page->dateStart->isVisibleTo(page));
+  EXPECT_FALSE(page->dateStartTime->isVisibleTo(page));
+  EXPECT_EQ(page->dateStart->text(), "27/03/2026");
 }
 
 }  // namespace
