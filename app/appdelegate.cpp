@@ -243,8 +243,9 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::openURLs(const QStringList& links) {
   if (links.isEmpty()) return;
   const QString& link = links.first();
-  if (!ui::isLinkOfScheme(link, QStringLiteral("qnby"))) {
-    qCInfo(lcApp) << "Ignored what is no well-formed qnby link:" << link.left(200);
+  // Every link of the scheme opens the popover, well-formed or not; the rest are others'.
+  if (!link.startsWith(QStringLiteral("qnby:"))) {
+    qCInfo(lcApp) << "Ignored what is no qnby link:" << link.left(200);
     return;
   }
   qCInfo(lcApp) << "Link:" << link.left(200);

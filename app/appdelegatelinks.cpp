@@ -12,6 +12,7 @@
 #include "platform/calendarstore/store.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/localization.h"
 #include "platform/ui/singleinstance.h"
 
 namespace {
@@ -177,15 +178,16 @@ void AppDelegate::addItem(const links::QueryParameters& parameters) {
   const QString text = parameters.value("query");
   const bool event = type == u"event";
   if (!event && type != u"reminder") return;
-  if (text.isEmpty()) {
+  if (!links::isAcceptableAddQuery(text)) {
+    qCWarning(lcApp) << "Refused an added item's line: over 1,000 characters or with control characters";
+    return;
+  }
+  // An empty line, or one of blanks alone, opens the empty new-item page.
+  if (links::isBlankAddQuery(text)) {
     if (event)
       presenter_->newEvent(std::nullopt, nullptr);
     else
       presenter_->newReminder(std::nullopt, nullptr);
-    return;
-  }
-  if (!links::isAcceptableAddQuery(text)) {
-    qCWarning(lcApp) << "Refused an added item's line: over 1,000 characters or with control characters";
     return;
   }
   QPointer<AppDelegate> self(this);
@@ -194,15 +196,26 @@ void AppDelegate::addItem(const links::QueryParameters& parameters) {
   eventStoreManager().eventStore().requestAccess(entity, [self, event, text](bool granted) {
     foundation::dispatch::mainAsync([self, event, text, granted] {
       if (!self || !granted) return;
+      // The parsers make nothing of a line they read only when there is nowhere to save it.
+      const auto nowhere = [self, event] {
+        if (!self) return;
+        const QString description =
+            event ? foundation::tr("The event cannot be added: no calendar can be written.")
+                  : foundation::tr("The reminder cannot be added: no reminder list can be written.");
+        qCWarning(lcApp) << "A link's item was not added:" << description;
+        if (self->presenter_) self->presenter_->showWriteError(description);
+      };
       if (event) {
         if (!self->services_.parseEvent) return;
         self->services_.parseEvent(text, dates::nextFullHour(foundation::now()),
-                                   [self](calendarstore::EventPtr made) {
+                                   [self, nowhere](calendarstore::EventPtr made) {
+                                     if (!made) return nowhere();
                                      if (self) self->saveEvent(made);
                                    });
       } else {
         if (!self->services_.parseReminder) return;
-        self->services_.parseReminder(text, [self](calendarstore::ReminderPtr made) {
+        self->services_.parseReminder(text, [self, nowhere](calendarstore::ReminderPtr made) {
+          if (!made) return nowhere();
           if (self) self->saveReminder(made);
         });
       }
