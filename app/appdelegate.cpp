@@ -27,6 +27,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
+#include "platform/foundation/notificationcenter.h"
 #include "platform/hotkey/globalhotkey.h"
 #include "platform/notifications/usernotificationcenter.h"
 #include "platform/search/desktopsearch.h"
@@ -45,6 +46,9 @@ AppDelegate* sharedDelegate = nullptr;
 foundation::UserDefaults& settings() { return PlistManager::shared().defaults(); }
 
 QString stringSetting(const char* key) { return settings().stringForKey(key).value_or(QString()); }
+
+// How long the desktop's search waits for the first index of a run that found none on disk.
+constexpr int kFirstIndexBoundMs = 10000;
 
 }  // namespace
 
@@ -78,8 +82,23 @@ void AppDelegate::startDesktopSearch() {
     if (!QProcess::startDetached(QCoreApplication::applicationDirPath() + "/quenby-preview", {identifier}))
       qCWarning(lcApp) << "The preview program could not be started";
   });
-  if (!desktopSearch_->registerOnBus())
-    qCWarning(lcApp) << "The desktop's search cannot reach the program's items: its bus name is taken";
+  // A search that started the program waits on the bus for the name: an index of an earlier
+  // run answers at once, an empty one first gets the store's items (or the bound passes).
+  auto registerOnce = std::make_shared<std::function<void()>>();
+  auto observer = std::make_shared<std::optional<foundation::NotificationCenter::Token>>();
+  *registerOnce = [this, observer, guard = QPointer<AppDelegate>(this)] {
+    if (!guard) return;
+    if (*observer) foundation::NotificationCenter::shared().removeObserver(**observer);
+    observer->reset();
+    if (!desktopSearch_ || desktopSearch_->isRegistered()) return;
+    if (!desktopSearch_->registerOnBus())
+      qCWarning(lcApp) << "The desktop's search cannot reach the program's items: its bus name is taken";
+  };
+  if (!search::SearchableIndex::defaultSearchableIndex().items().isEmpty()) return (*registerOnce)();
+  *observer = foundation::NotificationCenter::shared().addObserver(
+      search::SearchableIndex::didReplaceNotification, foundation::NotificationCenter::Queue::Main,
+      [registerOnce](const foundation::Notification&) { (*registerOnce)(); });
+  QTimer::singleShot(kFirstIndexBoundMs, this, [registerOnce] { (*registerOnce)(); });
 }
 
 void AppDelegate::step(const QString& name) {

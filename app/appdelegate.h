@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QMenu>
@@ -156,9 +157,15 @@ class AppDelegate : public QObject, public notifications::UserNotificationCenter
   void openPopoverIfClosed();
   // The first loaded record of the item with the store identifier `id`, on the day of
   // `start` when given, opened in its page.
-  void openLoadedItem(calendarstore::EntityType type, const QString& id, std::optional<double> start);
+  // False when nothing loaded matches.
+  bool openLoadedItem(calendarstore::EntityType type, const QString& id, std::optional<double> start);
+  bool openSpotlightItem(calendarstore::EntityType type, const QStringList& fields);
   // Runs `work` on the main queue once the popover has had its time to load.
   void afterOpening(std::function<void()> work);
+  // Tries `open` once the popover has had its time to load, and again while a load of the
+  // popover goes on (a search result that started the program), within a bound.
+  void openWhenLoaded(std::function<bool()> open);
+  void retryWhileLoading(std::function<bool()> open, QDeadlineTimer deadline);
   void startDesktopSearch();
 
   Services services_;

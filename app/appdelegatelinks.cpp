@@ -31,6 +31,10 @@ std::shared_ptr<Record> firstLoaded(const QList<std::shared_ptr<Record>>& record
   return nullptr;
 }
 
+// A search result that started the program waits for the popover's first load this long.
+constexpr int kLoadingBoundMs = 15000;
+constexpr int kLoadingRetryMs = 100;
+
 std::optional<double> decimal(const QString& text) {
   bool ok = false;
   const double value = text.toDouble(&ok);
@@ -126,9 +130,9 @@ void AppDelegate::continueSearchActivation(const QString& identifier) {
   openPopoverIfClosed();
   const QStringList fields = item->fields;
   if (item->kind == 0)
-    afterOpening([this, fields] { openSpotlightEvent(fields); });
+    openWhenLoaded([this, fields] { return openSpotlightItem(calendarstore::EntityType::Event, fields); });
   else if (item->kind == 1)
-    afterOpening([this, fields] { openSpotlightReminder(fields); });
+    openWhenLoaded([this, fields] { return openSpotlightItem(calendarstore::EntityType::Reminder, fields); });
 }
 
 void AppDelegate::showItem(const links::QueryParameters& parameters) {
@@ -224,26 +228,30 @@ void AppDelegate::addItem(const links::QueryParameters& parameters) {
 }
 
 void AppDelegate::openSpotlightEvent(const QStringList& fields) {
-  std::optional<double> start;
-  if (fields.size() < 2 || !occurrenceStart(fields, start)) return;
-  openLoadedItem(calendarstore::EntityType::Event, fields[1], start);
+  openSpotlightItem(calendarstore::EntityType::Event, fields);
 }
 
 void AppDelegate::openSpotlightReminder(const QStringList& fields) {
-  std::optional<double> start;
-  if (fields.size() < 2 || !occurrenceStart(fields, start)) return;
-  openLoadedItem(calendarstore::EntityType::Reminder, fields[1], start);
+  openSpotlightItem(calendarstore::EntityType::Reminder, fields);
 }
 
-void AppDelegate::openLoadedItem(calendarstore::EntityType type, const QString& id,
+bool AppDelegate::openSpotlightItem(calendarstore::EntityType type, const QStringList& fields) {
+  std::optional<double> start;
+  if (fields.size() < 2 || !occurrenceStart(fields, start)) return false;
+  return openLoadedItem(type, fields[1], start);
+}
+
+bool AppDelegate::openLoadedItem(calendarstore::EntityType type, const QString& id,
                                  std::optional<double> start) {
-  if (!presenter_) return;
+  if (!presenter_) return false;
   if (type == calendarstore::EntityType::Event) {
     const auto loaded = firstLoaded(
         presenter_->loadedItems().events(),
         [&](const VMEvent& record) { return record.event && record.event->calendarItemIdentifier == id; },
         start);
-    if (loaded) presenter_->showAppointment(loaded, nullptr);
+    if (!loaded) return false;
+    qCInfo(lcApp) << "Opening the event" << id;
+    presenter_->showAppointment(loaded, nullptr);
   } else {
     const auto loaded = firstLoaded(
         presenter_->loadedItems().reminders(),
@@ -251,8 +259,11 @@ void AppDelegate::openLoadedItem(calendarstore::EntityType type, const QString& 
           return record.reminder && record.reminder->calendarItemIdentifier == id;
         },
         start);
-    if (loaded) presenter_->showAppointment(nullptr, loaded);
+    if (!loaded) return false;
+    qCInfo(lcApp) << "Opening the reminder" << id;
+    presenter_->showAppointment(nullptr, loaded);
   }
+  return true;
 }
 
 void AppDelegate::saveEvent(const calendarstore::EventPtr& event) {
@@ -278,6 +289,20 @@ void AppDelegate::openPopoverIfClosed() {
 
 void AppDelegate::afterOpening(std::function<void()> work) {
   QTimer::singleShot(openingDelayMs_, this, std::move(work));
+}
+
+void AppDelegate::openWhenLoaded(std::function<bool()> open) {
+  const QDeadlineTimer deadline(kLoadingBoundMs);
+  afterOpening([this, open = std::move(open), deadline] { retryWhileLoading(open, deadline); });
+}
+
+void AppDelegate::retryWhileLoading(std::function<bool()> open, QDeadlineTimer deadline) {
+  // Whether a load was on before the look, so that one ending meanwhile gets its look too.
+  const EventStoreManager& manager = eventStoreManager();
+  const bool loading = manager.refreshingWait || manager.refreshing;
+  if (open() || !loading || deadline.hasExpired()) return;
+  QTimer::singleShot(kLoadingRetryMs, this,
+                     [this, open = std::move(open), deadline] { retryWhileLoading(open, deadline); });
 }
 
 // Notification responses -----------------------------------------------------------------

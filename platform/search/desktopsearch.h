@@ -30,6 +30,7 @@ class DesktopSearch : public QObject {
 
   // Takes the bus name and offers both interfaces; false when another program holds the name.
   bool registerOnBus();
+  bool isRegistered() const { return registered_; }
 
   void setActivation(std::function<void(const QString& identifier)> activate) {
     activate_ = std::move(activate);

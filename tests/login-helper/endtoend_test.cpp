@@ -38,6 +38,7 @@
 #include "platform/search/searchableindex.h"
 #include "tests/support/environment.h"
 #include "tests/support/privatebus.h"
+#include "tests/support/runnermatches.h"
 
 using testsupport::waitUntil;
 
@@ -550,7 +551,7 @@ TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
   EXPECT_EQ(unknown->exitCode(), 1);
 }
 
-TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnItemToTheStore) {
+TEST_F(EndToEnd, aSearchThatStartsQuenbyThroughDBusActivationFindsAndOpensItsItemAndALinkAddsOne) {
   // One upcoming item in the store; the program indexes it from its start on.
   const QString data = qEnvironmentVariable("XDG_DATA_HOME");
   writeEvent("dentist", "Dentist", QDateTime::currentDateTime().addDays(1));
@@ -562,11 +563,14 @@ TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnIte
   list.write("entities=reminders\n");
   list.close();
 
-  // The service file cmake --install writes, read by the session bus.
+  // The service file cmake --install writes, read by the session bus; what the program says
+  // goes to a file of the test's.
+  const QString said = data + "/quenby-said.txt";
   QDir().mkpath(data + "/dbus-1/services");
   QFile service(data + "/dbus-1/services/org.quenby.Quenby.service");
   ASSERT_TRUE(service.open(QIODevice::WriteOnly));
-  service.write("[D-BUS Service]\nName=org.quenby.Quenby\nExec=" QUENBY_PROGRAM "\n");
+  service.write("[D-BUS Service]\nName=org.quenby.Quenby\nExec=/bin/sh -c 'exec " QUENBY_PROGRAM " 2>>" +
+                said.toUtf8() + "'\n");
   service.close();
   QDBusConnection desktop = session_.connectToSession("desktop");
   desktop.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -574,38 +578,67 @@ TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnIte
   // What a desktop hands its bus for the programs it starts.
   qDBusRegisterMetaType<QMap<QString, QString>>();
   QMap<QString, QString> activation;
-  for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "DBUS_SYSTEM_BUS_ADDRESS", "NO_AT_BRIDGE"})
+  for (const char* name :
+       {"DISPLAY", "QT_QPA_PLATFORM", "DBUS_SYSTEM_BUS_ADDRESS", "NO_AT_BRIDGE", "QT_LOGGING_RULES"})
     activation.insert(name, session_.environment().value(name));
   QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                        "org.freedesktop.DBus", "UpdateActivationEnvironment");
   update << QVariant::fromValue(activation);
   ASSERT_EQ(desktop.call(update).type(), QDBusMessage::ReplyMessage);
+  const auto stopQuenby = [&] {
+    for (qint64 pid : runningQuenbys()) ::kill(pid_t(pid), SIGTERM);
+    // Gone once the bus has let its name go too.
+    return waitUntil(
+        [&] {
+          return runningQuenbys().isEmpty() &&
+                 !desktop.interface()->isServiceRegistered(search::DesktopSearch::serviceName).value();
+        },
+        10000);
+  };
+  const auto call = [&](const char* path, const char* interface, const char* method,
+                        const QVariantList& arguments) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(search::DesktopSearch::serviceName, path, interface, method);
+    message.setArguments(arguments);
+    return desktop.call(message, QDBus::Block, 25000);
+  };
 
+  // GNOME Shell's first question of a search starts the program, on its first run: asked once.
   ASSERT_TRUE(runningQuenbys().isEmpty());
-  QDBusMessage initial = QDBusMessage::createMethodCall(
-      search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
-      "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
-  initial << QStringList{"dentist"};
-  QStringList found;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        const QDBusMessage results = desktop.call(initial, QDBus::Block, 25000);
-        found = results.arguments().value(0).toStringList();
-        return results.type() == QDBusMessage::ReplyMessage && found.size() == 1;
-      },
-      20000))
-      << "the search finds the item: " << found.join(", ").toStdString();
+  const QDBusMessage results =
+      call(search::DesktopSearch::searchProviderPath, "org.gnome.Shell.SearchProvider2",
+           "GetInitialResultSet", {QStringList{"dentist"}});
+  ASSERT_EQ(results.type(), QDBusMessage::ReplyMessage) << results.errorMessage().toStdString();
+  const QStringList found = results.arguments().value(0).toStringList();
+  ASSERT_EQ(found.size(), 1) << "the first search finds the item";
   EXPECT_EQ(runningQuenbys().size(), 1) << "the bus started it";
-  search::SearchableItem dentist;
-  dentist.uniqueIdentifier = found.first();
+  const QString dentist = found.first();
 
-  QDBusMessage activate = QDBusMessage::createMethodCall(search::DesktopSearch::serviceName,
-                                                         search::DesktopSearch::searchProviderPath,
-                                                         "org.gnome.Shell.SearchProvider2", "ActivateResult");
-  activate << dentist.uniqueIdentifier << QStringList{"dentist"} << uint(0);
-  ASSERT_EQ(desktop.call(activate).type(), QDBusMessage::ReplyMessage);
+  // KRunner's first question, of a later start that finds the index of this one.
+  ASSERT_TRUE(stopQuenby());
+  const QDBusMessage matches =
+      call(search::DesktopSearch::runnerPath, "org.kde.krunner1", "Match", {QString("dentist")});
+  const auto saidText = [&] {
+    QFile file(said);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  ASSERT_EQ(matches.type(), QDBusMessage::ReplyMessage)
+      << matches.errorMessage().toStdString() << saidText().constData();
+  QStringList matchedIds;
+  for (const testsupport::RunnerMatch& match : testsupport::runnerMatches(matches))
+    matchedIds.append(match.id);
+  EXPECT_EQ(matchedIds, QStringList{dentist}) << "the first match finds the item";
+
+  // A result activated while the program does not run starts it and opens the item.
+  ASSERT_TRUE(stopQuenby());
+  const QDBusMessage activated =
+      call(search::DesktopSearch::searchProviderPath, "org.gnome.Shell.SearchProvider2", "ActivateResult",
+           {dentist, QStringList{"dentist"}, uint(0)});
+  ASSERT_EQ(activated.type(), QDBusMessage::ReplyMessage) << activated.errorMessage().toStdString();
   ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 10000))
       << "activating a result opens the popover";
+  EXPECT_TRUE(waitUntil([&] { return saidText().contains("Opening the event"); }, 15000))
+      << saidText().constData();
 
   // A link from elsewhere adds a reminder at once, through a second start.
   QProcess* second =
