@@ -410,6 +410,53 @@ class EndToEnd : public ::testing::Test {
       return QDBusConnection(QString());
     return bus;
   }
+  // dunst as above, whose context menu asks its "dmenu" which action to run: the script answers
+  // the first line that holds what the test last passed to choose().
+  QDBusConnection startDunstWithMenu(const QTemporaryDir& dir) {
+    QFile menu(dir.filePath("menu.sh"));
+    if (!menu.open(QIODevice::WriteOnly)) return QDBusConnection(QString());
+    menu.write(
+        "#!/bin/sh\nlines=$(cat)\nprintf '%s\\n' \"$lines\" >> \"$0.log\"\n"
+        "printf '%s\\n' \"$lines\" | grep -m1 -F \"$(cat \"$(dirname \"$0\")/choice\")\"\n");
+    menu.close();
+    menu.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return startDunst(dir, "    dmenu = " + menu.fileName().toUtf8() + "\n");
+  }
+  static void choose(const QTemporaryDir& dir, const QByteArray& line) {
+    QFile choice(dir.filePath("choice"));
+    ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
+    choice.write(line);
+  }
+  static QDBusMessage dunstCall(QDBusConnection& bus, const char* method,
+                                const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", method);
+    call.setArguments(arguments);
+    return bus.call(call);
+  }
+  // Reminders in the user's list "Tasks", due at the next whole minute at least 15 s ahead.
+  static QString putDueReminders(const QList<QByteArray>& names) {
+    QDateTime due = QDateTime::currentDateTimeUtc().addSecs(15);
+    due = due.addSecs(60 - due.time().second());
+    const QString tasks = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
+    QDir().mkpath(tasks);
+    const auto put = [&](const QString& file, const QByteArray& data) {
+      QFile out(tasks + "/" + file);
+      if (out.open(QIODevice::WriteOnly)) out.write(data);
+    };
+    put(".quenby-calendar", "entities=reminders\n");
+    put("displayname", "Tasks");
+    for (const QByteArray& name : names)
+      put(name + ".ics",
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + name +
+              "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + due.toString("yyyyMMddTHHmmssZ").toUtf8() +
+              "\r\nSUMMARY:Task " + name + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    return tasks;
+  }
+  static QByteArray fileOf(const QString& folder, const char* name) {
+    QFile file(folder + "/" + name + ".ics");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
   static uint displayedNotifications(QDBusConnection& bus) {
     QDBusMessage get =
         QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
@@ -662,47 +709,13 @@ TEST_F(EndToEnd, aSearchThatStartsQuenbyThroughDBusActivationFindsAndOpensItsIte
 TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClick) {
   if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
   QTemporaryDir dir;
-  // dunst's context menu asks its "dmenu" which action to run: this one answers what the
-  // test wrote into "choice".
-  QFile menu(dir.filePath("menu.sh"));
-  ASSERT_TRUE(menu.open(QIODevice::WriteOnly));
-  menu.write(
-      "#!/bin/sh\nlines=$(cat)\nprintf '%s\\n' \"$lines\" >> \"$0.log\"\n"
-      "printf '%s\\n' \"$lines\" | grep -m1 -F \"$(cat \"$(dirname \"$0\")/choice\")\"\n");
-  menu.close();
-  menu.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  const auto choose = [&](const QByteArray& line) {
-    QFile choice(dir.filePath("choice"));
-    ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
-    choice.write(line);
-  };
-  QDBusConnection desktop = startDunst(dir, "    dmenu = " + menu.fileName().toUtf8() + "\n");
+  QDBusConnection desktop = startDunstWithMenu(dir);
   ASSERT_TRUE(desktop.isConnected()) << "dunst did not take the notification service";
   const auto dunst = [&](const char* method, const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", method);
-    call.setArguments(arguments);
-    return desktop.call(call);
+    return dunstCall(desktop, method, arguments);
   };
   const auto displayed = [&] { return displayedNotifications(desktop); };
-
-  // Three reminders that start at the next whole minute at least 15 s ahead.
-  QDateTime due = QDateTime::currentDateTimeUtc().addSecs(15);
-  due = due.addSecs(60 - due.time().second());
-  const QString tasks = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
-  QDir().mkpath(tasks);
-  const auto put = [&](const QString& file, const QByteArray& data) {
-    QFile out(tasks + "/" + file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(data);
-  };
-  put(".quenby-calendar", "entities=reminders\n");
-  put("displayname", "Tasks");
-  for (const char* name : {"milk", "paint", "call"})
-    put(QString(name) + ".ics",
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + QByteArray(name) +
-            "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + due.toString("yyyyMMddTHHmmssZ").toUtf8() +
-            "\r\nSUMMARY:Task " + QByteArray(name) + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+  const QString tasks = putDueReminders({"milk", "paint", "call"});
 
   QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
   ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
@@ -714,16 +727,12 @@ TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClic
   ASSERT_TRUE(waitUntil([&] { return displayed() == 3; }, 80000))
       << "the alarms were shown by dunst: " << quenby->readAllStandardError().constData();
 
-  choose("#Complete (Task milk)");
+  choose(dir, "#Complete (Task milk)");
   ASSERT_EQ(dunst("ContextMenuCall").type(), QDBusMessage::ReplyMessage);
-  const auto fileOf = [&](const char* name) {
-    QFile file(tasks + "/" + name + ".ics");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  };
-  EXPECT_TRUE(waitUntil([&] { return fileOf("milk").contains("STATUS:COMPLETED"); }, 10000))
-      << fileOf("milk").constData();
+  EXPECT_TRUE(waitUntil([&] { return fileOf(tasks, "milk").contains("STATUS:COMPLETED"); }, 10000))
+      << fileOf(tasks, "milk").constData();
   const auto menuLog = [&] {
-    QFile log(menu.fileName() + ".log");
+    QFile log(dir.filePath("menu.sh.log"));
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
   };
   EXPECT_TRUE(waitUntil([&] { return displayed() == 2; }, 5000))
@@ -731,7 +740,7 @@ TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClic
   EXPECT_FALSE(popover().has_value()) << "completing opens nothing";
 
   // A snooze is a new request five minutes on, with the item's identifier kept.
-  choose("#Snooze 5 Minutes (Task paint)");
+  choose(dir, "#Snooze 5 Minutes (Task paint)");
   const QDateTime snoozed = QDateTime::currentDateTimeUtc();
   ASSERT_EQ(dunst("ContextMenuCall").type(), QDBusMessage::ReplyMessage);
   const QString state = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/notifications.json";
@@ -753,6 +762,45 @@ TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClic
   // A click on the last one opens the popover on it.
   ASSERT_EQ(dunst("NotificationAction", {uint(0)}).type(), QDBusMessage::ReplyMessage);
   EXPECT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000)) << "a click opens the popover";
+}
+
+TEST_F(EndToEnd, anAlarmShownBeforeARestartIsCompletedFromDunstAfterIt) {
+  if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
+  QTemporaryDir dir;
+  QDBusConnection desktop = startDunstWithMenu(dir);
+  ASSERT_TRUE(desktop.isConnected()) << "dunst did not take the notification service";
+  const QString tasks = putDueReminders({"milk"});
+  const QString state = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/notifications.json";
+  // The ids dunst gave the notifications the program says it shows.
+  const auto shownIds = [&] {
+    QList<qint64> ids;
+    QFile file(state);
+    if (file.open(QIODevice::ReadOnly))
+      for (const auto& entry : QJsonDocument::fromJson(file.readAll()).object().value("delivered").toArray())
+        ids.append(entry.toObject().value("serverId").toInteger());
+    return ids;
+  };
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return displayedNotifications(desktop) == 1; }, 80000))
+      << "the alarm was shown: " << quenby->readAllStandardError().constData();
+  ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 1; }));
+  const QList<qint64> before = shownIds();
+
+  quenby->terminate();
+  ASSERT_TRUE(quenby->waitForFinished(5000));
+  ASSERT_EQ(displayedNotifications(desktop), 1u) << "dunst still shows it";
+  QProcess* again = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 1 && shownIds() != before; }, 15000))
+      << "the new run shows it again: " << again->readAllStandardError().constData();
+  EXPECT_EQ(displayedNotifications(desktop), 1u) << "once";
+
+  choose(dir, "#Complete (Task milk)");
+  ASSERT_EQ(dunstCall(desktop, "ContextMenuCall").type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(waitUntil([&] { return fileOf(tasks, "milk").contains("STATUS:COMPLETED"); }, 10000))
+      << fileOf(tasks, "milk").constData() << again->readAllStandardError().constData();
+  EXPECT_TRUE(waitUntil([&] { return displayedNotifications(desktop) == 0; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return shownIds().isEmpty(); }, 5000)) << "no entry is left behind";
 }
 
 TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
