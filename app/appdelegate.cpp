@@ -82,23 +82,23 @@ void AppDelegate::startDesktopSearch() {
     if (!QProcess::startDetached(QCoreApplication::applicationDirPath() + "/quenby-preview", {identifier}))
       qCWarning(lcApp) << "The preview program could not be started";
   });
-  // A search that started the program waits on the bus for the name: an index of an earlier
-  // run answers at once, an empty one first gets the store's items (or the bound passes).
-  auto registerOnce = std::make_shared<std::function<void()>>();
+  if (!desktopSearch_->registerOnBus())
+    qCWarning(lcApp) << "The desktop's search cannot reach the program's items: its bus name is taken";
+  // An index of an earlier run answers at once; an empty one first gets the store's items (or
+  // the bound passes), so that a search that started the program finds them.
+  if (!search::SearchableIndex::defaultSearchableIndex().items().isEmpty()) return;
+  desktopSearch_->holdAnswers();
   auto observer = std::make_shared<std::optional<foundation::NotificationCenter::Token>>();
-  *registerOnce = [this, observer, guard = QPointer<AppDelegate>(this)] {
+  auto release = [this, observer, guard = QPointer<AppDelegate>(this)] {
     if (!guard) return;
     if (*observer) foundation::NotificationCenter::shared().removeObserver(**observer);
     observer->reset();
-    if (!desktopSearch_ || desktopSearch_->isRegistered()) return;
-    if (!desktopSearch_->registerOnBus())
-      qCWarning(lcApp) << "The desktop's search cannot reach the program's items: its bus name is taken";
+    if (desktopSearch_) desktopSearch_->releaseAnswers();
   };
-  if (!search::SearchableIndex::defaultSearchableIndex().items().isEmpty()) return (*registerOnce)();
   *observer = foundation::NotificationCenter::shared().addObserver(
       search::SearchableIndex::didReplaceNotification, foundation::NotificationCenter::Queue::Main,
-      [registerOnce](const foundation::Notification&) { (*registerOnce)(); });
-  QTimer::singleShot(kFirstIndexBoundMs, this, [registerOnce] { (*registerOnce)(); });
+      [release](const foundation::Notification&) { release(); });
+  QTimer::singleShot(kFirstIndexBoundMs, this, release);
 }
 
 void AppDelegate::step(const QString& name) {

@@ -283,15 +283,15 @@ class Session {
   std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
-// Processes of the quenby binary that run in this test's runtime folder.
-QList<qint64> runningQuenbys() {
+// Processes of the program that run in this test's runtime folder.
+QList<qint64> runningProcessesOf(const QString& program) {
   QList<qint64> pids;
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
     bool number = false;
     const qint64 pid = entry.toLongLong(&number);
     if (!number) continue;
-    if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != QUENBY_PROGRAM) continue;
+    if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != program) continue;
     QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
     if (environ.open(QIODevice::ReadOnly) &&
         environ.readAll().contains("XDG_RUNTIME_DIR=" + runtime.toUtf8() + '\0'))
@@ -299,6 +299,8 @@ QList<qint64> runningQuenbys() {
   }
   return pids;
 }
+
+QList<qint64> runningQuenbys() { return runningProcessesOf(QUENBY_PROGRAM); }
 
 double difference(const QImage& a, const QImage& b) {
   double sum = 0;
@@ -542,6 +544,7 @@ TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
           .arg(start.toUTC().toString("yyyyMMddTHHmmssZ"))
           .toUtf8());
   item.close();
+  writeEvent("haircut", "Haircut", start.addDays(2));
 
   session_.start(QUENBY_PROGRAM, {});
   ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
@@ -580,6 +583,33 @@ TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
   for (int y = 0; y < shot.height(); y += 2)
     for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
   EXPECT_GT(colours.size(), 4) << "the preview shows its form";
+
+  // A second preview asked for shows its item in the one that runs.
+  QDBusMessage other = QDBusMessage::createMethodCall(
+      search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
+      "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
+  other << QStringList{"haircut"};
+  const QStringList haircut = desktop.call(other).arguments().value(0).toStringList();
+  ASSERT_EQ(haircut.size(), 1);
+  for (int i = 0; i < 5; ++i) {
+    QDBusMessage again = QDBusMessage::createMethodCall(
+        search::DesktopSearch::serviceName, search::DesktopSearch::runnerPath, "org.kde.krunner1", "Run");
+    again << haircut[0] << QString("preview");
+    ASSERT_EQ(desktop.call(again).type(), QDBusMessage::ReplyMessage);
+  }
+  QImage second;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto window = previewWindow();
+        if (!window) return false;
+        second = display_->screenshot().copy(window->geometry);
+        return second.size() == shot.size() && difference(second, shot) > 0.5;
+      },
+      10000))
+      << "the running preview shows the new item";
+  second.save(QDir::current().filePath("artefacts/preview-second.png"));
+  waitUntil([] { return false; }, 1000);  // the later starts have handed over and ended
+  EXPECT_EQ(runningProcessesOf(QUENBY_PREVIEW_PROGRAM).size(), 1) << "one preview at a time";
 
   display_->close(*previewWindow());
   ASSERT_TRUE(waitUntil([&] { return !previewWindow().has_value(); }, 5000)) << "closing ends it";
