@@ -47,6 +47,9 @@ foundation::UserDefaults& settings() { return PlistManager::shared().defaults();
 
 QString stringSetting(const char* key) { return settings().stringForKey(key).value_or(QString()); }
 
+// How long an opening waits for the tray to take in the status item.
+constexpr int kPlaceBoundMs = 3000;
+
 // How long the desktop's search waits for the first index of a run that found none on disk.
 constexpr int kFirstIndexBoundMs = 10000;
 
@@ -365,7 +368,23 @@ void AppDelegate::togglePopover(QObject* sender) {
   }
   // The click on the tray that took the focus away has already closed it.
   if (sender && popover_.justClosedByFocusLoss()) return;
+  if (placeWait_) return;  // opens once the status item has its place
   lastApp_ = ui::FrontmostWindow::current();
+  if (statusItem_->isPlacing()) {
+    // Just started (a link, a search, a notification): the tray has yet to take in the icon.
+    placeWait_ = std::make_unique<QTimer>();
+    placeWait_->setSingleShot(true);
+    connect(placeWait_.get(), &QTimer::timeout, this, [this] { showPopover(); });
+    connect(statusItem_.get(), &ui::StatusItem::placed, placeWait_.get(), [this] { showPopover(); });
+    placeWait_->start(kPlaceBoundMs);
+    return;
+  }
+  showPopover();
+}
+
+void AppDelegate::showPopover() {
+  // Where the tray gave no place within the bound, the popover opens at the pointer.
+  placeWait_.reset();
   popover_.setAnimates(settings().boolForKey("popoverAnimations"));
   popover_.setBehavior(ui::PopoverWindow::Behavior::Transient);
   popover_.showRelativeTo(statusItem_->geometry());

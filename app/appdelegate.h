@@ -167,6 +167,9 @@ class AppDelegate : public QObject, public notifications::UserNotificationCenter
   void openWhenLoaded(std::function<bool()> open);
   void retryWhileLoading(std::function<bool()> open, QDeadlineTimer deadline);
   void startDesktopSearch();
+  void showPopover();
+  // Whether the popover is shown or on its way (waiting for the status item's place).
+  bool popoverOpening() const { return popover_.isShown() || placeWait_; }
 
   Services services_;
   std::unique_ptr<ui::StatusItem> statusItem_;
@@ -183,6 +186,7 @@ class AppDelegate : public QObject, public notifications::UserNotificationCenter
   std::unique_ptr<updates::Updater> updater_;
   std::unique_ptr<DesktopAppearance> appearance_;
   std::unique_ptr<search::DesktopSearch> desktopSearch_;
+  std::unique_ptr<QTimer> placeWait_;  // while an opening waits for the status item's place
   ItemPresenter* presenter_ = nullptr;
   int openingDelayMs_ = 1000;
 };

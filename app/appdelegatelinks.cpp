@@ -284,7 +284,7 @@ void AppDelegate::saveReminder(const calendarstore::ReminderPtr& reminder) {
 }
 
 void AppDelegate::openPopoverIfClosed() {
-  if (!popover_.isShown()) togglePopover(nullptr);
+  if (!popoverOpening()) togglePopover(nullptr);
 }
 
 void AppDelegate::afterOpening(std::function<void()> work) {
@@ -299,7 +299,7 @@ void AppDelegate::openWhenLoaded(std::function<bool()> open) {
 void AppDelegate::retryWhileLoading(std::function<bool()> open, QDeadlineTimer deadline) {
   // Whether a load was on before the look, so that one ending meanwhile gets its look too.
   const EventStoreManager& manager = eventStoreManager();
-  const bool loading = manager.refreshingWait || manager.refreshing;
+  const bool loading = manager.refreshingWait || manager.refreshing || placeWait_;
   if (open() || !loading || deadline.hasExpired()) return;
   QTimer::singleShot(kLoadingRetryMs, this,
                      [this, open = std::move(open), deadline] { retryWhileLoading(open, deadline); });

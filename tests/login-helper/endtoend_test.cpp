@@ -531,6 +531,91 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
   EXPECT_EQ(runningQuenbys().size(), 1);
 }
 
+TEST_F(EndToEnd, aLinkThatStartsQuenbyOpensThePopoverUnderItsIconAndEveryQnbyLinkOpensIt) {
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {"qnby:///show?type=event&id=nobody"});
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 15000))
+      << "the link opens the popover: " << quenby->readAllStandardError().constData() << dump();
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 5000)) << dump();
+  waitUntil([] { return false; }, 300);
+  const Display::Window icon = *trayIcon();
+  const Display::Window opened = *popover();
+  display_->screenshot().save(QDir::current().filePath("artefacts/link-popover.png"));
+  EXPECT_GE(opened.geometry.top(), icon.geometry.bottom()) << "below the tray icon: " << dump();
+  EXPECT_TRUE(opened.geometry.contains(QPoint(icon.geometry.center().x(), opened.geometry.top() + 1)) ||
+              opened.geometry.right() == 1023)
+      << "under the icon, kept on the screen: " << dump() << quenby->readAllStandardError().constData();
+
+  // Later links of the scheme that are refused still open the popover, and save nothing.
+  const QString tasks = data + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(tasks);
+  QFile list(tasks + "/.quenby-calendar");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("entities=reminders\n");
+  list.close();
+  const auto saved = [&] {
+    QByteArray all;
+    QDirIterator files(data + "/quenby/calendars", {"*.ics"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile file(files.next());
+      if (file.open(QIODevice::ReadOnly)) all += file.readAll();
+    }
+    return all;
+  };
+  const auto secondStart = [&](const QList<QByteArray>& arguments) {
+    // The shell hands each argument over byte for byte: printf makes the raw bytes of octal
+    // escapes; a long argument of plain letters goes as it is.
+    QString script = "set --";
+    QStringList plain;
+    for (const QByteArray& argument : arguments) {
+      if (argument.size() > 1000) {
+        plain.append(QString::fromLatin1(argument));
+        script += QStringLiteral(" \"$%1\"").arg(plain.size());
+        continue;
+      }
+      QString escaped;
+      for (const char byte : argument) escaped += QStringLiteral("\\%1").arg(uchar(byte), 3, 8, QChar('0'));
+      script += " \"$(printf '" + escaped + "')\"";
+    }
+    script += "; exec " QUENBY_PROGRAM " \"$@\"";
+    QProcess second;
+    second.setProcessEnvironment(session_.environment());
+    second.start("/bin/sh", QStringList{"-c", script, "sh"} + plain);
+    second.waitForFinished(10000);
+    return std::pair{second.exitCode(), second.readAllStandardError()};
+  };
+  struct Case {
+    const char* name;
+    QList<QByteArray> arguments;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"a raw space", {"qnby:///add?type=reminder&query=Tea at 5"}, true},
+      {"a bad escape", {"qnby:///add?type=reminder&query=Tea%ZZ"}, true},
+      {"a raw control character", {"qnby:///add?type=reminder&query=Tea\x01"}, true},
+      {"raw invalid UTF-8", {"qnby:///add?type=reminder&query=Tea \xff\xfe"}, true},
+      {"a first argument of no link", {"--verbose", "qnby:///add?type=reminder&query=Tea"}, false},
+  };
+  const QByteArray before = saved();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display_->click(*trayIcon());
+    ASSERT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000));
+    const auto [code, said] = secondStart(c.arguments);
+    EXPECT_EQ(code, 0) << said.constData();
+    EXPECT_EQ(waitUntil([&] { return popover().has_value(); }, c.opens ? 5000 : 1500), c.opens);
+    if (!popover()) display_->click(*trayIcon());
+    ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  }
+  waitUntil([] { return false; }, 1500);  // time for any save to reach the disk
+  EXPECT_EQ(saved(), before) << "nothing refused is saved";
+
+  // A link longer than the hand-over takes is not dropped silently.
+  const auto [code, said] = secondStart({"qnby:///add?type=reminder&query=" + QByteArray(70 * 1024, 'a')});
+  EXPECT_NE(code, 0);
+  EXPECT_TRUE(said.contains("64 KB")) << said.constData();
+}
+
 TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
   const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
   QDir().mkpath(calendar);
