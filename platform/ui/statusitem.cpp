@@ -156,7 +156,14 @@ class StatusItem::Tray {
   void watchEmbedding() {
     if (embedded_ || watched_) return;
     watched_ = trayIconWindow();
-    if (!watched_) return;
+    if (!watched_) {
+      // A tray of the platform's own that embeds nothing: its place is what Qt reports.
+      if (icon_.isVisible()) {
+        embedded_ = true;
+        Q_EMIT item_.placed();
+      }
+      return;
+    }
     watched_->installEventFilter(&filter_);
     filter_.check();
   }
