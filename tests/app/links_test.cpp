@@ -345,6 +345,29 @@ TEST_F(Links, aSearchResultOpensItsLoadedItemOnly) {
   }
 }
 
+TEST_F(Links, aSearchResultActivatedWhileThePopoverLoadsOpensOnceItsItemIsLoaded) {
+  const auto later = manager->eventStore().calendarItems("later").value(0);
+  ASSERT_TRUE(later);
+  const QString identifier =
+      "0." + later->calendarItemIdentifier + "." + popover::linkSeconds(at("2026-06-10T10:00"));
+  // The popover has just opened on another period and loads the new one (a search that
+  // started the program).
+  manager->refreshing = true;
+  delegate->continueSearchActivation(identifier);
+  modeltest::waitUntil([] { return false; }, 300);
+  EXPECT_EQ(presenter->opened(), 0);
+  loadEvents(at("2026-06-08T00:00"), at("2026-06-15T00:00"));
+  manager->refreshing = false;
+  ASSERT_TRUE(modeltest::waitUntil([&] { return presenter->opened() == 1; }, 2000));
+  EXPECT_EQ(presenter->shownEvents[0]->event->title, "Later");
+
+  // Not loaded once the load has ended: nothing opens, and nothing is tried again.
+  presenter->shownEvents.clear();
+  delegate->continueSearchActivation("0." + later->calendarItemIdentifier + "x.1.0");
+  modeltest::waitUntil([] { return false; }, 300);
+  EXPECT_EQ(presenter->opened(), 0);
+}
+
 }  // namespace
 
 namespace {
