@@ -346,15 +346,18 @@ void UserNotificationCenter::notify(const Request& request, const QStringList& c
     }
   }
   QVariantMap hints{{"desktop-entry", applicationIcon_}};
-  if (again) {
-    hints.insert("suppress-sound", true);
-  } else if (content.sound) {
+  if (content.sound) {
     const bool played = content.sound->kind == Sound::Kind::Named && player && player(content.sound->name);
     if (played) {
       hints.insert("suppress-sound", true);
     } else {
       hints.insert("sound-name", QString(kDefaultSoundName));
     }
+  }
+  // Shown once more, it has sounded already.
+  if (again) {
+    hints.remove("sound-name");
+    hints.insert("suppress-sound", true);
   }
   QDBusMessage message = serverCall(serviceName, "Notify");
   message << applicationName_ << uint(0) << applicationIcon_ << title << body << actions << hints << int(-1);

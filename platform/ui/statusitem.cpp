@@ -18,7 +18,6 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <atomic>
-#include <memory>
 
 #include "platform/ui/statusnotifier.h"
 
@@ -135,7 +134,6 @@ class StatusItem::Tray {
     icon_.setIcon(QIcon(QPixmap::fromImage(item_.image_)));
     // Qt refuses to show a tray icon without an image, and does not retry.
     if (shown_ && !icon_.isVisible() && !item_.image_.isNull()) icon_.show();
-    if (shown_) watchEmbedding();
     // The XEmbed tray has no room for the text, so the tooltip carries it.
     const QString tip = item_.title_.isEmpty() ? item_.toolTip_ : item_.title_ + "\n" + item_.toolTip_;
     icon_.setToolTip(tip.trimmed());
@@ -143,18 +141,15 @@ class StatusItem::Tray {
   void show() {
     shown_ = true;
     if (!item_.image_.isNull()) icon_.show();
-    watchEmbedding();
   }
   QRect geometry() const {
     if (const auto embedded = embeddedGeometry(watched_, icon_.geometry())) return *embedded;
     return {};
   }
   bool isEmbedded() const { return embedded_; }
-
- private:
   // The tray maps the icon's window when it takes it in, and Qt paints it then.
   void watchEmbedding() {
-    if (embedded_ || watched_) return;
+    if (!shown_ || embedded_ || watched_) return;
     watched_ = trayIconWindow();
     if (!watched_) {
       // A tray of the platform's own that embeds nothing: its place is what Qt reports.
@@ -167,6 +162,8 @@ class StatusItem::Tray {
     watched_->installEventFilter(&filter_);
     filter_.check();
   }
+
+ private:
   class EmbeddingFilter : public QObject {
    public:
     explicit EmbeddingFilter(Tray& tray) : tray_(tray) {}
@@ -184,13 +181,14 @@ class StatusItem::Tray {
    private:
     Tray& tray_;
   };
-
-  StatusItem& item_;
-  QSystemTrayIcon icon_;
-  bool shown_ = false;
   bool embedded_ = false;
   QPointer<QWidget> watched_;
   EmbeddingFilter filter_{*this};
+
+ private:
+  StatusItem& item_;
+  QSystemTrayIcon icon_;
+  bool shown_ = false;
 };
 
 // Where there is no tray: a small always-on-top window at the top right of the
@@ -395,6 +393,7 @@ void StatusItem::useFallback() {
     if (!tray_) tray_ = std::make_unique<Tray>(*this);
     tray_->update();
     tray_->show();
+    tray_->watchEmbedding();
   } else {
     backend_ = Backend::BarWindow;
     if (!bar_) bar_ = std::make_unique<Bar>(*this);
@@ -414,7 +413,10 @@ void StatusItem::rememberPosition(std::optional<QPoint> position) {
 }
 
 void StatusItem::refreshBackend() {
-  if (backend_ == Backend::SystemTray && tray_) tray_->update();
+  if (backend_ == Backend::SystemTray && tray_) {
+    tray_->update();
+    tray_->watchEmbedding();  // an icon first shown with its first image
+  }
   if (backend_ == Backend::BarWindow && bar_) bar_->update();
 }
 
