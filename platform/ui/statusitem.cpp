@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWheelEvent>
