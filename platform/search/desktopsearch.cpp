@@ -135,7 +135,7 @@ class RunnerAdaptor : public QDBusAbstractAdaptor {
     return actions;
   }
   QList<RunnerMatch> Match(const QString& query, const QDBusMessage& message) {
-    return answered(search_, message, [this, query] { return matches(query); });
+    return answered(search_, message, [this, query] { return Match(query); });
   }
   void Run(const QString& matchId, const QString& actionId, const QDBusMessage& message) {
     answered(search_, message, [this, matchId, actionId] {
@@ -147,7 +147,8 @@ class RunnerAdaptor : public QDBusAbstractAdaptor {
   }
 
  private:
-  QList<RunnerMatch> matches(const QString& query) {
+  // The answer to Match.
+  QList<RunnerMatch> Match(const QString& query) {
     const QStringList identifiers = search_.resultsFor(query.split(u' ', Qt::SkipEmptyParts));
     const QList<QVariantMap> metas = search_.metas(identifiers);
     QList<RunnerMatch> matches;
