@@ -100,13 +100,23 @@ TEST_F(DesktopSearchTest, theRunnerMatchesAndRunsTheIndexsItems) {
   QDBusMessage reply = runner("Match", {QString("dentist")});
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
   EXPECT_EQ(reply.signature(), "a(sssida{sv})");
+  const QDBusArgument matches = reply.arguments().value(0).value<QDBusArgument>();
   QStringList ids, texts;
-  for (const testsupport::RunnerMatch& match : testsupport::runnerMatches(reply)) {
-    ids.append(match.id);
-    texts.append(match.text);
-    EXPECT_EQ(match.icon, "quenby");
-    EXPECT_GT(match.relevance, 0);
+  matches.beginArray();
+  while (!matches.atEnd()) {
+    QString id, text, icon;
+    int type = 0;
+    double relevance = 0;
+    QVariantMap properties;
+    matches.beginStructure();
+    matches >> id >> text >> icon >> type >> relevance >> properties;
+    matches.endStructure();
+    ids.append(id);
+    texts.append(text);
+    EXPECT_EQ(icon, "quenby");
+    EXPECT_GT(relevance, 0);
   }
+  matches.endArray();
   EXPECT_EQ(ids, QStringList{"0.dentist.2.0"});
   EXPECT_EQ(texts, QStringList{"Dentist"});
 
