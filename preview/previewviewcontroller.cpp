@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "controls/coloredviews.h"
 #include "editors/panels/mapview.h"
@@ -88,6 +90,21 @@ std::optional<Fields> readIdentifier(const QString& text) {
     if (ok) fields.occurrenceStart = seconds;
   }
   return fields;
+}
+
+// The moments a calendar item can hold: from the year 1 to the end of the year 9999.
+constexpr Date kEarliestStart = -62135596800.0;
+constexpr Date kLatestStart = 253402300799.0;
+
+// Whether `start` (whole seconds) is the start of one of the series' occurrences.
+bool isOccurrenceStart(const calendarstore::Store& store, const calendarstore::Event& series, Date start) {
+  const calendarstore::CalendarFilter calendars =
+      series.calendar ? calendarstore::CalendarFilter(QList{series.calendar}) : std::nullopt;
+  const QList<calendarstore::EventPtr> occurrences = store.events(start, start + 1, calendars);
+  return std::any_of(occurrences.begin(), occurrences.end(), [&](const calendarstore::EventPtr& occurrence) {
+    return occurrence->calendarItemIdentifier == series.calendarItemIdentifier &&
+           std::floor(occurrence->startDate) == start;
+  });
 }
 
 }  // namespace
@@ -188,6 +205,12 @@ void PreviewViewController::preparePreview(const QString& identifier,
       if (fields.kind == 0) {
         const auto event = std::dynamic_pointer_cast<calendarstore::Event>(item);
         if (!event) return answer(std::nullopt, notFoundText());
+        // An occurrence start is a moment the store can hold, and for a series one of its own.
+        if (const auto wanted = fields.occurrenceStart) {
+          if (!std::isfinite(*wanted) || *wanted < kEarliestStart || *wanted > kLatestStart ||
+              (event->hasRecurrenceRules() && !isOccurrenceStart(*store, *event, std::floor(*wanted))))
+            return answer(std::nullopt, notFoundText());
+        }
         shown.title = event->title;
         if (event->structuredLocation && event->structuredLocation->geoLocation &&
             !event->location.isEmpty()) {
@@ -201,7 +224,7 @@ void PreviewViewController::preparePreview(const QString& identifier,
         // The occurrence the search indexed, not the series' first.
         if (event->hasRecurrenceRules() && fields.occurrenceStart) {
           const Date duration = end - start;
-          start = *fields.occurrenceStart;
+          start = std::floor(*fields.occurrenceStart);
           end = start + duration;
         }
         if (allDay && end == foundation::Calendar::current().startOfDay(end)) end -= 1;

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/notificationcenter.h"
 #include "platform/foundation/statefile.h"
 
 namespace search {
@@ -136,6 +137,18 @@ void SearchableIndex::deleteAllSearchableItems(Completion completion) {
   items_.clear();
   folded_.clear();
   complete(std::move(completion), writeLocked());
+}
+
+void SearchableIndex::replaceAllSearchableItems(const QList<SearchableItem>& items, Completion completion) {
+  std::optional<QString> error;
+  {
+    QMutexLocker lock(&mutex_);
+    items_ = items;
+    folded_.clear();
+    error = writeLocked();
+  }
+  foundation::NotificationCenter::shared().post(didReplaceNotification, {{"file", file_}});
+  complete(std::move(completion), error);
 }
 
 QList<SearchableItem> SearchableIndex::items() const {

@@ -65,6 +65,9 @@ class StatusItem : public QObject {
   // position of a StatusNotifier tray, the tray icon's rectangle, or the bar
   // window. Nothing before the tray said so.
   std::optional<QRect> geometry() const;
+  // Whether the item's place is still to come: the tray has not yet taken in the icon, which
+  // until then reports the screen's top-left corner. placed() says when it has.
+  bool isPlacing() const;
 
   // For the tray end-to-end test and the bar window: the widget that shows the
   // item in the BarWindow backend, nullptr otherwise.
@@ -77,6 +80,8 @@ class StatusItem : public QObject {
   void secondaryActivated(std::optional<QPoint> position);
   // A right click: the program pops up its menu at the position (or the pointer).
   void contextMenuRequested(std::optional<QPoint> position);
+  // The place of the item is known now (see isPlacing()).
+  void placed();
   // The wheel over the item; `delta` in eighths of a degree as Qt counts them.
   void scrolled(int delta, Qt::Orientation orientation);
 
