@@ -274,8 +274,9 @@ void PopoverViewController::viewWillAppear() {
   shownOnce_ = true;
 
   applyToolbarImages();
-  toolbar_->prevButton->setEnabled(true);
-  toolbar_->nextButton->setEnabled(true);
+  // The arrows step the period under the page; a page kept over the closing leaves them off.
+  toolbar_->prevButton->setEnabled(!editorPageShown());
+  toolbar_->nextButton->setEnabled(!editorPageShown());
   setFocus();
   layoutToolbar();
 }
@@ -312,10 +313,15 @@ bool PopoverViewController::popoverShouldClose() {
 void PopoverViewController::popoverDidClose() {
   viewDidDisappear();
   detached_ = false;
-  // Pages and sheets do not outlive the popover they were shown in.
-  presentations_.dismissAll();
+  // Pages and sheets do not outlive the popover they were shown in, but for an editor page that
+  // handed something to another application: it waits for the user's return.
+  presentations_.dismissAll([](QWidget* page) {
+    if (auto* event = dynamic_cast<EventPage*>(page)) return event->closePopover();
+    if (auto* reminder = dynamic_cast<ReminderPage*>(page)) return reminder->closePopover();
+    return false;
+  });
   invitationsViewController_ = nullptr;
-  restoreToolbar();
+  if (!editorPageShown()) restoreToolbar();
   if (host_) host_->restoreLastApp();
 }
 
@@ -1103,18 +1109,18 @@ void PopoverViewController::dateLabelClicked(Date day) {
   }
 }
 
-void PopoverViewController::openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  // One editor page at a time.
+bool PopoverViewController::editorPageShown() const {
   for (QWidget* page : presentations_.presented())
-    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return;
-  showAppointment(event, reminder);
+    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return true;
+  return false;
+}
+
+void PopoverViewController::openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  if (!editorPageShown()) showAppointment(event, reminder);
 }
 
 void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  // One editor page at a time.
-  for (QWidget* page : presentations_.presented())
-    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return;
-  showAppointment(event, reminder);
+  if (!editorPageShown()) showAppointment(event, reminder);
 }
 
 void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {

@@ -58,11 +58,16 @@ QList<QWidget*> Presentations::presented() const {
   return shown;
 }
 
-void Presentations::dismissAll() {
-  for (Entry& entry : entries_)
-    if (entry.presented) {
-      entry.presented->hide();
-      entry.presented->deleteLater();
+void Presentations::dismissAll(const std::function<bool(QWidget*)>& keep) {
+  prune();
+  std::vector<Entry> kept;
+  for (Entry& entry : entries_) {
+    if (keep && keep(entry.presented)) {
+      kept.push_back(std::move(entry));
+      continue;
     }
-  entries_.clear();
+    entry.presented->hide();
+    entry.presented->deleteLater();
+  }
+  entries_ = std::move(kept);
 }
