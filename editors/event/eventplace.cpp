@@ -134,7 +134,7 @@ void EventViewControllerMac::showTimeZone() {
   } else {
     timeZone->setCurrentIndex(3);
     timeZone->setCustomTitle(panels::genericZoneName(QString::fromUtf8(currentTimeZone->id())));
-    rows.show(FormRow::timeZone, !allDay->isOn());
+    rows.show(FormRow::timeZone, wallClockZone().has_value());
   }
   fitPopUp(timeZone);
   relayout();

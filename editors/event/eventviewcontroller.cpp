@@ -1,5 +1,6 @@
 #include "editors/event/eventviewcontroller.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -227,6 +228,7 @@ void EventViewControllerMac::viewDidLoad() {
       showToolbar(modifiable && !invitationStatus(), false, invitationStatus().has_value());
   }
   fillSecondRows();
+  layoutAllDay_ = allDay->isOn();
   for (PopUpButton* popup : {timeZone, calendar, availabilty}) fitPopUp(popup);
   updateNavigationTitleColor();
   updateKeyViewLoop();
@@ -355,6 +357,27 @@ void EventViewControllerMac::updateKeyViewLoop() {
     if (rows.isShown(FormRow(std::size_t(FormRow::alarm1) + std::size_t(row)))) order << alarms[row];
   order << url << notes << attachmentsRow->attachmentsAdd;
   for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+  keyOrder_ = order;
+}
+
+// Tab walks the loop alone: from its last control back to its first, never on to the controls
+// that take no part (the colour button, the durations, the privacy switch).
+bool EventViewControllerMac::focusNextPrevChild(bool next) {
+  QWidget* focused = QApplication::focusWidget();
+  qsizetype at = -1;
+  for (QWidget* w = focused; w && w != this && at < 0; w = w->parentWidget()) at = keyOrder_.indexOf(w);
+  if (at < 0) return ModalView::focusNextPrevChild(next);
+  const qsizetype n = keyOrder_.size();
+  for (qsizetype step = 1; step < n; ++step) {
+    QWidget* candidate = keyOrder_[((next ? at + step : at - step) % n + n) % n];
+    if (!candidate->isVisibleTo(this) || !candidate->isEnabled() ||
+        !(candidate->focusPolicy() & Qt::TabFocus))
+      continue;
+    candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    scrollView->ensureWidgetVisible(candidate);
+    return true;
+  }
+  return false;
 }
 
 void EventViewControllerMac::showToolbar(bool showDelete, bool naturalInputShown, bool invitation) {

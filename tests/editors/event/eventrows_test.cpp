@@ -64,8 +64,10 @@ TEST_F(EventRows, theAllDaySwitchLaysOutTheRowsAndGivesTheNewLayoutsDefaultAlarm
   page->OnAllDay();
   EXPECT_TRUE(page->rows.isShown(FormRow::travelTime));
   EXPECT_TRUE(page->rows.isShown(FormRow::timeZone));
-  EXPECT_EQ(page->timeZone->shownTitle(), "Floating");
-  EXPECT_EQ(page->currentAlarms->first().relativeOffset, -1800) << "the timed default";
+  EXPECT_EQ(page->currentTimeZone, QTimeZone("Europe/Berlin")) << "its own zone again";
+  EXPECT_EQ(page->timeZone->currentIndex(), 0);
+  ASSERT_EQ(page->currentAlarms->size(), 1);
+  EXPECT_EQ(page->currentAlarms->first().relativeOffset, -600) << "the alarm it had";
   EXPECT_EQ(page->durations[5]->title(), "90 m");
 }
 

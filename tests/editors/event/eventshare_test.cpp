@@ -18,6 +18,7 @@
 #include "platform/foundation/formatting.h"
 #include "platform/ui/workspace.h"
 #include "popover/editorfields.h"
+#include "popover/popovertoolbar.h"
 #include "tests/editors/event/eventpagefixture.h"
 
 namespace {
@@ -357,10 +358,41 @@ TEST_F(EventShareTest, aLinkOpensAsTypedThroughTheAllowList) {
     EXPECT_EQ(calls.last(), QStringList{row.opened});
   }
   EXPECT_TRUE(page->closePopover());
-  // The saved link is the one typed, not encoded again.
+  // The saved link is the one opened: not encoded again, with the scheme it opened with.
   page->linkRow->setText("example.org/search?q=tea");
   EXPECT_EQ(popover::linkFromText(page->fields().url)->toString(QUrl::FullyEncoded),
-            "example.org/search?q=tea");
+            "https://example.org/search?q=tea");
+}
+
+TEST_F(EventShareTest, aPageThatOpenedALinkOutlivesThePopoverAndNoSecondPageStacksOnIt) {
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  QPointer<EventViewControllerMac> kept(page);
+  page->url->setFocus();
+  QTest::keyClicks(page->url, "example.org/plan");
+  QTest::mouseClick(page->openURL, Qt::LeftButton, {}, page->openURL->rect().center());
+  ASSERT_EQ(programs.calls("open", 1).size(), 1);
+  // The opened program takes the focus: the popover closes, the page and its edit stay.
+  EXPECT_TRUE(controller->popoverShouldClose());
+  controller->popoverDidClose();
+  QApplication::processEvents();
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(controller->presentations().presented().contains(page));
+  EXPECT_EQ(page->url->text(), "example.org/plan");
+  controller->viewWillAppear();  // the popover opens again
+  EXPECT_FALSE(controller->toolbar()->prevButton->isEnabled()) << "the page still shows";
+
+  // A link or a new-item request while the page shows opens nothing over it.
+  controller->showAppointment(record("Holiday"), nullptr);
+  controller->newEvent(at("2026-03-26T09:00"), nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(controller->presentations().presented(), QList<QWidget*>{page});
+  EXPECT_FALSE(controller->toolbar()->nextButton->isEnabled());
+  QTest::mouseClick(page->navigationView->saveButton, Qt::LeftButton);
+  ASSERT_TRUE(dismissed());
+  EXPECT_TRUE(controller->toolbar()->prevButton->isEnabled());
+  EXPECT_TRUE(file("Home/personal", "standup.ics").contains("URL:https://example.org/plan"))
+      << file("Home/personal", "standup.ics").constData();
 }
 
 // Attachments ------------------------------------------------------------------------------------
