@@ -171,6 +171,7 @@ void EventViewControllerMac::OnPrivacyChanged() {
 }
 
 void EventViewControllerMac::OnColorChosen() {
+  edited_ = true;
   updateSaveButton();
   applyCurrentCalendar();
 }

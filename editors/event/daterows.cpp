@@ -129,7 +129,10 @@ void EventViewControllerMac::updateAllDayLayout(bool byUser) {
     rows.show(FormRow::travelTime, true);
   }
   fitPopUp(timeZone);
-  if (byUser) showToolbar(false, false, false);
+  if (byUser) {
+    edited_ = true;
+    showToolbar(false, false, false);
+  }
   applyCurrentCalendar();
   if (changed) {
     // The alarms of one layout mean nothing in the other: the new layout's default takes their

@@ -174,6 +174,11 @@ void EventViewControllerMac::lockForReadOnly() {
     control->setEnabled(false);
   for (QWidget* control : alarms) control->setEnabled(false);
   for (QWidget* control : durations) control->setEnabled(false);
+  // An invitee still keeps privacy and an own colour; a calendar that takes no changes nothing.
+  if (calendarLocked()) {
+    privacy->setEnabled(false);
+    colorView->color->setEnabled(false);
+  }
 }
 
 // Dates -------------------------------------------------------------------------------------

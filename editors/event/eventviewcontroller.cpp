@@ -130,9 +130,12 @@ void EventViewControllerMac::makeRows() {
   });
   connect(theTitle, &QLineEdit::textEdited, this, [this] { titleChanged(); });
   connect(url, &QLineEdit::textEdited, this, [this] { fieldChanged(); });
+  // Notes refresh only Save: typing in them leaves the toolbar and its Delete where they are.
   connect(notes, &QTextEdit::textChanged, this, [this] {
     updateNotesHeight();
-    if (loaded_ && notes->hasFocus()) fieldChanged();
+    if (!loaded_ || !notes->hasFocus()) return;
+    edited_ = true;
+    updateSaveButton();
   });
   connect(allDay, &QAbstractButton::clicked, this, [this] { OnAllDay(); });
   connect(privacy, &QAbstractButton::clicked, this, [this] { OnPrivacyChanged(); });
@@ -233,6 +236,9 @@ void EventViewControllerMac::viewDidLoad() {
   updateNavigationTitleColor();
   updateKeyViewLoop();
   relayout();
+  // What the set-up filled in is no edit.
+  edited_ = false;
+  updateSaveButton();
   if (currentEvent_)
     qCInfo(lcEditors).noquote() << "event page of" << ('"' + currentEvent_->event->title + '"') << "notes"
                                 << ('"' + notes->toPlainText() + '"');
@@ -270,6 +276,16 @@ void EventViewControllerMac::applyTheme() {
   formPalette.setColor(QPalette::Window, theme.backgroundColor());
   scrollView->viewport()->setPalette(formPalette);
   scrollView->viewport()->setAutoFillBackground(true);
+  // The dark themes' form scrolls with a light knob on its own dark ground, not the desktop's
+  // light bar.
+  if (!theme.isLight())
+    scrollView->verticalScrollBar()->setStyleSheet(
+        "QScrollBar:vertical { background: " + theme.backgroundColor().name() +
+        "; width: 10px; margin: 2px 2px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,90); border-radius: 3px; min-height: "
+        "24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
   setFieldColors(navigationView->backButton, theme.backgroundColor(),
                  darkest ? QColor(Qt::white) : kAccentBlue);
   navigationView->setColor(theme.backgroundColor());
@@ -315,16 +331,29 @@ void EventViewControllerMac::viewDidAppear() {
       updateSaveButton();
     } else {
       navigationView->cancelButton->hide();
-      navigationView->saveButton->hide();
+      navigationView->saveButton->setVisible(saveShown());
     }
   }
 }
 
 // Layout operations -----------------------------------------------------------------------------
 
+// Update shows for an existing event while it has edits and its calendar takes them.
+bool EventViewControllerMac::saveShown() const {
+  const bool hasTitle = !theTitle->text().isEmpty();
+  if (!currentEvent_ || currentEventIsCopy_) return hasTitle;
+  return hasTitle && edited_ && !calendarLocked();
+}
+
+bool EventViewControllerMac::calendarLocked() const {
+  const calendarstore::CalendarPtr& calendar =
+      currentEvent_ ? currentEvent_->event->calendar : currentCalendar;
+  return !(calendar && calendar->allowsContentModifications);
+}
+
 void EventViewControllerMac::updateSaveButton() {
   const bool hasTitle = !theTitle->text().isEmpty();
-  navigationView->saveButton->setVisible(hasTitle);
+  navigationView->saveButton->setVisible(saveShown());
   if (auto* popover = qobject_cast<ui::PopoverWindow*>(window()))
     popover->setBehavior(hasTitle ? ui::PopoverWindow::Behavior::ApplicationDefined
                                   : ui::PopoverWindow::Behavior::Transient);
@@ -388,7 +417,7 @@ void EventViewControllerMac::showToolbar(bool showDelete, bool naturalInputShown
   toolbarView->acceptButton->setVisible(invitation);
   toolbarView->maybeButton->setVisible(invitation);
   toolbarView->declineButton->setVisible(invitation);
-  setBarButtonColors(toolbarView->deleteButton, kAccentRed);
+  // Delete keeps the colours of the bar it stands on (viewWillAppear), also when shown again.
   if (invitation) {
     const std::optional<calendarstore::ParticipantStatus> status = invitationStatus();
     FlatButton* current = nullptr;
@@ -488,6 +517,7 @@ void EventViewControllerMac::resizeEvent(QResizeEvent* event) {
 
 // A change of any field but the title folds the toolbar away.
 void EventViewControllerMac::fieldChanged() {
+  edited_ = true;
   showToolbar(false, false, false);
   updateSaveButton();
 }

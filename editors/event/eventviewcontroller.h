@@ -161,6 +161,9 @@ class EventViewControllerMac : public ModalView,
   void viewDidAppear();
   bool isViewLoaded() const { return loaded_; }
   void updateSaveButton();
+  bool saveShown() const;
+  // The event's calendar takes no changes.
+  bool calendarLocked() const;
   void updateKeyViewLoop();
   void showToolbar(bool showDelete, bool naturalInputShown, bool invitation);
   void fitPopUp(PopUpButton* popup);
@@ -349,6 +352,7 @@ class EventViewControllerMac : public ModalView,
   bool closePopover_ = false;
   bool loaded_ = false;
   bool saveAfterParse_ = false;
+  bool edited_ = false;  // the user changed something since the page opened
   std::optional<ui::PopoverWindow::Behavior> behaviorBeforePanel_;
   QColor labelColor_;
   QPointer<QWidget> panel_;

@@ -261,6 +261,7 @@ void EventViewControllerMac::travelTimeViewDidFinish(
     const std::optional<calendarstore::StructuredLocation>& start, const std::optional<QString>& routing,
     double time) {
   if (time <= 0 || !start || !routing) return resetTravelTimePopup();
+  edited_ = true;
   updateSaveButton();
   currentTravelTime = time;
   travelTime->setCustomTitle(durationText(time, false));

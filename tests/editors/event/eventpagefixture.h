@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include "controls/colorgridview.h"
 #include "editors/event/eventviewcontroller.h"
 #include "model/theme.h"
 #include "paging/animators.h"
@@ -93,6 +94,18 @@ class EventPageTest : public agendatest::AgendaStore {
     }
     return shown;
   }
+  // The colour button's palette, opened by a click, with the pointer over its first custom box.
+  static JXColorGridView* openPalette(EventViewControllerMac* page) {
+    JXColorButton* button = page->colorView->color;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    if (!button->isPopoverShown()) return nullptr;
+    JXColorGridView* grid = button->gridView();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(firstBox), grid->mapToGlobal(QPointF(firstBox)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &hover);
+    return grid;
+  }
+  static constexpr QPoint firstBox{10, 40};
   QMessageBox* alert() { return popovertest::shownAlert(*controller); }
   void answer(QMessageBox* box, const QString& button) { popovertest::answer(box, button); }
   QByteArray file(const QString& folder, const QString& name) {

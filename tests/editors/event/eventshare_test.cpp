@@ -15,6 +15,7 @@
 #include "editors/panels/timezoneviewcontroller.h"
 #include "model/attachmentstore.h"
 #include "model/colorhelpers.h"
+#include "platform/foundation/colorarchive.h"
 #include "platform/foundation/formatting.h"
 #include "platform/ui/workspace.h"
 #include "popover/editorfields.h"
@@ -226,6 +227,8 @@ TEST_F(EventShareTest, aReplyWritesTheUsersStatusToTheFileAndAnotherClientStillR
                       status ? icalparameter_get_partstat(status) : ICAL_PARTSTAT_NONE);
     }
     EXPECT_STREQ(icalcomponent_get_summary(vevent), "Review") << "nothing of the form is written";
+    EXPECT_FALSE(icalcomponent_get_first_property(vevent, ICAL_SEQUENCE_PROPERTY))
+        << "SEQUENCE is the organiser's to raise";
     icalcomponent_free(calendar);
     EXPECT_EQ(statuses.value("mailto:me@example.org"), row.status);
     EXPECT_EQ(statuses.value("mailto:boss@example.org"), ICAL_PARTSTAT_NONE) << "the organiser's entry stays";
@@ -257,6 +260,24 @@ TEST_F(EventShareTest, aReplyWritesTheUsersStatusToTheFileAndAnotherClientStillR
   ASSERT_TRUE(khal.waitForFinished(120000));
   EXPECT_TRUE(khal.readAllStandardOutput().contains("16:00 Review"))
       << khal.readAllStandardError().toStdString();
+}
+
+TEST_F(EventShareTest, anInviteesOwnColourIsSavedAndTheOrganisersContentIsNot) {
+  const QColor green(0, 200, 0);
+  set("customColors", QVariantList{foundation::encodeColor(green)});
+  EventViewControllerMac* page = openExisting("Review");
+  ASSERT_TRUE(page);
+  JXColorGridView* grid = openPalette(page);
+  ASSERT_TRUE(grid);
+  QTest::mouseClick(grid, Qt::LeftButton, {}, firstBox);
+  ASSERT_EQ(page->fields().currentColor, green);
+  ASSERT_FALSE(page->navigationView->saveButton->isHidden()) << "Update";
+  QTest::mouseClick(page->navigationView->saveButton, Qt::LeftButton);
+  ASSERT_TRUE(dismissed());
+  const QByteArray stored = file("Home/personal", "invited.ics");
+  EXPECT_TRUE(stored.contains("DESCRIPTION:[!00C800!]")) << stored.constData();
+  EXPECT_TRUE(stored.contains("SUMMARY:Review"));
+  EXPECT_FALSE(stored.contains("SEQUENCE")) << stored.constData();
 }
 
 TEST_F(EventShareTest, aReplyToAnEventTheUserOrganisesChangesNothing) {
@@ -418,6 +439,11 @@ TEST_F(EventShareTest, filesAreAddedDroppedRemovedOpenedAndEndInTheItemsFolder) 
 
   // Typed text names no file: it never becomes an entry, and a drop keeps the list.
   TokenField* field = page->attachmentsRow->attachments;
+  const QString longName = outsideFile("d/quarterly-report.pdf", "%PDF report");
+  page->modalViewDidReceiveFiles(ModalView::filesOfDrop({QUrl::fromLocalFile(longName)}));
+  EXPECT_EQ(field->displayString(4), "quarte...rt.pdf") << "fifteen characters on the event page";
+  field->setSelectedIndexes({4});
+  page->attachmentsRow->OnAttachmentRemove();
   QTest::keyClicks(field->editor(), "notes, ");
   EXPECT_EQ(page->attachmentsRow->files(), (QStringList{slides, notesA, notesB, gone}));
 
@@ -504,6 +530,22 @@ TEST_F(EventShareTest, theBarsAndTheirTitlesTakeTheThemesColours) {
     EXPECT_EQ(page->navigationView->cancelButton->textColor(), row.cancel);
     EXPECT_EQ(page->navigationView->cancelButton->activeTextColor(), row.cancel);
     EXPECT_EQ(page->toolbarView->deleteButton->textColor(), row.deleteTitle);
+    page->OnCancel();
+    ASSERT_TRUE(dismissed());
+    // An existing event's Delete keeps its colour when a title edit shows the toolbar again,
+    // and typing in the notes leaves the toolbar where it is.
+    page = openExisting("Standup");
+    ASSERT_TRUE(page);
+    page->theTitle->setFocus();
+    QTest::keyClick(page->theTitle, Qt::Key_End);
+    QTest::keyClicks(page->theTitle, "s");
+    ASSERT_FALSE(page->toolbarView->deleteButton->isHidden());
+    EXPECT_EQ(page->toolbarView->deleteButton->textColor(), row.deleteTitle);
+    page->notes->setFocus();
+    QTest::keyClicks(page->notes, "more");
+    EXPECT_FALSE(page->toolbarView->deleteButton->isHidden());
+    EXPECT_EQ(page->toolbarHeight, 41);
+    EXPECT_FALSE(page->navigationView->saveButton->isHidden());
   }
 }
 
