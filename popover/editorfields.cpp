@@ -165,9 +165,9 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
     alarm.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
     alarm.proximity = proximityForSegment(fields.proximity);
     reminder.alarms.append(alarm);
-  } else {
-    reminder.location = place;
   }
+  // The plain location follows the row too, so an old text never outlives a new place.
+  reminder.location = place;
   reminder.priority = priorityForSegment(fields.priority);
   if (fields.currentRepeat) {
     calendarstore::RecurrenceRule rule = *fields.currentRepeat;

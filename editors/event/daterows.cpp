@@ -2,6 +2,7 @@
 // follow each other, and the quick durations.
 #include "editors/event/eventrules.h"
 #include "editors/event/eventviewcontroller.h"
+#include "editors/panels/stepper.h"
 #include "model/plistmanager.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/calendar.h"
@@ -43,6 +44,9 @@ void EventViewControllerMac::makeSecondRows() {
   eventrows::fillMenu(repeatingEnd, {tr("Never"), {}, tr("On Date"), tr("After")});
   connect(repeatingEnd, &QComboBox::activated, this, [this] { OnRepeatEndChanged(); });
   connect(repeatingEndCount, &QLineEdit::textEdited, this, [this] { repeatingEndCountChanged(); });
+  panels::showNumberWhenDone(repeatingEndCount, [this] {
+    return currentEnd && currentEnd->occurrenceCount > 0 ? int(currentEnd->occurrenceCount) : 1;
+  });
 
   travelTimeView = new eventrows::PopUpRow(tr("Travel Time"), form);
   travelTime = travelTimeView->popup;

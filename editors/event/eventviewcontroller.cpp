@@ -366,10 +366,10 @@ void EventViewControllerMac::updateKeyViewLoop() {
   const bool naturalShown = !natural->isHidden() && toolbarHeight > 0;
   if (naturalShown) order.append(natural);
   order << theTitle << location << allDay;
-  if (!allDay->isOn()) order << dateStart;
-  order << dateStartTime;
-  if (!allDay->isOn()) order << dateEnd;
-  order << dateEndTime;
+  order << dateStart;
+  if (!allDay->isOn()) order << dateStartTime;
+  order << dateEnd;
+  if (!allDay->isOn()) order << dateEndTime;
   if (rows.isShown(FormRow::timeZone)) order << timeZone;
   order << repeating;
   if (rows.isShown(FormRow::repeatEnd)) {

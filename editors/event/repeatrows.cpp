@@ -6,6 +6,7 @@
 #include "editors/event/eventviewcontroller.h"
 #include "editors/panels/mapservices.h"
 #include "editors/panels/recurrencerules.h"
+#include "editors/panels/stepper.h"
 #include "model/durationtexts.h"
 #include "model/reachability.h"
 #include "model/recurrencetexts.h"
@@ -201,13 +202,9 @@ void EventViewControllerMac::OnRepeatEndChanged() {
 }
 
 void EventViewControllerMac::repeatingEndCountChanged() {
-  bool number = false;
-  int count = repeatingEndCount->text().toInt(&number);
-  if (!number || count < 1) {
-    count = 1;
-    repeatingEndCount->setText(QStringLiteral("1"));
-  }
-  currentEnd = RecurrenceEnd{std::nullopt, count};
+  const std::optional<int> count = panels::typedNumber(repeatingEndCount->text());
+  if (!count) return;  // being typed over
+  currentEnd = RecurrenceEnd{std::nullopt, *count};
   if (currentRepeat) currentRepeat->recurrenceEnd = currentEnd;
   fieldChanged();
 }

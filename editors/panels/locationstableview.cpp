@@ -38,6 +38,8 @@ maps::MapItem contactRow(const QString& name, const contacts::PostalAddress& add
 
 TableCellViewLocationResult::TableCellViewLocationResult(QWidget* parent)
     : QWidget(parent), title(new QLabel(this)), location(new QLabel(this)) {
+  // Names and addresses come from map answers and vCards.
+  for (QLabel* label : {title, location}) label->setTextFormat(Qt::PlainText);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 4, 8, 4);
   layout->setSpacing(1);

@@ -1,5 +1,6 @@
 #include "editors/panels/stepper.h"
 
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,6 +33,19 @@ void Stepper::step(int delta) {
   const int before = value_;
   setValue(value_ + delta);
   if (value_ != before) Q_EMIT stepped(this);
+}
+
+std::optional<int> typedNumber(const QString& text, int minimum) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  if (!ok || value < minimum) return std::nullopt;
+  return value;
+}
+
+void showNumberWhenDone(QLineEdit* field, std::function<int()> value, int minimum) {
+  QObject::connect(field, &QLineEdit::editingFinished, field, [field, value = std::move(value), minimum] {
+    if (!typedNumber(field->text(), minimum)) field->setText(QString::number(value()));
+  });
 }
 
 }  // namespace panels

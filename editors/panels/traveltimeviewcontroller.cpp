@@ -121,6 +121,13 @@ void TravelTimeViewController::locationTextChanged() {
     updateView();
     return;
   }
+  // Another start: the answers for the one before are dropped, and the text stays as typed.
+  ++startGeneration_;
+  ++lookupGeneration_;
+  currentStartLocation.reset();
+  currentAddress = text;
+  carTravelTime = walkingTravelTime = -1;
+  updateView();
   eventLocationResults->move(location->geometry().bottomLeft() + QPoint(0, 2));
   eventLocationResults->resize(width() - 2 * location->x(), eventLocationResults->height());
   eventLocationResults->show();

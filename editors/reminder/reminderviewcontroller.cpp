@@ -34,6 +34,7 @@
 #include "editors/panels/logging.h"
 #include "editors/panels/mapservices.h"
 #include "editors/panels/recurrencerules.h"
+#include "editors/panels/stepper.h"
 #include "editors/panels/timeviewmiddle.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/reminderrules.h"
@@ -120,8 +121,8 @@ OGSwitch* rowSwitch() {
 }
 
 panels::DatePicker* datePicker(bool withTime, QWidget* parent) {
-  auto* picker = new panels::DatePicker(parent);
-  picker->setDisplayFormat(withTime ? QStringLiteral("HH:mm") : QStringLiteral("dd.MM.yyyy"));
+  auto* picker = new panels::DatePicker(
+      withTime ? panels::DatePicker::Elements::Time : panels::DatePicker::Elements::Date, parent);
   picker->setFrame(false);
   picker->setButtonSymbols(QAbstractSpinBox::NoButtons);
   return picker;
@@ -287,12 +288,13 @@ void ReminderViewControllerMac::buildForm() {
     auto* stack = new QVBoxLayout(view);
     stack->setContentsMargins(12, 2, 12, 2);
     stack->setSpacing(0);
-    date = datePicker(false, view);
+    // All day: the weekday over the date; otherwise the date over the time.
     day = new QLabel(view);
     day->hide();
+    date = datePicker(false, view);
     time = datePicker(true, view);
-    stack->addWidget(date);
     stack->addWidget(day);
+    stack->addWidget(date);
     stack->addWidget(time);
     datesLine->addWidget(view, 1);
   };
@@ -388,6 +390,9 @@ void ReminderViewControllerMac::buildForm() {
   connect(theTitle, &QLineEdit::textEdited, this, [this] { titleDidChange(); });
   connect(url, &QLineEdit::textEdited, this, [this] { commonEnding(); });
   connect(repeatingEndCount, &QLineEdit::textEdited, this, [this] { repeatEndCountDidChange(); });
+  panels::showNumberWhenDone(repeatingEndCount, [this] {
+    return currentEnd && currentEnd->occurrenceCount > 0 ? int(currentEnd->occurrenceCount) : 1;
+  });
   connect(notes, &QTextEdit::textChanged, this, [this] {
     if (loaded_) notesDidChange();
   });
@@ -817,8 +822,11 @@ void ReminderViewControllerMac::updateKeyViewLoop() {
   order << theTitle << locationRow->location << onADay;
   if (onADay->isOn()) {
     order << allDay;
-    if (!allDay->isOn()) order << dateStart;
-    order << dateStartTime << dateEnd << dateEndTime << repeating;
+    order << dateStart;
+    if (!allDay->isOn()) order << dateStartTime;
+    order << dateEnd;
+    if (!allDay->isOn()) order << dateEndTime;
+    order << repeating;
     if (currentRepeat) {
       order << repeatingEnd;
       if (currentEnd)
@@ -872,12 +880,9 @@ void ReminderViewControllerMac::titleDidChange() {
 }
 
 void ReminderViewControllerMac::repeatEndCountDidChange() {
-  int count = repeatingEndCount->text().toInt();
-  if (count < 1) {
-    count = 1;
-    repeatingEndCount->setText(QStringLiteral("1"));
-  }
-  currentEnd = RecurrenceEnd{std::nullopt, count};
+  const std::optional<int> count = panels::typedNumber(repeatingEndCount->text());
+  if (!count) return;  // being typed over
+  currentEnd = RecurrenceEnd{std::nullopt, *count};
   commonEnding();
 }
 
@@ -1015,15 +1020,11 @@ void ReminderViewControllerMac::updateOnADayRows() {
 
 void ReminderViewControllerMac::setDateMode() {
   const bool byDay = allDay->isOn();
-  const QString dateFormat = QStringLiteral("dd.MM.yyyy");
-  const QString timeFormat = QStringLiteral("HH:mm");
   colorView->setAllDay(byDay);
   dateStartDay->setVisible(byDay);
   dateEndDay->setVisible(byDay);
-  dateStart->setVisible(!byDay);
-  dateEnd->setVisible(!byDay);
-  dateStartTime->setDisplayFormat(byDay ? dateFormat : timeFormat);
-  dateEndTime->setDisplayFormat(byDay ? dateFormat : timeFormat);
+  dateStartTime->setVisible(!byDay);
+  dateEndTime->setVisible(!byDay);
   dateStartDay->setText(dates::weekdaySymbol(dateStart->dateValue()));
   dateEndDay->setText(dates::weekdaySymbol(dateEnd->dateValue()));
 }

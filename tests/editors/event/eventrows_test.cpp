@@ -234,7 +234,9 @@ TEST_F(EventRows, repeatPresetsTheCustomPanelAndTheEnd) {
   EXPECT_EQ(page->currentEnd, (RecurrenceEnd{std::nullopt, 5}));
   page->repeatingEndCount->setText("0");
   Q_EMIT page->repeatingEndCount->textEdited("0");
-  EXPECT_EQ(page->repeatingEndCount->text(), "1") << "at least one";
+  EXPECT_EQ(page->currentEnd, (RecurrenceEnd{std::nullopt, 5})) << "at least one";
+  Q_EMIT page->repeatingEndCount->editingFinished();
+  EXPECT_EQ(page->repeatingEndCount->text(), "5") << "what the field shows is the count";
   page->repeatingEndCount->setText("5");
   Q_EMIT page->repeatingEndCount->textEdited("5");
   choose(page->repeating, 4);
