@@ -184,6 +184,8 @@ void EventViewControllerMac::viewDidLoad() {
   for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime, repeatingEndDate})
     picker->customdelegate = this;
   applyTheme();
+  // Delete stands unfilled on its bar; the bar colours give its title (viewWillAppear).
+  setBarButtonColors(toolbarView->deleteButton, kAccentRed);
 
   timeZone->addItem(panels::genericZoneName(QString::fromUtf8(systemZone().id())));
   timeZone->addItem(tr("Floating"));
@@ -276,9 +278,9 @@ void EventViewControllerMac::applyTheme() {
   formPalette.setColor(QPalette::Window, theme.backgroundColor());
   scrollView->viewport()->setPalette(formPalette);
   scrollView->viewport()->setAutoFillBackground(true);
-  // The dark themes' form scrolls with a light knob on its own dark ground, not the desktop's
-  // light bar.
-  if (!theme.isLight())
+  // The darkest themes' dark form scrolls with a light knob on its own dark ground, not the
+  // desktop's light bar.
+  if (darkest)
     scrollView->verticalScrollBar()->setStyleSheet(
         "QScrollBar:vertical { background: " + theme.backgroundColor().name() +
         "; width: 10px; margin: 2px 2px 2px 0; }"
