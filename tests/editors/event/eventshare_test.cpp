@@ -243,23 +243,9 @@ TEST_F(EventShareTest, aReplyWritesTheUsersStatusToTheFileAndAnotherClientStillR
   }
 
   // khal, another client of the same folder, still lists the answered invitation.
-  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "needs khal";
-  QTemporaryDir config;
-  storetest::writeFile(
-      config.path() + "/khal/config",
-      "[calendars]\n[[personal]]\npath = " + (root() + "/Home/personal").toUtf8() +
-          "\n\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
-          "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
-          "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
-  QProcess khal;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", config.path());
-  env.insert("XDG_DATA_HOME", config.path() + "/data");
-  khal.setProcessEnvironment(env);
-  khal.start("khal", {"list", "--format", "{start-time} {title}", "2026-03-25", "1d"});
-  ASSERT_TRUE(khal.waitForFinished(120000));
-  EXPECT_TRUE(khal.readAllStandardOutput().contains("16:00 Review"))
-      << khal.readAllStandardError().toStdString();
+  const std::optional<QByteArray> listed = khalList("2026-03-25");
+  if (!listed) GTEST_SKIP() << "needs khal";
+  EXPECT_TRUE(listed->contains("16:00 Review")) << listed->constData();
 }
 
 TEST_F(EventShareTest, anInviteesOwnColourIsSavedAndTheOrganisersContentIsNot) {

@@ -111,6 +111,11 @@ TEST_F(EventTimes, timesShowInTheUsersZoneAndASaveOfTheTitleLeavesThemAsStored) 
     EXPECT_EQ(property(stored, ICAL_DTSTART_PROPERTY), row.start) << stored.constData();
     EXPECT_EQ(property(stored, ICAL_DTEND_PROPERTY), row.end) << stored.constData();
   }
+  // khal reads the saved UTC time as the page showed it.
+  const std::optional<QByteArray> listed = khalList("2026-03-25");
+  if (!listed) GTEST_SKIP() << "needs khal";
+  EXPECT_TRUE(listed->contains("14:00 in UTC!")) << listed->constData();
+  EXPECT_TRUE(listed->contains("09:00 with the user's TZID!")) << listed->constData();
 }
 
 TEST_F(EventTimes, anotherZoneShowsItsOwnWallClockOnlyWhereTheZoneRowShowsIt) {
