@@ -103,6 +103,13 @@ QImage calendarSetImage(const QColor& color) {
   return image;
 }
 
+// An editor page that handed something to another application waits for the user's return.
+bool outlivesClosing(QWidget* presented) {
+  if (auto* event = dynamic_cast<EventPage*>(presented)) return event->closePopover();
+  if (auto* reminder = dynamic_cast<ReminderPage*>(presented)) return reminder->closePopover();
+  return false;
+}
+
 }  // namespace
 
 // Construction ------------------------------------------------------------------------------
@@ -288,16 +295,17 @@ void PopoverViewController::viewDidDisappear() {
 
 bool PopoverViewController::popoverShouldClose() {
   if (alertOpen) return false;
-  // The first page or sheet shown decides: an editor page is closed without saving unless
-  // it is handing something to another application; the invitations sheet goes.
+  // A page handing something to another application stays, with the sheet it stands in.
+  for (QWidget* presented : presentations_.presented())
+    if (outlivesClosing(presented)) return true;
+  // Otherwise the first page or sheet shown decides: an editor page is closed without saving;
+  // the invitations sheet goes.
   for (QWidget* presented : presentations_.presented()) {
     if (auto* page = dynamic_cast<EventPage*>(presented)) {
-      if (page->closePopover()) return true;
       closeEventEditor(page);
       return !window()->isActiveWindow();
     }
     if (auto* page = dynamic_cast<ReminderPage*>(presented)) {
-      if (page->closePopover()) return true;
       cancelReminderEditor(page);
       return !window()->isActiveWindow();
     }
@@ -315,12 +323,8 @@ void PopoverViewController::popoverDidClose() {
   detached_ = false;
   // Pages and sheets do not outlive the popover they were shown in, but for an editor page that
   // handed something to another application: it waits for the user's return.
-  presentations_.dismissAll([](QWidget* page) {
-    if (auto* event = dynamic_cast<EventPage*>(page)) return event->closePopover();
-    if (auto* reminder = dynamic_cast<ReminderPage*>(page)) return reminder->closePopover();
-    return false;
-  });
-  invitationsViewController_ = nullptr;
+  presentations_.dismissAll(outlivesClosing);
+  if (!presentations_.isPresented(invitationsViewController_)) invitationsViewController_ = nullptr;
   if (!editorPageShown()) restoreToolbar();
   if (host_) host_->restoreLastApp();
 }

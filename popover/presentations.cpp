@@ -1,5 +1,6 @@
 #include "popover/presentations.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "paging/animators.h"
@@ -60,14 +61,21 @@ QList<QWidget*> Presentations::presented() const {
 
 void Presentations::dismissAll(const std::function<bool(QWidget*)>& keep) {
   prune();
-  std::vector<Entry> kept;
+  // A kept page lives inside what presented it: that stays too.
+  QSet<QWidget*> kept;
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+    if ((keep && keep(it->presented)) || kept.contains(it->presented)) {
+      kept.insert(it->presented);
+      if (it->presenting) kept.insert(it->presenting);
+    }
+  std::vector<Entry> staying;
   for (Entry& entry : entries_) {
-    if (keep && keep(entry.presented)) {
-      kept.push_back(std::move(entry));
+    if (kept.contains(entry.presented)) {
+      staying.push_back(std::move(entry));
       continue;
     }
     entry.presented->hide();
     entry.presented->deleteLater();
   }
-  entries_ = std::move(kept);
+  entries_ = std::move(staying);
 }

@@ -400,6 +400,21 @@ TEST_F(EventShareTest, aPageThatOpenedALinkOutlivesThePopoverAndNoSecondPageStac
   EXPECT_TRUE(controller->toolbar()->prevButton->isEnabled());
   EXPECT_TRUE(file("Home/personal", "standup.ics").contains("URL:https://example.org/plan"))
       << file("Home/personal", "standup.ics").constData();
+
+  // A page opened from a day's sheet stays with the sheet it stands in.
+  controller->showDay(at("2026-03-25T00:00"));
+  controller->openRow(record("Standup"), nullptr);
+  page = shownPage();
+  ASSERT_TRUE(page);
+  kept = page;
+  QTest::mouseClick(page->openURL, Qt::LeftButton, {}, page->openURL->rect().center());
+  ASSERT_EQ(programs.calls("open", 2).size(), 2);
+  EXPECT_TRUE(controller->popoverShouldClose());
+  controller->popoverDidClose();
+  QApplication::processEvents();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(controller->presentations().presented().size(), 2);
+  EXPECT_TRUE(controller->invitationsViewController());
 }
 
 // Attachments ------------------------------------------------------------------------------------
