@@ -22,13 +22,6 @@ using calendarstore::Reminder;
 using calendarstore::StructuredLocation;
 using foundation::Date;
 
-// A picked date read as the same wall-clock time in the event's own zone.
-Date inEventZone(Date picked, const QTimeZone& zone) {
-  const QTimeZone user = foundation::Calendar::current().timeZone();
-  const Date shown = dates::converted(picked, zone, user);
-  return picked + (picked - shown);
-}
-
 // Title, place, notes, link, calendar, zone, all-day and dates: what an invitee may not change.
 void writeOwnFields(Event& event, const EventPageFields& fields) {
   event.title = fields.title.trimmed();
@@ -50,14 +43,8 @@ void writeOwnFields(Event& event, const EventPageFields& fields) {
   else
     event.timeZone = fields.currentTimeZone.value_or(QTimeZone());
   event.isAllDay = fields.allDay;
-  const QTimeZone user = foundation::Calendar::current().timeZone();
-  if (!fields.currentTimeZone || *fields.currentTimeZone == user) {
-    event.startDate = fields.dateStart;
-    event.endDate = fields.dateEnd;
-  } else {
-    event.startDate = inEventZone(fields.dateStart, *fields.currentTimeZone);
-    event.endDate = inEventZone(fields.dateEnd, *fields.currentTimeZone);
-  }
+  event.startDate = fields.dateStart;
+  event.endDate = fields.dateEnd;
 }
 
 void writeTravelStart(Event& event, const EventPageFields& fields) {
@@ -79,7 +66,13 @@ QString notesWithColorTag(const QString& notes, const std::optional<QColor>& col
   return notes + QStringLiteral("[!") + hexString(*color) + QStringLiteral("!]");
 }
 
-std::optional<QUrl> linkFromText(const QString& text) { return linktext::linkFromText(text); }
+// Saved as the open button opens it: a link typed without a scheme is a web address, and
+// other programs reading the file need the scheme to open it.
+std::optional<QUrl> linkFromText(const QString& text) {
+  const QString typed = text.trimmed();
+  if (!typed.isEmpty() && !linktext::hasScheme(typed)) return linktext::linkFromText("https://" + typed);
+  return linktext::linkFromText(text);
+}
 
 void storeCustomColors(const std::optional<QColor>& color, bool saveColor, const QList<QColor>& colors) {
   if (!saveColor || !color) return;
@@ -101,6 +94,14 @@ void writeEditedEvent(Event& event, const EventPageFields& fields, bool replyOnl
     } else {
       event.recurrenceRules.clear();
     }
+  } else {
+    // The own colour is the user's tag, not the organiser's content: an invitee sets it too,
+    // and the notes stay as they are while it does not change.
+    const std::optional<ColorTag> tag = firstColorTag(event.notes);
+    const std::optional<QColor> stored = tag ? colorFromHex(tag->digits) : std::nullopt;
+    const auto hex = [](const std::optional<QColor>& c) { return c ? hexString(*c) : QString(); };
+    if (hex(stored) != hex(fields.currentColor))
+      event.notes = notesWithColorTag(removingColorTag(event.notes).value_or(QString()), fields.currentColor);
   }
   event.travelTime = fields.currentTravelTime;
   writeTravelStart(event, fields);
@@ -122,7 +123,8 @@ void writeNewEvent(Event& event, const EventPageFields& fields, bool isCopy) {
     calendarstore::RecurrenceRule rule = *fields.currentRepeat;
     // A duplicate keeps its own rule's end; a new event takes the page's.
     if (!isCopy) rule.recurrenceEnd = fields.currentEnd;
-    event.recurrenceRules = {adjustedForLateMonthDay(rule, fields.dateEnd)};
+    // The rule counts from the first day, as the occurrences do, not from the last.
+    event.recurrenceRules = {adjustedForLateMonthDay(rule, fields.dateStart)};
   }
   event.alarms = fields.currentAlarms.value_or(QList<Alarm>());
 }

@@ -104,6 +104,13 @@ QImage calendarSetImage(const QColor& color) {
   return image;
 }
 
+// An editor page that handed something to another application waits for the user's return.
+bool outlivesClosing(QWidget* presented) {
+  if (auto* event = dynamic_cast<EventPage*>(presented)) return event->closePopover();
+  if (auto* reminder = dynamic_cast<ReminderPage*>(presented)) return reminder->closePopover();
+  return false;
+}
+
 }  // namespace
 
 // Construction ------------------------------------------------------------------------------
@@ -280,8 +287,9 @@ void PopoverViewController::viewWillAppear() {
   shownOnce_ = true;
 
   applyToolbarImages();
-  toolbar_->prevButton->setEnabled(true);
-  toolbar_->nextButton->setEnabled(true);
+  // The arrows step the period under the page; a page kept over the closing leaves them off.
+  toolbar_->prevButton->setEnabled(!editorPageShown());
+  toolbar_->nextButton->setEnabled(!editorPageShown());
   setFocus();
   layoutToolbar();
 }
@@ -293,16 +301,17 @@ void PopoverViewController::viewDidDisappear() {
 
 bool PopoverViewController::popoverShouldClose() {
   if (alertOpen) return false;
-  // The first page or sheet shown decides: an editor page is closed without saving unless
-  // it is handing something to another application; the invitations sheet goes.
+  // A page handing something to another application stays, with the sheet it stands in.
+  for (QWidget* presented : presentations_.presented())
+    if (outlivesClosing(presented)) return true;
+  // Otherwise the first page or sheet shown decides: an editor page is closed without saving;
+  // the invitations sheet goes.
   for (QWidget* presented : presentations_.presented()) {
     if (auto* page = dynamic_cast<EventPage*>(presented)) {
-      if (page->closePopover()) return true;
       closeEventEditor(page);
       return !window()->isActiveWindow();
     }
     if (auto* page = dynamic_cast<ReminderPage*>(presented)) {
-      if (page->closePopover()) return true;
       cancelReminderEditor(page);
       return !window()->isActiveWindow();
     }
@@ -318,10 +327,11 @@ bool PopoverViewController::popoverShouldClose() {
 void PopoverViewController::popoverDidClose() {
   viewDidDisappear();
   detached_ = false;
-  // Pages and sheets do not outlive the popover they were shown in.
-  presentations_.dismissAll();
-  invitationsViewController_ = nullptr;
-  restoreToolbar();
+  // Pages and sheets do not outlive the popover they were shown in, but for an editor page that
+  // handed something to another application: it waits for the user's return.
+  presentations_.dismissAll(outlivesClosing);
+  if (!presentations_.isPresented(invitationsViewController_)) invitationsViewController_ = nullptr;
+  if (!editorPageShown()) restoreToolbar();
   if (host_) host_->restoreLastApp();
 }
 
@@ -1100,18 +1110,18 @@ void PopoverViewController::dateLabelClicked(Date day) {
   }
 }
 
-void PopoverViewController::openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  // One editor page at a time.
+bool PopoverViewController::editorPageShown() const {
   for (QWidget* page : presentations_.presented())
-    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return;
-  showAppointment(event, reminder);
+    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return true;
+  return false;
+}
+
+void PopoverViewController::openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  if (!editorPageShown()) showAppointment(event, reminder);
 }
 
 void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  // One editor page at a time.
-  for (QWidget* page : presentations_.presented())
-    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return;
-  showAppointment(event, reminder);
+  if (!editorPageShown()) showAppointment(event, reminder);
 }
 
 void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {

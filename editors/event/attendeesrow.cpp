@@ -106,6 +106,7 @@ QMenu* EventViewControllerMac::menuForRepresentedObject(TokenField* field, const
 void EventViewControllerMac::OnAttendeeRemove() {
   // The field's selection, not the token the menu was made for.
   attendees->removeSelectedTokens();
+  edited_ = true;
   updateSaveButton();
 }
 

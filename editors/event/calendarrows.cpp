@@ -173,6 +173,7 @@ void EventViewControllerMac::OnPrivacyChanged() {
 }
 
 void EventViewControllerMac::OnColorChosen() {
+  edited_ = true;
   updateSaveButton();
   applyCurrentCalendar();
 }

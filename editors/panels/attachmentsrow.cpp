@@ -59,7 +59,7 @@ void AttachmentsRow::append(const QStringList& files) {
 
 std::optional<QString> AttachmentsRow::displayStringForRepresentedObject(TokenField*,
                                                                          const QVariant& object) {
-  return displayString(object.toUrl().toLocalFile());
+  return displayString(object.toUrl().toLocalFile(), nameLength);
 }
 
 QMenu* AttachmentsRow::menuForRepresentedObject(TokenField* field, const QVariant&) {
@@ -93,8 +93,8 @@ void AttachmentsRow::appendDropped(const QList<QUrl>& files) {
   append(paths);
 }
 
-QString AttachmentsRow::displayString(const QString& file) {
-  return truncate(QFileInfo(file).fileName(), 10, TruncationPosition::middle, QStringLiteral("..."));
+QString AttachmentsRow::displayString(const QString& file, int length) {
+  return truncate(QFileInfo(file).fileName(), length, TruncationPosition::middle, QStringLiteral("..."));
 }
 
 QMenu* AttachmentsRow::menuForSelection(QWidget* parent) {
