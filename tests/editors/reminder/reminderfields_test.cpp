@@ -15,51 +15,22 @@
 #include "editors/reminder/reminderviewcontroller.h"
 #include "paging/animators.h"
 #include "popover/popoverviewcontroller.h"
-#include "tests/agenda/agendafixture.h"
+#include "tests/editors/reminder/reminderfixture.h"
 #include "tests/popover/barelayouts.h"
 #include "tests/support/environment.h"
 #include "tests/support/render.h"
 
 namespace {
 
-using agendatest::at;
 using panels::DatePicker;
+using remindertest::at;
 
-class ReminderFields : public agendatest::AgendaStore {
+class ReminderFields : public remindertest::ReminderPageTest {
  protected:
-  void SetUp() override {
-    AgendaStore::SetUp();
-    PresentationAnimator::setDurationForTesting(1);
-    PopoverViewController::registerInterfaces();
-    ReminderViewControllerMac::registerInterfaces();
-    set(maps::Settings::kTileAddressKey, "http://127.0.0.1:9/{z}/{x}/{y}.png");
-    set(maps::Settings::kSearchAddressKey, "http://127.0.0.1:9");
-    todo("call",
-         "SUMMARY:Call "
-         "Anna\nDUE;TZID=Europe/Berlin:20260326T110000\nDTSTART;TZID=Europe/Berlin:20260326T090000");
-    todo("plain", "SUMMARY:Plain\nLOCATION:Hall 2\nDUE;VALUE=DATE:20260327\nDTSTART;VALUE=DATE:20260327");
-  }
-  void TearDown() override {
-    controller.reset();
-    PresentationAnimator::setDurationForTesting(250);
-    AgendaStore::TearDown();
-  }
   ReminderViewControllerMac* open(const QString& title) {
-    AgendaStore::open();
-    controller =
-        std::make_unique<PopoverViewController>(std::make_unique<popovertest::BareLayouts>(), *manager);
-    controller->resize(360, 640);
-    controller->show();
-    controller->selectedDate = at("2026-03-25T00:00");
-    calendarstore::ReminderPtr found;
-    for (const calendarstore::ReminderPtr& r :
-         manager->eventStore().reminders(calendarstore::ReminderPredicate::all()))
-      if (r->title == title) found = r;
-    controller->showAppointment(nullptr, std::make_shared<VMReminder>(found));
-    const auto shown = controller->presentations().presented();
-    auto* page = shown.isEmpty() ? nullptr : qobject_cast<ReminderViewControllerMac*>(shown.last());
+    make();
+    ReminderViewControllerMac* page = openExisting(title);
     if (!page) return nullptr;
-    page->viewDidLoad();
     controller->activateWindow();
     if (!QTest::qWaitForWindowActive(controller.get())) return nullptr;
     return page;
@@ -84,7 +55,6 @@ class ReminderFields : public agendatest::AgendaStore {
 
   testsupport::ScopedLocale locale{"en_GB"};
   testsupport::ScopedNow now{at("2026-03-25T10:20")};
-  std::unique_ptr<PopoverViewController> controller;
 };
 
 TEST_F(ReminderFields, anAllDayDueDayIsTypedAndSaved) {
