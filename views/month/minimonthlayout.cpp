@@ -183,8 +183,7 @@ std::optional<Item> itemFor(const VMAppointmentPtr& record, const Look& look, co
     item.start = dates ? dates->first : event->event->startDate;
     item.end = dates ? dates->second : event->event->endDate;
     item.allDay = event->event->isAllDay;
-    const Date last = lastMoment(item.start, item.end);
-    item.endedToday = !item.allDay && clock.now > item.end && last >= clock.today && last < clock.tomorrow;
+    item.endedToday = endedToday(item, clock);
     if (item.endedToday && look.hidePastTodayEvents) return std::nullopt;
     const bool canceled = event->event->status == EventStatus::Canceled;
     const std::optional<ParticipantStatus> answer = event->invitationStatus;
@@ -216,6 +215,17 @@ std::optional<Item> itemFor(const VMAppointmentPtr& record, const Look& look, co
     return item;
   }
   return std::nullopt;
+}
+
+bool endedToday(const Item& item, const Clock& clock) {
+  const Date last = lastMoment(item.start, item.end);
+  return item.isEvent && !item.allDay && clock.now > item.end && last >= clock.today && last < clock.tomorrow;
+}
+
+void moveClock(Item& item, const Clock& clock) {
+  item.endedToday = endedToday(item, clock);
+  if (item.titleLook != TextLook::Canceled)
+    item.titleLook = item.endedToday ? TextLook::Past : TextLook::Normal;
 }
 
 std::pair<int, int> coveredDays(const Item& item, const Grid& grid) {

@@ -425,6 +425,30 @@ TEST_F(MonthPage, theDayMenuPastesOrOffersANewItemAtNoonOrTheNextHour) {
   EXPECT_FALSE(owner.copiedEvent);
 }
 
+// Each opening of the popover hands the pages a new clock: within the day an event that has
+// ended since takes the faded look, and with "hidePastTodayEvents" it leaves the page.
+TEST_F(MonthPage, theClockMovingOnFadesWhatHasEndedSince) {
+  std::optional<testsupport::ScopedNow> morning{at("2026-03-25T09:30")};
+  tickClock();
+  show("2026-03-12T00:00", {event("Standup", "2026-03-25T09:00", "2026-03-25T10:00"),
+                            event("Lunch", "2026-03-25T12:00", "2026-03-25T13:00")});
+  const auto look = [&](const QString& title) -> std::optional<minimonth::TextLook> {
+    for (const minimonth::Item& item : page.items())
+      if (item.title == title || item.record->fullTitleNoAttachment == title) return item.titleLook;
+    return std::nullopt;
+  };
+  ASSERT_EQ(look("Standup"), minimonth::TextLook::Normal);
+  morning.emplace(at("2026-03-25T10:30"));
+  tickClock();
+  EXPECT_EQ(look("Standup"), minimonth::TextLook::Past);
+  EXPECT_EQ(look("Lunch"), minimonth::TextLook::Normal);
+  set("hidePastTodayEvents", true);
+  EXPECT_FALSE(look("Standup"));
+  morning.emplace(at("2026-03-25T13:30"));
+  tickClock();
+  EXPECT_FALSE(look("Lunch"));
+}
+
 TEST_F(MonthPage, rendersLightAndDarkWithOverflowMarks) {
   QList<VMAppointmentPtr> items;
   const CalendarPtr calendars[] = {personal, work, family};
