@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "model/vmcalendar.h"
 
@@ -86,11 +87,12 @@ class PlacedSpans {
     }
   }
 
-  void add(const QRectF& rect) {
+  // `index`: the piece's among all pieces.
+  void add(const QRectF& rect, size_t index) {
     const auto [y0, y1] = span(rect.y(), rect.height());
     const auto [x0, x1] = span(rect.x(), rect.width());
     const size_t i = spans_.size();
-    spans_.push_back({y0, y1, rect.x(), rect.width()});
+    spans_.push_back({y0, y1, rect.x(), rect.width(), index});
     if (i % 64 == 0) {
       rowBits_.resize(rowBits_.size() + size_t(rows_), 0);
       columnBits_.resize(columnBits_.size() + size_t(columns_), 0);
@@ -102,7 +104,7 @@ class PlacedSpans {
     for (int c = columnAt(x0), last = columnAt(x1); c <= last; ++c) columns[c] |= bit;
   }
 
-  bool place(QRectF& rect, double indent, const GridMetrics& metrics) const {
+  bool place(QRectF& rect, double indent, const GridMetrics& metrics, std::vector<size_t>& met) const {
     bool moved = false;
     const auto [py0, py1] = span(rect.y(), rect.height());      // the rectangle
     const auto [ey0, ey1] = span(rect.y(), rect.height() + 1);  // one point taller
@@ -132,6 +134,7 @@ class PlacedSpans {
         moved = true;
         if (!taller) continue;
         nextLane(rect, s.x, s.width, indent, metrics);
+        met.push_back(s.index);
         std::tie(ax0, ax1) = span(rect.x(), rect.width());
         // A lane reaching past the columns taken so far adds its own: the rest of the block is
         // taken by those too. Most lanes lie within the rectangle's first place.
@@ -164,6 +167,7 @@ class PlacedSpans {
 
   struct Span {
     double y0, y1, x, width;
+    size_t index;
   };
   std::vector<Span> spans_;
   double top_ = 0, rowHeight_ = 1;
@@ -175,14 +179,17 @@ class PlacedSpans {
 };
 
 // The overlap rule's step for one earlier piece, as `cascade` takes it.
-void meet(QRectF& rect, const QRectF& s, double indent, const GridMetrics& metrics, bool& moved) {
+bool meet(QRectF& rect, const QRectF& s, double indent, const GridMetrics& metrics, bool& moved) {
   const QRectF extended(rect.x(), rect.y(), rect.width(), rect.height() + 1);
   if (rectsIntersect(s, extended)) {
     nextLane(rect, s.x(), s.width(), indent, metrics);
     moved = true;
-  } else if (rectsIntersect(s, rect)) {
+    return true;
+  }
+  if (rectsIntersect(s, rect)) {
     moved = true;
   }
+  return false;
 }
 
 void raiseToMinimum(QRectF& rect, double quarterHeight, const GridMetrics& metrics) {
@@ -232,13 +239,61 @@ QPointF GridColumns::endPoint(Date end, Date start) const {
 }
 
 bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, double quarterHeight,
-             const GridMetrics& metrics) {
+             const GridMetrics& metrics, std::vector<size_t>* met) {
   bool moved = false;
   const double indent = metrics.indent * dayWidth;
-  for (const GridPiece& piece : placed)
-    if (piece.offHours == GridPiece::OffHours::no) meet(rect, piece.rect, indent, metrics, moved);
+  // Raised first: a short box raised over the top of a later one would hide it.
   raiseToMinimum(rect, quarterHeight, metrics);
+  for (size_t i = 0; i < placed.size(); ++i)
+    if (placed[i].offHours == GridPiece::OffHours::no && meet(rect, placed[i].rect, indent, metrics, moved) &&
+        met)
+      met->push_back(i);
   return moved;
+}
+
+void spreadLanes(std::vector<GridPiece>& pieces, const std::vector<std::vector<size_t>>& met, double dayWidth,
+                 const GridMetrics& metrics) {
+  const size_t n = pieces.size();
+  if (std::none_of(pieces.begin(), pieces.end(), [](const GridPiece& p) { return p.lane > 0; })) return;
+  // The groups of pieces that meet, each with its deepest lane and the width of its first.
+  std::vector<size_t> group(n);
+  for (size_t i = 0; i < n; ++i) group[i] = i;
+  const auto find = [&](size_t i) {
+    while (group[i] != i) i = group[i] = group[group[i]];
+    return i;
+  };
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j : met[i]) group[find(i)] = find(j);
+  std::vector<int> deepest(n, 0);
+  std::vector<double> room(n, std::numeric_limits<double>::infinity());
+  for (size_t i = 0; i < n; ++i) {
+    const size_t g = find(i);
+    deepest[g] = std::max(deepest[g], pieces[i].lane);
+    if (pieces[i].lane == 0) room[g] = std::min(room[g], pieces[i].rect.width());
+  }
+  const double indent = metrics.indent * dayWidth;
+  const auto step = [&](size_t g) {
+    const int lanes = deepest[g];
+    const double width = room[g];
+    if (width - lanes * indent >= metrics.minWidth) return indent;
+    // Closer lanes, down to a strip each as wide as the crowd offset, and narrower still
+    // where the last piece would have none.
+    const double closer =
+        std::max((width - metrics.minWidth) / lanes, std::min(metrics.crowdOffset, width / (lanes + 1)));
+    return std::isfinite(closer) ? std::clamp(closer, 0.0, indent) : 0.0;
+  };
+  // In placing order, so each piece's lane lies right of the deepest one it meets.
+  for (size_t i = 0; i < n; ++i) {
+    GridPiece& piece = pieces[i];
+    if (piece.lane == 0) continue;
+    size_t parent = met[i].front();
+    for (size_t j : met[i])
+      if (pieces[j].lane >= pieces[parent].lane) parent = j;
+    const QRectF& s = pieces[parent].rect;
+    const double x = s.x() + step(find(i));
+    piece.rect.setX(x);
+    piece.rect.setWidth(s.x() + s.width() - x);
+  }
 }
 
 int titleLengthIn(const QString& text, const std::optional<QString>& title) {
@@ -263,19 +318,24 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
   const double twoHours = 2 * hourHeight, tailHeight = 2 * hourHeight - 1;
 
   PlacedSpans placed(columns);
+  std::vector<size_t> meets;             // the pieces the last rectangle placed was shifted by
+  std::vector<std::vector<size_t>> met;  // of each piece
   auto place = [&](QRectF& rect) {
-    if (rule == OverlapRule::reference) return cascade(rect, pieces, dayWidth, quarterHeight, metrics);
-    const bool moved = placed.place(rect, metrics.indent * dayWidth, metrics);
+    meets.clear();
+    if (rule == OverlapRule::reference)
+      return cascade(rect, pieces, dayWidth, quarterHeight, metrics, &meets);
     raiseToMinimum(rect, quarterHeight, metrics);
-    return moved;
+    return placed.place(rect, metrics.indent * dayWidth, metrics, meets);
   };
   auto add = [&](GridPiece piece, const QRectF& rect, GridPiece::Kind kind, bool moved) {
     piece.kind = kind;
     piece.rect = rect;
     piece.moved = moved;
     piece.showTime = showTime;
-    placed.add(rect);
+    for (size_t j : meets) piece.lane = std::max(piece.lane, pieces[j].lane + 1);
+    placed.add(rect, pieces.size());
     pieces.push_back(std::move(piece));
+    met.push_back(meets);
   };
   // Kept out of the overlap rule: it takes no room.
   auto addOffHours = [&](GridPiece piece, GridPiece::OffHours side, int column) {
@@ -285,6 +345,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     piece.rect = QRectF(columns.x0 + column * dayWidth + 0.5, y, itemWidth, 0);
     piece.showTime = showTime;
     pieces.push_back(std::move(piece));
+    met.emplace_back();
   };
 
   for (const VMAppointmentPtr& ptr : items) {
@@ -362,6 +423,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       add(piece, r2, GridPiece::Kind::end, moved2);
     }
   }
+  spreadLanes(pieces, met, dayWidth, metrics);
   keepTextsInView(pieces, columns, metrics);
   return pieces;
 }
