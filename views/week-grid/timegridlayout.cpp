@@ -242,12 +242,11 @@ bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, d
              const GridMetrics& metrics, std::vector<size_t>* met) {
   bool moved = false;
   const double indent = metrics.indent * dayWidth;
-  // Raised first: a short box raised over the top of a later one would hide it.
-  raiseToMinimum(rect, quarterHeight, metrics);
   for (size_t i = 0; i < placed.size(); ++i)
     if (placed[i].offHours == GridPiece::OffHours::no && meet(rect, placed[i].rect, indent, metrics, moved) &&
         met)
       met->push_back(i);
+  raiseToMinimum(rect, quarterHeight, metrics);
   return moved;
 }
 
@@ -324,8 +323,9 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     meets.clear();
     if (rule == OverlapRule::reference)
       return cascade(rect, pieces, dayWidth, quarterHeight, metrics, &meets);
+    const bool moved = placed.place(rect, metrics.indent * dayWidth, metrics, meets);
     raiseToMinimum(rect, quarterHeight, metrics);
-    return placed.place(rect, metrics.indent * dayWidth, metrics, meets);
+    return moved;
   };
   auto add = [&](GridPiece piece, const QRectF& rect, GridPiece::Kind kind, bool moved) {
     piece.kind = kind;

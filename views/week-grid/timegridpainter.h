@@ -126,3 +126,7 @@ void hatch(QPainter& painter, const QRectF& rect, const QColor& color);
 QColor withAlpha(QColor color, double alpha);
 // Text on an item: its darker shade on light boxes of a light colour, white otherwise.
 QColor itemTextColor(const VMAppointment& item, bool isLight);
+// The contrast of two colours as WCAG measures it, from 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+// `preferred`, or as near it in its hue as reads on the opaque `background`.
+QColor readableOn(const QColor& preferred, const QColor& background);

@@ -140,7 +140,9 @@ TEST_F(WeekRenderTest, aCrowdedHourAndACancelledItemInLightAndDark) {
   render(page, "week-crowded-portrait");
   // The lanes come closer there: each box starts a few points right of the one before.
   for (size_t i = 0; i < 8; ++i) {
-    if (i > 0) EXPECT_GE(grid.pieces()[i].rect.x() - grid.pieces()[i - 1].rect.x(), 3) << "box " << i;
+    if (i > 0) {
+      EXPECT_GE(grid.pieces()[i].rect.x() - grid.pieces()[i - 1].rect.x(), 3) << "box " << i;
+    }
     EXPECT_LE(grid.pieces()[i].rect.right(), grid.columns().x0 + 3 * grid.columns().dayWidth) << "box " << i;
   }
 }
