@@ -420,7 +420,9 @@ const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& te
     y = 0;
     for (size_t k = 0; k < picks.size(); ++k) {
       const QTextLine line = layout.lineAt(picks[k].line);
-      if (y + line.height() > height + 0.01) break;
+      // The first line shows in any box, cut at its bottom.
+      const bool clipped = y + line.height() > height + 0.01;
+      if (clipped && k > 0) break;
       const int from = line.textStart(), to = from + line.textLength();
       const bool nextFits = k + 1 < picks.size() &&
                             y + line.height() + layout.lineAt(picks[k + 1].line).height() <= height + 0.01;
@@ -436,6 +438,7 @@ const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& te
         inkOf(out);
         entry.lines.push_back(std::move(out));
       }
+      entry.lines.back().clipped = clipped;
       y += line.height();
       if (runsOn) break;
     }
@@ -454,11 +457,17 @@ void PieceTextCache::draw(QPainter& p, const QRectF& rect, const std::vector<Lin
                           const std::function<bool(const QRectF&)>& hidden) const {
   for (const Line& line : lines) {
     if (hidden && !line.ink.isNull() && hidden(line.ink.translated(rect.topLeft()))) continue;
+    if (line.clipped) {
+      p.save();
+      p.setClipRect(QRectF(rect.x() - 4, rect.y() - 4, rect.width() + 8, rect.height() + 4),
+                    Qt::IntersectClip);
+    }
     for (const QGlyphRun& run : line.runs) p.drawGlyphRun(rect.topLeft() + QPointF(0, line.shift), run);
     if (line.strikeWidth > 0)
       p.fillRect(QRectF(rect.x(), rect.y() + line.strikeY - line.strikeThickness / 2, line.strikeWidth,
                         line.strikeThickness),
                  p.pen().color());
+    if (line.clipped) p.restore();
   }
 }
 

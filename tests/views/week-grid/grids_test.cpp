@@ -213,5 +213,47 @@ TEST_F(BothGridsTest, everyLooksTitleReadsOnWhatLiesBehindIt) {
   }
 }
 
+TEST_F(BothGridsTest, aShortBoxShowsItsTitlesFirstLineCutAtItsBottom) {
+  struct Row {
+    const char* name;
+    bool dayGrid;
+    int pageHeight;  // the grid is twice as high
+    const char* textSize;
+    int size;
+    bool isReminder;
+    const char* start;
+    const char* end;
+  };
+  const Row rows[] = {
+      {"a quarter-hour event, 12 pt", false, 304, "fontWeek", 0, false, "10:00", "10:15"},
+      {"a reminder due at its start, 12 pt", false, 304, "fontWeek", 0, true, "10:00", "10:00"},
+      {"22 minutes, one step bigger", false, 230, "fontWeek", 1, false, "15:00", "15:22"},
+      {"a reminder due at its start, much bigger", true, 304, "fontDay", 8, true, "10:00", "10:00"},
+  };
+  for (const Row& row : rows) {
+    set(row.textSize, row.size);
+    TimeGridScrollView& page = row.dayGrid ? static_cast<TimeGridScrollView&>(day) : week;
+    TimeGridView& grid = row.dayGrid ? static_cast<TimeGridView&>(*day.gridView()) : *week.gridView();
+    const QByteArray date = row.dayGrid ? "2026-03-26T" : "2026-03-25T";
+    const QByteArray start = date + row.start, end = date + row.end;
+    VMAppointmentPtr item = row.isReminder
+                                ? VMAppointmentPtr(reminder("Vet", start.constData(), end.constData()))
+                                : VMAppointmentPtr(event("Vet", start.constData(), end.constData()));
+    page.resize(row.dayGrid ? 345 : 739, row.pageHeight);
+    page.setAppointments({item}, false);
+    grid.redrawAnimated();
+    ASSERT_EQ(grid.pieces().size(), 1u) << row.name;
+    const QRectF box = grid.pieces()[0].rect;
+    const QImage image = render(grid, QString("short-box-%1").arg(&row - rows));
+    // Letters of the title in the box (right of the day grid's check square), and nothing of
+    // them below it.
+    const double left = box.x() + (row.dayGrid && row.isReminder ? 19 : 3);
+    EXPECT_GE(testsupport::inkIn(image, QRectF(left, box.y(), 40, box.height()), item->lighterColor), 12)
+        << row.name << ": a box of " << box.height() << " pt";
+    EXPECT_EQ(testsupport::inkIn(image, QRectF(left, box.bottom() + 0.5, 40, 4), Qt::white), 0)
+        << row.name << ": text below the box";
+  }
+}
+
 }  // namespace
 }  // namespace gridtest
