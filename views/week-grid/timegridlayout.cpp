@@ -370,7 +370,14 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       piece.travel = std::max(0.0, event->event->travelTime);
     } else if (auto* reminder = dynamic_cast<VMReminder*>(item)) {
       if (!showReminders || !reminder->startDate || !reminder->dueDate) continue;
-      if (*reminder->startDateInterval >= rangeEnd || rangeStart >= *reminder->endDateInterval) continue;
+      // One due at the very start of its day (a time of 00:00) is that day's, drawn at the top
+      // as a zero-length event there is.
+      const bool atDayStart = *reminder->startDateInterval == *reminder->endDateInterval &&
+                              *reminder->endDateInterval >= firstDay &&
+                              *reminder->endDateInterval <= rangeStart;
+      if (*reminder->startDateInterval >= rangeEnd ||
+          (rangeStart >= *reminder->endDateInterval && !atDayStart))
+        continue;
       piece.reminder = reminder;
       start = *reminder->startDate;
       end = *reminder->dueDate;
@@ -391,7 +398,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     // On a day between its first and last the all-day strip shows it.
     const bool firstOrLastDay = *item->normalizedStartDateInterval == columns.days.first().day() ||
                                 *item->normalizedEndDateInterval == columns.days.first().day();
-    if (!oneDay && metrics.wholeDayPieces && start < shownStart && end > shownEnd && firstOrLastDay) {
+    if (!oneDay && metrics.wholeDayPieces && start <= shownStart && end >= shownEnd && firstOrLastDay) {
       r = QRectF(columns.x0 + 0.5, top, itemWidth, columns.height - top - 1);
       piece.band = 0;
       const bool moved = place(r);
