@@ -255,5 +255,56 @@ TEST_F(BothGridsTest, aShortBoxShowsItsTitlesFirstLineCutAtItsBottom) {
   }
 }
 
+TEST_F(BothGridsTest, aCancelledItemStrikesItsTitleLineAndNothingBelow) {
+  struct Row {
+    const char* name;
+    bool dayGrid;
+    const char* start;
+    const char* end;
+  };
+  const Row rows[] = {
+      {"week box", false, "2026-03-25T10:00", "2026-03-25T12:00"},
+      {"week first day", false, "2026-03-25T15:00", "2026-03-26T10:00"},
+      {"week last day", false, "2026-03-24T15:00", "2026-03-25T12:00"},
+      {"day box", true, "2026-03-26T10:00", "2026-03-26T12:00"},
+      {"day first day", true, "2026-03-26T15:00", "2026-03-27T10:00"},
+      {"day last day", true, "2026-03-25T15:00", "2026-03-26T12:00"},
+  };
+  for (int theme : {0, 3})
+    for (const Row& row : rows) {
+      setTheme(theme);
+      VMEventPtr retro = event("Retro", row.start, row.end, {.calendar = work});
+      retro->event->status = calendarstore::EventStatus::Canceled;
+      retro->event->location = "Room 4";
+      retro->prepareTexts(true);
+      TimeGridScrollView& page = row.dayGrid ? static_cast<TimeGridScrollView&>(day) : week;
+      TimeGridView& grid = row.dayGrid ? static_cast<TimeGridView&>(*day.gridView()) : *week.gridView();
+      page.resize(row.dayGrid ? 345 : 739, 304);
+      page.setAppointments({retro}, false);
+      grid.redrawAnimated();
+      const std::vector<GridPiece>& pieces = grid.pieces();
+      ASSERT_FALSE(pieces.empty()) << row.name;
+      const GridPiece& piece =
+          pieces.back().rect.y() > 8 || pieces.size() == 1 ? pieces.back() : pieces.front();
+      const QImage image = render(grid, QString("cancelled-%1-%2").arg(theme).arg(&row - rows));
+      const bool week = !row.dayGrid;
+      const int size = week ? 10 : 12;
+      QFont font;
+      font.setPixelSize(size);
+      font.setWeight(QFont::Medium);
+      const double line = QFontMetricsF(font).height();
+      const double top = piece.kind == GridPiece::Kind::start && !week ? 0 : week ? 2 : 4;
+      const QRectF title = piece.rect.adjusted(week ? 4 : 6, top, 0, 0);
+      const bool fades = piece.kind != GridPiece::Kind::box;
+      const QColor ink =
+          fades && theme == 0 ? piece.item->darkerColor : itemTextColor(*piece.item, theme == 0);
+      const std::string where = std::string(row.name) + ", theme " + std::to_string(theme);
+      EXPECT_GE(struckPixels(image, title, size, ink), 50) << where << ": the title is struck";
+      for (int k : {1, 2})
+        EXPECT_LT(struckPixels(image, title.translated(0, k * line), size, ink), 45)
+            << where << ": line " << k << " is not";
+    }
+}
+
 }  // namespace
 }  // namespace gridtest
