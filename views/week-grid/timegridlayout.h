@@ -94,12 +94,6 @@ struct GridColumns {
 bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, double quarterHeight,
              const GridMetrics& metrics, std::vector<size_t>* met = nullptr);
 
-// Places the lanes of each group of pieces that meet: a lane per level right of the one it
-// meets, as far as the narrowest leaves its minimum width, else closer, so that every piece
-// keeps a strip of its own that no later piece covers.
-void spreadLanes(std::vector<GridPiece>& pieces, const std::vector<std::vector<size_t>>& met, double dayWidth,
-                 const GridMetrics& metrics);
-
 // How the overlap rule is run: `reference` is `cascade` over the pieces themselves; `packed`
 // takes the same steps over a packed copy of their spans, as a busy week needs (the rule
 // tests every earlier piece for each new one). Both give the same rectangles.
