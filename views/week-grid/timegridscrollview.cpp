@@ -204,6 +204,8 @@ void TimeGridScrollView::takePlace(double target) {
   verticalScrollBar()->setRange(0, maximum);
   verticalScrollBar()->setValue(int(std::lround(std::clamp(target, 0.0, double(maximum)))));
   placing_ = false;
+  // Nothing scrolled on screen: no scroller flashes.
+  scroller_->bar()->hide();
 }
 
 void TimeGridScrollView::scrollToFirstItem() {
