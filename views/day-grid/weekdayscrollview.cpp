@@ -31,8 +31,10 @@ std::optional<int> WeekDayScrollView::firstHour() const {
     const std::optional<double> startDay = item->normalizedStartDateInterval;
     if (startDay == day) {
       first = std::min(first, calendar.components(*start).hour);
-    } else if (startDay && *startDay < day && item->normalizedEndDateInterval == day) {
+    } else if (startDay && *startDay < day && item->normalizedEndDateInterval == day &&
+               *end < dates::nextDay(day)) {
       // An item from an earlier day that ends today: the hour it ends, as the list gives it.
+      // One that ends at the midnight after lies over the whole day, as one that ends later.
       first = calendar.components(*end).hour;
     }
   }

@@ -10,7 +10,7 @@ WeekDayView::WeekDayView(QWidget* parent) : TimeGridView(GridLook::Grid::day, pa
 
 void WeekDayView::setCurrentDate(Date day) {
   currentDate_ = VMCalendar::shared().calendar().startOfDay(day);
-  invalidateLayout();
+  showPeriod();
 }
 
 GridColumns WeekDayView::makeColumns(HourRange range, QSizeF size) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "model/vmcalendar.h"
 
@@ -62,6 +63,18 @@ void nextLane(QRectF& rect, double sx, double swidth, double indent, const GridM
   rect.setWidth(right - x);
 }
 
+// The deepest lane a rectangle met, and the piece in it (the latest of those).
+struct Deepest {
+  static constexpr size_t kNone = size_t(-1);
+  int lane = 0;  // a lane right of it
+  size_t piece = kNone;
+  void meet(int lane_, size_t piece_) {
+    if (lane_ + 1 < lane) return;
+    lane = lane_ + 1;
+    piece = piece_;
+  }
+};
+
 // The overlap rule over the pieces placed so far, kept as packed spans and filed by the rows
 // (quarter hours) and the columns (days) they cover: the rule tests every earlier piece for each
 // new one, and a busy week holds thousands. A rectangle keeps its rows while the rule moves it,
@@ -86,11 +99,12 @@ class PlacedSpans {
     }
   }
 
-  void add(const QRectF& rect) {
+  // `index`: the piece's among all pieces.
+  void add(const QRectF& rect, size_t index, int lane) {
     const auto [y0, y1] = span(rect.y(), rect.height());
     const auto [x0, x1] = span(rect.x(), rect.width());
     const size_t i = spans_.size();
-    spans_.push_back({y0, y1, rect.x(), rect.width()});
+    spans_.push_back({y0, y1, rect.x(), rect.width(), index, lane});
     if (i % 64 == 0) {
       rowBits_.resize(rowBits_.size() + size_t(rows_), 0);
       columnBits_.resize(columnBits_.size() + size_t(columns_), 0);
@@ -102,7 +116,7 @@ class PlacedSpans {
     for (int c = columnAt(x0), last = columnAt(x1); c <= last; ++c) columns[c] |= bit;
   }
 
-  bool place(QRectF& rect, double indent, const GridMetrics& metrics) const {
+  bool place(QRectF& rect, double indent, const GridMetrics& metrics, Deepest& deepest) const {
     bool moved = false;
     const auto [py0, py1] = span(rect.y(), rect.height());      // the rectangle
     const auto [ey0, ey1] = span(rect.y(), rect.height() + 1);  // one point taller
@@ -132,6 +146,7 @@ class PlacedSpans {
         moved = true;
         if (!taller) continue;
         nextLane(rect, s.x, s.width, indent, metrics);
+        deepest.meet(s.lane, s.index);
         std::tie(ax0, ax1) = span(rect.x(), rect.width());
         // A lane reaching past the columns taken so far adds its own: the rest of the block is
         // taken by those too. Most lanes lie within the rectangle's first place.
@@ -164,6 +179,8 @@ class PlacedSpans {
 
   struct Span {
     double y0, y1, x, width;
+    size_t index;
+    int lane;
   };
   std::vector<Span> spans_;
   double top_ = 0, rowHeight_ = 1;
@@ -175,14 +192,17 @@ class PlacedSpans {
 };
 
 // The overlap rule's step for one earlier piece, as `cascade` takes it.
-void meet(QRectF& rect, const QRectF& s, double indent, const GridMetrics& metrics, bool& moved) {
+bool meet(QRectF& rect, const QRectF& s, double indent, const GridMetrics& metrics, bool& moved) {
   const QRectF extended(rect.x(), rect.y(), rect.width(), rect.height() + 1);
   if (rectsIntersect(s, extended)) {
     nextLane(rect, s.x(), s.width(), indent, metrics);
     moved = true;
-  } else if (rectsIntersect(s, rect)) {
+    return true;
+  }
+  if (rectsIntersect(s, rect)) {
     moved = true;
   }
+  return false;
 }
 
 void raiseToMinimum(QRectF& rect, double quarterHeight, const GridMetrics& metrics) {
@@ -190,6 +210,98 @@ void raiseToMinimum(QRectF& rect, double quarterHeight, const GridMetrics& metri
   const double least = std::max(q, metrics.minHeight);
   if (rect.height() < least) rect.setHeight(least);
 }
+
+// The lanes of the pieces placed so far: each piece lies a lane right of the deepest one it
+// meets. The pieces whose spans in a column overlap or touch form groups, which share how
+// close their lanes lie.
+class Lanes {
+ public:
+  // The next piece, and what it met.
+  void add(GridPiece& piece, const Deepest& met) {
+    piece.lane = met.lane;
+    lanes_.push_back(met.lane);
+    parents_.push_back(met.piece);
+    const QRectF r = piece.rect.normalized();
+    boxes_.push_back({piece.rect.x(), piece.rect.width(), r.center().x(), r.top(), r.bottom()});
+  }
+
+  // Places the lanes of each group as far apart as its narrowest lane keeps the minimum width,
+  // else closer, so every piece keeps a strip that no later one covers.
+  void spread(std::vector<GridPiece>& pieces, const GridColumns& columns, const GridMetrics& metrics) {
+    const size_t n = pieces.size();
+    if (std::none_of(lanes_.begin(), lanes_.end(), [](int lane) { return lane > 0; })) return;
+    const std::vector<size_t> group = groups(columns);
+    std::vector<int> deepest(n, 0);
+    std::vector<double> room(n, std::numeric_limits<double>::infinity());  // the first lane's width
+    for (size_t i = 0; i < n; ++i) {
+      deepest[group[i]] = std::max(deepest[group[i]], lanes_[i]);
+      if (lanes_[i] == 0) room[group[i]] = std::min(room[group[i]], boxes_[i].width);
+    }
+    const double indent = metrics.indent * columns.dayWidth;
+    const auto step = [&](size_t g) {
+      const int lanes = deepest[g];
+      const double width = room[g];
+      if (width - lanes * indent >= metrics.minWidth) return indent;
+      // Closer lanes, down to a strip each as wide as the crowd offset, and narrower still
+      // where the last piece would have none.
+      const double closer =
+          std::max((width - metrics.minWidth) / lanes, std::min(metrics.crowdOffset, width / (lanes + 1)));
+      return std::isfinite(closer) ? std::clamp(closer, 0.0, indent) : 0.0;
+    };
+    // In placing order: each piece's lane right of the deepest one it meets, as placed already.
+    for (size_t i = 0; i < n; ++i) {
+      if (lanes_[i] == 0 || parents_[i] == kNone) continue;
+      const Box& s = boxes_[parents_[i]];
+      boxes_[i].x = s.x + step(group[i]);
+      boxes_[i].width = s.x + s.width - boxes_[i].x;
+      pieces[i].rect.setX(boxes_[i].x);
+      pieces[i].rect.setWidth(boxes_[i].width);
+    }
+  }
+
+ private:
+  static constexpr size_t kNone = Deepest::kNone;
+  struct Box {
+    double x, width;             // as placed
+    double center, top, bottom;  // normalized
+  };
+
+  // Each piece's group, named by one of its pieces: by column and top, a piece joins the group
+  // before it while its top lies above the lowest bottom there, a point added.
+  std::vector<size_t> groups(const GridColumns& columns) const {
+    const size_t n = boxes_.size();
+    std::vector<size_t> group(n);
+    std::vector<std::pair<double, double>> keys(n);  // column and top
+    std::vector<size_t> order;
+    order.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      group[i] = i;
+      const Box& b = boxes_[i];
+      const double column =
+          columns.dayWidth > 0 ? std::floor((b.center - columns.x0) / columns.dayWidth) : 0.0;
+      keys[i] = {column, b.top};
+      // Unordered values stay groups of their own.
+      if (std::isfinite(column) && std::isfinite(b.top) && std::isfinite(b.bottom)) order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    double reach = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+      const size_t i = order[k];
+      const double bottom = boxes_[i].bottom + 1;
+      if (k > 0 && keys[i].first == keys[order[k - 1]].first && keys[i].second <= reach) {
+        group[i] = group[order[k - 1]];
+        reach = std::max(reach, bottom);
+      } else {
+        reach = bottom;
+      }
+    }
+    return group;
+  }
+
+  std::vector<size_t> parents_;  // the deepest piece each one met
+  std::vector<int> lanes_;       // of each piece
+  std::vector<Box> boxes_;       // packed: the spread reads them out of order
+};
 
 }  // namespace
 
@@ -232,11 +344,13 @@ QPointF GridColumns::endPoint(Date end, Date start) const {
 }
 
 bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, double quarterHeight,
-             const GridMetrics& metrics) {
+             const GridMetrics& metrics, std::vector<size_t>* met) {
   bool moved = false;
   const double indent = metrics.indent * dayWidth;
-  for (const GridPiece& piece : placed)
-    if (piece.offHours == GridPiece::OffHours::no) meet(rect, piece.rect, indent, metrics, moved);
+  for (size_t i = 0; i < placed.size(); ++i)
+    if (placed[i].offHours == GridPiece::OffHours::no && meet(rect, placed[i].rect, indent, metrics, moved) &&
+        met)
+      met->push_back(i);
   raiseToMinimum(rect, quarterHeight, metrics);
   return moved;
 }
@@ -263,9 +377,18 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
   const double twoHours = 2 * hourHeight, tailHeight = 2 * hourHeight - 1;
 
   PlacedSpans placed(columns);
+  Lanes lanes;
+  Deepest met;  // by the rectangle placed last
+  std::vector<size_t> meets;
   auto place = [&](QRectF& rect) {
-    if (rule == OverlapRule::reference) return cascade(rect, pieces, dayWidth, quarterHeight, metrics);
-    const bool moved = placed.place(rect, metrics.indent * dayWidth, metrics);
+    met = Deepest();
+    if (rule == OverlapRule::reference) {
+      meets.clear();
+      const bool moved = cascade(rect, pieces, dayWidth, quarterHeight, metrics, &meets);
+      for (size_t j : meets) met.meet(pieces[j].lane, j);
+      return moved;
+    }
+    const bool moved = placed.place(rect, metrics.indent * dayWidth, metrics, met);
     raiseToMinimum(rect, quarterHeight, metrics);
     return moved;
   };
@@ -274,7 +397,8 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     piece.rect = rect;
     piece.moved = moved;
     piece.showTime = showTime;
-    placed.add(rect);
+    lanes.add(piece, met);
+    placed.add(rect, pieces.size(), piece.lane);
     pieces.push_back(std::move(piece));
   };
   // Kept out of the overlap rule: it takes no room.
@@ -284,6 +408,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     const double y = side == GridPiece::OffHours::before ? top : columns.height;
     piece.rect = QRectF(columns.x0 + column * dayWidth + 0.5, y, itemWidth, 0);
     piece.showTime = showTime;
+    lanes.add(piece, Deepest());
     pieces.push_back(std::move(piece));
   };
 
@@ -309,7 +434,14 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       piece.travel = std::max(0.0, event->event->travelTime);
     } else if (auto* reminder = dynamic_cast<VMReminder*>(item)) {
       if (!showReminders || !reminder->startDate || !reminder->dueDate) continue;
-      if (*reminder->startDateInterval >= rangeEnd || rangeStart >= *reminder->endDateInterval) continue;
+      // One due at the very start of its day (a time of 00:00) is that day's, drawn at the top
+      // as a zero-length event there is.
+      const bool atDayStart = *reminder->startDateInterval == *reminder->endDateInterval &&
+                              *reminder->endDateInterval >= firstDay &&
+                              *reminder->endDateInterval <= rangeStart;
+      if (*reminder->startDateInterval >= rangeEnd ||
+          (rangeStart >= *reminder->endDateInterval && !atDayStart))
+        continue;
       piece.reminder = reminder;
       start = *reminder->startDate;
       end = *reminder->dueDate;
@@ -330,7 +462,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
     // On a day between its first and last the all-day strip shows it.
     const bool firstOrLastDay = *item->normalizedStartDateInterval == columns.days.first().day() ||
                                 *item->normalizedEndDateInterval == columns.days.first().day();
-    if (!oneDay && metrics.wholeDayPieces && start < shownStart && end > shownEnd && firstOrLastDay) {
+    if (!oneDay && metrics.wholeDayPieces && start <= shownStart && end >= shownEnd && firstOrLastDay) {
       r = QRectF(columns.x0 + 0.5, top, itemWidth, columns.height - top - 1);
       piece.band = 0;
       const bool moved = place(r);
@@ -362,6 +494,7 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       add(piece, r2, GridPiece::Kind::end, moved2);
     }
   }
+  lanes.spread(pieces, columns, metrics);
   keepTextsInView(pieces, columns, metrics);
   return pieces;
 }

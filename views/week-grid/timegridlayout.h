@@ -31,6 +31,7 @@ struct GridPiece {
   double band = 0;     // travel band height above the box
   double travel = 0;   // travel time in seconds
   bool moved = false;  // the overlap rule pushed it right of an earlier piece
+  int lane = 0;        // how many lanes right of the pieces it meets it lies
   // A piece whose whole time lies before or after the shown hours of its day: not drawn and
   // not hit, only the out-of-view markers show it.
   enum class OffHours { no, before, after };
@@ -59,15 +60,16 @@ struct GridMetrics {
   bool endPieceFullColumn = true;  // the end piece spans its whole column
   bool wholeDayPieces = false;     // draw a multi-day item over the shown hours it covers
   // Lanes narrow no piece below this (its title's first letters and a time stay readable);
-  // where they do not fit, a piece lies over the one it meets this much further right.
+  // where they do not fit, the lanes of the crowded pieces come closer, down to `crowdOffset`,
+  // and below it where even that leaves the last no room.
   double minWidth = 32;
-  double crowdOffset = 6;
+  double crowdOffset = 4;
   // What the title's first line needs: a piece starting lower than this below another's top
   // leaves that title in view.
   double titleLine = 16;
 
   static GridMetrics week() { return {}; }
-  static GridMetrics day() { return {0.166, 25, 1, false, true, 48, 8, 20}; }
+  static GridMetrics day() { return {0.166, 25, 1, false, true, 48, 4, 20}; }
 };
 
 // The shown days, side by side: one column per day, each with its own scale.
@@ -86,10 +88,11 @@ struct GridColumns {
   foundation::Date rangeEnd = 0;
 };
 
-// The overlap rule: shifts `rect` right of the last earlier piece it meets (or touches from
-// above by one point), then raises it to the minimum height. True when it met one.
+// The overlap rule: shifts `rect` right of the earlier pieces it meets (or touches from above
+// by one point), then raises it to the minimum height. True when it met one. `met` gets the
+// indices of the pieces it was shifted by.
 bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, double quarterHeight,
-             const GridMetrics& metrics);
+             const GridMetrics& metrics, std::vector<size_t>* met = nullptr);
 
 // How the overlap rule is run: `reference` is `cascade` over the pieces themselves; `packed`
 // takes the same steps over a packed copy of their spans, as a busy week needs (the rule

@@ -152,6 +152,49 @@ void travelLine(QPainter& p, const GridLook& look, const GridPiece& piece, const
              hidden);
 }
 
+// Declined and canceled invitations show a shade, unanswered ones stripes, the rest a box.
+enum class BoxStyle { box, shade, stripes };
+BoxStyle boxStyle(const GridPiece& piece) {
+  if (!piece.event || !piece.event->invitationStatus) return BoxStyle::box;
+  using calendarstore::ParticipantStatus;
+  const ParticipantStatus s = *piece.event->invitationStatus;
+  if (s == ParticipantStatus::Declined || piece.event->event->status == calendarstore::EventStatus::Canceled)
+    return BoxStyle::shade;
+  return s == ParticipantStatus::Accepted ? BoxStyle::box : BoxStyle::stripes;
+}
+
+QColor shadeColor(const GridLook& look) {
+  return look.isLight ? QColor(0, 0, 0, 13) : QColor(255, 255, 255, 26);
+}
+
+QColor stripesColor(const GridLook& look, const GridPiece& piece) {
+  const bool tentative = *piece.event->invitationStatus == calendarstore::ParticipantStatus::Tentative;
+  return withAlpha(tentative ? piece.item->color : look.isLight ? Qt::black : Qt::white, 0.1);
+}
+
+// `over` laid on the opaque `under`.
+QColor blended(const QColor& under, const QColor& over) {
+  const double a = over.alphaF();
+  return QColor::fromRgbF(float(over.redF() * a + under.redF() * (1 - a)),
+                          float(over.greenF() * a + under.greenF() * (1 - a)),
+                          float(over.blueF() * a + under.blueF() * (1 - a)));
+}
+
+// What lies behind the text of a look without a box: the grid's background under its shade
+// or its stripes.
+std::optional<QColor> backdrop(const GridLook& look, const GridPiece& piece) {
+  if (piece.kind != Kind::box && piece.kind != Kind::whole) return std::nullopt;
+  switch (boxStyle(piece)) {
+    case BoxStyle::box:
+      return std::nullopt;
+    case BoxStyle::shade:
+      return blended(look.background, shadeColor(look));
+    case BoxStyle::stripes:
+      return blended(look.background, stripesColor(look, piece));
+  }
+  return std::nullopt;
+}
+
 void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTextCache& texts,
                const std::function<bool(const QRectF&)>& hidden) {
   const VMAppointment& item = *piece.item;
@@ -163,7 +206,10 @@ void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceT
   rect.setBottom(std::min(rect.bottom(), piece.textBottom - 1));
   // The fading first and last days end in white in the light themes: white text would vanish.
   const bool fades = piece.kind == Kind::start || piece.kind == Kind::end;
-  const QColor color = fades && look.isLight ? item.darkerColor : itemTextColor(item, look.isLight);
+  QColor color = fades && look.isLight ? item.darkerColor : itemTextColor(item, look.isLight);
+  // White is the rule's colour for text on a box; without one it would stand on the grid.
+  if (const std::optional<QColor> behind = backdrop(look, piece))
+    color = readableOn(look.isLight ? item.darkerColor : QColor(Qt::white), *behind);
   const bool week = look.grid == GridLook::Grid::week;
   if (piece.band > 0 && piece.kind != Kind::end) {
     if (piece.band > look.fontOffset + (week ? 12 : 17))
@@ -181,17 +227,6 @@ void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceT
              hidden);
 }
 
-// Declined and canceled invitations show a shade, unanswered ones stripes, the rest a box.
-enum class BoxStyle { box, shade, stripes };
-BoxStyle boxStyle(const GridPiece& piece) {
-  if (!piece.event || !piece.event->invitationStatus) return BoxStyle::box;
-  using calendarstore::ParticipantStatus;
-  const ParticipantStatus s = *piece.event->invitationStatus;
-  if (s == ParticipantStatus::Declined || piece.event->event->status == calendarstore::EventStatus::Canceled)
-    return BoxStyle::shade;
-  return s == ParticipantStatus::Accepted ? BoxStyle::box : BoxStyle::stripes;
-}
-
 QRectF boxRect(const GridPiece& piece) {
   const QRectF& r = piece.rect;
   return QRectF(r.x(), r.y() + piece.band, r.width(), r.height() - piece.band);
@@ -207,11 +242,9 @@ void paintBox(QPainter& p, const GridLook& look, const GridPiece& piece, PieceTe
   const QRectF& r = piece.rect;
   const BoxStyle style = boxStyle(piece);
   if (style == BoxStyle::shade) {
-    p.fillRect(r, look.isLight ? QColor(0, 0, 0, 13) : QColor(255, 255, 255, 26));
+    p.fillRect(r, shadeColor(look));
   } else if (style == BoxStyle::stripes) {
-    const bool tentative = *piece.event->invitationStatus == calendarstore::ParticipantStatus::Tentative;
-    const QColor c = tentative ? item.color : look.isLight ? Qt::black : Qt::white;
-    hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, r.height()), withAlpha(c, 0.1));
+    hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, r.height()), stripesColor(look, piece));
   } else {
     if (piece.band > 0)
       hatch(p, QRectF(r.x() + 2, r.y(), r.width() - 2, piece.band), withAlpha(item.color, 0.1));
@@ -387,7 +420,9 @@ const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& te
     y = 0;
     for (size_t k = 0; k < picks.size(); ++k) {
       const QTextLine line = layout.lineAt(picks[k].line);
-      if (y + line.height() > height + 0.01) break;
+      // The first line shows in any box, cut at its bottom.
+      const bool clipped = y + line.height() > height + 0.01;
+      if (clipped && k > 0) break;
       const int from = line.textStart(), to = from + line.textLength();
       const bool nextFits = k + 1 < picks.size() &&
                             y + line.height() + layout.lineAt(picks[k + 1].line).height() <= height + 0.01;
@@ -403,6 +438,7 @@ const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& te
         inkOf(out);
         entry.lines.push_back(std::move(out));
       }
+      entry.lines.back().clipped = clipped;
       y += line.height();
       if (runsOn) break;
     }
@@ -421,11 +457,17 @@ void PieceTextCache::draw(QPainter& p, const QRectF& rect, const std::vector<Lin
                           const std::function<bool(const QRectF&)>& hidden) const {
   for (const Line& line : lines) {
     if (hidden && !line.ink.isNull() && hidden(line.ink.translated(rect.topLeft()))) continue;
+    if (line.clipped) {
+      p.save();
+      p.setClipRect(QRectF(rect.x() - 4, rect.y() - 4, rect.width() + 8, rect.height() + 4),
+                    Qt::IntersectClip);
+    }
     for (const QGlyphRun& run : line.runs) p.drawGlyphRun(rect.topLeft() + QPointF(0, line.shift), run);
     if (line.strikeWidth > 0)
       p.fillRect(QRectF(rect.x(), rect.y() + line.strikeY - line.strikeThickness / 2, line.strikeWidth,
                         line.strikeThickness),
                  p.pen().color());
+    if (line.clipped) p.restore();
   }
 }
 
@@ -613,4 +655,26 @@ QColor withAlpha(QColor color, double alpha) {
 
 QColor itemTextColor(const VMAppointment& item, bool isLight) {
   return isLight && !item.colorIsDark ? item.darkerColor : QColor(Qt::white);
+}
+
+double relativeLuminance(const QColor& color) {
+  const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  const QColor c = color.toRgb();
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& preferred, const QColor& background) {
+  // Body text's contrast; darker on a light background, lighter on a dark one, in its hue.
+  constexpr double kReadable = 4.5;
+  const QColor target = relativeLuminance(background) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+  QColor color = preferred.toRgb();
+  color.setAlphaF(1);
+  for (int step = 1; step <= 10 && contrastRatio(color, background) < kReadable; ++step)
+    color = blended(preferred.toRgb(), withAlpha(target, step / 10.0));
+  return color;
 }

@@ -43,10 +43,11 @@ class PieceTextCache {
     // Glyph runs draw their strike-out away from their text: a struck title's line is drawn
     // over them instead.
     double strikeY = 0, strikeWidth = 0, strikeThickness = 1;
-    QRectF ink;  // what the runs and the strike cover, from where they are drawn (null: unknown)
+    QRectF ink;            // what the runs and the strike cover, from where they are drawn (null: unknown)
+    bool clipped = false;  // taller than the room: drawn cut at its bottom
   };
-  // The text wrapped at word boundaries to the width, the whole lines that fit the height:
-  // the title in `title`, from `titleLength` on in `rest`.
+  // The text wrapped at word boundaries to the width, the whole lines that fit the height (the
+  // first line in any height): the title in `title`, from `titleLength` on in `rest`.
   const std::vector<Line>& lines(const QString& text, int titleLength, double width, double height,
                                  const QFont& title, const QFont& rest);
   // Draws them from `rect`'s top left in the painter's pen, but for the lines whose ink
@@ -126,3 +127,7 @@ void hatch(QPainter& painter, const QRectF& rect, const QColor& color);
 QColor withAlpha(QColor color, double alpha);
 // Text on an item: its darker shade on light boxes of a light colour, white otherwise.
 QColor itemTextColor(const VMAppointment& item, bool isLight);
+// The contrast of two colours as WCAG measures it, from 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+// `preferred`, or as near it in its hue as reads on the opaque `background`.
+QColor readableOn(const QColor& preferred, const QColor& background);

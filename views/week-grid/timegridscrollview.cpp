@@ -38,6 +38,8 @@ void TimeGridScrollView::setGrid(TimeGridView* grid, WeekGridInvisibleView* top,
   setGridHeight(gridHeight());
   // Markers follow every scroll (scroller, keys, auto-scroll), not only the wheel's.
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TimeGridScrollView::refreshInvisibleItems);
+  connect(grid_, &TimeGridView::periodChanged, this, &TimeGridScrollView::placeBeforePaint);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { movedByOthers_ = !placing_; });
   for (WeekGridInvisibleView* strip : {top_, bottom_}) strip->beforePaint = [this] { fillPendingStrips(); };
 }
 
@@ -66,6 +68,7 @@ void TimeGridScrollView::placeStrips() {
 void TimeGridScrollView::setViewSettings(const ViewSettings& settings) {
   settings_ = settings;
   if (grid_) grid_->setViewSettings(settings);
+  placeBeforePaint();
 }
 
 void TimeGridScrollView::zoomIn(bool scroll) {
@@ -92,8 +95,7 @@ void TimeGridScrollView::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
   setGridHeight(gridHeight());
   scroller_->place();
-  // Until the grid is first painted its place follows the size it is given.
-  if (firstScrollPending_ && !grid_->hasPainted()) scrollToFirstItem();
+  placeBeforePaint();
 }
 
 bool TimeGridScrollView::event(QEvent* event) {
@@ -188,19 +190,34 @@ std::optional<double> TimeGridScrollView::firstItemTarget() const {
   return scale.y(scale.atClockHour(*hour)) - 28;
 }
 
+void TimeGridScrollView::placeBeforePaint() {
+  // Until the grid is first painted its place follows its size, period and settings, asked for
+  // or not: the first paint shows where the grid rests, and the items arriving later move nothing.
+  if (!grid_ || grid_->hasPainted() || movedByOthers_) return;
+  if (const std::optional<double> target = firstItemTarget()) takePlace(*target);
+}
+
+void TimeGridScrollView::takePlace(double target) {
+  // A hidden grid's new size reaches the bar's range only once it shows: the range from the sizes.
+  const int maximum = std::max(0, grid_->height() - viewport()->height());
+  placing_ = true;
+  verticalScrollBar()->setRange(0, maximum);
+  verticalScrollBar()->setValue(int(std::lround(std::clamp(target, 0.0, double(maximum)))));
+  placing_ = false;
+  // Nothing scrolled on screen: no scroller flashes.
+  scroller_->bar()->hide();
+}
+
 void TimeGridScrollView::scrollToFirstItem() {
   const std::optional<double> target = firstItemTarget();
   if (!target) return;
   if (animation_) animation_->stop();
   if (!grid_->hasPainted()) {
     // Not shown yet: the first paint shows the place at once, with nothing to animate from.
-    firstScrollPending_ = true;
-    verticalScrollBar()->setValue(
-        int(std::lround(std::clamp(*target, 0.0, double(verticalScrollBar()->maximum())))));
+    takePlace(*target);
     refreshInvisibleItems();
     return;
   }
-  firstScrollPending_ = false;
   auto* animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
   animation->setDuration(500);
   animation->setEndValue(int(std::lround(std::clamp(*target, 0.0, double(verticalScrollBar()->maximum())))));

@@ -73,12 +73,16 @@ class TimeGridScrollView : public QScrollArea {
   void fillPendingStrips();
 
   void zoomTo(double height, bool scroll);
+  // At once, as the first paint is to show it.
+  void placeBeforePaint();
+  void takePlace(double target);
 
   const Zoom zoom_;
   ViewSettings settings_;
   OverlayScroller* scroller_ = nullptr;
-  bool firstScrollPending_ = false;  // scrolled before the first paint: again on a resize
-  bool stripsPending_ = false;       // the markers wait for the strips' next paint
+  bool stripsPending_ = false;  // the markers wait for the strips' next paint
+  bool placing_ = false;        // the grid takes its place itself
+  bool movedByOthers_ = false;  // its place was chosen by someone else since
   TimeGridView* grid_ = nullptr;
   WeekGridInvisibleView* top_ = nullptr;
   WeekGridInvisibleView* bottom_ = nullptr;

@@ -83,6 +83,10 @@ class TimeGridView : public QWidget {
   void menuNewEvent();
   void menuNewReminder();
 
+ Q_SIGNALS:
+  // Another week or day is shown.
+  void periodChanged();
+
  protected:
   TimeGridViewDelegate* gridDelegate() const { return delegate_.get(); }
   TimeGridViewDelegate2* gridDelegate2() const { return delegate2_.get(); }
@@ -90,6 +94,10 @@ class TimeGridView : public QWidget {
   void setGridDelegate2(TimeGridViewDelegate2* d) { delegate2_ = d; }
   // The shown period changed: columns and pieces are made again before the next paint.
   void invalidateLayout();
+  void showPeriod() {
+    invalidateLayout();
+    Q_EMIT periodChanged();
+  }
 
   // What a grid decides for itself.
   virtual bool hasPeriod() const = 0;

@@ -13,7 +13,7 @@ void WeekWeekView::setWeek(Date date) {
   const foundation::Calendar calendar = VMCalendar::shared().calendar();
   startDate_ = calendar.startOfDay(calendar.startOfWeek(date));
   endDate_ = calendar.addingWeeks(*startDate_, 1);
-  invalidateLayout();
+  showPeriod();
 }
 
 GridColumns WeekWeekView::makeColumns(HourRange range, QSizeF size) const {

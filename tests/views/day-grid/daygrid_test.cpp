@@ -99,6 +99,33 @@ TEST_F(DayGridTest, itemsCrossingMidnightOnEitherSide) {
   EXPECT_EQ(late[0].rect, r(40, 8, 299, 25));
 }
 
+TEST_F(DayGridTest, midnightsAtAllHoursAndAtTheUsualOnes) {
+  for (const auto& [first, end] : {std::pair{0, 24}, std::pair{8, 20}}) {
+    set("dayStartsAt", first);
+    set("dayEndsAt", end);
+    const std::string hours = std::to_string(first) + "-" + std::to_string(end);
+    // A reminder due at 00:00 is the day's, at the top.
+    const auto& due = layout({reminder("Midnight", "2026-03-26T00:00", "2026-03-26T00:00")});
+    ASSERT_EQ(due.size(), 1u) << hours;
+    EXPECT_EQ(due[0].rect.y(), 8) << hours;
+    EXPECT_TRUE(layout({reminder("Midnight", "2026-03-27T00:00", "2026-03-27T00:00")}).empty()) << hours;
+    // Ending at the midnight after its last day: all of that day.
+    const auto& last = layout({event("Two days", "2026-03-25T10:00", "2026-03-27T00:00")});
+    ASSERT_EQ(last.size(), 1u) << hours;
+    EXPECT_EQ(last[0].kind, Kind::whole) << hours;
+    EXPECT_EQ(last[0].rect.y(), 8) << hours;
+    // Its last day's page opens at that day's first item; one from an earlier day that ends
+    // within the day still opens at its end.
+    layout({event("Two days", "2026-03-25T10:00", "2026-03-27T00:00"),
+            event("Lunch", "2026-03-26T12:00", "2026-03-26T13:00")});
+    const double h = 600.0 / (end - first);
+    EXPECT_DOUBLE_EQ(*page.firstItemTarget(), (12 - first) * h - 20) << hours;
+    layout({event("Lunch", "2026-03-26T12:00", "2026-03-26T13:00"),
+            event("Night", "2026-03-25T22:00", "2026-03-26T10:30")});
+    EXPECT_DOUBLE_EQ(*page.firstItemTarget(), (10 - first) * h - 20) << hours;
+  }
+}
+
 TEST_F(DayGridTest, anItemOverAllShownHoursOfItsFirstDayIsDrawnOverThem) {
   const auto& pieces = layout({event("Shift", "2026-03-26T06:00", "2026-03-27T02:00")});
   ASSERT_EQ(pieces.size(), 1u);
