@@ -706,38 +706,42 @@ RecordPtr parseFile(int folder, const char* name, const QString& path, const Fil
   return parseOpenFile(fd, path, stamp, calendarIdentifier);
 }
 
+std::optional<QByteArray> readUpTo(int fd, qsizetype expected, qsizetype limit) {
+  QByteArray data(std::clamp<qsizetype>(expected, 0, limit) + 1, Qt::Uninitialized);
+  qsizetype got = 0;
+  for (;;) {
+    if (got == data.size()) {
+      if (got > limit) break;
+      data.resize(std::min<qsizetype>(got * 2, limit + 1));
+    }
+    const ssize_t n = ::read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += n;
+  }
+  data.truncate(got);
+  return data;
+}
+
 RecordPtr parseOpenFile(int fd, const QString& path, const FileStamp& stamp,
                         const QString& calendarIdentifier) {
   if (tooLarge(stamp, path)) {
     ::close(fd);
     return nullptr;
   }
-  QByteArray data(static_cast<qsizetype>(stamp.size) + 1, Qt::Uninitialized);
-  qsizetype got = 0;
-  for (;;) {
-    if (got == data.size()) {
-      if (got > kMaxFileSize) break;
-      data.resize(std::min<qsizetype>(got * 2, kMaxFileSize + 1));
-    }
-    const ssize_t n = ::read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) {
-        qCWarning(lcCalendarStore) << "cannot read" << path << qt_error_string(errno);
-        ::close(fd);
-        return nullptr;
-      }
-      break;
-    }
-    got += n;
-  }
+  std::optional<QByteArray> data = readUpTo(fd, static_cast<qsizetype>(stamp.size), kMaxFileSize);
+  const int err = errno;
   ::close(fd);
-  if (got > kMaxFileSize) {
+  if (!data) {
+    qCWarning(lcCalendarStore) << "cannot read" << path << qt_error_string(err);
+    return nullptr;
+  }
+  if (data->size() > kMaxFileSize) {
     qCWarning(lcCalendarStore) << "skipped" << path << "- too large for a calendar item";
     return nullptr;
   }
-  data.truncate(got);
-  return parseData(std::move(data), path, stamp, calendarIdentifier);
+  return parseData(std::move(*data), path, stamp, calendarIdentifier);
 }
 
 RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp,
