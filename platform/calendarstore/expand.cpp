@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "platform/calendarstore/internal.h"
 
@@ -28,6 +29,7 @@ constexpr qint64 kCentury = 100 * 366 * 86400LL;
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int weekdayOf(qint64 day) { return static_cast<int>(((day % 7) + 7 + 4) % 7); }  // 0 = Sunday
 bool emptyArray(const short* a) { return a[0] == ICAL_RECURRENCE_ARRAY_MAX; }
+int yearOfDay(qint64 day);
 
 // A rule whose days of the month none of its months has (30 February, 31 April), or whose
 // days miss the weeks of the month it names (the first Monday on the 20th), names no date:
@@ -74,6 +76,162 @@ bool namesNoDate(const icalrecurrencetype& r) {
   }
   return true;
 }
+
+// Whether a rule has any occurrence at all, by its own parts read as RFC 5545 does, over one
+// whole cycle of the calendar: weekdays and leap years repeat every 400 years, so a rule with
+// no date in its periods of one cycle has none ever. The library does not know: asked for the
+// next date of such a rule, one call of its iterator runs for seconds (the third Monday among
+// the 31sts of January). Forms this does not read count as having dates.
+class CycleCheck {
+ public:
+  CycleCheck(const icalrecurrencetype& r, qint64 startDay) : r_(r) {
+    const int y = yearOfDay(startDay);
+    startYear_ = y;
+    startMonth_ = 1;
+    while (startMonth_ < 12 && wallOf(y, startMonth_ + 1, 1) / kDay <= startDay) ++startMonth_;
+    startMday_ = static_cast<int>(startDay - wallOf(y, startMonth_, 1) / kDay) + 1;
+    startDay_ = startDay;
+    for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      if (icalrecurrencetype_month_is_leap(r.by_month[i])) readable_ = false;
+      months_.push_back(icalrecurrencetype_month_month(r.by_month[i]));
+    }
+    for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && r.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+      mdays_.push_back(r.by_month_day[i]);
+    for (int i = 0; i < ICAL_BY_YEARDAY_SIZE && r.by_year_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+      ydays_.push_back(r.by_year_day[i]);
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      const int dw = static_cast<int>(icalrecurrencetype_day_day_of_week(r.by_day[i])) - 1;
+      const int n = icalrecurrencetype_day_position(r.by_day[i]);
+      if (dw < 0 || dw > 6) readable_ = false;
+      positioned_ |= n != 0;
+      days_.push_back({dw, n});
+    }
+    for (int i = 0; i < ICAL_BY_SETPOS_SIZE && r.by_set_pos[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      if (r.by_set_pos[i] != 0) positions_.push_back(std::abs(r.by_set_pos[i]));
+    }
+    if (r.rscale && qstricmp(r.rscale, "GREGORIAN") != 0) readable_ = false;
+    if (!emptyArray(r.by_week_no)) readable_ = false;  // read apart, by week numbers
+  }
+
+  bool hasNoOccurrence() const {
+    if (!readable_) return false;
+    const qint64 interval = std::max(1, static_cast<int>(r_.interval));
+    switch (r_.freq) {
+      case ICAL_YEARLY_RECURRENCE:
+        if (!ydays_.empty() && !mdays_.empty()) return false;
+        return none(400, interval,
+                    [&](qint64 k) { return yearHasOne(startYear_ + static_cast<int>(k % 400)); });
+      case ICAL_MONTHLY_RECURRENCE:
+        if (!ydays_.empty()) return false;
+        return none(4800, interval, [&](qint64 k) {
+          const qint64 m = (startMonth_ - 1) + k % 4800;
+          return monthHasOne(startYear_ + static_cast<int>(m / 12), static_cast<int>(m % 12) + 1);
+        });
+      case ICAL_WEEKLY_RECURRENCE: {
+        if (!ydays_.empty() || !mdays_.empty() || positioned_) return false;
+        const int ws = r_.week_start >= ICAL_SUNDAY_WEEKDAY && r_.week_start <= ICAL_SATURDAY_WEEKDAY
+                           ? r_.week_start - 1
+                           : 1;
+        const qint64 week0 = startDay_ - (weekdayOf(startDay_) - ws + 7) % 7;
+        return none(146097 / 7, interval,
+                    [&](qint64 k) { return weekHasOne(week0 + (k % (146097 / 7)) * 7); });
+      }
+      case ICAL_DAILY_RECURRENCE:
+        if (!ydays_.empty() || positioned_) return false;
+        return none(146097, interval,
+                    [&](qint64 k) { return setHolds(dayPasses(startDay_ + k % 146097, false) ? 1 : 0); });
+      default:
+        return false;  // rules within a day are read as single items
+    }
+  }
+
+ private:
+  // The periods k * interval of one cycle of `cycle` periods: none has an occurrence.
+  template <typename HasOne>
+  static bool none(qint64 cycle, qint64 interval, const HasOne& hasOne) {
+    const qint64 steps = cycle / std::gcd(cycle, interval);
+    for (qint64 k = 0; k < steps; ++k) {
+      if (hasOne(k * interval)) return false;
+    }
+    return true;
+  }
+  // A period's set of `dates` dates and the positions it keeps of that set. The library counts
+  // the positions among the dates alone, also where the rule names several times of day.
+  bool setHolds(qint64 dates) const {
+    if (dates == 0) return false;
+    return positions_.empty() ||
+           std::any_of(positions_.begin(), positions_.end(), [&](int p) { return p <= dates; });
+  }
+  static int monthLength(int y, int m) {
+    return static_cast<int>((wallOf(m == 12 ? y + 1 : y, m % 12 + 1, 1) - wallOf(y, m, 1)) / kDay);
+  }
+  // The date-level parts of the rule, all as limits; `inYear`: a positioned BYDAY counts in
+  // the year rather than the month.
+  bool dayPasses(qint64 day, bool inYear) const {
+    const int y = yearOfDay(day);
+    int m = 1;
+    while (m < 12 && wallOf(y, m + 1, 1) / kDay <= day) ++m;
+    const qint64 monthStart = wallOf(y, m, 1) / kDay, yearStart = wallOf(y, 1, 1) / kDay;
+    const int mday = static_cast<int>(day - monthStart) + 1, length = monthLength(y, m);
+    const int yday = static_cast<int>(day - yearStart) + 1;
+    const int ylength = static_cast<int>(wallOf(y + 1, 1, 1) / kDay - yearStart);
+    if (!months_.empty() && std::find(months_.begin(), months_.end(), m) == months_.end()) return false;
+    auto matches = [](const std::vector<int>& list, int v, int len) {
+      return list.empty() ||
+             std::any_of(list.begin(), list.end(), [&](int x) { return x > 0 ? x == v : len + 1 + x == v; });
+    };
+    if (!matches(mdays_, mday, length) || !matches(ydays_, yday, ylength)) return false;
+    if (days_.empty()) return true;
+    const int weekday = weekdayOf(day);
+    const int index = inYear ? yday : mday, span = inYear ? ylength : length;
+    return std::any_of(days_.begin(), days_.end(), [&](const std::pair<int, int>& d) {
+      if (d.first != weekday) return false;
+      if (d.second == 0) return true;
+      return d.second > 0 ? (index - 1) / 7 + 1 == d.second : (span - index) / 7 + 1 == -d.second;
+    });
+  }
+  bool monthHasOne(int y, int m) const {
+    const qint64 first = wallOf(y, m, 1) / kDay;
+    qint64 dates = 0;
+    if (mdays_.empty() && days_.empty()) {
+      dates = startMday_ <= monthLength(y, m) && dayPasses(first + startMday_ - 1, false);
+    } else {
+      for (int d = 0; d < monthLength(y, m); ++d) dates += dayPasses(first + d, false);
+    }
+    return setHolds(dates);
+  }
+  bool yearHasOne(int y) const {
+    qint64 dates = 0;
+    if (mdays_.empty() && ydays_.empty() && days_.empty()) {
+      // The start's day of the month, in its month or in the months named.
+      for (int m = 1; m <= 12; ++m) {
+        const bool named = months_.empty() ? m == startMonth_
+                                           : std::find(months_.begin(), months_.end(), m) != months_.end();
+        if (named && startMday_ <= monthLength(y, m)) ++dates;
+      }
+    } else {
+      const qint64 first = wallOf(y, 1, 1) / kDay, next = wallOf(y + 1, 1, 1) / kDay;
+      const bool inYear = months_.empty();
+      for (qint64 d = first; d < next; ++d) dates += dayPasses(d, inYear);
+    }
+    return setHolds(dates);
+  }
+  bool weekHasOne(qint64 weekStart) const {
+    qint64 dates = 0;
+    for (qint64 d = weekStart; d < weekStart + 7; ++d) {
+      const bool named = !days_.empty() || weekdayOf(d) == weekdayOf(startDay_);
+      dates += named && dayPasses(d, false);
+    }
+    return setHolds(dates);
+  }
+
+  const icalrecurrencetype& r_;
+  int startYear_ = 1970, startMonth_ = 1, startMday_ = 1;
+  qint64 startDay_ = 0;
+  std::vector<int> months_, mdays_, ydays_, positions_;
+  std::vector<std::pair<int, int>> days_;  // weekday (0 = Sunday), position
+  bool positioned_ = false, readable_ = true;
+};
 
 // How one series places its wall-clock times.
 struct Placement {
@@ -458,6 +616,11 @@ const char* boundSeries(ComponentData& m) {
       rd.kind = RuleKind::WeekNumbers;
     } else {
       rd.kind = fastDaily(r) || fastWeekly(r) ? RuleKind::Fast : RuleKind::Library;
+    }
+    if (rd.kind == RuleKind::Library && CycleCheck(r, floorDiv(w0, kDay)).hasNoOccurrence()) {
+      rd.lastWall = w0 - 1;
+      note = "rule has no date in a whole 400-year cycle of the calendar: it adds no dates";
+      continue;
     }
     if (r.count <= 0) continue;
     // Where a counted rule ends: by arithmetic where the rule allows it, else by following it
