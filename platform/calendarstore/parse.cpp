@@ -7,6 +7,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -180,6 +182,29 @@ ZoneDefinitions takeZoneDefinitions(QByteArray& data) {
 // Drops the lines nothing here reads, with their continuation lines, before the library sees
 // the text: it builds a property for every line, and these are a third of a plain item's. An
 // alarm keeps only its trigger and its X- properties.
+// A GEO value as RFC 5545 writes it: two decimals, "latitude;longitude". The library reads
+// "1;2;3" as 1;2; anything else is not read at all.
+bool isPlainGeo(const char* afterName, const char* lineEnd) {
+  const char* p = static_cast<const char*>(memchr(afterName, ':', static_cast<size_t>(lineEnd - afterName)));
+  if (!p) return false;
+  ++p;
+  auto decimal = [&] {
+    if (p < lineEnd && (*p == '+' || *p == '-')) ++p;
+    const char* digits = p;
+    while (p < lineEnd && std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    if (p == digits) return false;
+    if (p < lineEnd && *p == '.') {
+      const char* fraction = ++p;
+      while (p < lineEnd && std::isdigit(static_cast<unsigned char>(*p))) ++p;
+      if (p == fraction) return false;
+    }
+    return true;
+  };
+  if (!decimal() || p >= lineEnd || *p++ != ';' || !decimal()) return false;
+  while (p < lineEnd && (*p == '\r' || *p == '\n')) ++p;
+  return p == lineEnd;
+}
+
 void dropUnreadLines(QByteArray& data) {
   static constexpr std::string_view kUnread[] = {"DTSTAMP", "SEQUENCE", "VERSION",
                                                  "PRODID",  "CALSCALE", "METHOD"};
@@ -210,7 +235,8 @@ void dropUnreadLines(QByteArray& data) {
         } else {
           dropping = std::any_of(std::begin(kUnread), std::end(kUnread), is) ||
                      (alarmDepth > 0 && !is("TRIGGER") &&
-                      !(name.size() > 2 && qstrnicmp(name.data(), "X-", 2) == 0));
+                      !(name.size() > 2 && qstrnicmp(name.data(), "X-", 2) == 0)) ||
+                     (is("GEO") && !isPlainGeo(nameEnd, next));
         }
       }
     }
@@ -478,6 +504,7 @@ class FileParser {
       warn("missing or invalid DTSTART");
       return false;
     }
+    std::optional<Coordinate> geo;
     for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(comp, ICAL_ANY_PROPERTY)) {
       switch (icalproperty_isa(p)) {
@@ -487,6 +514,11 @@ class FileParser {
         case ICAL_LOCATION_PROPERTY:
           d.location = text(icalproperty_get_location(p));
           break;
+        case ICAL_GEO_PROPERTY: {
+          const icalgeotype g = icalproperty_get_geo(p);
+          if (std::abs(g.lat) <= 90 && std::abs(g.lon) <= 180) geo = Coordinate{g.lat, g.lon};
+          break;
+        }
         case ICAL_DESCRIPTION_PROPERTY:
           d.notes = text(icalproperty_get_description(p));
           break;
@@ -621,6 +653,12 @@ class FileParser {
         default:
           break;
       }
+    }
+    // Other clients give a place its coordinate in GEO; the structured location's own wins.
+    if (geo && !d.isTodo) {
+      auto& place = d.mutableRare().structuredLocation;
+      if (!place) place = StructuredLocation{d.location, std::nullopt, 0};
+      if (!place->geoLocation) place->geoLocation = geo;
     }
     if (!d.isTodo) normaliseEventTimes(d);
     if (d.isTodo && startProp)
