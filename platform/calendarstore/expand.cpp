@@ -162,19 +162,28 @@ class CycleCheck {
     return positions_.empty() ||
            std::any_of(positions_.begin(), positions_.end(), [&](int p) { return p <= dates; });
   }
+  static bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
   static int monthLength(int y, int m) {
-    return static_cast<int>((wallOf(m == 12 ? y + 1 : y, m % 12 + 1, 1) - wallOf(y, m, 1)) / kDay);
+    static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return kLength[m - 1] + (m == 2 && isLeap(y));
   }
   // The date-level parts of the rule, all as limits; `inYear`: a positioned BYDAY counts in
   // the year rather than the month.
   bool dayPasses(qint64 day, bool inYear) const {
-    const int y = yearOfDay(day);
-    int m = 1;
-    while (m < 12 && wallOf(y, m + 1, 1) / kDay <= day) ++m;
-    const qint64 monthStart = wallOf(y, m, 1) / kDay, yearStart = wallOf(y, 1, 1) / kDay;
-    const int mday = static_cast<int>(day - monthStart) + 1, length = monthLength(y, m);
-    const int yday = static_cast<int>(day - yearStart) + 1;
-    const int ylength = static_cast<int>(wallOf(y + 1, 1, 1) / kDay - yearStart);
+    static constexpr int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    // The civil date of the day, as in the well-known days-to-civil algorithm.
+    const qint64 z = day + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int mday = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int y = static_cast<int>(yoe + era * 400 + (m <= 2));
+    const int length = monthLength(y, m);
+    const int yday = kBefore[m - 1] + (m > 2 && isLeap(y)) + mday;
+    const int ylength = 365 + isLeap(y);
     if (!months_.empty() && std::find(months_.begin(), months_.end(), m) == months_.end()) return false;
     auto matches = [](const std::vector<int>& list, int v, int len) {
       return list.empty() ||
@@ -190,7 +199,11 @@ class CycleCheck {
       return d.second > 0 ? (index - 1) / 7 + 1 == d.second : (span - index) / 7 + 1 == -d.second;
     });
   }
+  bool named(int month) const {
+    return months_.empty() || std::find(months_.begin(), months_.end(), month) != months_.end();
+  }
   bool monthHasOne(int y, int m) const {
+    if (!named(m)) return false;
     const qint64 first = wallOf(y, m, 1) / kDay;
     qint64 dates = 0;
     if (mdays_.empty() && days_.empty()) {
@@ -205,14 +218,15 @@ class CycleCheck {
     if (mdays_.empty() && ydays_.empty() && days_.empty()) {
       // The start's day of the month, in its month or in the months named.
       for (int m = 1; m <= 12; ++m) {
-        const bool named = months_.empty() ? m == startMonth_
-                                           : std::find(months_.begin(), months_.end(), m) != months_.end();
-        if (named && startMday_ <= monthLength(y, m)) ++dates;
+        if ((months_.empty() ? m == startMonth_ : named(m)) && startMday_ <= monthLength(y, m)) ++dates;
       }
     } else {
-      const qint64 first = wallOf(y, 1, 1) / kDay, next = wallOf(y + 1, 1, 1) / kDay;
       const bool inYear = months_.empty();
-      for (qint64 d = first; d < next; ++d) dates += dayPasses(d, inYear);
+      for (int m = 1; m <= 12; ++m) {
+        if (!named(m)) continue;
+        const qint64 first = wallOf(y, m, 1) / kDay;
+        for (int d = 0; d < monthLength(y, m); ++d) dates += dayPasses(first + d, inYear);
+      }
     }
     return setHolds(dates);
   }
