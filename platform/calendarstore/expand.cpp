@@ -29,7 +29,23 @@ constexpr qint64 kCentury = 100 * 366 * 86400LL;
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int weekdayOf(qint64 day) { return static_cast<int>(((day % 7) + 7 + 4) % 7); }  // 0 = Sunday
 bool emptyArray(const short* a) { return a[0] == ICAL_RECURRENCE_ARRAY_MAX; }
-int yearOfDay(qint64 day);
+
+struct CivilDate {
+  int year, month, day;
+};
+
+// The date of a day counted from 1970, as in the well-known civil-from-days algorithm.
+CivilDate civilOf(qint64 day) {
+  const qint64 z = day + 719468;
+  const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const qint64 doe = z - era * 146097;
+  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const qint64 mp = (5 * doy + 2) / 153;
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(yoe + era * 400 + (month <= 2)), month,
+          static_cast<int>(doy - (153 * mp + 2) / 5 + 1)};
+}
 
 // A rule whose days of the month none of its months has (30 February, 31 April), or whose
 // days miss the weeks of the month it names (the first Monday on the 20th), names no date:
@@ -84,13 +100,11 @@ bool namesNoDate(const icalrecurrencetype& r) {
 // the 31sts of January). Forms this does not read count as having dates.
 class CycleCheck {
  public:
-  CycleCheck(const icalrecurrencetype& r, qint64 startDay) : r_(r) {
-    const int y = yearOfDay(startDay);
-    startYear_ = y;
-    startMonth_ = 1;
-    while (startMonth_ < 12 && wallOf(y, startMonth_ + 1, 1) / kDay <= startDay) ++startMonth_;
-    startMday_ = static_cast<int>(startDay - wallOf(y, startMonth_, 1) / kDay) + 1;
-    startDay_ = startDay;
+  CycleCheck(const icalrecurrencetype& r, qint64 startDay) : r_(r), startDay_(startDay) {
+    const CivilDate start = civilOf(startDay);
+    startYear_ = start.year;
+    startMonth_ = start.month;
+    startMday_ = start.day;
     for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
       if (icalrecurrencetype_month_is_leap(r.by_month[i])) readable_ = false;
       months_.push_back(icalrecurrencetype_month_month(r.by_month[i]));
@@ -171,16 +185,7 @@ class CycleCheck {
   // the year rather than the month.
   bool dayPasses(qint64 day, bool inYear) const {
     static constexpr int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    // The civil date of the day, as in the well-known days-to-civil algorithm.
-    const qint64 z = day + 719468;
-    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-    const qint64 doe = z - era * 146097;
-    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const qint64 mp = (5 * doy + 2) / 153;
-    const int mday = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const int y = static_cast<int>(yoe + era * 400 + (m <= 2));
+    const auto [y, m, mday] = civilOf(day);
     const int length = monthLength(y, m);
     const int yday = kBefore[m - 1] + (m > 2 && isLeap(y)) + mday;
     const int ylength = 365 + isLeap(y);
@@ -240,8 +245,8 @@ class CycleCheck {
   }
 
   const icalrecurrencetype& r_;
-  int startYear_ = 1970, startMonth_ = 1, startMday_ = 1;
   qint64 startDay_ = 0;
+  int startYear_ = 1970, startMonth_ = 1, startMday_ = 1;
   std::vector<int> months_, mdays_, ydays_, positions_;
   std::vector<std::pair<int, int>> days_;  // weekday (0 = Sunday), position
   bool positioned_ = false, readable_ = true;
@@ -432,17 +437,7 @@ struct WeekNumbers {
   }
 };
 
-int yearOfDay(qint64 day) {
-  // The year of a day counted from 1970, as in the well-known civil-from-days algorithm.
-  day = std::clamp<qint64>(day, -4000000, 40000000);
-  const qint64 z = day + 719468;
-  const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-  const qint64 doe = z - era * 146097;
-  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const qint64 mp = (5 * doy + 2) / 153;
-  return static_cast<int>(yoe + era * 400 + (mp >= 10 ? 1 : 0));
-}
+int yearOfDay(qint64 day) { return civilOf(std::clamp<qint64>(day, -4000000, 40000000)).year; }
 
 void generateWeekNumbers(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 wFrom, qint64 wTo,
                          std::vector<qint64>& out, int& budget) {
