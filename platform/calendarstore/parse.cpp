@@ -179,9 +179,6 @@ ZoneDefinitions takeZoneDefinitions(QByteArray& data) {
   return zones;
 }
 
-// Drops the lines nothing here reads, with their continuation lines, before the library sees
-// the text: it builds a property for every line, and these are a third of a plain item's. An
-// alarm keeps only its trigger and its X- properties.
 // A GEO value as RFC 5545 writes it: two decimals, "latitude;longitude". The library reads
 // "1;2;3" as 1;2; anything else is not read at all.
 bool isPlainGeo(const char* afterName, const char* lineEnd) {
@@ -205,6 +202,9 @@ bool isPlainGeo(const char* afterName, const char* lineEnd) {
   return p == lineEnd;
 }
 
+// Drops the lines nothing here reads, with their continuation lines, before the library sees
+// the text: it builds a property for every line, and these are a third of a plain item's. An
+// alarm keeps only its trigger and its X- properties; a GEO that is not two decimals goes too.
 void dropUnreadLines(QByteArray& data) {
   static constexpr std::string_view kUnread[] = {"DTSTAMP", "SEQUENCE", "VERSION",
                                                  "PRODID",  "CALSCALE", "METHOD"};
