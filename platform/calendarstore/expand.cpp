@@ -227,8 +227,10 @@ class CycleCheck {
       }
     } else {
       const bool inYear = months_.empty();
+      // The library reads days of the month without months as days of the start's month only.
+      const bool startMonthOnly = months_.empty() && !mdays_.empty();
       for (int m = 1; m <= 12; ++m) {
-        if (!named(m)) continue;
+        if (startMonthOnly ? m != startMonth_ : !named(m)) continue;
         const qint64 first = wallOf(y, m, 1) / kDay;
         for (int d = 0; d < monthLength(y, m); ++d) dates += dayPasses(first + d, inYear);
       }

@@ -300,7 +300,8 @@ TEST(StoreHostileFile, rulesThatNameNoDateAddNoDates) {
       {"FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYHOUR=9,10,11;BYSETPOS=3", kNoMeeting, 1},
       {"FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=4", kNoMeeting, 1},
       {"FREQ=YEARLY;BYYEARDAY=366;BYMONTH=1", kNoMeeting, 1},
-      {"FREQ=MONTHLY;INTERVAL=12;BYMONTH=3", kNoMeeting, 1},  // every January only
+      {"FREQ=YEARLY;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=2", kNoMeeting, 1},  // read as in January only
+      {"FREQ=MONTHLY;INTERVAL=12;BYMONTH=3", kNoMeeting, 1},             // every January only
       {"FREQ=DAILY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYSETPOS=2", kNoMeeting, 1},
       {"FREQ=WEEKLY;BYMONTH=2;BYDAY=MO;BYSETPOS=2", kNoMeeting, 1},
       {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", nullptr, 3},  // 2028 and 2032
@@ -313,6 +314,7 @@ TEST(StoreHostileFile, rulesThatNameNoDateAddNoDates) {
       {"FREQ=MONTHLY;BYMONTHDAY=13;BYDAY=FR", nullptr, 18},
       {"FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=3", nullptr, 2},
       {"FREQ=MONTHLY;INTERVAL=12;BYMONTH=1", nullptr, 10},
+      {"FREQ=YEARLY;BYMONTHDAY=13;BYDAY=FR", nullptr, 2},  // 13 January 2034
       {"FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=-1", nullptr, 121},
       {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO", nullptr, 1},  // next in 2044
   };
@@ -326,7 +328,9 @@ TEST(StoreHostileFile, rulesThatNameNoDateAddNoDates) {
     ASSERT_TRUE(record);
     EXPECT_EQ(record->spanEnd < detail::kNoEnd, c.note != nullptr);
     EXPECT_EQ(log.contains("adds no dates"), c.note != nullptr);
-    if (c.note) EXPECT_TRUE(log.contains(c.note));
+    if (c.note) {
+      EXPECT_TRUE(log.contains(c.note));
+    }
     // Files of the rule in numbers, as a synced calendar brings them.
     for (int i = 0; i < 20; ++i) temp.put(QString("r%1.ics").arg(i), data);
     Store store(temp.root());
