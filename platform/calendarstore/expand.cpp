@@ -127,7 +127,7 @@ class CycleCheck {
     if (!emptyArray(r.by_week_no)) readable_ = false;  // read apart, by week numbers
   }
 
-  bool hasNoOccurrence() const {
+  bool hasNoOccurrence() {
     if (!readable_) return false;
     const qint64 interval = std::max(1, static_cast<int>(r_.interval));
     switch (r_.freq) {
@@ -147,13 +147,17 @@ class CycleCheck {
                            ? r_.week_start - 1
                            : 1;
         const qint64 week0 = startDay_ - (weekdayOf(startDay_) - ws + 7) % 7;
+        // The library does not read positions within a week or a day as a set's: they count
+        // as naming no limit.
+        positions_.clear();
         return none(146097 / 7, interval,
                     [&](qint64 k) { return weekHasOne(week0 + (k % (146097 / 7)) * 7); });
       }
       case ICAL_DAILY_RECURRENCE:
         if (!ydays_.empty() || positioned_) return false;
+        positions_.clear();
         return none(146097, interval,
-                    [&](qint64 k) { return setHolds(dayPasses(startDay_ + k % 146097, false) ? 1 : 0); });
+                    [&](qint64 k) { return setHolds(timesNamed(startDay_ + k % 146097, false)); });
       default:
         return false;  // rules within a day are read as single items
     }
@@ -182,27 +186,31 @@ class CycleCheck {
     return kLength[m - 1] + (m == 2 && isLeap(y));
   }
   // The date-level parts of the rule, all as limits; `inYear`: a positioned BYDAY counts in
-  // the year rather than the month.
-  bool dayPasses(qint64 day, bool inYear) const {
+  // the year rather than the month. How many times the day stands in the period's set: the
+  // library keeps a day once for each value that names it (the 7th and the 25th from the end
+  // of January are two), and its positions count them all.
+  int timesNamed(qint64 day, bool inYear) const {
     static constexpr int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     const auto [y, m, mday] = civilOf(day);
     const int length = monthLength(y, m);
     const int yday = kBefore[m - 1] + (m > 2 && isLeap(y)) + mday;
     const int ylength = 365 + isLeap(y);
-    if (!months_.empty() && std::find(months_.begin(), months_.end(), m) == months_.end()) return false;
-    auto matches = [](const std::vector<int>& list, int v, int len) {
-      return list.empty() ||
-             std::any_of(list.begin(), list.end(), [&](int x) { return x > 0 ? x == v : len + 1 + x == v; });
+    auto count = [](const std::vector<int>& list, int v, int len) {
+      if (list.empty()) return 1;
+      return static_cast<int>(
+          std::count_if(list.begin(), list.end(), [&](int x) { return x > 0 ? x == v : len + 1 + x == v; }));
     };
-    if (!matches(mdays_, mday, length) || !matches(ydays_, yday, ylength)) return false;
-    if (days_.empty()) return true;
+    int times = (months_.empty() ? 1 : static_cast<int>(std::count(months_.begin(), months_.end(), m))) *
+                count(mdays_, mday, length) * count(ydays_, yday, ylength);
+    if (times == 0 || days_.empty()) return times;
     const int weekday = weekdayOf(day);
     const int index = inYear ? yday : mday, span = inYear ? ylength : length;
-    return std::any_of(days_.begin(), days_.end(), [&](const std::pair<int, int>& d) {
-      if (d.first != weekday) return false;
-      if (d.second == 0) return true;
-      return d.second > 0 ? (index - 1) / 7 + 1 == d.second : (span - index) / 7 + 1 == -d.second;
-    });
+    return times *
+           static_cast<int>(std::count_if(days_.begin(), days_.end(), [&](const std::pair<int, int>& d) {
+             if (d.first != weekday) return false;
+             if (d.second == 0) return true;
+             return d.second > 0 ? (index - 1) / 7 + 1 == d.second : (span - index) / 7 + 1 == -d.second;
+           }));
   }
   bool named(int month) const {
     return months_.empty() || std::find(months_.begin(), months_.end(), month) != months_.end();
@@ -212,9 +220,9 @@ class CycleCheck {
     const qint64 first = wallOf(y, m, 1) / kDay;
     qint64 dates = 0;
     if (mdays_.empty() && days_.empty()) {
-      dates = startMday_ <= monthLength(y, m) && dayPasses(first + startMday_ - 1, false);
+      dates = startMday_ <= monthLength(y, m) ? timesNamed(first + startMday_ - 1, false) : 0;
     } else {
-      for (int d = 0; d < monthLength(y, m); ++d) dates += dayPasses(first + d, false);
+      for (int d = 0; d < monthLength(y, m); ++d) dates += timesNamed(first + d, false);
     }
     return setHolds(dates);
   }
@@ -223,7 +231,8 @@ class CycleCheck {
     if (mdays_.empty() && ydays_.empty() && days_.empty()) {
       // The start's day of the month, in its month or in the months named.
       for (int m = 1; m <= 12; ++m) {
-        if ((months_.empty() ? m == startMonth_ : named(m)) && startMday_ <= monthLength(y, m)) ++dates;
+        if (startMday_ > monthLength(y, m)) continue;
+        dates += months_.empty() ? m == startMonth_ : std::count(months_.begin(), months_.end(), m);
       }
     } else {
       const bool inYear = months_.empty();
@@ -232,7 +241,7 @@ class CycleCheck {
       for (int m = 1; m <= 12; ++m) {
         if (startMonthOnly ? m != startMonth_ : !named(m)) continue;
         const qint64 first = wallOf(y, m, 1) / kDay;
-        for (int d = 0; d < monthLength(y, m); ++d) dates += dayPasses(first + d, inYear);
+        for (int d = 0; d < monthLength(y, m); ++d) dates += timesNamed(first + d, inYear);
       }
     }
     return setHolds(dates);
@@ -241,7 +250,7 @@ class CycleCheck {
     qint64 dates = 0;
     for (qint64 d = weekStart; d < weekStart + 7; ++d) {
       const bool named = !days_.empty() || weekdayOf(d) == weekdayOf(startDay_);
-      dates += named && dayPasses(d, false);
+      if (named) dates += timesNamed(d, false);
     }
     return setHolds(dates);
   }

@@ -302,9 +302,7 @@ TEST(StoreHostileFile, rulesThatNameNoDateAddNoDates) {
       {"FREQ=YEARLY;BYYEARDAY=366;BYMONTH=1", kNoMeeting, 1},
       {"FREQ=YEARLY;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=2", kNoMeeting, 1},  // read as in January only
       {"FREQ=MONTHLY;INTERVAL=12;BYMONTH=3", kNoMeeting, 1},             // every January only
-      {"FREQ=DAILY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYSETPOS=2", kNoMeeting, 1},
-      {"FREQ=WEEKLY;BYMONTH=2;BYDAY=MO;BYSETPOS=2", kNoMeeting, 1},
-      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", nullptr, 3},  // 2028 and 2032
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", nullptr, 3},               // 2028 and 2032
       {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-29", nullptr, 3},
       {"FREQ=YEARLY;BYMONTH=2,3;BYMONTHDAY=30", nullptr, 11},
       {"FREQ=MONTHLY;BYMONTHDAY=31", nullptr, 71},
