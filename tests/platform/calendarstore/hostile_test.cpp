@@ -302,6 +302,7 @@ TEST(StoreHostileFile, rulesThatNameNoDateAddNoDates) {
       {"FREQ=YEARLY;BYYEARDAY=366;BYMONTH=1", kNoMeeting, 1},
       {"FREQ=YEARLY;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=2", kNoMeeting, 1},  // read as in January only
       {"FREQ=MONTHLY;INTERVAL=12;BYMONTH=3", kNoMeeting, 1},             // every January only
+      {"FREQ=DAILY;INTERVAL=7;BYDAY=TU", kNoMeeting, 1},                 // every seventh day a Monday
       {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", nullptr, 3},               // 2028 and 2032
       {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-29", nullptr, 3},
       {"FREQ=YEARLY;BYMONTH=2,3;BYMONTHDAY=30", nullptr, 11},
@@ -313,6 +314,9 @@ TEST(StoreHostileFile, rulesThatNameNoDateAddNoDates) {
       {"FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=3", nullptr, 2},
       {"FREQ=MONTHLY;INTERVAL=12;BYMONTH=1", nullptr, 10},
       {"FREQ=YEARLY;BYMONTHDAY=13;BYDAY=FR", nullptr, 2},  // 13 January 2034
+      // As the library reads them: positions in a day's set, a day named twice counted twice.
+      {"FREQ=DAILY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYSETPOS=2", nullptr, 3},
+      {"FREQ=YEARLY;BYMONTH=1,3;BYMONTHDAY=7,-25;BYSETPOS=-3", nullptr, 11},
       {"FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=-1", nullptr, 121},
       {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO", nullptr, 1},  // next in 2044
   };
