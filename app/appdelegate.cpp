@@ -27,6 +27,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
+#include "platform/foundation/notificationcenter.h"
 #include "platform/hotkey/globalhotkey.h"
 #include "platform/notifications/usernotificationcenter.h"
 #include "platform/search/desktopsearch.h"
@@ -45,6 +46,12 @@ AppDelegate* sharedDelegate = nullptr;
 foundation::UserDefaults& settings() { return PlistManager::shared().defaults(); }
 
 QString stringSetting(const char* key) { return settings().stringForKey(key).value_or(QString()); }
+
+// How long an opening waits for the tray to take in the status item.
+constexpr int kPlaceBoundMs = 3000;
+
+// How long the desktop's search waits for the first index of a run that found none on disk.
+constexpr int kFirstIndexBoundMs = 10000;
 
 }  // namespace
 
@@ -80,6 +87,21 @@ void AppDelegate::startDesktopSearch() {
   });
   if (!desktopSearch_->registerOnBus())
     qCWarning(lcApp) << "The desktop's search cannot reach the program's items: its bus name is taken";
+  // An index of an earlier run answers at once; an empty one first gets the store's items (or
+  // the bound passes), so that a search that started the program finds them.
+  if (!search::SearchableIndex::defaultSearchableIndex().items().isEmpty()) return;
+  desktopSearch_->holdAnswers();
+  auto observer = std::make_shared<std::optional<foundation::NotificationCenter::Token>>();
+  auto release = [this, observer, guard = QPointer<AppDelegate>(this)] {
+    if (!guard) return;
+    if (*observer) foundation::NotificationCenter::shared().removeObserver(**observer);
+    observer->reset();
+    if (desktopSearch_) desktopSearch_->releaseAnswers();
+  };
+  *observer = foundation::NotificationCenter::shared().addObserver(
+      search::SearchableIndex::didReplaceNotification, foundation::NotificationCenter::Queue::Main,
+      [release](const foundation::Notification&) { release(); });
+  QTimer::singleShot(kFirstIndexBoundMs, this, release);
 }
 
 void AppDelegate::step(const QString& name) {
@@ -243,8 +265,9 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::openURLs(const QStringList& links) {
   if (links.isEmpty()) return;
   const QString& link = links.first();
-  if (!ui::isLinkOfScheme(link, QStringLiteral("qnby"))) {
-    qCInfo(lcApp) << "Ignored what is no well-formed qnby link:" << link.left(200);
+  // Every link of the scheme opens the popover, well-formed or not; the rest are others'.
+  if (!link.startsWith(QStringLiteral("qnby:"))) {
+    qCInfo(lcApp) << "Ignored what is no qnby link:" << link.left(200);
     return;
   }
   qCInfo(lcApp) << "Link:" << link.left(200);
@@ -310,6 +333,8 @@ void AppDelegate::drawStatusItem() {
     const auto font = statusdrawing::clockFont(stringSetting("siFont"),
                                                settings().integerForKey("siFontBaseline"), monospace);
     statusItem_->setTitleFont(font.font, font.baselineOffset);
+    // Where the tray shows only images the clock is drawn into one, in the desktop's colour.
+    statusItem_->setTitleColor(statusdrawing::clockColor(statusdrawing::currentDayIconOptions()));
     statusItem_->setTitle(text);
     if (flash) QTimer::singleShot(500, this, [this, text, monospace] { drawClockTitle(text, monospace); });
   } else {
@@ -345,7 +370,23 @@ void AppDelegate::togglePopover(QObject* sender) {
   }
   // The click on the tray that took the focus away has already closed it.
   if (sender && popover_.justClosedByFocusLoss()) return;
+  if (placeWait_) return;  // opens once the status item has its place
   lastApp_ = ui::FrontmostWindow::current();
+  if (statusItem_->isPlacing()) {
+    // Just started (a link, a search, a notification): the tray has yet to take in the icon.
+    placeWait_ = std::make_unique<QTimer>();
+    placeWait_->setSingleShot(true);
+    connect(placeWait_.get(), &QTimer::timeout, this, [this] { showPopover(); });
+    connect(statusItem_.get(), &ui::StatusItem::placed, placeWait_.get(), [this] { showPopover(); });
+    placeWait_->start(kPlaceBoundMs);
+    return;
+  }
+  showPopover();
+}
+
+void AppDelegate::showPopover() {
+  // Where the tray gave no place within the bound, the popover opens at the pointer.
+  placeWait_.reset();
   popover_.setAnimates(settings().boolForKey("popoverAnimations"));
   popover_.setBehavior(ui::PopoverWindow::Behavior::Transient);
   popover_.showRelativeTo(statusItem_->geometry());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QMenu>
@@ -156,10 +157,19 @@ class AppDelegate : public QObject, public notifications::UserNotificationCenter
   void openPopoverIfClosed();
   // The first loaded record of the item with the store identifier `id`, on the day of
   // `start` when given, opened in its page.
-  void openLoadedItem(calendarstore::EntityType type, const QString& id, std::optional<double> start);
+  // False when nothing loaded matches.
+  bool openLoadedItem(calendarstore::EntityType type, const QString& id, std::optional<double> start);
+  bool openSpotlightItem(calendarstore::EntityType type, const QStringList& fields);
   // Runs `work` on the main queue once the popover has had its time to load.
   void afterOpening(std::function<void()> work);
+  // Tries `open` once the popover has had its time to load, and again while a load of the
+  // popover goes on (a search result that started the program), within a bound.
+  void openWhenLoaded(std::function<bool()> open);
+  void retryWhileLoading(std::function<bool()> open, QDeadlineTimer deadline);
   void startDesktopSearch();
+  void showPopover();
+  // Whether the popover is shown or on its way (waiting for the status item's place).
+  bool popoverOpening() const { return popover_.isShown() || placeWait_; }
 
   Services services_;
   std::unique_ptr<ui::StatusItem> statusItem_;
@@ -176,6 +186,7 @@ class AppDelegate : public QObject, public notifications::UserNotificationCenter
   std::unique_ptr<updates::Updater> updater_;
   std::unique_ptr<DesktopAppearance> appearance_;
   std::unique_ptr<search::DesktopSearch> desktopSearch_;
+  std::unique_ptr<QTimer> placeWait_;  // while an opening waits for the status item's place
   ItemPresenter* presenter_ = nullptr;
   int openingDelayMs_ = 1000;
 };

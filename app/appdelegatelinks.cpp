@@ -12,6 +12,7 @@
 #include "platform/calendarstore/store.h"
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/localization.h"
 #include "platform/ui/singleinstance.h"
 
 namespace {
@@ -29,6 +30,10 @@ std::shared_ptr<Record> firstLoaded(const QList<std::shared_ptr<Record>>& record
   }
   return nullptr;
 }
+
+// A search result that started the program waits for the popover's first load this long.
+constexpr int kLoadingBoundMs = 15000;
+constexpr int kLoadingRetryMs = 100;
 
 std::optional<double> decimal(const QString& text) {
   bool ok = false;
@@ -125,9 +130,9 @@ void AppDelegate::continueSearchActivation(const QString& identifier) {
   openPopoverIfClosed();
   const QStringList fields = item->fields;
   if (item->kind == 0)
-    afterOpening([this, fields] { openSpotlightEvent(fields); });
+    openWhenLoaded([this, fields] { return openSpotlightItem(calendarstore::EntityType::Event, fields); });
   else if (item->kind == 1)
-    afterOpening([this, fields] { openSpotlightReminder(fields); });
+    openWhenLoaded([this, fields] { return openSpotlightItem(calendarstore::EntityType::Reminder, fields); });
 }
 
 void AppDelegate::showItem(const links::QueryParameters& parameters) {
@@ -177,15 +182,16 @@ void AppDelegate::addItem(const links::QueryParameters& parameters) {
   const QString text = parameters.value("query");
   const bool event = type == u"event";
   if (!event && type != u"reminder") return;
-  if (text.isEmpty()) {
+  if (!links::isAcceptableAddQuery(text)) {
+    qCWarning(lcApp) << "Refused an added item's line: over 1,000 characters or with control characters";
+    return;
+  }
+  // An empty line, or one of blanks alone, opens the empty new-item page.
+  if (links::isBlankAddQuery(text)) {
     if (event)
       presenter_->newEvent(std::nullopt, nullptr);
     else
       presenter_->newReminder(std::nullopt, nullptr);
-    return;
-  }
-  if (!links::isAcceptableAddQuery(text)) {
-    qCWarning(lcApp) << "Refused an added item's line: over 1,000 characters or with control characters";
     return;
   }
   QPointer<AppDelegate> self(this);
@@ -194,15 +200,26 @@ void AppDelegate::addItem(const links::QueryParameters& parameters) {
   eventStoreManager().eventStore().requestAccess(entity, [self, event, text](bool granted) {
     foundation::dispatch::mainAsync([self, event, text, granted] {
       if (!self || !granted) return;
+      // The parsers make nothing of a line they read only when there is nowhere to save it.
+      const auto nowhere = [self, event] {
+        if (!self) return;
+        const QString description =
+            event ? foundation::tr("The event cannot be added: no calendar can be written.")
+                  : foundation::tr("The reminder cannot be added: no reminder list can be written.");
+        qCWarning(lcApp) << "A link's item was not added:" << description;
+        if (self->presenter_) self->presenter_->showWriteError(description);
+      };
       if (event) {
         if (!self->services_.parseEvent) return;
         self->services_.parseEvent(text, dates::nextFullHour(foundation::now()),
-                                   [self](calendarstore::EventPtr made) {
+                                   [self, nowhere](calendarstore::EventPtr made) {
+                                     if (!made) return nowhere();
                                      if (self) self->saveEvent(made);
                                    });
       } else {
         if (!self->services_.parseReminder) return;
-        self->services_.parseReminder(text, [self](calendarstore::ReminderPtr made) {
+        self->services_.parseReminder(text, [self, nowhere](calendarstore::ReminderPtr made) {
+          if (!made) return nowhere();
           if (self) self->saveReminder(made);
         });
       }
@@ -211,26 +228,30 @@ void AppDelegate::addItem(const links::QueryParameters& parameters) {
 }
 
 void AppDelegate::openSpotlightEvent(const QStringList& fields) {
-  std::optional<double> start;
-  if (fields.size() < 2 || !occurrenceStart(fields, start)) return;
-  openLoadedItem(calendarstore::EntityType::Event, fields[1], start);
+  openSpotlightItem(calendarstore::EntityType::Event, fields);
 }
 
 void AppDelegate::openSpotlightReminder(const QStringList& fields) {
-  std::optional<double> start;
-  if (fields.size() < 2 || !occurrenceStart(fields, start)) return;
-  openLoadedItem(calendarstore::EntityType::Reminder, fields[1], start);
+  openSpotlightItem(calendarstore::EntityType::Reminder, fields);
 }
 
-void AppDelegate::openLoadedItem(calendarstore::EntityType type, const QString& id,
+bool AppDelegate::openSpotlightItem(calendarstore::EntityType type, const QStringList& fields) {
+  std::optional<double> start;
+  if (fields.size() < 2 || !occurrenceStart(fields, start)) return false;
+  return openLoadedItem(type, fields[1], start);
+}
+
+bool AppDelegate::openLoadedItem(calendarstore::EntityType type, const QString& id,
                                  std::optional<double> start) {
-  if (!presenter_) return;
+  if (!presenter_) return false;
   if (type == calendarstore::EntityType::Event) {
     const auto loaded = firstLoaded(
         presenter_->loadedItems().events(),
         [&](const VMEvent& record) { return record.event && record.event->calendarItemIdentifier == id; },
         start);
-    if (loaded) presenter_->showAppointment(loaded, nullptr);
+    if (!loaded) return false;
+    qCInfo(lcApp) << "Opening the event" << id;
+    presenter_->showAppointment(loaded, nullptr);
   } else {
     const auto loaded = firstLoaded(
         presenter_->loadedItems().reminders(),
@@ -238,8 +259,11 @@ void AppDelegate::openLoadedItem(calendarstore::EntityType type, const QString& 
           return record.reminder && record.reminder->calendarItemIdentifier == id;
         },
         start);
-    if (loaded) presenter_->showAppointment(nullptr, loaded);
+    if (!loaded) return false;
+    qCInfo(lcApp) << "Opening the reminder" << id;
+    presenter_->showAppointment(nullptr, loaded);
   }
+  return true;
 }
 
 void AppDelegate::saveEvent(const calendarstore::EventPtr& event) {
@@ -260,11 +284,25 @@ void AppDelegate::saveReminder(const calendarstore::ReminderPtr& reminder) {
 }
 
 void AppDelegate::openPopoverIfClosed() {
-  if (!popover_.isShown()) togglePopover(nullptr);
+  if (!popoverOpening()) togglePopover(nullptr);
 }
 
 void AppDelegate::afterOpening(std::function<void()> work) {
   QTimer::singleShot(openingDelayMs_, this, std::move(work));
+}
+
+void AppDelegate::openWhenLoaded(std::function<bool()> open) {
+  const QDeadlineTimer deadline(kLoadingBoundMs);
+  afterOpening([this, open = std::move(open), deadline] { retryWhileLoading(open, deadline); });
+}
+
+void AppDelegate::retryWhileLoading(std::function<bool()> open, QDeadlineTimer deadline) {
+  // Whether a load was on before the look, so that one ending meanwhile gets its look too.
+  const EventStoreManager& manager = eventStoreManager();
+  const bool loading = manager.refreshingWait || manager.refreshing || placeWait_;
+  if (open() || !loading || deadline.hasExpired()) return;
+  QTimer::singleShot(kLoadingRetryMs, this,
+                     [this, open = std::move(open), deadline] { retryWhileLoading(open, deadline); });
 }
 
 // Notification responses -----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/ui/singleinstance.h"
 
@@ -41,6 +42,8 @@ std::optional<QString> strictPercentDecoded(QStringView text) {
 }
 
 std::optional<Link> readLink(const QString& text) {
+  // Lone surrogates stand for bytes of no character in the link as it came.
+  if (!QStringView(text).isValidUtf16()) return std::nullopt;
   if (!ui::isLinkOfScheme(text, QStringLiteral("qnby"))) return std::nullopt;
   const QUrl url(text, QUrl::StrictMode);
   if (!url.isValid()) return std::nullopt;
@@ -72,9 +75,18 @@ std::optional<Link> readLink(const QString& text) {
 
 bool isAcceptableAddQuery(const QString& query) {
   if (query.size() > 1000) return false;
-  for (QChar c : query)
+  for (QChar c : query) {
     if (c.category() == QChar::Other_Control) return false;
+    // Embeddings, overrides and isolates can make a title read backwards.
+    const char16_t u = c.unicode();
+    if ((u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069)) return false;
+  }
   return true;
+}
+
+bool isBlankAddQuery(const QString& query) {
+  return std::all_of(query.begin(), query.end(),
+                     [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Format; });
 }
 
 std::optional<SearchItem> readSearchItemIdentifier(const QString& identifier) {

@@ -29,8 +29,12 @@ std::optional<Link> readLink(const QString& text);
 std::optional<QString> strictPercentDecoded(QStringView text);
 
 // "/add" saves at once whoever sent the link, so its line is bounded: at most
-// 1,000 characters and no control characters.
+// 1,000 characters and no control characters, bidirectional embeddings, overrides and
+// isolates among them.
 bool isAcceptableAddQuery(const QString& query);
+// A line of nothing but blanks and invisible characters (a zero-width space) names nothing:
+// it is taken as an empty one.
+bool isBlankAddQuery(const QString& query);
 
 // The item an identifier of the desktop search names: kind 0 an event occurrence, 1 a
 // reminder. Nothing unless it has at least two fields and its first is a decimal integer.

@@ -40,14 +40,24 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName("quenby");
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // Only the first argument counts, read from its bytes: Qt's arguments would have turned
+  // bytes of no character into replacement characters.
   QStringList links;
-  for (const QString& argument : app.arguments().mid(1))
-    if (ui::isLinkOfScheme(argument, QStringLiteral("qnby"))) links.append(argument);
+  if (argc > 1) {
+    const QString link = ui::linkFromBytes(QByteArray(argv[1]));
+    if (link.startsWith(QStringLiteral("qnby:"))) links.append(link);
+  }
 
   ui::SingleInstance instance;
   if (const auto listening = instance.listen(); !listening) {
     if (listening.error().kind != ui::SingleInstance::ListenError::Kind::AnotherInstance) {
       qCritical("Quenby cannot start. %s", qPrintable(listening.error().description));
+      return 1;
+    }
+    if (!ui::SingleInstance::fitsHandOver(links)) {
+      qCritical(
+          "Quenby runs already and takes links of up to 64 KB; this one is longer and was not "
+          "handed over");
       return 1;
     }
     if (ui::SingleInstance::sendToRunning(links)) return 0;

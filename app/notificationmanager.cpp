@@ -195,7 +195,9 @@ QString reminderTimeText(const calendarstore::Reminder& reminder) {
 }
 
 notifications::Sound notificationSound(const QString& setting) {
-  if (setting.isEmpty() || resources::soundUrl(setting).isEmpty())
+  // A sound of the desktop's theme goes to the server by name; a bundled one we play.
+  if (setting.isEmpty() ||
+      (resources::soundUrl(setting).isEmpty() && resources::themeSoundPath(setting).isEmpty()))
     return notifications::Sound::defaultSound();
   return notifications::Sound::named(setting);
 }
@@ -231,16 +233,16 @@ void NotificationManager::rebuild() {
     default:
       break;
   }
-  auto authorize = [this, eventFlag, reminderFlag] {
-    center_.requestAuthorization([this, eventFlag, reminderFlag](bool granted) {
-      removePendingRequests(granted, eventFlag, reminderFlag);
-    });
-  };
-  if (!search::SearchableIndex::isIndexingAvailable()) {
-    authorize();
-    return;
-  }
-  index_.deleteAllSearchableItems([authorize](const std::optional<QString>&) { authorize(); });
+  gathered_.clear();
+  center_.requestAuthorization([this, eventFlag, reminderFlag](bool granted) {
+    removePendingRequests(granted, eventFlag, reminderFlag);
+  });
+}
+
+void NotificationManager::finishRebuild() {
+  if (search::SearchableIndex::isIndexingAvailable())
+    index_.replaceAllSearchableItems(std::exchange(gathered_, {}));
+  storeManager_.finishRebuild();
 }
 
 void NotificationManager::removePendingRequests(bool granted, bool eventFlag, bool reminderFlag) {
@@ -311,7 +313,7 @@ void NotificationManager::scheduleEvents(bool granted, bool eventFlag, bool remi
       center_.add(request("event", events::titleWithOrganizer(event), eventTimeText(event, alarm.fireTime),
                           event.location, sound, info, alarm.fireTime));
     }
-    if (!items.isEmpty()) index_.indexSearchableItems(items);
+    gathered_ += items;
   }
   storeManager_.eventStore().requestAccess(
       EntityType::Reminder, [this, reminderFlag](bool granted) { fetchReminders(granted, reminderFlag); });
@@ -320,7 +322,7 @@ void NotificationManager::scheduleEvents(bool granted, bool eventFlag, bool remi
 void NotificationManager::fetchReminders(bool granted, bool reminderFlag) {
   const auto visible = granted ? calendars(EntityType::Reminder, false, nullptr) : std::nullopt;
   if (!visible) {
-    storeManager_.finishRebuild();
+    finishRebuild();
     return;
   }
   storeManager_.eventStore().fetchReminders(
@@ -333,7 +335,7 @@ void NotificationManager::fetchReminders(bool granted, bool reminderFlag) {
 void NotificationManager::scheduleReminders(const std::optional<QList<calendarstore::ReminderPtr>>& fetched,
                                             bool reminderFlag) {
   if (!fetched) {
-    storeManager_.finishRebuild();
+    finishRebuild();
     return;
   }
   QList<calendarstore::ReminderPtr> sorted = *fetched;
@@ -357,8 +359,8 @@ void NotificationManager::scheduleReminders(const std::optional<QList<calendarst
     center_.add(request("reminder", reminders::titleWithPriority(*reminder), reminderTimeText(*reminder),
                         reminders::alarmLocationTitle(*reminder), sound, info, fireTime));
   }
-  if (!items.isEmpty()) index_.indexSearchableItems(items);
-  storeManager_.finishRebuild();
+  gathered_ += items;
+  finishRebuild();
 }
 
 std::optional<QList<calendarstore::CalendarPtr>> NotificationManager::calendars(

@@ -19,9 +19,11 @@ class UserNotificationCenter;
 
 // Keeps the alarm notifications and the program's search items in step with the calendar
 // store. It keeps no copy of either: each rebuild removes what the last one wrote (snoozed
-// copies of items that still exist excepted) and writes it again. A rebuild is one chain of
-// asynchronous steps on background queues; its last step clears the store manager's
-// `indexing` flag, which keeps a second rebuild from starting meanwhile.
+// copies of items that still exist excepted) and writes it again; the search items it
+// gathers replace the index's in one step at the end, so that the desktop's search finds the
+// earlier items until then. A rebuild is one chain of asynchronous steps on background
+// queues; its last step clears the store manager's `indexing` flag, which keeps a second
+// rebuild from starting meanwhile.
 class NotificationManager {
  public:
   static constexpr int kMaximumEventAlarms = 30;
@@ -50,10 +52,15 @@ class NotificationManager {
   static QList<notifications::Category> categories();
 
  private:
+  // Hands the gathered search items to the index and ends the rebuild.
+  void finishRebuild();
+
   EventStoreManager& storeManager_;
   notifications::UserNotificationCenter& center_;
   search::SearchableIndex& index_;
   foundation::UserDefaults& defaults_;
+  // The search items of the running rebuild; its stages run one after another.
+  QList<search::SearchableItem> gathered_;
 };
 
 // The identifiers of search items: "0.<item id>.<occurrence start>" for an event

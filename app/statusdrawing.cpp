@@ -119,6 +119,10 @@ QColor numberColor(const DayIconOptions& options) {
   return options.darkAppearance && options.screens > 1 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
+QColor clockColor(const DayIconOptions& options) {
+  return options.darkAppearance ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 QFont numberFont(const DayIconOptions& options, bool* isNamedFont) {
   const bool named = fontInstalled(kNumberFamily);
   if (isNamedFont) *isNamedFont = named;

@@ -56,6 +56,8 @@ DayIconOptions currentDayIconOptions();
 QString imageName(const DayIconOptions& options);
 // White on a dark desktop with more than one screen, black otherwise.
 QColor numberColor(const DayIconOptions& options);
+// The clock text where it is drawn into the tray's image: white on a dark desktop, else black.
+QColor clockColor(const DayIconOptions& options);
 // The named font of the day number when it is installed; otherwise the system
 // font of the same size and weight, which draws in a wider rectangle.
 QFont numberFont(const DayIconOptions& options, bool* isNamedFont = nullptr);

@@ -5,6 +5,8 @@
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace {
 
@@ -61,17 +63,34 @@ void PopUpButton::leaveEvent(QEvent* event) {
   update();
 }
 
+// After a choice the button shows its title at once; the pointer's next move over it brings
+// the full form back.
 void PopUpButton::hidePopup() {
   QComboBox::hidePopup();
+  isOver_ = false;
   update();
+}
+
+bool PopUpButton::event(QEvent* event) {
+  if (event->type() == QEvent::HoverMove && !isOver_) {
+    isOver_ = true;
+    update();
+  }
+  return QComboBox::event(event);
 }
 
 // The open list takes the pointer away; the control stays in its full form meanwhile.
 bool PopUpButton::showsFullForm() const { return (isOver_ || view()->isVisible()) && isEnabled(); }
 
-void PopUpButton::paintEvent(QPaintEvent* event) {
+void PopUpButton::paintEvent(QPaintEvent*) {
   if (showsFullForm()) {
-    QComboBox::paintEvent(event);
+    // The platform's control, with the button's own title rather than the chosen item's.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = shownTitle();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     return;
   }
   drawQuietTitle(this, shownTitle(), titleColor_.isValid() ? titleColor_ : kQuietGrey, pixelFont("QMenu"),

@@ -24,6 +24,7 @@ class PopUpButton : public QComboBox {
   void hidePopup() override;
 
  protected:
+  bool event(QEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

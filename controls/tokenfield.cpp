@@ -15,6 +15,8 @@
 #include <QStringListModel>
 #include <algorithm>
 
+#include "platform/ui/plaintext.h"
+
 namespace {
 
 constexpr int kInset = 2;    // before the first token
@@ -95,6 +97,7 @@ TokenField::TokenField(QWidget* parent)
   completer_->setWidget(editor_);
   connect(editor_, &QLineEdit::textEdited, this, [this] {
     clearSelection();
+    layoutTokens();  // back to the end, where the typing goes
     updateCompletions();
   });
   connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
@@ -126,12 +129,12 @@ void TokenField::refreshTokens() {
 QString TokenField::textFor(const QVariant& object) {
   TokenFieldDelegate& answer = delegate ? *delegate : plainDelegate();
   if (const std::optional<QString> text = answer.displayStringForRepresentedObject(this, object))
-    return *text;
+    return ui::oneLine(*text);
   if (object.canConvert<QUrl>() && object.typeId() == QMetaType::QUrl) {
     const QUrl url = object.toUrl();
-    return url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toString();
+    return ui::oneLine(url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toString());
   }
-  return object.toString();
+  return ui::oneLine(object.toString());
 }
 
 void TokenField::addObjects(const QVariantList& objects, int index) {
@@ -166,7 +169,7 @@ QList<int> TokenField::selectedIndexes() const {
 void TokenField::setSelectedIndexes(const QList<int>& indexes) {
   for (int i = 0; i < count(); ++i) tokens_[i].selected = indexes.contains(i);
   anchor_ = indexes.isEmpty() ? -1 : indexes.first();
-  update();
+  layoutTokens();
 }
 
 void TokenField::clearSelection() {
@@ -232,11 +235,40 @@ void TokenField::layoutTokens() {
     x += w + kSpacing;
   }
   const bool editing = editable_ && typing_;
+  end_ = x;
   const int needed = x + (editing ? kEditorMinimum : 0);
-  // The end stays in sight: where the typing goes.
-  scroll_ = qMax(0, needed - width());
-  if (editing) editor_->setGeometry(x - scroll_, 0, qMax(kEditorMinimum, width() - x + scroll_), height());
+  maxScroll_ = qMax(0, needed - width());
+  // While the user types, the end stays in sight, where the typing goes; otherwise the line
+  // keeps its place, and out of the field it shows its first tokens.
+  if (editing && editor_->hasFocus() && selectedIndexes().isEmpty())
+    scroll_ = maxScroll_;
+  else if (!hasFocus() && !editor_->hasFocus())
+    scroll_ = 0;
+  scrollTo(scroll_);
+}
+
+void TokenField::scrollTo(int offset) {
+  scroll_ = qBound(0, offset, maxScroll_);
+  if (editable_ && typing_)
+    editor_->setGeometry(end_ - scroll_, 0, qMax(kEditorMinimum, width() - end_ + scroll_), height());
   update();
+}
+
+void TokenField::showToken(int index) {
+  if (index < 0 || index >= rects_.size()) return;
+  const QRect r = rects_[index];
+  if (r.left() - scroll_ < kInset)
+    scrollTo(r.left() - kInset);
+  else if (r.right() - scroll_ > width() - kInset)
+    scrollTo(r.right() - width() + kInset + 1);
+}
+
+void TokenField::wheelEvent(QWheelEvent* event) {
+  const QPoint delta = event->angleDelta();
+  const int step = qAbs(delta.x()) > qAbs(delta.y()) ? delta.x() : delta.y();
+  if (maxScroll_ == 0 || step == 0) return QWidget::wheelEvent(event);
+  scrollTo(scroll_ - step / 4);
+  event->accept();
 }
 
 void TokenField::resizeEvent(QResizeEvent* event) {
@@ -309,6 +341,7 @@ void TokenField::mousePressEvent(QMouseEvent* event) {
   } else if (!tokens_[index].selected) {
     selectOnly(index);
   }
+  showToken(index);
 }
 
 void TokenField::mouseMoveEvent(QMouseEvent* event) {
@@ -364,21 +397,35 @@ void TokenField::startDrag() {
   drag->exec(Qt::CopyAction);
 }
 
+// The tokens the files of a drag would give, after the owner's word: none refuses the drag,
+// which then goes on to the widgets under the field (the page may take the files).
+QVariantList TokenField::droppedObjects(const QMimeData* data) {
+  const QList<QUrl> files = localFiles(data);
+  if (!editable_ || files.isEmpty()) return {};
+  TokenFieldDelegate& answer = delegate ? *delegate : plainDelegate();
+  return answer.shouldAddObjects(this, answer.objectsForDroppedFiles(this, files), count());
+}
+
 void TokenField::dragEnterEvent(QDragEnterEvent* event) {
-  if (editable_ && !localFiles(event->mimeData()).isEmpty() && event->source() != this)
+  // Asked once per drag: the owner may look at each file.
+  takesDrag_ = event->source() != this && !droppedObjects(event->mimeData()).isEmpty();
+  if (takesDrag_)
     event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
 void TokenField::dragMoveEvent(QDragMoveEvent* event) {
-  if (editable_ && !localFiles(event->mimeData()).isEmpty() && event->source() != this)
+  if (takesDrag_)
     event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
 void TokenField::dropEvent(QDropEvent* event) {
-  const QList<QUrl> files = localFiles(event->mimeData());
-  if (!editable_ || files.isEmpty()) return;
-  TokenFieldDelegate& answer = delegate ? *delegate : plainDelegate();
-  addObjects(answer.objectsForDroppedFiles(this, files), count());
+  const QVariantList objects = droppedObjects(event->mimeData());
+  if (objects.isEmpty()) return event->ignore();
+  addObjects(objects, count());
   event->acceptProposedAction();
 }
 
@@ -401,6 +448,7 @@ bool TokenField::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
       tokenizeEditingText();
       clearSelection();
+      scrollTo(0);
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -444,6 +492,7 @@ bool TokenField::editorKey(QKeyEvent* event) {
       } else if (!shift) {
         selectOnly(0);
       }
+      showToken(selectedIndexes().value(0, -1));
       return true;
     }
     case Qt::Key_Right: {
@@ -455,6 +504,7 @@ bool TokenField::editorKey(QKeyEvent* event) {
         QList<int> next = shift ? selected : QList<int>();
         next.append(selected.last() + 1);
         setSelectedIndexes(next);
+        showToken(next.last());
       }
       return true;
     }

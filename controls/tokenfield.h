@@ -11,6 +11,7 @@
 
 class QCompleter;
 class QLineEdit;
+class QMimeData;
 #include <QMenu>
 class QStringListModel;
 class TokenField;
@@ -105,6 +106,7 @@ class TokenField : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -119,6 +121,10 @@ class TokenField : public QWidget {
   void addObjects(const QVariantList& objects, int index);
   void updateCompletions();
   void layoutTokens();
+  void scrollTo(int offset);
+  // Scrolls the line so that token `index` is wholly in sight.
+  void showToken(int index);
+  QVariantList droppedObjects(const QMimeData* data);
   bool editorKey(QKeyEvent* event);
   void selectOnly(int index);
   void startDrag();
@@ -126,6 +132,8 @@ class TokenField : public QWidget {
   QList<Token> tokens_;
   QList<QRect> rects_;  // in content coordinates, before the scroll offset
   int scroll_ = 0;
+  int maxScroll_ = 0;
+  int end_ = 0;      // where the tokens end and the typing starts, in content coordinates
   int anchor_ = -1;  // where a Shift selection starts
   QLineEdit* editor_;
   QCompleter* completer_;
@@ -137,4 +145,5 @@ class TokenField : public QWidget {
   bool editable_ = true;
   bool typing_ = true;
   bool completing_ = false;
+  bool takesDrag_ = false;  // the files of the drag over the field become tokens
 };

@@ -155,7 +155,15 @@ CalendarPtr EventStoreManager::defaultCalendar(EntityType type, const CalendarSe
       type == EntityType::Event ? calendarSet->defaultCalendar() : calendarSet->defaultList();
   if (!wanted) return storeDefault;
   const auto writable = calendars(type, true, calendarSet);
-  if (!writable) return storeDefault;
+  if (!writable) {
+    // A set that shows no writable calendar offers the hidden ones to choose from: the one
+    // chosen there takes new items, while it is still writable.
+    const CalendarSet everything;
+    if (const auto all = calendars(type, true, &everything))
+      for (const CalendarPtr& calendar : *all)
+        if (calendar->calendarIdentifier == *wanted) return calendar;
+    return storeDefault;
+  }
   CalendarPtr fallback = writable->first();
   for (const CalendarPtr& calendar : *writable) {
     if (calendar->calendarIdentifier == *wanted) return calendar;

@@ -74,7 +74,8 @@ class EventStoreManager {
   std::optional<QList<calendarstore::CalendarPtr>> reminderCalendars(
       bool writableOnly, const CalendarSet* calendarSet = nullptr) const;
   // The set's default when it is visible and writable in the set, else the
-  // store's default when that is, else the first visible writable calendar.
+  // store's default when that is, else the first visible writable calendar. A set that
+  // shows no writable calendar at all keeps its default while that is writable.
   calendarstore::CalendarPtr defaultEventCalendar(const CalendarSet* calendarSet = nullptr) const;
   calendarstore::CalendarPtr defaultReminderCalendar(const CalendarSet* calendarSet = nullptr) const;
   calendarstore::CalendarPtr defaultCalendar(calendarstore::EntityType type,

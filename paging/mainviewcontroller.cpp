@@ -246,6 +246,7 @@ void MainViewController::resizeEvent(QResizeEvent* event) {
 QWidget* MainViewController::prepareContainer(ViewType layout) {
   const bool calendarWeeks = settings_.showCalendarWeeks;
   auto monthList = [&](auto* plain, auto* withWeeks) -> QWidget* {
+    monthListWeeks_ = calendarWeeks;
     if (calendarWeeks) {
       if (withWeeks) prepareList(withWeeks->monthView, withWeeks->tableView);
       return withWeeks;

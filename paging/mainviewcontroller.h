@@ -90,6 +90,9 @@ class MainViewController : public QWidget {
 
   // The container showing now, or none.
   QWidget* shownContainer() const;
+  // Whether the MonthList container last shown is the twin with week numbers: the setting
+  // changes it only from the next layout shown on, so what is on screen may differ from it.
+  bool monthListShowsWeeks() const { return monthListWeeks_; }
   // The layout remembered for an orientation, as the settings handed last say or as this
   // switcher saved it since; a value that names no layout the switcher shows reads as the
   // first-launch layout of that orientation.
@@ -113,4 +116,5 @@ class MainViewController : public QWidget {
   void connectZoom();
 
   ViewSettings settings_;
+  bool monthListWeeks_ = false;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 #include "resources/resourcefiles.h"
 
 namespace popover {
@@ -20,8 +21,8 @@ QMessageBox* showAlert(QWidget* parent, const QString& message, const QString& i
   box->setIcon(style);
   const QImage image = resources::image("Quenby");
   if (!image.isNull()) box->setIconPixmap(QPixmap::fromImage(image).scaled(64, 64, Qt::KeepAspectRatio));
-  box->setText(message);
-  box->setInformativeText(informative);
+  // Titles and error texts come from calendar files.
+  ui::setPlainTexts(box, message, informative);
   QList<QAbstractButton*> added;
   for (qsizetype i = 0; i < buttons.size(); ++i) {
     const QMessageBox::ButtonRole role = i == 0 ? QMessageBox::AcceptRole

@@ -22,13 +22,6 @@ using calendarstore::Reminder;
 using calendarstore::StructuredLocation;
 using foundation::Date;
 
-// A picked date read as the same wall-clock time in the event's own zone.
-Date inEventZone(Date picked, const QTimeZone& zone) {
-  const QTimeZone user = foundation::Calendar::current().timeZone();
-  const Date shown = dates::converted(picked, zone, user);
-  return picked + (picked - shown);
-}
-
 // Title, place, notes, link, calendar, zone, all-day and dates: what an invitee may not change.
 void writeOwnFields(Event& event, const EventPageFields& fields) {
   event.title = fields.title.trimmed();
@@ -50,14 +43,8 @@ void writeOwnFields(Event& event, const EventPageFields& fields) {
   else
     event.timeZone = fields.currentTimeZone.value_or(QTimeZone());
   event.isAllDay = fields.allDay;
-  const QTimeZone user = foundation::Calendar::current().timeZone();
-  if (!fields.currentTimeZone || *fields.currentTimeZone == user) {
-    event.startDate = fields.dateStart;
-    event.endDate = fields.dateEnd;
-  } else {
-    event.startDate = inEventZone(fields.dateStart, *fields.currentTimeZone);
-    event.endDate = inEventZone(fields.dateEnd, *fields.currentTimeZone);
-  }
+  event.startDate = fields.dateStart;
+  event.endDate = fields.dateEnd;
 }
 
 void writeTravelStart(Event& event, const EventPageFields& fields) {
@@ -79,7 +66,13 @@ QString notesWithColorTag(const QString& notes, const std::optional<QColor>& col
   return notes + QStringLiteral("[!") + hexString(*color) + QStringLiteral("!]");
 }
 
-std::optional<QUrl> linkFromText(const QString& text) { return linktext::linkFromText(text); }
+// Saved as the open button opens it: a link typed without a scheme is a web address, and
+// other programs reading the file need the scheme to open it.
+std::optional<QUrl> linkFromText(const QString& text) {
+  const QString typed = text.trimmed();
+  if (!typed.isEmpty() && !linktext::hasScheme(typed)) return linktext::linkFromText("https://" + typed);
+  return linktext::linkFromText(text);
+}
 
 void storeCustomColors(const std::optional<QColor>& color, bool saveColor, const QList<QColor>& colors) {
   if (!saveColor || !color) return;
@@ -101,6 +94,14 @@ void writeEditedEvent(Event& event, const EventPageFields& fields, bool replyOnl
     } else {
       event.recurrenceRules.clear();
     }
+  } else {
+    // The own colour is the user's tag, not the organiser's content: an invitee sets it too,
+    // and the notes stay as they are while it does not change.
+    const std::optional<ColorTag> tag = firstColorTag(event.notes);
+    const std::optional<QColor> stored = tag ? colorFromHex(tag->digits) : std::nullopt;
+    const auto hex = [](const std::optional<QColor>& c) { return c ? hexString(*c) : QString(); };
+    if (hex(stored) != hex(fields.currentColor))
+      event.notes = notesWithColorTag(removingColorTag(event.notes).value_or(QString()), fields.currentColor);
   }
   event.travelTime = fields.currentTravelTime;
   writeTravelStart(event, fields);
@@ -122,7 +123,8 @@ void writeNewEvent(Event& event, const EventPageFields& fields, bool isCopy) {
     calendarstore::RecurrenceRule rule = *fields.currentRepeat;
     // A duplicate keeps its own rule's end; a new event takes the page's.
     if (!isCopy) rule.recurrenceEnd = fields.currentEnd;
-    event.recurrenceRules = {adjustedForLateMonthDay(rule, fields.dateEnd)};
+    // The rule counts from the first day, as the occurrences do, not from the last.
+    event.recurrenceRules = {adjustedForLateMonthDay(rule, fields.dateStart)};
   }
   event.alarms = fields.currentAlarms.value_or(QList<Alarm>());
 }
@@ -133,14 +135,23 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
   reminder.notes = notesWithColorTag(fields.notes, fields.currentColor);
   reminder.url = linkFromText(fields.url).value_or(QUrl());
 
-  // The first alarm at a fixed moment is the reminder's time alarm: the page's start.
+  // The first alarm at a fixed moment is the reminder's time alarm: new dates replace it with
+  // the page's start. Dates left alone keep every alarm at its moment.
   QList<Alarm> kept;
-  bool timeAlarmSeen = false;
+  bool timeAlarmSeen = !fields.datesChanged;
   const bool placeAlarm = fields.currentLocation && !place.isEmpty();
+  std::optional<Alarm> samePlace;
   for (const Alarm& alarm : reminder.alarms) {
     if (isLocationAlarm(alarm)) {
-      // The page shows the place of the location alarm; another place, or none, replaces it.
-      if (!placeAlarm && !place.isEmpty() && alarm.structuredLocation->title == place) kept.append(alarm);
+      // The place shown keeps its alarm as stored but for the proximity chosen; another place,
+      // or none, replaces it.
+      const StructuredLocation& at = *alarm.structuredLocation;
+      if (placeAlarm && !samePlace && at.title == place && at.geoLocation == fields.currentLocation) {
+        samePlace = alarm;
+        samePlace->proximity = proximityForSegment(fields.proximity);
+      } else if (!placeAlarm && !place.isEmpty() && at.title == place) {
+        kept.append(alarm);
+      }
       continue;
     }
     if (alarm.absoluteDate && !timeAlarmSeen) {
@@ -150,23 +161,30 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
     kept.append(alarm);
   }
   reminder.alarms.clear();
-  reminder.startDateComponents.reset();
-  reminder.dueDateComponents.reset();
-  if (fields.onADay) {
-    reminders::setStartDate(reminder, fields.dateStart, fields.allDay);
-    reminders::setDueDate(reminder, fields.dateEnd, fields.allDay);
-    if (!fields.allDay) reminder.alarms.append(Alarm{0, fields.dateStart, std::nullopt, {}});
+  if (fields.datesChanged) {
+    reminder.startDateComponents.reset();
+    reminder.dueDateComponents.reset();
+    if (fields.onADay) {
+      reminders::setStartDate(reminder, fields.dateStart, fields.allDay);
+      reminders::setDueDate(reminder, fields.dateEnd, fields.allDay);
+      if (!fields.allDay) reminder.alarms.append(Alarm{0, fields.dateStart, std::nullopt, {}});
+    }
   }
   reminder.alarms.append(kept);
-  if (placeAlarm) {
+  if (samePlace) {
+    reminder.alarms.append(*samePlace);
+  } else if (placeAlarm) {
     Alarm alarm;
     alarm.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
     alarm.proximity = proximityForSegment(fields.proximity);
     reminder.alarms.append(alarm);
-  } else {
-    reminder.location = place;
   }
-  reminder.priority = priorityForSegment(fields.priority);
+  // The plain location follows the row too, so an old text never outlives a new place; the
+  // place as stored keeps its text.
+  if (!samePlace) reminder.location = place;
+  // A stored priority the segment shows (2 shows as high) stays as it is.
+  if (priorityForSegment(fields.priority) != priorityForSegment(segmentForPriority(reminder.priority)))
+    reminder.priority = priorityForSegment(fields.priority);
   if (fields.currentRepeat) {
     calendarstore::RecurrenceRule rule = *fields.currentRepeat;
     rule.recurrenceEnd = fields.currentEnd;
@@ -175,6 +193,12 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
     reminder.recurrenceRules.clear();
   }
   reminder.calendar = fields.currentCalendar;
+}
+
+int segmentForPriority(int priority) {
+  if (priority <= 0) return 0;
+  if (priority <= 4) return 3;
+  return priority == 5 ? 2 : 1;
 }
 
 int priorityForSegment(int segment) {

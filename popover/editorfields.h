@@ -39,6 +39,9 @@ void writeReminder(calendarstore::Reminder& reminder, const ReminderPageFields& 
 
 // The priority of the page's segment: 0 none, 1 low (9), 2 medium (5), 3 high (1).
 int priorityForSegment(int segment);
+// The segment that shows a stored priority: 0 or below none, 1 to 4 high, 5 medium, 6 and
+// above low.
+int segmentForPriority(int priority);
 calendarstore::AlarmProximity proximityForSegment(int segment);
 
 }  // namespace popover

@@ -57,9 +57,8 @@ struct ShownPagers {
   YearPageController* year = nullptr;
 };
 
-ShownPagers shownPagers(const MainViewController& main, ViewType layout) {
+ShownPagers shownPagers(const MainViewController& main, ViewType layout, bool showCalendarWeeks) {
   const bool portrait = rawValue(layout) < 8;
-  const bool showCalendarWeeks = main.viewSettings().showCalendarWeeks;
   ShownPagers pagers;
   switch (layoutKind(layout)) {
     case ViewType::landscape_Month:
@@ -101,7 +100,9 @@ ShownPagers shownPagers(const MainViewController& main, ViewType layout) {
   return pagers;
 }
 
-ShownPagers shownPagers(const MainViewController& main) { return shownPagers(main, main.currentLayout); }
+ShownPagers shownPagers(const MainViewController& main) {
+  return shownPagers(main, main.currentLayout, main.monthListShowsWeeks());
+}
 
 // The pagers of `old` that `now` does not show let go of their records.
 void releasePagers(const ShownPagers& old, const ShownPagers& now, ViewType oldLayout) {
@@ -188,7 +189,8 @@ void MainViewLayouts::setAppointments(const std::optional<QList<VMAppointmentPtr
 void MainViewLayouts::patchAppointments(const std::optional<QList<VMAppointmentPtr>>& loaded,
                                         foundation::Date selected, bool scrollToTop,
                                         const paging::TouchedSpans& touched) {
-  handAppointments(loaded, selected, scrollToTop, given_ == main_->currentLayout ? &touched : nullptr);
+  const bool sameContainers = given_ == main_->currentLayout && givenWeeks_ == main_->monthListShowsWeeks();
+  handAppointments(loaded, selected, scrollToTop, sameContainers ? &touched : nullptr);
 }
 
 void MainViewLayouts::handAppointments(const std::optional<QList<VMAppointmentPtr>>& loaded,
@@ -198,14 +200,16 @@ void MainViewLayouts::handAppointments(const std::optional<QList<VMAppointmentPt
   const std::optional<QList<VMAppointmentPtr>> appointments = forPages(loaded, layout, selected);
   const QList<VMAppointmentPtr> none;
   const ShownPagers pagers = shownPagers(*main_);
-  if (given_ != layout && given_ != ViewType::none) {
-    releasePagers(shownPagers(*main_, given_), pagers, given_);
-    if (TableView* old = dayListOf(given_); old && old != dayListOf(layout)) {
+  const bool weeks = main_->monthListShowsWeeks();
+  if ((given_ != layout || givenWeeks_ != weeks) && given_ != ViewType::none) {
+    releasePagers(shownPagers(*main_, given_, givenWeeks_), pagers, given_);
+    if (TableView* old = dayListOf(given_, givenWeeks_); old && old != dayListOf(layout, weeks)) {
       old->currentTableEvents.clear();
       old->reloadData();
     }
   }
   given_ = layout;
+  givenWeeks_ = weeks;
   if (pagers.miniMonth) pagers.miniMonth->setAppointments(appointments);
   const auto handMonths = [&](auto* pager) {
     if (!pager) return;
@@ -244,14 +248,16 @@ void MainViewLayouts::zoom(bool in) {
     zoomScroll(pagers.dayGrid->weekViews()[1]->dayViewScrollView(), in);
 }
 
-TableView* MainViewLayouts::dayList() { return dayListOf(main_->currentLayout); }
+TableView* MainViewLayouts::dayList() {
+  return dayListOf(main_->currentLayout, main_->monthListShowsWeeks());
+}
 
-TableView* MainViewLayouts::dayListOf(ViewType layout) {
+TableView* MainViewLayouts::dayListOf(ViewType layout, bool showCalendarWeeks) {
   switch (layout) {
     case ViewType::portrait_MonthList:
     case ViewType::landscape_MonthList: {
       const bool portrait = layout == ViewType::portrait_MonthList;
-      if (main_->viewSettings().showCalendarWeeks) {
+      if (showCalendarWeeks) {
         auto* container = portrait ? main_->monthListViewCW : main_->monthListViewLandscapeCW;
         return container ? listOf(container->tableView) : nullptr;
       }

@@ -34,7 +34,7 @@ class MainViewLayouts : public PopoverLayouts {
   void setSearchReminders(bool reminders) override;
 
  private:
-  TableView* dayListOf(ViewType layout);
+  TableView* dayListOf(ViewType layout, bool showCalendarWeeks);
   // Every page laid out anew without `touched`, else only those it reaches.
   void handAppointments(const std::optional<QList<VMAppointmentPtr>>& appointments, foundation::Date selected,
                         bool scrollToTop,
@@ -44,4 +44,5 @@ class MainViewLayouts : public PopoverLayouts {
   // The layout whose pages and list the last distribution filled: once another is shown, they
   // let go of their records.
   ViewType given_ = ViewType::none;
+  bool givenWeeks_ = false;
 };

@@ -42,7 +42,6 @@ std::optional<QUrl> mapLink(int service, const Place& place) {
         link = QStringLiteral("geo:0,0?q=") + queryEncoded(place.text);
       break;
     case 1: {
-      if (!hasText) return std::nullopt;
       const QString text = hostEncoded(place.text);
       if (!place.coordinate)
         link = kGoogleMaps + QStringLiteral("/maps?q=") + queryEncoded(place.text);
@@ -56,7 +55,6 @@ std::optional<QUrl> mapLink(int service, const Place& place) {
       break;
     }
     case 2: {
-      if (!hasText) return std::nullopt;
       const QString text = hostEncoded(place.text);
       if (!place.coordinate)
         link = kHereWeGo + QStringLiteral("/search/") + queryEncoded(place.text);

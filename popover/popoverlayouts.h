@@ -43,7 +43,7 @@ class PopoverLayouts {
   // A changed text size of the shown layout.
   virtual void redisplay() = 0;
   virtual void zoom(bool in) = 0;
-  // The day list of MonthList, WeekList or List (MonthList by "showCalendarWeeks"), else none.
+  // The day list on screen of MonthList, WeekList or List, else none.
   virtual TableView* dayList() = 0;
   // The middle month page of the shown MonthList layout, else none.
   virtual MonthGridView* monthPage() = 0;

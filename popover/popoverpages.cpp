@@ -26,6 +26,11 @@ InvitationsViewController* PopoverViewController::invitationsViewController() co
 }
 
 void PopoverViewController::presentPage(QWidget* page, PageOptions options) {
+  // One editor page at a time: a link or a new-item request while one shows is ignored.
+  if (editorPageShown()) {
+    page->deleteLater();
+    return;
+  }
   setPeriodStepsEnabled(false);
   if (options.newItem) setPopoverTransient(false);
   QWidget* presenting = options.onSheet && invitationsViewController_ ? invitationsViewController_.data()

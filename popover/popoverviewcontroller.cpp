@@ -23,6 +23,7 @@
 #include "platform/foundation/localization.h"
 #include "platform/foundation/memory.h"
 #include "platform/foundation/notificationcenter.h"
+#include "platform/ui/plaintext.h"
 #include "popover/listdistribution.h"
 #include "popover/loadspans.h"
 #include "popover/logging.h"
@@ -103,6 +104,13 @@ QImage calendarSetImage(const QColor& color) {
   return image;
 }
 
+// An editor page that handed something to another application waits for the user's return.
+bool outlivesClosing(QWidget* presented) {
+  if (auto* event = dynamic_cast<EventPage*>(presented)) return event->closePopover();
+  if (auto* reminder = dynamic_cast<ReminderPage*>(presented)) return reminder->closePopover();
+  return false;
+}
+
 }  // namespace
 
 // Construction ------------------------------------------------------------------------------
@@ -154,7 +162,12 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
   // minute while the popover is shown.
   clockTick_.setSingleShot(true);
   clockTick_.setTimerType(Qt::PreciseTimer);
-  connect(&clockTick_, &QTimer::timeout, this, [this] { tickClock(); });
+  connect(&clockTick_, &QTimer::timeout, this, [this] {
+    const Date shownToday = clock_.today;
+    tickClock();
+    // The list's day headers ("Today", "Tomorrow") are texts of the day they were made on.
+    if (clock_.today != shownToday) redistribute();
+  });
   handViewSettings();
   QPointer<PopoverViewController> observer(this);
   settingsObserver_ = foundation::NotificationCenter::shared().addObserver(
@@ -274,8 +287,9 @@ void PopoverViewController::viewWillAppear() {
   shownOnce_ = true;
 
   applyToolbarImages();
-  toolbar_->prevButton->setEnabled(true);
-  toolbar_->nextButton->setEnabled(true);
+  // The arrows step the period under the page; a page kept over the closing leaves them off.
+  toolbar_->prevButton->setEnabled(!editorPageShown());
+  toolbar_->nextButton->setEnabled(!editorPageShown());
   setFocus();
   layoutToolbar();
 }
@@ -287,16 +301,17 @@ void PopoverViewController::viewDidDisappear() {
 
 bool PopoverViewController::popoverShouldClose() {
   if (alertOpen) return false;
-  // The first page or sheet shown decides: an editor page is closed without saving unless
-  // it is handing something to another application; the invitations sheet goes.
+  // A page handing something to another application stays, with the sheet it stands in.
+  for (QWidget* presented : presentations_.presented())
+    if (outlivesClosing(presented)) return true;
+  // Otherwise the first page or sheet shown decides: an editor page is closed without saving;
+  // the invitations sheet goes.
   for (QWidget* presented : presentations_.presented()) {
     if (auto* page = dynamic_cast<EventPage*>(presented)) {
-      if (page->closePopover()) return true;
       closeEventEditor(page);
       return !window()->isActiveWindow();
     }
     if (auto* page = dynamic_cast<ReminderPage*>(presented)) {
-      if (page->closePopover()) return true;
       cancelReminderEditor(page);
       return !window()->isActiveWindow();
     }
@@ -312,10 +327,11 @@ bool PopoverViewController::popoverShouldClose() {
 void PopoverViewController::popoverDidClose() {
   viewDidDisappear();
   detached_ = false;
-  // Pages and sheets do not outlive the popover they were shown in.
-  presentations_.dismissAll();
-  invitationsViewController_ = nullptr;
-  restoreToolbar();
+  // Pages and sheets do not outlive the popover they were shown in, but for an editor page that
+  // handed something to another application: it waits for the user's return.
+  presentations_.dismissAll(outlivesClosing);
+  if (!presentations_.isPresented(invitationsViewController_)) invitationsViewController_ = nullptr;
+  if (!editorPageShown()) restoreToolbar();
   if (host_) host_->restoreLastApp();
 }
 
@@ -347,19 +363,12 @@ void PopoverViewController::OnNavigationString() {
   const bool sameMonth = dates::month(selected) == dates::month(today) &&
                          calendar.components(selected).year == calendar.components(today).year;
   const bool sameYear = calendar.components(selected).year == calendar.components(today).year;
-  if (isKind(layout, ViewType::landscape_WeekDay) && sameWeek) {
-    selectedDate = today;
-    updateGridRange();
-    redistribute();
-    return;
-  }
-  if ((isKind(layout, ViewType::landscape_WeekList) && sameWeek) ||
+  if ((isKind(layout, ViewType::landscape_WeekDay) && sameWeek) ||
+      (isKind(layout, ViewType::landscape_WeekList) && sameWeek) ||
       (isKind(layout, ViewType::landscape_MonthList) && sameMonth) ||
       (isKind(layout, ViewType::landscape_Year) && sameYear)) {
     selectedDate = today;
-    updateGridRange();
-    redistribute();
-    return;
+    return showLoadedOrReload();
   }
   selectedDate = today;
   refresh({.scrollToTop = true, .focus = true});
@@ -587,7 +596,7 @@ std::unique_ptr<QMenu> PopoverViewController::calendarSetMenu() const {
     if (!set) continue;
     QAction* action =
         menu->addAction(QIcon(QPixmap::fromImage(calendarSetImage(set->color().value_or(Qt::gray)))),
-                        set->name().value_or(QString()));
+                        ui::menuText(set->name().value_or(QString())));
     action->setData(index);
     action->setCheckable(true);
     action->setChecked(active && *active == index);
@@ -1068,8 +1077,7 @@ void PopoverViewController::stepDay(int direction) {
   const Date old = *selectedDate;
   selectedDate = dates::addingDays(old, direction);
   if (inWeekOf(old, *selectedDate)) {
-    updateGridRange();
-    redistribute();
+    showLoadedOrReload();
   } else {
     refresh({.scrollToTop = true, .focus = true});
   }
@@ -1096,25 +1104,24 @@ void PopoverViewController::dateLabelClicked(Date day) {
   const bool sameMonth = dates::month(day) == dates::month(*selectedDate);
   selectedDate = day;
   if (sameMonth) {
-    updateGridRange();
-    redistribute();
+    showLoadedOrReload();
   } else {
     refresh({.scrollToTop = true, .focus = true});
   }
 }
 
-void PopoverViewController::openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  // One editor page at a time.
+bool PopoverViewController::editorPageShown() const {
   for (QWidget* page : presentations_.presented())
-    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return;
-  showAppointment(event, reminder);
+    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return true;
+  return false;
+}
+
+void PopoverViewController::openAppointment(const VMEventPtr& event, const VMReminderPtr& reminder) {
+  if (!editorPageShown()) showAppointment(event, reminder);
 }
 
 void PopoverViewController::openRow(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  // One editor page at a time.
-  for (QWidget* page : presentations_.presented())
-    if (dynamic_cast<EventPage*>(page) || dynamic_cast<ReminderPage*>(page)) return;
-  showAppointment(event, reminder);
+  if (!editorPageShown()) showAppointment(event, reminder);
 }
 
 void PopoverViewController::weekStripDateClicked(std::optional<Date> day) {

@@ -103,6 +103,8 @@ class PopoverViewController : public QWidget,
   std::optional<foundation::Date> lastGridMonthDay;
   QString searchFilter;
   bool alertOpen = false;
+  // An event or reminder page is among the presented pages.
+  bool editorPageShown() const;
   QList<VMEventPtr> openInvitations;
   bool scrollTableToTop = true;
   bool resizeVertival = false;

@@ -1,5 +1,6 @@
 #include "popover/presentations.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "paging/animators.h"
@@ -58,11 +59,23 @@ QList<QWidget*> Presentations::presented() const {
   return shown;
 }
 
-void Presentations::dismissAll() {
-  for (Entry& entry : entries_)
-    if (entry.presented) {
-      entry.presented->hide();
-      entry.presented->deleteLater();
+void Presentations::dismissAll(const std::function<bool(QWidget*)>& keep) {
+  prune();
+  // A kept page lives inside what presented it: that stays too.
+  QSet<QWidget*> kept;
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+    if ((keep && keep(it->presented)) || kept.contains(it->presented)) {
+      kept.insert(it->presented);
+      if (it->presenting) kept.insert(it->presenting);
     }
-  entries_.clear();
+  std::vector<Entry> staying;
+  for (Entry& entry : entries_) {
+    if (kept.contains(entry.presented)) {
+      staying.push_back(std::move(entry));
+      continue;
+    }
+    entry.presented->hide();
+    entry.presented->deleteLater();
+  }
+  entries_ = std::move(staying);
 }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,8 +25,8 @@ class Presentations {
   bool isPresentedBy(const QWidget* presented, const QWidget* presenting) const;
   // Everything shown, the latest last.
   QList<QWidget*> presented() const;
-  // Takes every page away at once (the popover closed).
-  void dismissAll();
+  // Takes every page away at once (the popover closed), but those `keep` answers true for.
+  void dismissAll(const std::function<bool(QWidget*)>& keep = {});
 
  private:
   struct Entry {

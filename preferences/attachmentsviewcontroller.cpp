@@ -17,6 +17,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/userdefaults.h"
+#include "platform/ui/plaintext.h"
 #include "resources/interfaceregistry.h"
 
 namespace {
@@ -42,7 +43,8 @@ std::optional<AttachmentItem> attachmentItemOf(const calendarstore::CalendarItem
 }
 
 // A finite series ends where its longest-running rule does: after its end date, or (for a
-// count) somewhere ahead that a search through the next centuries reaches.
+// count) where its last occurrence falls, which the store knows of the series alone: the look
+// ahead covers no other item.
 Date searchEnd(const Event& event, Date startOfToday) {
   Date end = startOfToday + kDay;
   for (const calendarstore::RecurrenceRule& rule : event.recurrenceRules) {
@@ -60,7 +62,7 @@ AttachmentsViewController::AttachmentsViewController(QWidget* parent, EventStore
     : QWidget(parent),
       iCloud(new QCheckBox(tr("Keep attachments in the synced folder in Documents"))),
       clear(new QPushButton(tr("Clear…"))),
-      message(new QLabel),
+      message(ui::plainLabel()),
       manager_(manager) {
   setObjectName("Attachments");
   setMinimumSize(560, 240);
@@ -184,11 +186,15 @@ void AttachmentsViewController::findFinished(std::function<void(QList<Attachment
   const Date startOfToday = dates::today();
   manager().eventStore().requestAccess(
       calendarstore::EntityType::Event, [self, store, startOfToday, then = std::move(then)](bool granted) {
-        // The store outlives the pane (its manager lives for the process).
-        const QList<AttachmentItem> folders =
-            granted ? finishedFolders(*store, startOfToday) : QList<AttachmentItem>{};
-        foundation::dispatch::mainAsync([self, then, folders] {
-          if (self) then(folders);
+        // The answer comes on the main queue; the count goes to the pool, so the pane is shown
+        // and answers at once, and Clear follows when the count arrives. The store outlives
+        // the pane (its manager lives for the process).
+        foundation::dispatch::globalAsync([self, store, startOfToday, then, granted] {
+          const QList<AttachmentItem> folders =
+              granted ? finishedFolders(*store, startOfToday) : QList<AttachmentItem>{};
+          foundation::dispatch::mainAsync([self, then, folders] {
+            if (self) then(folders);
+          });
         });
       });
 }
@@ -209,13 +215,14 @@ bool AttachmentsViewController::isFinished(const calendarstore::Store& store,
   const bool endless = std::any_of(event->recurrenceRules.begin(), event->recurrenceRules.end(),
                                    [](const auto& rule) { return !rule.recurrenceEnd.has_value(); });
   if (endless) return false;
-  // Any occurrence, moved ones included, that ends today or later keeps the series going.
-  const QList<EventPtr> ahead =
-      store.events(startOfToday - 1, searchEnd(*event, startOfToday), QList{event->calendar});
-  return std::none_of(ahead.begin(), ahead.end(), [&](const EventPtr& occurrence) {
-    return occurrence->calendarItemExternalIdentifier == event->calendarItemExternalIdentifier &&
-           occurrence->endDate >= startOfToday;
-  });
+  // Any occurrence, moved ones included, that ends today or later keeps the series going. Only
+  // this series is expanded: the endless ones beside it in its calendar cost nothing here.
+  const QList<bool> ahead =
+      store.events<bool>(startOfToday - 1, searchEnd(*event, startOfToday), QList{event->calendar},
+                         {event->calendarItemIdentifier}, [&](const EventPtr& occurrence, QList<bool>& out) {
+                           if (occurrence->endDate >= startOfToday) out.append(true);
+                         });
+  return ahead.isEmpty();
 }
 
 QList<AttachmentItem> AttachmentsViewController::finishedFolders(const calendarstore::Store& store,

@@ -10,30 +10,78 @@
 #include "model/calendarsets.h"
 #include "model/eventstoremanager.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
+#include "preferences/preferencepane.h"
 
 namespace {
 
 using foundation::tr;
 
+// Far above any real name, and within what a displayname is read back up to.
+constexpr qsizetype kMaxNameBytes = 1024;
+
 bool isBlank(const QLineEdit* field) { return field->text().trimmed().isEmpty(); }
+
+QString nameOf(const QLineEdit* field) { return ui::oneLine(field->text()).trimmed(); }
+
+// Why the name cannot be saved; empty when it can (a blank name only keeps Save disabled).
+QString nameProblem(const QLineEdit* field) {
+  if (nameOf(field).toUtf8().size() > kMaxNameBytes)
+    return tr("The name is too long: at most %1 bytes.").arg(kMaxNameBytes);
+  return {};
+}
+
+// A name is one line, whether typed, pasted or set: what would break it becomes a space.
+void keepOneLine(QLineEdit* field) {
+  QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+    const QString line = ui::oneLine(text);
+    if (line == text) return;
+    const int cursor = field->cursorPosition();
+    field->setText(line);
+    field->setCursorPosition(cursor);
+  });
+}
+
+// Save follows the name: disabled while it is blank or too long, and the reason shown.
+void checkName(QLineEdit* field, QPushButton* save, QLabel* error) {
+  const QString problem = nameProblem(field);
+  save->setEnabled(!isBlank(field) && problem.isEmpty());
+  error->setText(problem);
+  error->setVisible(!problem.isEmpty());
+}
+
+// The pop-over frame around an editor follows the editor's size (an error line comes and goes,
+// wrapped to the width of the name row: a label tells its height for a width only when asked).
+void fitFrame(QWidget& editor, QLabel* error) {
+  const int width = std::max(editor.sizeHint().width(), editor.width()) - editor.contentsMargins().left() -
+                    editor.contentsMargins().right() - 24;
+  error->setMinimumHeight(error->isVisibleTo(&editor) ? error->heightForWidth(std::min(width, 260)) : 0);
+  editor.adjustSize();
+  if (QWidget* frame = editor.parentWidget(); frame && !frame->isWindow()) frame->adjustSize();
+}
 
 // Name field and colour button in a row, Cancel and Save below; Save is the default.
 void layOut(QWidget& editor, QLineEdit* name, JXColorButton* color, QPushButton* save, QPushButton* cancel,
-            QLabel* error = nullptr) {
+            QLabel* error, QLabel* account = nullptr) {
   auto* column = new QVBoxLayout(&editor);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(8);
+  if (account) {
+    account->hide();
+    column->addWidget(account);
+  }
   auto* row = new QHBoxLayout;
   name->setMinimumWidth(180);
   row->addWidget(name, 1);
   row->addWidget(color);
   column->addLayout(row);
-  if (error) {
-    error->setWordWrap(true);
-    error->setStyleSheet("color: #d70015");
-    error->hide();
-    column->addWidget(error);
-  }
+  error->setWordWrap(true);
+  error->setTextFormat(Qt::PlainText);
+  error->setStyleSheet("color: #d70015");
+  // As wide as the name row, so a long reason wraps instead of widening the pop-over.
+  error->setMaximumWidth(260);
+  error->hide();
+  column->addWidget(error);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(cancel);
@@ -73,11 +121,13 @@ CalendarEditViewController::CalendarEditViewController(EventStoreManager& manage
       calendarName(new QLineEdit),
       saveButton(new QPushButton(tr("Save"))),
       cancelButton(new QPushButton(tr("Cancel"))),
-      errorText(new QLabel),
+      errorText(ui::plainLabel()),
+      accountName(new ElidedLabel(36)),
       manager_(manager) {
   setObjectName("editcalendar");
   calendarName->setPlaceholderText(tr("Name"));
-  layOut(*this, calendarName, calendarColor, saveButton, cancelButton, errorText);
+  layOut(*this, calendarName, calendarColor, saveButton, cancelButton, errorText, accountName);
+  keepOneLine(calendarName);
   setFocusProxy(calendarName);
   connect(saveButton, &QPushButton::clicked, this, &CalendarEditViewController::onSave);
   connect(cancelButton, &QPushButton::clicked, this, &CalendarEditViewController::onCancel);
@@ -85,8 +135,8 @@ CalendarEditViewController::CalendarEditViewController(EventStoreManager& manage
     if (saveButton->isEnabled()) onSave();
   });
   connect(calendarName, &QLineEdit::textChanged, this, [this] {
-    saveButton->setEnabled(!isBlank(calendarName));
-    errorText->hide();
+    checkName(calendarName, saveButton, errorText);
+    fitFrame(*this, errorText);
   });
   saveButton->setEnabled(false);
 }
@@ -97,22 +147,31 @@ void CalendarEditViewController::viewDidLoad() {
   calendarColor->setColor(color);
   calendarColor->setDefaultColor(color);
   calendarName->setText(calendar ? calendar->title : QString());
-  saveButton->setEnabled(!isBlank(calendarName));
+  // A new calendar says where it is made.
+  const bool isNew = calendar && calendar->folder.isEmpty() && calendar->source;
+  if (isNew) accountName->setText(tr("New calendar in “%1”").arg(ui::oneLine(calendar->source->title)));
+  accountName->setVisible(isNew);
+  checkName(calendarName, saveButton, errorText);
 }
 
 void CalendarEditViewController::onSave() {
-  if (!calendar || isBlank(calendarName)) return;
+  if (!calendar || isBlank(calendarName) || !nameProblem(calendarName).isEmpty()) return;
   // The pane's calendar stays as the store listed it until the store took the change.
   auto edited = std::make_shared<calendarstore::Calendar>(*calendar);
-  edited->title = calendarName->text().trimmed();
+  edited->title = nameOf(calendarName);
   edited->color = calendarColor->color();
   const calendarstore::Result saved =
       manager_.withoutReload([&] { return manager_.eventStore().saveCalendar(edited); });
   if (!saved) {
     qWarning("\"%s\"", qPrintable(saved.error().message));
-    errorText->setText(saved.error().localizedDescription());
+    // The store names the calendar by the title it was handed, the one typed; the user
+    // knows it by the one it has.
+    QString reason = saved.error().localizedDescription();
+    if (!calendar->title.isEmpty())
+      reason.replace(u'“' + edited->title + u'”', u'“' + ui::oneLine(calendar->title) + u'”');
+    errorText->setText(reason);
     errorText->show();
-    adjustSize();
+    fitFrame(*this, errorText);
     return;
   }
   saved_ = edited;
@@ -135,16 +194,20 @@ CalendarSetEditViewController::CalendarSetEditViewController(QWidget* parent)
       calendarColor(new JXColorButton),
       calendarName(new QLineEdit),
       saveButton(new QPushButton(tr("Save"))),
-      cancelButton(new QPushButton(tr("Cancel"))) {
+      cancelButton(new QPushButton(tr("Cancel"))),
+      errorText(ui::plainLabel()) {
   setObjectName("editcalendarset");
   calendarName->setPlaceholderText(tr("Name"));
-  layOut(*this, calendarName, calendarColor, saveButton, cancelButton);
+  layOut(*this, calendarName, calendarColor, saveButton, cancelButton, errorText);
+  keepOneLine(calendarName);
   setFocusProxy(calendarName);
   connect(saveButton, &QPushButton::clicked, this, &CalendarSetEditViewController::onSave);
   connect(cancelButton, &QPushButton::clicked, this, &CalendarSetEditViewController::onCancel);
   connect(calendarName, &QLineEdit::returnPressed, this, &CalendarSetEditViewController::onSave);
-  connect(calendarName, &QLineEdit::textChanged, this,
-          [this] { saveButton->setEnabled(!isBlank(calendarName)); });
+  connect(calendarName, &QLineEdit::textChanged, this, [this] {
+    checkName(calendarName, saveButton, errorText);
+    fitFrame(*this, errorText);
+  });
   saveButton->setEnabled(false);
 }
 
@@ -154,15 +217,16 @@ void CalendarSetEditViewController::viewDidLoad() {
   if (newSet.value_or(true)) {
     calendarColor->setColor(calendarFallbackColor());
   } else if (const CalendarSetPtr active = CalendarSets::shared().activeSet()) {
+    editedId_ = CalendarSets::shared().activeId();
     calendarColor->setColor(active->color().value_or(calendarFallbackColor()));
     calendarName->setText(active->name().value_or(QString()));
   }
-  saveButton->setEnabled(!isBlank(calendarName));
+  checkName(calendarName, saveButton, errorText);
 }
 
 void CalendarSetEditViewController::onSave() {
-  if (isBlank(calendarName)) return;
-  const QString name = calendarName->text().trimmed();
+  if (isBlank(calendarName) || !nameProblem(calendarName).isEmpty()) return;
+  const QString name = nameOf(calendarName);
   CalendarSets& sets = CalendarSets::shared();
   if (newSet.value_or(true)) {
     CalendarSet set;
@@ -171,11 +235,12 @@ void CalendarSetEditViewController::onSave() {
     set.setColor(calendarColor->color());
     sets.save(set);
     sets.setActive(sets.count() - 1);
-  } else if (const CalendarSetPtr active = sets.activeSet()) {
-    active->setName(name);
-    active->setColor(calendarColor->color());
-    sets.save(*active);
-    if (const std::optional<int> id = active->id()) sets.setActive(*id);
+  } else if (const CalendarSetPtr edited = editedId_ ? sets.set(*editedId_) : nullptr) {
+    // The set the editor was opened for, whichever is active by now.
+    edited->setName(name);
+    edited->setColor(calendarColor->color());
+    sets.save(*edited);
+    sets.setActive(*editedId_);
   }
   if (delegate) delegate->calendarSetEditDidSave();
 }

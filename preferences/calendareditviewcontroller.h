@@ -52,7 +52,8 @@ class CalendarEditViewController : public QWidget {
   QLineEdit* calendarName;
   QPushButton* saveButton;
   QPushButton* cancelButton;
-  QLabel* errorText;  // the store's refusal
+  QLabel* errorText;    // the store's refusal, or why the name cannot be saved
+  QLabel* accountName;  // where a new calendar is made
 
   void viewDidLoad();
   void onSave();
@@ -83,6 +84,7 @@ class CalendarSetEditViewController : public QWidget {
   QLineEdit* calendarName;
   QPushButton* saveButton;
   QPushButton* cancelButton;
+  QLabel* errorText;  // why the name cannot be saved
 
   void viewDidLoad();
   void onSave();
@@ -91,4 +93,7 @@ class CalendarSetEditViewController : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+
+ private:
+  std::optional<int> editedId_;  // the set being edited: the one active when the editor opened
 };

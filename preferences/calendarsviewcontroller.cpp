@@ -23,14 +23,10 @@
 #include "model/plistmanager.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/userdefaults.h"
+#include "platform/ui/plaintext.h"
 #include "platform/ui/workspace.h"
 #include "preferences/logging.h"
 #include "resources/interfaceregistry.h"
-
-namespace {
-
-// What the pane lists, for a look from outside (off unless asked for).
-}  // namespace
 
 namespace {
 
@@ -60,6 +56,9 @@ bool isEditable(const CalendarPtr& calendar) {
          calendar->allowsContentModifications && !(calendar->source && calendar->source->readOnly);
 }
 
+// A popup as wide as this many characters of its items; longer names are elided.
+constexpr int kPopupCharacters = 28;
+
 QLabel* heading(const QString& text) {
   auto* label = new QLabel(text);
   QFont font = label->font();
@@ -73,7 +72,7 @@ QLabel* heading(const QString& text) {
 // --- CalendarCell ------------------------------------------------------------
 
 CalendarCell::CalendarCell(int tag, QWidget* parent)
-    : QWidget(parent), checkbox(new QCheckBox), title(new QLabel), tag_(tag) {
+    : QWidget(parent), checkbox(new QCheckBox), title(new ElidedLabel), tag_(tag) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 0, 4, 0);
   row->setSpacing(4);
@@ -103,13 +102,18 @@ CalendarsViewController::CalendarsViewController(QWidget* parent, EventStoreMana
       addCalendar(new QPushButton(tr("New Calendar…"))),
       addList(new QPushButton(tr("New List…"))),
       manageAccounts(new QPushButton(tr("Open Calendars Folder"))),
-      note(new QLabel),
+      note(ui::plainLabel()),
+      content_(new QWidget(this)),
       manager_(manager) {
   setObjectName("Calendars");
   setMinimumSize(560, 240);
   // The pane itself takes the focus when shown: a table given it would mark its first row.
   setFocusPolicy(Qt::ClickFocus);
-  auto* column = new QVBoxLayout(this);
+  // What lies behind an open editor takes no input until the editor closes.
+  auto* whole = new QVBoxLayout(this);
+  whole->setContentsMargins(0, 0, 0, 0);
+  whole->addWidget(content_);
+  auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(8);
 
@@ -125,6 +129,9 @@ CalendarsViewController::CalendarsViewController(QWidget* parent, EventStoreMana
     tables->addWidget(table, 1, tag);
     connect(table, &QListWidget::itemSelectionChanged, this,
             [this, tag] { tableViewSelectionDidChange(tag); });
+    // A header row cannot be selected, but a click on it chooses its account for a new calendar.
+    connect(table, &QListWidget::itemPressed, this,
+            [this, tag, table](QListWidgetItem* item) { chooseAccount(tag, table->row(item)); });
     ++tag;
   }
   for (QPushButton* add : {addCalendar, addList}) add->setAutoDefault(false);
@@ -141,7 +148,8 @@ CalendarsViewController::CalendarsViewController(QWidget* parent, EventStoreMana
   listList->setProperty("tag", 1);
   for (QComboBox* popup : {calendarsList, listList, calendarSetsList}) {
     popup->setMinimumWidth(220);
-    popup->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    popup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    popup->setMinimumContentsLength(kPopupCharacters);
   }
   form->addRow(tr("Default calendar:"), calendarsList);
   form->addRow(tr("Default list:"), listList);
@@ -166,6 +174,7 @@ CalendarsViewController::CalendarsViewController(QWidget* parent, EventStoreMana
 
   auto* bottom = new QHBoxLayout;
   note->setWordWrap(true);
+  note->setTextFormat(Qt::PlainText);
   note->hide();
   bottom->addWidget(note, 1);
   manageAccounts->setAutoDefault(false);
@@ -224,6 +233,11 @@ CalendarPtr CalendarsViewController::keepDefault(EntityType type) {
   const std::optional<QString> named = events ? set->defaultCalendar() : set->defaultList();
   const auto shown = manager().calendars(type, true, set.get());
   CalendarPtr candidate;
+  if (named && !shown) {
+    // Chosen among the calendars the set hides: it stays chosen while it is writable.
+    const CalendarPtr chosen = manager().defaultCalendar(type, set.get());
+    if (chosen && chosen->calendarIdentifier == *named) return chosen;
+  }
   if (named && shown) {
     for (const CalendarPtr& calendar : *shown)
       if (calendar->calendarIdentifier == *named) return calendar;
@@ -243,13 +257,15 @@ CalendarPtr CalendarsViewController::keepDefault(EntityType type) {
     const calendarstore::Result saved = manager().withoutReload([&] { return store.saveCalendar(made); });
     if (!saved) {
       qWarning("\"%s\"", qPrintable(saved.error().message));
-      note->setText(tr("Nothing takes new %1, and “%2” could not be made: %3")
-                        .arg(events ? tr("events") : tr("reminders"), made->title, saved.error().message));
+      note->setText(
+          tr("Nothing takes new %1, and “%2” could not be made: %3")
+              .arg(events ? tr("events") : tr("reminders"), ui::oneLine(made->title), saved.error().message));
       note->show();
       return {};
     }
     note->setText(tr("Nothing took new %1, so “%2” was made in “%3”.")
-                      .arg(events ? tr("events") : tr("reminders"), made->title, made->source->title));
+                      .arg(events ? tr("events") : tr("reminders"), ui::oneLine(made->title),
+                           ui::oneLine(made->source->title)));
     note->show();
     const CalendarPtr stored = store.calendar(made->calendarIdentifier);
     candidate = stored ? stored : made;
@@ -290,7 +306,7 @@ void CalendarsViewController::fillTable(EntityType type) {
     if (calendar->source->title != lastTitle) {
       lastTitle = calendar->source->title;
       rows.append({lastTitle, nullptr});
-      auto* header = new QListWidgetItem(lastTitle, table);
+      auto* header = new QListWidgetItem(ui::oneLine(lastTitle), table);
       header->setFlags(Qt::ItemIsEnabled);
       QFont font = table->font();
       font.setBold(true);
@@ -305,7 +321,7 @@ void CalendarsViewController::fillTable(EntityType type) {
     auto* cell = new CalendarCell(tag);
     cell->delegate = this;
     cell->calendar = calendar;
-    cell->title->setText(calendar->title);
+    cell->title->setText(ui::oneLine(calendar->title));
     if (calendar->color.isValid()) {
       QPalette colored = cell->title->palette();
       // Over the table's base the label draws in the text role.
@@ -350,13 +366,13 @@ void CalendarsViewController::fillDefaultPopup(EntityType type) {
     if (calendar->source->title != lastTitle) {
       lastTitle = calendar->source->title;
       entries.append({lastTitle, nullptr});
-      popup->addItem(lastTitle);
+      popup->addItem(ui::oneLine(lastTitle));
       if (model) model->item(popup->count() - 1)->setEnabled(false);
     }
     entries.append({std::nullopt, calendar, hidden});
     if (chosen && chosen->calendarIdentifier == calendar->calendarIdentifier) selected = popup->count();
-    popup->addItem(colorMark(calendar->color, 2),
-                   hidden ? tr("%1 (hidden by the set)").arg(calendar->title) : calendar->title,
+    const QString title = ui::oneLine(calendar->title);
+    popup->addItem(colorMark(calendar->color, 2), hidden ? tr("%1 (hidden by the set)").arg(title) : title,
                    calendar->calendarIdentifier);
   }
   popup->setCurrentIndex(selected);
@@ -371,7 +387,7 @@ void CalendarsViewController::reloadCalendarSets() {
     const CalendarSetPtr set = sets.set(i);
     if (!set) continue;
     calendarSetsList->addItem(colorMark(set->color().value_or(calendarFallbackColor()), 5),
-                              set->name().value_or(QString()), i);
+                              ui::oneLine(set->name().value_or(QString())), i);
     if (i == 0 && count > 1) calendarSetsList->insertSeparator(calendarSetsList->count());
   }
   const int active = sets.activeId().value_or(0);
@@ -431,8 +447,27 @@ void CalendarsViewController::OnRemoveCalendarSet() {
 
 void CalendarsViewController::OnAddCalendarSet() { openSetEditor(true, addCalendarSet); }
 
+void CalendarsViewController::chooseAccount(int tag, int row) {
+  const QList<GroupedCalendar>& rows = tag == 0 ? calendars : lists;
+  // A header row's account is that of the calendars below it.
+  const int calendarRow = row >= 0 && row < rows.size() && rows[row].isHeader() ? row + 1 : row;
+  if (calendarRow >= 0 && calendarRow < rows.size() && rows[calendarRow].calendar)
+    chosenSource_ = rows[calendarRow].calendar->source->sourceIdentifier;
+}
+
 void CalendarsViewController::OnAddCalendar(EntityType type) {
-  auto made = manager().eventStore().newCalendar(type);
+  calendarstore::Store& store = manager().eventStore();
+  calendarstore::SourcePtr source;
+  for (const calendarstore::SourcePtr& candidate : store.sources())
+    if (candidate->sourceIdentifier == chosenSource_) source = candidate;
+  if (source && (source->readOnly || source->sourceType == calendarstore::SourceType::Subscribed ||
+                 source->sourceType == calendarstore::SourceType::Birthdays)) {
+    note->setText(tr("“%1” does not take new calendars.").arg(ui::oneLine(source->title)));
+    note->show();
+    return;
+  }
+  // Made where the user chose, or (nothing chosen) on this computer.
+  auto made = store.newCalendar(type, source);
   if (!made->source) {
     note->setText(tr("No account takes new calendars."));
     note->show();
@@ -449,6 +484,7 @@ void CalendarsViewController::tableViewSelectionDidChange(int tag) {
   const QList<QListWidgetItem*> selected = table->selectedItems();
   if (selected.isEmpty()) return;
   const int row = table->row(selected.first());
+  chooseAccount(tag, row);
   if (row >= 0 && row < rows.size() && !rows[row].isHeader() && isEditable(rows[row].calendar)) {
     const QRect cell = table->visualItemRect(selected.first());
     openCalendarEditor(rows[row].calendar, table->viewport(),
@@ -484,6 +520,7 @@ void CalendarsViewController::openSetEditor(bool newSet, QWidget* anchor) {
 
 void CalendarsViewController::showPopover(QWidget* editor, QWidget* anchor, QPoint at) {
   closePopover();
+  content_->setEnabled(false);
   popover->layout()->addWidget(editor);
   popover->adjustSize();
   // Below the anchor, kept inside the pane.
@@ -505,6 +542,7 @@ void CalendarsViewController::closePopover() {
     child->deleteLater();
   }
   popover->hide();
+  content_->setEnabled(true);
 }
 
 void CalendarsViewController::calendarEditDidCancel() { closePopover(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -7,13 +8,13 @@
 
 #include "platform/calendarstore/model.h"
 #include "preferences/calendareditviewcontroller.h"
+#include "preferences/preferencepane.h"
 
 class DataHelper;
 class EventStoreManager;
 class QCheckBox;
 class QComboBox;
 class QFrame;
-class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -103,6 +104,7 @@ class CalendarsViewController : public QWidget,
   void OnRemoveCalendarSet();
   void OnAddCalendarSet();
   // Opens the calendar editor for a new calendar (Event) or list (Reminder).
+  // In the account of the row chosen last (a header row's too), else on this computer.
   void OnAddCalendar(calendarstore::EntityType type);
 
   // The editor shown in the pop-over, if any.
@@ -130,7 +132,11 @@ class CalendarsViewController : public QWidget,
   void openSetEditor(bool newSet, QWidget* anchor);
   void showPopover(QWidget* editor, QWidget* anchor, QPoint at);
   void closePopover();
+  // Remembers the account of a row of a table for the next new calendar.
+  void chooseAccount(int tag, int row);
 
+  QWidget* content_;  // everything but the pop-over; disabled while an editor is open
+  QString chosenSource_;
   EventStoreManager* manager_;
   bool loaded_ = false;
 };

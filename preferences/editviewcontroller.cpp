@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 
-#include "platform/foundation/calendar.h"
+#include "controls/editformats.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/userdefaults.h"
 #include "resources/interfaceregistry.h"
@@ -50,7 +50,8 @@ EditViewController::EditViewController(QWidget* parent) : PreferencePane(parent)
   defaultAlldayAlarm =
       popup({tr("None"), "", tr("On the day"), tr("1 day before"), tr("2 days before"), tr("1 week before")});
   alldayTime = new QTimeEdit;
-  alldayTime->setDisplayFormat(foundation::Calendar::current().locale().timeFormat(QLocale::ShortFormat));
+  alldayTime->setLocale(editformats::locale());
+  alldayTime->setDisplayFormat(editformats::timeFormat());
   defaultAvailability = popup({tr("Free"), tr("Busy"), tr("Tentative"), tr("Unavailable")});
   completeAfterStepper = new QSpinBox;
   completeAfterStepper->setRange(0, 60);

@@ -1,9 +1,11 @@
 #include "preferences/generalviewcontroller.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QDebug>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMessageBox>
 #include <QProcess>
@@ -125,20 +127,6 @@ void GeneralViewController::registerInterface() {
       "Preferences", "General", [](QWidget* parent) { return new GeneralViewController(parent); });
 }
 
-QStringList GeneralViewController::soundNames(const QString& folder) {
-  const QDir dir(folder);
-  if (!dir.exists()) {
-    qCWarning(lcPreferences) << "Cannot list the sounds in" << folder;
-    return {};
-  }
-  QStringList names;
-  // Hidden entries are skipped; the extension must be "m4a" exactly.
-  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-    if (entry.suffix() == "m4a") names.append(entry.fileName().chopped(4));
-  std::sort(names.begin(), names.end());  // plain text order: capitals first
-  return names;
-}
-
 void GeneralViewController::fill() {
   const QString stored = foundation::UserDefaults::standard().stringForKey(kHotkeyKey).value_or(QString());
   shortcutView->setKeySequence(QKeySequence::fromString(stored, QKeySequence::PortableText));
@@ -153,8 +141,12 @@ void GeneralViewController::fill() {
   selectIndex(yearToView, settings().integerForKey("yearToView"));
   selectIndex(notificationOptions, settings().integerForKey("notifications"));
 
-  resources::ensureLoaded();
-  sounds = soundNames(":/sounds");
+  sounds = resources::themeSounds();
+  // Said once: the pane is shown again and again.
+  static bool told = false;
+  if (sounds.isEmpty() && !std::exchange(told, true))
+    qCWarning(lcPreferences)
+        << "No sound theme is installed (sound-theme-freedesktop): only the default sound";
   for (QComboBox* popup : {notificationEventSound, notificationReminderSound}) popup->addItems(sounds);
   const auto showSound = [](QComboBox* popup, const std::optional<QString>& name) {
     if (!name) return popup->setCurrentIndex(-1);
@@ -246,8 +238,16 @@ void GeneralViewController::chooseSound(QComboBox* popup, const char* key) {
     return;
   }
   const QString name = popup->currentText();
-  const QUrl url = sounds.contains(name) ? resources::soundUrl(name + ".m4a") : QUrl();
-  if (url.isEmpty()) return;
+  const QString path = sounds.contains(name) ? resources::themeSoundPath(name) : QString();
+  if (path.isEmpty()) return;
+  const QUrl url = QUrl::fromLocalFile(path);
+  // The notification server plays the sound by its name; without a device here there is only
+  // no preview (and Qt's media backend may not even start: it crashed on a machine without one).
+  if (QMediaDevices::audioOutputs().isEmpty()) {
+    qCWarning(lcPreferences) << "No audio output to preview the sound" << name;
+    settings().set(name, key);
+    return;
+  }
   auto player = std::make_unique<QMediaPlayer>();
   auto output = std::make_unique<QAudioOutput>();
   player->setAudioOutput(output.get());

@@ -30,10 +30,6 @@ class GeneralViewController : public PreferencePane {
   ~GeneralViewController() override;
   static void registerInterface();
 
-  // The names of the ".m4a" files at the top of a folder, without the extension, in plain
-  // text order; empty (and a console line) when the folder cannot be listed.
-  static QStringList soundNames(const QString& folder);
-
   PreferencesDelegate* delegatePreferences = nullptr;  // not owned
 
   QKeySequenceEdit* shortcutView;
@@ -50,7 +46,7 @@ class GeneralViewController : public PreferencePane {
   QComboBox* notificationReminderSound;
   QPushButton* locationSettings;
   QPushButton* resetColors;
-  QStringList sounds;
+  QStringList sounds;  // of the desktop's sound theme
 
   void OnCheckbox(QCheckBox* sender);
   void OnPopUpButton(QComboBox* sender);

@@ -58,7 +58,12 @@ MenuItemViewController::MenuItemViewController(QWidget* parent) : PreferencePane
   iconPreview = new QLabel;
   iconPreview->setFixedSize(22, 22);
   iconPreview->setScaledContents(true);
-  clockPreview = new QLabel;
+  // A long custom format is elided here and in the popups, so the pane keeps its shape.
+  clockPreview = new ElidedLabel;
+  for (QComboBox* popup : {fontType, formatType}) {
+    popup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    popup->setMinimumContentsLength(24);
+  }
 
   const auto row = [](std::initializer_list<QWidget*> widgets) {
     auto* holder = new QWidget;

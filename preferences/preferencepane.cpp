@@ -2,11 +2,32 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 
 #include "model/plistmanager.h"
 #include "platform/foundation/userdefaults.h"
+
+ElidedLabel::ElidedLabel(int hintCharacters, QWidget* parent)
+    : QLabel(parent), hintCharacters_(hintCharacters) {
+  setTextFormat(Qt::PlainText);
+  setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+QSize ElidedLabel::sizeHint() const {
+  const QSize whole = QLabel::sizeHint();
+  return {std::min(whole.width(), fontMetrics().averageCharWidth() * hintCharacters_), whole.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(palette().color(foregroundRole()));
+  const QRect area = contentsRect();
+  painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+}
 
 qint64 PopupTable::valueAt(int index) const {
   for (const auto& [row, value] : rows_)

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QList>
 #include <QSpinBox>
 #include <QWidget>
@@ -31,6 +32,21 @@ class PopupTable {
 
 // A pane of the preferences window. The window makes a new one each time it shows it, so a
 // pane fills its controls from the settings when it is made and writes each change at once.
+// A one-line plain text that ends in "…" where it is wider than its place, so a long name or
+// format never widens its pane; it asks for no more than `hintCharacters` characters.
+class ElidedLabel : public QLabel {
+ public:
+  explicit ElidedLabel(int hintCharacters = 40, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int hintCharacters_;
+};
+
 class PreferencePane : public QWidget {
   Q_OBJECT
 

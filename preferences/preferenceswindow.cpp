@@ -5,12 +5,12 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QShortcut>
 
 #include "app/appdelegate.h"
 #include "model/plistmanager.h"
@@ -73,6 +73,11 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
   toolbar_->setIconSize(QSize(24, 24));
   toolbar_->toggleViewAction()->setVisible(false);
   setContextMenuPolicy(Qt::NoContextMenu);
+  // Ctrl+W and nothing more closes, as in every other window of the desktop, whichever
+  // control has the focus (a popup would take the "w" as a search).
+  auto* closing = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+  closing->setContext(Qt::WindowShortcut);
+  connect(closing, &QShortcut::activated, this, &QWidget::close);
   addToolBar(Qt::TopToolBarArea, toolbar_);
   group_->setExclusive(true);
   for (int tag = 0; tag < kPaneCount; ++tag) {
@@ -200,13 +205,6 @@ void PreferencesWindow::showPane(QWidget* pane, int tag) {
 }
 
 void PreferencesWindow::OnQuit() { QCoreApplication::quit(); }
-
-void PreferencesWindow::keyPressEvent(QKeyEvent* event) {
-  // Ctrl+W and nothing more closes, as in every other window of the desktop.
-  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-  if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_W) close();
-  QMainWindow::keyPressEvent(event);
-}
 
 void PreferencesWindow::closeEvent(QCloseEvent* event) {
   PlistManager::shared().defaults().synchronize();

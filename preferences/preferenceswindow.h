@@ -55,7 +55,6 @@ class PreferencesWindow : public QMainWindow {
   void setAnimationDuration(int milliseconds) { animationMs_ = milliseconds; }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

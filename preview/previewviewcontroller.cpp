@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "controls/coloredviews.h"
 #include "editors/panels/mapview.h"
@@ -14,6 +16,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/formatting.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 
 using foundation::Date;
 using foundation::FormatStyle;
@@ -89,6 +92,21 @@ std::optional<Fields> readIdentifier(const QString& text) {
   return fields;
 }
 
+// The moments a calendar item can hold: from the year 1 to the end of the year 9999.
+constexpr Date kEarliestStart = -62135596800.0;
+constexpr Date kLatestStart = 253402300799.0;
+
+// Whether `start` (whole seconds) is the start of one of the series' occurrences.
+bool isOccurrenceStart(const calendarstore::Store& store, const calendarstore::Event& series, Date start) {
+  const calendarstore::CalendarFilter calendars =
+      series.calendar ? calendarstore::CalendarFilter(QList{series.calendar}) : std::nullopt;
+  const QList<calendarstore::EventPtr> occurrences = store.events(start, start + 1, calendars);
+  return std::any_of(occurrences.begin(), occurrences.end(), [&](const calendarstore::EventPtr& occurrence) {
+    return occurrence->calendarItemIdentifier == series.calendarItemIdentifier &&
+           std::floor(occurrence->startDate) == start;
+  });
+}
+
 }  // namespace
 
 QString PreviewViewController::notFoundText() {
@@ -103,7 +121,7 @@ PreviewViewController::PreviewViewController(const QString& root, maps::MapServi
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(8);
   const auto label = [this, layout](int pixelSize, bool bold) {
-    auto* made = new QLabel(this);
+    auto* made = ui::plainLabel({}, this);
     QFont font = made->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -124,7 +142,7 @@ PreviewViewController::PreviewViewController(const QString& root, maps::MapServi
   auto* calendarRow = new QHBoxLayout;
   calendarLamp_ = new LampView(this);
   calendarLamp_->setFixedSize(12, 12);
-  calendar_ = new QLabel(this);
+  calendar_ = ui::plainLabel({}, this);
   calendarRow->addWidget(calendarLamp_);
   calendarRow->addWidget(calendar_, 1);
   layout->addLayout(calendarRow);
@@ -187,6 +205,12 @@ void PreviewViewController::preparePreview(const QString& identifier,
       if (fields.kind == 0) {
         const auto event = std::dynamic_pointer_cast<calendarstore::Event>(item);
         if (!event) return answer(std::nullopt, notFoundText());
+        // An occurrence start is a moment the store can hold, and for a series one of its own.
+        if (const auto wanted = fields.occurrenceStart) {
+          if (!std::isfinite(*wanted) || *wanted < kEarliestStart || *wanted > kLatestStart ||
+              (event->hasRecurrenceRules() && !isOccurrenceStart(*store, *event, std::floor(*wanted))))
+            return answer(std::nullopt, notFoundText());
+        }
         shown.title = event->title;
         if (event->structuredLocation && event->structuredLocation->geoLocation &&
             !event->location.isEmpty()) {
@@ -200,7 +224,7 @@ void PreviewViewController::preparePreview(const QString& identifier,
         // The occurrence the search indexed, not the series' first.
         if (event->hasRecurrenceRules() && fields.occurrenceStart) {
           const Date duration = end - start;
-          start = *fields.occurrenceStart;
+          start = std::floor(*fields.occurrenceStart);
           end = start + duration;
         }
         if (allDay && end == foundation::Calendar::current().startOfDay(end)) end -= 1;
@@ -229,7 +253,8 @@ void PreviewViewController::preparePreview(const QString& identifier,
       if (dated) shown.lines = previewDateLines(start, end, allDay, foundation::now());
       if (item->hasRecurrenceRules()) shown.repeat = readableText(item->recurrenceRules.first(), true);
       if (item->calendar && item->calendar->source) {
-        shown.calendar = QStringLiteral("%1 (%2)").arg(item->calendar->title, item->calendar->source->title);
+        shown.calendar = QStringLiteral("%1 (%2)").arg(ui::oneLine(item->calendar->title),
+                                                       ui::oneLine(item->calendar->source->title));
         shown.calendarColor = item->calendar->color;
       }
       if (!item->url.isEmpty()) shown.url = item->url.toString(QUrl::FullyEncoded);
@@ -241,7 +266,7 @@ void PreviewViewController::preparePreview(const QString& identifier,
 void PreviewViewController::fill(const Shown& shown) {
   // Every preview starts from an empty form: nothing of the item before stays.
   clearForm();
-  title_->setText(shown.title);
+  title_->setText(ui::oneLine(shown.title));
   if (shown.location) {
     location_->setText(*shown.location);
     location_->show();

@@ -6,6 +6,7 @@
 #include "model/durationtexts.h"
 #include "model/plistmanager.h"
 #include "model/vmcalendar.h"
+#include "platform/foundation/formatting.h"
 
 namespace {
 
@@ -47,8 +48,10 @@ QStringList allDayMenu(double timeOfDay) {
           QObject::tr("Custom...")};
 }
 
+// The platform's medium date and short time, as the rest of the program writes a moment.
 QString absoluteAlarmText(const Alarm& alarm) {
-  return QLocale().toString(foundation::toDateTime(*alarm.absoluteDate), QLocale::ShortFormat);
+  return foundation::DateFormatter().format(*alarm.absoluteDate, foundation::FormatStyle::Medium,
+                                            foundation::FormatStyle::Short);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "editors/event/eventviewcontroller.h"
 #include "editors/panels/logging.h"
 #include "platform/foundation/dispatch.h"
+#include "platform/ui/plaintext.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ QMenu* EventViewControllerMac::menuForRepresentedObject(TokenField* field, const
   menuToken = token;
   menuPosition = field->menuPosition();
   auto* menu = new QMenu(this);
-  menu->addAction(attendees::fullText(*token))->setEnabled(false);
+  menu->addAction(ui::menuText(attendees::fullText(*token)))->setEnabled(false);
   menu->addSeparator();
   menu->addAction(tr("Remove"), this, [this] { OnAttendeeRemove(); });
   menu->addSeparator();
@@ -105,6 +106,7 @@ QMenu* EventViewControllerMac::menuForRepresentedObject(TokenField* field, const
 void EventViewControllerMac::OnAttendeeRemove() {
   // The field's selection, not the token the menu was made for.
   attendees->removeSelectedTokens();
+  edited_ = true;
   updateSaveButton();
 }
 
@@ -115,16 +117,16 @@ void EventViewControllerMac::OnAttendeeContact() {
   card->setAttribute(Qt::WA_DeleteOnClose);
   card->setFrameShape(QFrame::StyledPanel);
   auto* layout = new QVBoxLayout(card);
-  auto* name = new QLabel(attendees::contactFullName(contact), card);
+  auto* name = ui::plainLabel(ui::oneLine(attendees::contactFullName(contact)), card);
   QFont bold = name->font();
   bold.setPixelSize(15);
   bold.setWeight(QFont::DemiBold);
   name->setFont(bold);
   layout->addWidget(name);
-  if (!contact.organizationName.isEmpty()) layout->addWidget(new QLabel(contact.organizationName, card));
+  if (!contact.organizationName.isEmpty())
+    layout->addWidget(ui::plainLabel(ui::oneLine(contact.organizationName), card));
   for (const QString& line : contact.emailAddresses + contact.phoneNumbers) {
-    auto* label = new QLabel(line, card);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = ui::plainLabel(line, card);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label);
   }

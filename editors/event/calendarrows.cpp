@@ -10,6 +10,7 @@
 #include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "platform/calendarstore/store.h"
+#include "platform/ui/plaintext.h"
 
 namespace {
 
@@ -63,13 +64,13 @@ void EventViewControllerMac::buildCalendarMenu() {
   for (const calendarstore::CalendarPtr& each : *calendars) {
     const QString account = each->source ? each->source->title : QString();
     if (account != lastHeader) {
-      auto* header = new QStandardItem(account);
+      auto* header = new QStandardItem(ui::oneLine(account));
       header->setEnabled(false);
       header->setSelectable(false);
       model->appendRow(header);
       lastHeader = account;
     }
-    auto* item = new QStandardItem(colorMark(each->color, 2), each->title);
+    auto* item = new QStandardItem(colorMark(each->color, 2), ui::oneLine(each->title));
     item->setData(each->calendarIdentifier, kCalendarIdentifierRole);
     item->setData(1, kIndentationRole);
     model->appendRow(item);
@@ -82,7 +83,8 @@ void EventViewControllerMac::applyCurrentCalendar() {
   if (index >= 0) {
     calendar->setCurrentIndex(index);
     const QString account = currentCalendar->source ? currentCalendar->source->title : QString();
-    calendar->setCustomTitle(QStringLiteral("%1 (%2)").arg(currentCalendar->title, account));
+    calendar->setCustomTitle(
+        QStringLiteral("%1 (%2)").arg(ui::oneLine(currentCalendar->title), ui::oneLine(account)));
     calendar->setTitleColor(currentCalendar->color);
     colorView->setCalendarColor(currentCalendar->color);
     colorView->setAllDay(allDay->isOn());
@@ -171,6 +173,7 @@ void EventViewControllerMac::OnPrivacyChanged() {
 }
 
 void EventViewControllerMac::OnColorChosen() {
+  edited_ = true;
   updateSaveButton();
   applyCurrentCalendar();
 }

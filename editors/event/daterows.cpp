@@ -2,8 +2,10 @@
 // follow each other, and the quick durations.
 #include "editors/event/eventrules.h"
 #include "editors/event/eventviewcontroller.h"
+#include "editors/panels/stepper.h"
 #include "model/plistmanager.h"
 #include "model/vmcalendar.h"
+#include "platform/foundation/calendar.h"
 
 namespace {
 
@@ -42,6 +44,9 @@ void EventViewControllerMac::makeSecondRows() {
   eventrows::fillMenu(repeatingEnd, {tr("Never"), {}, tr("On Date"), tr("After")});
   connect(repeatingEnd, &QComboBox::activated, this, [this] { OnRepeatEndChanged(); });
   connect(repeatingEndCount, &QLineEdit::textEdited, this, [this] { repeatingEndCountChanged(); });
+  panels::showNumberWhenDone(repeatingEndCount, [this] {
+    return currentEnd && currentEnd->occurrenceCount > 0 ? int(currentEnd->occurrenceCount) : 1;
+  });
 
   travelTimeView = new eventrows::PopUpRow(tr("Travel Time"), form);
   travelTime = travelTimeView->popup;
@@ -97,6 +102,13 @@ void EventViewControllerMac::OnAllDay() { updateAllDayLayout(true); }
 
 void EventViewControllerMac::updateAllDayLayout(bool byUser) {
   const bool on = allDay->isOn();
+  const bool changed = on != layoutAllDay_;
+  if (changed) {
+    // What the layout left held, for a return to it.
+    layoutAlarms_[layoutAllDay_ ? 1 : 0] = currentAlarms;
+    if (on) timedZone_ = currentTimeZone;
+    layoutAllDay_ = on;
+  }
   dateStartView->setAllDayForm(on);
   dateEndView->setAllDayForm(on);
   dateStartView->day->setText(dates::weekdaySymbol(startDate.value_or(0)));
@@ -110,20 +122,35 @@ void EventViewControllerMac::updateAllDayLayout(bool byUser) {
     rows.show(FormRow::timeZone, false);
     rows.show(FormRow::travelTime, false);
   } else {
-    if (byUser) timeZone->setCurrentIndex(1);
+    // Timed again: in the zone the event had (a new event's is the page's), never floating
+    // by the way; the row is hidden by default, so the user would not see it go.
+    if (changed && !currentTimeZone)
+      currentTimeZone = timedZone_.value_or(std::optional(foundation::Calendar::current().timeZone()));
+    showTimeZone();
     if (PlistManager::shared().defaults().boolForKey("timeZoneSupport")) rows.show(FormRow::timeZone, true);
     travelTime->setCurrentIndex(0);
     fitPopUp(travelTime);
     rows.show(FormRow::travelTime, true);
   }
   fitPopUp(timeZone);
-  if (byUser) showToolbar(false, false, false);
+  if (byUser) {
+    edited_ = true;
+    showToolbar(false, false, false);
+  }
   applyCurrentCalendar();
-  // The alarms of one layout mean nothing in the other: the new layout's default takes their
-  // place, for an existing event as for a new one.
-  if (currentAlarms) currentAlarms->clear();
-  setupAlarmMenus(true);
-  updateAlarmPopups();
+  if (changed) {
+    // The alarms of one layout mean nothing in the other: the new layout's default takes their
+    // place, unless the page has shown this layout before and gives back what it held.
+    auto& before = layoutAlarms_[on ? 1 : 0];
+    if (before) {
+      currentAlarms = *before;
+      setupAlarmMenus(false);
+    } else {
+      if (currentAlarms) currentAlarms->clear();
+      setupAlarmMenus(true);
+    }
+    updateAlarmPopups();
+  }
   updateDurationButtons();
   updateSaveButton();
   relayout();

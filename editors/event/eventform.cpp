@@ -18,6 +18,12 @@ using foundation::Date;
 
 QTimeZone systemZone() { return foundation::Calendar::current().timeZone(); }
 
+// The moment whose wall clock in `zone` is the wall clock `shown` has in the user's zone.
+Date inZone(Date shown, const QTimeZone& zone) {
+  const Date back = dates::converted(shown, zone, systemZone());
+  return shown + (shown - back);
+}
+
 // The last moment of the day that holds `date`: how the store gives an all-day event's end.
 Date lastSecondOfDay(Date date) { return dates::addingDays(dates::startOfDay(date), 1) - 1; }
 
@@ -103,10 +109,14 @@ void EventViewControllerMac::fillFormFromEvent() {
     }
     updateSaveButton();
   }
-  if (currentTimeZone && !readOnly && !event.isAllDay) {
-    startDate = dates::converted(*startDate, *currentTimeZone, systemZone());
-    endDate = dates::converted(*endDate, *currentTimeZone, systemZone());
+  const Date storedStart = *startDate;
+  const Date storedEnd = *endDate;
+  if (const std::optional<QTimeZone> zone = wallClockZone()) {
+    startDate = dates::converted(*startDate, *zone, systemZone());
+    endDate = dates::converted(*endDate, *zone, systemZone());
   }
+  if (!copy)
+    loadedTimes_ = LoadedTimes{*startDate, *endDate, storedStart, storedEnd, currentTimeZone, event.isAllDay};
   showDates();
   dateStartView->setAllDayForm(event.isAllDay);
   dateEndView->setAllDayForm(event.isAllDay);
@@ -122,7 +132,7 @@ void EventViewControllerMac::fillFormFromEvent() {
   } else {
     timeZone->setCurrentIndex(3);
     timeZone->setCustomTitle(panels::genericZoneName(QString::fromUtf8(currentTimeZone->id())));
-    if (event.isAllDay) rows.show(FormRow::timeZone, false);
+    if (event.isAllDay || !wallClockZone()) rows.show(FormRow::timeZone, false);
   }
   if (!currentRepeat) rows.show(FormRow::repeatEnd, false);
 
@@ -143,6 +153,16 @@ void EventViewControllerMac::fillFormFromEvent() {
   rows.notesHeight = qMin(150, (lines - 1) * QFontMetrics(notes->font()).height() + 32);
 }
 
+// The pickers show the wall clock of the event's own zone only where the zone row names that
+// zone; everywhere else, as in the rest of the program, the user's. A time stored in UTC is a
+// moment, not a zone the user chose: it shows as UTC only with time-zone support on.
+std::optional<QTimeZone> EventViewControllerMac::wallClockZone() const {
+  if (!currentTimeZone || readOnly || allDay->isOn() || *currentTimeZone == systemZone()) return std::nullopt;
+  const bool utc = *currentTimeZone == QTimeZone::utc() || currentTimeZone->id() == "UTC";
+  if (utc && !PlistManager::shared().defaults().boolForKey("timeZoneSupport")) return std::nullopt;
+  return currentTimeZone;
+}
+
 void EventViewControllerMac::lockForReadOnly() {
   if (!readOnly) return;
   for (QLineEdit* field : {theTitle, location, url}) field->setReadOnly(true);
@@ -154,6 +174,11 @@ void EventViewControllerMac::lockForReadOnly() {
     control->setEnabled(false);
   for (QWidget* control : alarms) control->setEnabled(false);
   for (QWidget* control : durations) control->setEnabled(false);
+  // An invitee still keeps privacy and an own colour; a calendar that takes no changes nothing.
+  if (calendarLocked()) {
+    privacy->setEnabled(false);
+    colorView->color->setEnabled(false);
+  }
 }
 
 // Dates -------------------------------------------------------------------------------------
@@ -181,8 +206,22 @@ EventPageFields EventViewControllerMac::fields() const {
   fields.allDay = allDay->isOn();
   const Date start = startDate.value_or(0);
   const Date end = qMax(endDate.value_or(start), start);
-  fields.dateStart = fields.allDay ? dates::startOfDay(start) : start;
-  fields.dateEnd = fields.allDay ? lastSecondOfDay(end) : end;
+  if (fields.allDay) {
+    fields.dateStart = dates::startOfDay(start);
+    fields.dateEnd = lastSecondOfDay(end);
+  } else if (const std::optional<QTimeZone> zone = wallClockZone()) {
+    fields.dateStart = inZone(start, *zone);
+    fields.dateEnd = inZone(end, *zone);
+  } else {
+    fields.dateStart = start;
+    fields.dateEnd = end;
+  }
+  // Times the user left alone are handed back exactly as stored.
+  if (loadedTimes_ && loadedTimes_->shownStart == start && loadedTimes_->shownEnd == end &&
+      loadedTimes_->zone == currentTimeZone && loadedTimes_->allDay == fields.allDay) {
+    fields.dateStart = loadedTimes_->storedStart;
+    fields.dateEnd = loadedTimes_->storedEnd;
+  }
   if (attendeesOffered)
     fields.currentAttendees = attendees::attendeesForSave(
         attendeeTokens(), currentAttendees.value_or(QList<calendarstore::Participant>()));

@@ -26,7 +26,7 @@ struct EventPageFields {
   calendarstore::CalendarPtr currentCalendar;
   std::optional<QTimeZone> currentTimeZone;  // none: floating
   bool allDay = false;
-  foundation::Date dateStart = 0;  // as picked, in the user's zone
+  foundation::Date dateStart = 0;  // the moments the page's pickers stand for
   foundation::Date dateEnd = 0;
   std::optional<QList<calendarstore::Participant>> currentAttendees;
   std::optional<calendarstore::RecurrenceRule> currentRepeat;

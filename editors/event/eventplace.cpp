@@ -58,6 +58,7 @@ void EventViewControllerMac::makePlaceRows() {
   openURL = linkRow->openURL;
 
   attachmentsRow = new panels::AttachmentsRow;
+  attachmentsRow->nameLength = 15;
   attachmentsRow->delegate = this;
   attachmentsView = rowHolder(attachmentsRow, form);
 }
@@ -87,6 +88,7 @@ void EventViewControllerMac::syncLocation() {
 void EventViewControllerMac::locationRowDidChange(bool collapseToolbar) {
   syncLocation();
   if (collapseToolbar || loaded_) showToolbar(false, false, false);
+  edited_ = true;
   updateSaveButton();
 }
 
@@ -134,7 +136,7 @@ void EventViewControllerMac::showTimeZone() {
   } else {
     timeZone->setCurrentIndex(3);
     timeZone->setCustomTitle(panels::genericZoneName(QString::fromUtf8(currentTimeZone->id())));
-    rows.show(FormRow::timeZone, !allDay->isOn());
+    rows.show(FormRow::timeZone, wallClockZone().has_value());
   }
   fitPopUp(timeZone);
   relayout();

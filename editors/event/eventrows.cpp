@@ -70,11 +70,9 @@ PopUpRow::PopUpRow(const QString& labelText, QWidget* parent)
 
 DateRow::DateRow(const QString& labelText, QWidget* parent)
     : Row(labelText, parent),
-      date(new panels::DatePicker(this)),
-      time(new panels::DatePicker(this)),
+      date(new panels::DatePicker(panels::DatePicker::Elements::Date, this)),
+      time(new panels::DatePicker(panels::DatePicker::Elements::Time, this)),
       day(new QLabel(this)) {
-  date->setDisplayFormat(QStringLiteral("d MMM yyyy"));
-  time->setDisplayFormat(QStringLiteral("HH:mm"));
   day->hide();
   auto* layout = static_cast<QHBoxLayout*>(this->layout());
   layout->addWidget(day);
@@ -82,11 +80,10 @@ DateRow::DateRow(const QString& labelText, QWidget* parent)
   layout->addWidget(time);
 }
 
+// All day: the weekday and the date; otherwise the date and the time.
 void DateRow::setAllDayForm(bool allDay) {
   day->setVisible(allDay);
-  date->setVisible(!allDay);
-  time->setDisplayFormat(allDay ? QStringLiteral("d MMM yyyy") : QStringLiteral("HH:mm"));
-  time->adjustSize();
+  time->setVisible(!allDay);
 }
 
 void DateRow::setDateValue(double value) {

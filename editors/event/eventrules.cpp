@@ -149,28 +149,11 @@ std::optional<std::pair<RecurrenceFrequency, int>> repeatPresetForItem(int item)
 int repeatItemFor(const std::optional<RecurrenceRule>& rule) {
   if (!rule) return kNoRepeatItem;
   const RecurrenceRule& r = *rule;
-  const bool noDays = r.daysOfTheWeek.isEmpty();
-  int interval = 0;
-  switch (r.frequency) {
-    case RecurrenceFrequency::Daily:
-      interval = r.interval == 1 ? 1 : 0;
-      break;
-    case RecurrenceFrequency::Weekly:
-      interval = noDays && (r.interval == 1 || r.interval == 2) ? r.interval : 0;
-      break;
-    case RecurrenceFrequency::Monthly:
-      interval =
-          noDays && r.daysOfTheMonth.isEmpty() && (r.interval == 1 || r.interval == 3 || r.interval == 6)
-              ? r.interval
-              : 0;
-      break;
-    case RecurrenceFrequency::Yearly:
-      interval =
-          r.interval == 1 && noDays && r.weeksOfTheYear.isEmpty() && r.monthsOfTheYear.isEmpty() ? 1 : 0;
-      break;
-  }
-  for (std::size_t i = 0; interval > 0 && i < kRepeats.size(); ++i)
-    if (kRepeats[i].frequency == r.frequency && kRepeats[i].interval == interval) return int(i) + 2;
+  // A preset is a frequency and an interval alone: any BY part makes the rule another one.
+  const bool plain = r.daysOfTheWeek.isEmpty() && r.daysOfTheMonth.isEmpty() && r.daysOfTheYear.isEmpty() &&
+                     r.weeksOfTheYear.isEmpty() && r.monthsOfTheYear.isEmpty() && r.setPositions.isEmpty();
+  for (std::size_t i = 0; plain && i < kRepeats.size(); ++i)
+    if (kRepeats[i].frequency == r.frequency && kRepeats[i].interval == r.interval) return int(i) + 2;
   return kCustomRepeatItem;
 }
 

@@ -1,5 +1,6 @@
 #include "editors/event/eventviewcontroller.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/calendar.h"
+#include "platform/ui/plaintext.h"
 #include "platform/ui/popoverwindow.h"
 #include "resources/interfaceregistry.h"
 
@@ -129,9 +131,12 @@ void EventViewControllerMac::makeRows() {
   });
   connect(theTitle, &QLineEdit::textEdited, this, [this] { titleChanged(); });
   connect(url, &QLineEdit::textEdited, this, [this] { fieldChanged(); });
+  // Notes refresh only Save: typing in them leaves the toolbar and its Delete where they are.
   connect(notes, &QTextEdit::textChanged, this, [this] {
     updateNotesHeight();
-    if (loaded_ && notes->hasFocus()) fieldChanged();
+    if (!loaded_ || !notes->hasFocus()) return;
+    edited_ = true;
+    updateSaveButton();
   });
   connect(allDay, &QAbstractButton::clicked, this, [this] { OnAllDay(); });
   connect(privacy, &QAbstractButton::clicked, this, [this] { OnPrivacyChanged(); });
@@ -180,6 +185,8 @@ void EventViewControllerMac::viewDidLoad() {
   for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime, repeatingEndDate})
     picker->customdelegate = this;
   applyTheme();
+  // Delete stands unfilled on its bar; the bar colours give its title (viewWillAppear).
+  setBarButtonColors(toolbarView->deleteButton, kAccentRed);
 
   timeZone->addItem(panels::genericZoneName(QString::fromUtf8(systemZone().id())));
   timeZone->addItem(tr("Floating"));
@@ -205,7 +212,7 @@ void EventViewControllerMac::viewDidLoad() {
     loadFromEvent();
     fillFormFromEvent();
     lockForReadOnly();
-    navigationView->navigationTitle->setText(event.title);
+    navigationView->navigationTitle->setText(ui::oneLine(event.title));
     if (currentEventIsCopy_) {
       navigationView->backButton->hide();
       navigationView->cancelButton->show();
@@ -227,10 +234,14 @@ void EventViewControllerMac::viewDidLoad() {
       showToolbar(modifiable && !invitationStatus(), false, invitationStatus().has_value());
   }
   fillSecondRows();
+  layoutAllDay_ = allDay->isOn();
   for (PopUpButton* popup : {timeZone, calendar, availabilty}) fitPopUp(popup);
   updateNavigationTitleColor();
   updateKeyViewLoop();
   relayout();
+  // What the set-up filled in is no edit.
+  edited_ = false;
+  updateSaveButton();
   if (currentEvent_)
     qCInfo(lcEditors).noquote() << "event page of" << ('"' + currentEvent_->event->title + '"') << "notes"
                                 << ('"' + notes->toPlainText() + '"');
@@ -268,6 +279,16 @@ void EventViewControllerMac::applyTheme() {
   formPalette.setColor(QPalette::Window, theme.backgroundColor());
   scrollView->viewport()->setPalette(formPalette);
   scrollView->viewport()->setAutoFillBackground(true);
+  // The darkest themes' dark form scrolls with a light knob on its own dark ground, not the
+  // desktop's light bar.
+  if (darkest)
+    scrollView->verticalScrollBar()->setStyleSheet(
+        "QScrollBar:vertical { background: " + theme.backgroundColor().name() +
+        "; width: 10px; margin: 2px 2px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,90); border-radius: 3px; min-height: "
+        "24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
   setFieldColors(navigationView->backButton, theme.backgroundColor(),
                  darkest ? QColor(Qt::white) : kAccentBlue);
   navigationView->setColor(theme.backgroundColor());
@@ -313,16 +334,29 @@ void EventViewControllerMac::viewDidAppear() {
       updateSaveButton();
     } else {
       navigationView->cancelButton->hide();
-      navigationView->saveButton->hide();
+      navigationView->saveButton->setVisible(saveShown());
     }
   }
 }
 
 // Layout operations -----------------------------------------------------------------------------
 
+// Update shows for an existing event while it has edits and its calendar takes them.
+bool EventViewControllerMac::saveShown() const {
+  const bool hasTitle = !theTitle->text().isEmpty();
+  if (!currentEvent_ || currentEventIsCopy_) return hasTitle;
+  return hasTitle && edited_ && !calendarLocked();
+}
+
+bool EventViewControllerMac::calendarLocked() const {
+  const calendarstore::CalendarPtr& calendar =
+      currentEvent_ ? currentEvent_->event->calendar : currentCalendar;
+  return !(calendar && calendar->allowsContentModifications);
+}
+
 void EventViewControllerMac::updateSaveButton() {
   const bool hasTitle = !theTitle->text().isEmpty();
-  navigationView->saveButton->setVisible(hasTitle);
+  navigationView->saveButton->setVisible(saveShown());
   if (auto* popover = qobject_cast<ui::PopoverWindow*>(window()))
     popover->setBehavior(hasTitle ? ui::PopoverWindow::Behavior::ApplicationDefined
                                   : ui::PopoverWindow::Behavior::Transient);
@@ -335,10 +369,10 @@ void EventViewControllerMac::updateKeyViewLoop() {
   const bool naturalShown = !natural->isHidden() && toolbarHeight > 0;
   if (naturalShown) order.append(natural);
   order << theTitle << location << allDay;
-  if (!allDay->isOn()) order << dateStart;
-  order << dateStartTime;
-  if (!allDay->isOn()) order << dateEnd;
-  order << dateEndTime;
+  order << dateStart;
+  if (!allDay->isOn()) order << dateStartTime;
+  order << dateEnd;
+  if (!allDay->isOn()) order << dateEndTime;
   if (rows.isShown(FormRow::timeZone)) order << timeZone;
   order << repeating;
   if (rows.isShown(FormRow::repeatEnd)) {
@@ -355,6 +389,27 @@ void EventViewControllerMac::updateKeyViewLoop() {
     if (rows.isShown(FormRow(std::size_t(FormRow::alarm1) + std::size_t(row)))) order << alarms[row];
   order << url << notes << attachmentsRow->attachmentsAdd;
   for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+  keyOrder_ = order;
+}
+
+// Tab walks the loop alone: from its last control back to its first, never on to the controls
+// that take no part (the colour button, the durations, the privacy switch).
+bool EventViewControllerMac::focusNextPrevChild(bool next) {
+  QWidget* focused = QApplication::focusWidget();
+  qsizetype at = -1;
+  for (QWidget* w = focused; w && w != this && at < 0; w = w->parentWidget()) at = keyOrder_.indexOf(w);
+  if (at < 0) return ModalView::focusNextPrevChild(next);
+  const qsizetype n = keyOrder_.size();
+  for (qsizetype step = 1; step < n; ++step) {
+    QWidget* candidate = keyOrder_[((next ? at + step : at - step) % n + n) % n];
+    if (!candidate->isVisibleTo(this) || !candidate->isEnabled() ||
+        !(candidate->focusPolicy() & Qt::TabFocus))
+      continue;
+    candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    scrollView->ensureWidgetVisible(candidate);
+    return true;
+  }
+  return false;
 }
 
 void EventViewControllerMac::showToolbar(bool showDelete, bool naturalInputShown, bool invitation) {
@@ -365,7 +420,7 @@ void EventViewControllerMac::showToolbar(bool showDelete, bool naturalInputShown
   toolbarView->acceptButton->setVisible(invitation);
   toolbarView->maybeButton->setVisible(invitation);
   toolbarView->declineButton->setVisible(invitation);
-  setBarButtonColors(toolbarView->deleteButton, kAccentRed);
+  // Delete keeps the colours of the bar it stands on (viewWillAppear), also when shown again.
   if (invitation) {
     const std::optional<calendarstore::ParticipantStatus> status = invitationStatus();
     FlatButton* current = nullptr;
@@ -465,6 +520,7 @@ void EventViewControllerMac::resizeEvent(QResizeEvent* event) {
 
 // A change of any field but the title folds the toolbar away.
 void EventViewControllerMac::fieldChanged() {
+  edited_ = true;
   showToolbar(false, false, false);
   updateSaveButton();
 }

@@ -161,6 +161,9 @@ class EventViewControllerMac : public ModalView,
   void viewDidAppear();
   bool isViewLoaded() const { return loaded_; }
   void updateSaveButton();
+  bool saveShown() const;
+  // The event's calendar takes no changes.
+  bool calendarLocked() const;
   void updateKeyViewLoop();
   void showToolbar(bool showDelete, bool naturalInputShown, bool invitation);
   void fitPopUp(PopUpButton* popup);
@@ -170,6 +173,8 @@ class EventViewControllerMac : public ModalView,
   // Filling the form.
   void setNewEventDefaults();
   void fillFormFromEvent();
+  // The zone whose wall clock the date pickers show, when it is not the user's.
+  std::optional<QTimeZone> wallClockZone() const;
   // The second part of the form from the edit state, once the first is filled.
   void fillSecondRows();
 
@@ -304,6 +309,7 @@ class EventViewControllerMac : public ModalView,
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void makeRows();
@@ -327,12 +333,26 @@ class EventViewControllerMac : public ModalView,
   QWidget* showPanel(QWidget* panel, QWidget* anchor);
   void closePanel();
 
+  // The times as the page opened them, shown and stored.
+  struct LoadedTimes {
+    foundation::Date shownStart, shownEnd, storedStart, storedEnd;
+    std::optional<QTimeZone> zone;
+    bool allDay;
+  };
+  std::optional<LoadedTimes> loadedTimes_;
+  QList<QWidget*> keyOrder_;  // the Tab loop
+  // The layout the rows have, what each layout last held, and the zone of the timed one.
+  bool layoutAllDay_ = false;
+  std::optional<std::optional<QList<calendarstore::Alarm>>> layoutAlarms_[2];
+  std::optional<std::optional<QTimeZone>> timedZone_;
+
   VMEventPtr currentEvent_;
   bool forceDate_ = false;
   bool currentEventIsCopy_ = false;
   bool closePopover_ = false;
   bool loaded_ = false;
   bool saveAfterParse_ = false;
+  bool edited_ = false;  // the user changed something since the page opened
   std::optional<ui::PopoverWindow::Behavior> behaviorBeforePanel_;
   QColor labelColor_;
   QPointer<QWidget> panel_;

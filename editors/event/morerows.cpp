@@ -28,10 +28,9 @@ DurationRow::DurationRow(QWidget* parent) : Row({}, parent) {
 RepeatEndRow::RepeatEndRow(QWidget* parent)
     : Row(tr("End Repeat"), parent),
       popup(new PopUpButton(this)),
-      date(new panels::DatePicker(this)),
+      date(new panels::DatePicker(panels::DatePicker::Elements::Date, this)),
       count(new QLineEdit(this)),
       countX(new QLabel(tr("times"), this)) {
-  date->setDisplayFormat(QStringLiteral("d MMM yyyy"));
   date->hide();
   count->setFrame(false);
   count->setFixedWidth(40);

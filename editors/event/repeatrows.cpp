@@ -6,7 +6,9 @@
 #include "editors/event/eventviewcontroller.h"
 #include "editors/panels/mapservices.h"
 #include "editors/panels/recurrencerules.h"
+#include "editors/panels/stepper.h"
 #include "model/durationtexts.h"
+#include "model/reachability.h"
 #include "model/recurrencetexts.h"
 #include "platform/foundation/calendar.h"
 
@@ -156,9 +158,16 @@ void EventViewControllerMac::repeatCustomViewDidFinish(std::optional<RecurrenceR
 void EventViewControllerMac::updateRepeatPopup() {
   const int item = eventrules::repeatItemFor(currentRepeat);
   repeating->setCurrentIndex(item);
-  repeating->setCustomTitle(item == eventrules::kCustomRepeatItem && currentRepeat
-                                ? std::optional<QString>(readableText(*currentRepeat, true))
-                                : std::nullopt);
+  std::optional<QString> title;
+  if (item == eventrules::kCustomRepeatItem && currentRepeat) {
+    // The sentence of a daily rule leaves its days out ("Every Day" for weekdays only); a
+    // custom rule never reads as one of the presets.
+    title = readableText(*currentRepeat, true);
+    for (int preset = 0; preset < repeating->count(); ++preset)
+      if (preset != item && readableText(*currentRepeat, false) == repeating->itemText(preset))
+        title = tr("Custom");
+  }
+  repeating->setCustomTitle(title);
   fitPopUp(repeating);
 }
 
@@ -193,13 +202,9 @@ void EventViewControllerMac::OnRepeatEndChanged() {
 }
 
 void EventViewControllerMac::repeatingEndCountChanged() {
-  bool number = false;
-  int count = repeatingEndCount->text().toInt(&number);
-  if (!number || count < 1) {
-    count = 1;
-    repeatingEndCount->setText(QStringLiteral("1"));
-  }
-  currentEnd = RecurrenceEnd{std::nullopt, count};
+  const std::optional<int> count = panels::typedNumber(repeatingEndCount->text());
+  if (!count) return;  // being typed over
+  currentEnd = RecurrenceEnd{std::nullopt, *count};
   if (currentRepeat) currentRepeat->recurrenceEnd = currentEnd;
   fieldChanged();
 }
@@ -207,7 +212,8 @@ void EventViewControllerMac::repeatingEndCountChanged() {
 // Travel time ---------------------------------------------------------------------------------
 
 void EventViewControllerMac::updateTravelTimeLocationItem() {
-  const bool offered = currentLocation.has_value();
+  // The panel asks a route service: offline it could only fail.
+  const bool offered = currentLocation.has_value() && Reachability::isConnectedToNetwork();
   const bool has = travelTime->count() > eventrules::kTravelLocationItem;
   if (offered && !has) {
     travelTime->insertSeparator(travelTime->count());
@@ -252,6 +258,7 @@ void EventViewControllerMac::travelTimeViewDidFinish(
     const std::optional<calendarstore::StructuredLocation>& start, const std::optional<QString>& routing,
     double time) {
   if (time <= 0 || !start || !routing) return resetTravelTimePopup();
+  edited_ = true;
   updateSaveButton();
   currentTravelTime = time;
   travelTime->setCustomTitle(durationText(time, false));

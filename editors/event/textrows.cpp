@@ -5,6 +5,7 @@
 void EventViewControllerMac::titleChanged() {
   const QString text = theTitle->text();
   navigationView->navigationTitle->setText(text.isEmpty() ? tr("New Event") : text);
+  edited_ = true;
   updateSaveButton();
   if (currentEvent_)
     showToolbar(!invitationStatus() && !readOnly && !forceDate_, false, false);

@@ -9,6 +9,7 @@
 
 #include "model/texthelpers.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 #include "platform/ui/workspace.h"
 
 namespace panels {
@@ -58,7 +59,7 @@ void AttachmentsRow::append(const QStringList& files) {
 
 std::optional<QString> AttachmentsRow::displayStringForRepresentedObject(TokenField*,
                                                                          const QVariant& object) {
-  return displayString(object.toUrl().toLocalFile());
+  return displayString(object.toUrl().toLocalFile(), nameLength);
 }
 
 QMenu* AttachmentsRow::menuForRepresentedObject(TokenField* field, const QVariant&) {
@@ -92,14 +93,15 @@ void AttachmentsRow::appendDropped(const QList<QUrl>& files) {
   append(paths);
 }
 
-QString AttachmentsRow::displayString(const QString& file) {
-  return truncate(QFileInfo(file).fileName(), 10, TruncationPosition::middle, QStringLiteral("..."));
+QString AttachmentsRow::displayString(const QString& file, int length) {
+  return truncate(QFileInfo(file).fileName(), length, TruncationPosition::middle, QStringLiteral("..."));
 }
 
 QMenu* AttachmentsRow::menuForSelection(QWidget* parent) {
   auto* menu = new QMenu(parent);
   const QList<int> rows = selectedRows();
-  if (rows.size() == 1) menu->addAction(QFileInfo(files().at(rows.first())).fileName())->setEnabled(false);
+  if (rows.size() == 1)
+    menu->addAction(ui::menuText(QFileInfo(files().at(rows.first())).fileName()))->setEnabled(false);
   menu->addSeparator();
   menu->addAction(foundation::tr("Open"), this, [this] { OnAttachmentOpen(); });
   menu->addAction(foundation::tr("Show in Folder"), this, [this] { OnAttachmentShowInFolder(); });

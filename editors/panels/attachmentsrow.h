@@ -46,8 +46,10 @@ class AttachmentsRow : public QWidget, public TokenFieldDelegate {
   // be opened before the save copies them. Only local files; folders never come here.
   void appendDropped(const QList<QUrl>& files);
 
-  // A token's text: the file name, its middle cut to ten characters.
-  static QString displayString(const QString& file);
+  // A token's text: the file name, its middle cut to `length` characters (the reminder page
+  // shows ten, the event page fifteen).
+  static QString displayString(const QString& file, int length = 10);
+  int nameLength = 10;
 
   // The token menu of the selected tokens, as a right click shows it.
   QMenu* menuForSelection(QWidget* parent);

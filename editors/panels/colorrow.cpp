@@ -125,7 +125,11 @@ void ColorRow::colorButton(JXColorButton*, const QColor& didSelect,
 }
 
 // Every colour the palette shows is kept, also those after an empty box that a drag moved in
-// front of them.
-void ColorRow::colorButtonDidChangeColors() { storeCustomColorList(colorsFromPalette(color->colors())); }
+// front of them. The row keeps the same list, so a custom colour saved later goes in front of
+// the palette as it now stands.
+void ColorRow::colorButtonDidChangeColors() {
+  currentColors_ = colorsFromPalette(color->colors());
+  storeCustomColorList(currentColors_);
+}
 
 }  // namespace panels

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 
+#include "controls/editformats.h"
 #include "editors/panels/datepicker.h"
 #include "editors/panels/panellook.h"
 #include "editors/panels/stepper.h"
@@ -82,7 +83,8 @@ CustomAlarmViewController::CustomAlarmViewController(QWidget* parent) : QWidget(
   relativeLayout->addLayout(row);
   auto* timeRow = new QHBoxLayout;
   timePicker = new QTimeEdit(relative);
-  timePicker->setDisplayFormat(foundation::currentLocale().timeFormat(QLocale::ShortFormat));
+  timePicker->setLocale(editformats::locale());
+  timePicker->setDisplayFormat(editformats::timeFormat());
   timeRow->addWidget(timePicker);
   timeRow->addStretch();
   relativeLayout->addLayout(timeRow);
@@ -102,6 +104,7 @@ CustomAlarmViewController::CustomAlarmViewController(QWidget* parent) : QWidget(
       *layout, [this] { OnOk(); }, [this] { OnCancel(); });
 
   connect(textField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
+  showNumberWhenDone(textField, [this] { return customIntervalValue; });
   connect(stepper, &Stepper::stepped, this, [this] { OnStepper(); });
   connect(frequency, &QComboBox::activated, this, [this](int item) { OnFrequencyChanged(item); });
 }
@@ -205,13 +208,9 @@ void CustomAlarmViewController::OnFrequencyChanged(int item) {
 }
 
 void CustomAlarmViewController::controlTextDidChange() {
-  bool ok = false;
-  const int value = textField->text().toInt(&ok);
-  if (!ok || value < 1) {
-    textField->setText(QString::number(customIntervalValue));
-    return;
-  }
-  stepper->setValue(value);
+  const std::optional<int> value = typedNumber(textField->text());
+  if (!value) return;  // being typed over; the end of the editing shows the value again
+  stepper->setValue(*value);
   customIntervalValue = stepper->value();
   updateFrequencyMenu();
 }

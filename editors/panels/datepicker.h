@@ -35,15 +35,22 @@ class DatePickerViewController : public QWidget {
 };
 
 // The editors' date field: its elements are typed or stepped, and a click on its date part
-// opens a calendar pop-over. Values the owner sets are not reported; the user's are.
+// opens a calendar pop-over. Only the user's changes are reported: a typed value when its
+// editing ends (Return, Tab, focus out), a step with the arrows or the wheel, a day picked in
+// the calendar. Values the owner sets, and the clamps of its bounds, are not.
 class DatePicker : public QDateTimeEdit {
   Q_OBJECT
 
  public:
+  // What the field shows, for good: a field never switches between a date and a time.
+  enum class Elements { Date, Time, DateAndTime };
+
   // The width of the date part of a field that also shows the time.
   static constexpr int kDatePartWidth = 80;
 
   explicit DatePicker(QWidget* parent = nullptr);
+  // In the locale's short date and time formats.
+  explicit DatePicker(Elements elements, QWidget* parent = nullptr);
 
   DatePickerDelegate* customdelegate = nullptr;
   QWidget* popover() const { return popover_; }
@@ -61,15 +68,24 @@ class DatePicker : public QDateTimeEdit {
   QRect popoverAnchor() const { return anchor_; }
 
  protected:
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnDateChanged();
+  // Reports the value when the user's input changed it since it was last set or reported.
+  void userEdited();
+  void openPopover(QPoint at);
 
   QWidget* popover_;
   DatePickerViewController* popoverViewController_;
   QRect anchor_;
-  bool ownerSetting_ = false;
+  foundation::Date known_ = 0;  // the value last set by the owner or reported
+  int userInput_ = 0;           // inside the handling of the user's keys, wheel or clicks
 };
 
 }  // namespace panels

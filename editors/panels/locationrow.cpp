@@ -1,5 +1,6 @@
 #include "editors/panels/locationrow.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -77,8 +78,9 @@ LocationRow::~LocationRow() {
 
 void LocationRow::showPlace(const QString& text, maps::Coordinate coordinate) {
   location->setText(text);
-  showMap(true);
+  // The coordinate first: the owner reads it when it hears of the map.
   currentLocation_ = coordinate;
+  showMap(true);
   showLocation(text, coordinate);
   showOpenButton(true);
 }
@@ -167,13 +169,14 @@ void LocationRow::setSupported(bool supported, const QString& placeholder) {
 
 void LocationRow::textChanged() {
   const QString text = location->text();
+  // A typed text is a new place: the coordinate of the one chosen before is not its.
+  currentLocation_ = maps::kInvalidCoordinate;
+  map->removeAllAnnotations();
   if (!text.isEmpty() && !isDigitsOnly(text)) {
     eventLocationResults->show();
     eventLocationResults->search(text, map->region());
   } else {
     hideSuggestions();
-    currentLocation_ = maps::kInvalidCoordinate;
-    map->removeAllAnnotations();
     showMap(false);
   }
   openMap->hide();
@@ -195,6 +198,8 @@ void LocationRow::textFieldEditingChanged(TextField*, bool editing) {
     openMap->hide();
     return;
   }
+  // A press on a suggestion takes the focus; the list stays for its click to choose.
+  if (eventLocationResults->isAncestorOf(QApplication::focusWidget())) return;
   hideSuggestions();
   if (!maps::isValid(currentLocation_)) {
     map->removeAllAnnotations();

@@ -15,6 +15,7 @@
 #include "model/plistmanager.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 
 namespace panels {
 namespace {
@@ -37,7 +38,7 @@ maps::MapItem contactRow(const QString& name, const contacts::PostalAddress& add
 }  // namespace
 
 TableCellViewLocationResult::TableCellViewLocationResult(QWidget* parent)
-    : QWidget(parent), title(new QLabel(this)), location(new QLabel(this)) {
+    : QWidget(parent), title(ui::plainLabel({}, this)), location(ui::plainLabel({}, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 4, 8, 4);
   layout->setSpacing(1);
@@ -193,8 +194,8 @@ void LocationsTableView::reload() {
   tableView->setRowCount(int(mapItems.size()));
   for (int row = 0; row < mapItems.size(); ++row) {
     auto* cell = new TableCellViewLocationResult;
-    cell->title->setText(mapItems[row].placemark.name);
-    cell->location->setText(addressText(mapItems[row]));
+    cell->title->setText(ui::oneLine(mapItems[row].placemark.name));
+    cell->location->setText(ui::oneLine(addressText(mapItems[row])));
     tableView->setCellWidget(row, 0, cell);
   }
   ignoreSelect = false;

@@ -169,11 +169,12 @@ RepeatCustomViewController::RepeatCustomViewController(QWidget* parent) : QWidge
     connect(stepper, &Stepper::stepped, this, [this](Stepper* s) { OnStepper(s); });
     // A typed interval drives its stepper, so it enters the rule as a step would.
     connect(field, &QLineEdit::editingFinished, this, [this, field = field, stepper = stepper] {
-      const int value = field->text().toInt();
-      if (value < 1 || value == stepper->value()) return;
-      stepper->setValue(value);
+      const std::optional<int> value = typedNumber(field->text());
+      if (!value || *value == stepper->value()) return;
+      stepper->setValue(*value);
       OnStepper(stepper);
     });
+    showNumberWhenDone(field, [stepper = stepper] { return stepper->value(); });
   }
   for (QComboBox* box : {monthlyOnThe, monthlyOnDay})
     connect(box, &QComboBox::activated, this, [this] { OnMonthOnTheChanged(); });

@@ -1,5 +1,7 @@
 #include "editors/panels/stepper.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,6 +34,51 @@ void Stepper::step(int delta) {
   const int before = value_;
   setValue(value_ + delta);
   if (value_ != before) Q_EMIT stepped(this);
+}
+
+std::optional<int> typedNumber(const QString& text, int minimum) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  if (!ok || value < minimum) return std::nullopt;
+  return value;
+}
+
+namespace {
+
+// Watches the end of a field's editing itself: a field with a validator announces none while
+// its text is not acceptable, and an empty field is exactly that case.
+class NumberWhenDone : public QObject {
+ public:
+  NumberWhenDone(QLineEdit* field, std::function<int()> value, int minimum)
+      : QObject(field), field_(field), value_(std::move(value)), minimum_(minimum) {
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::editingFinished, this, [this] { showValueUnlessNumber(); });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const bool ends =
+        event->type() == QEvent::FocusOut ||
+        (event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter));
+    if (ends) showValueUnlessNumber();
+    return false;
+  }
+
+ private:
+  void showValueUnlessNumber() {
+    if (!typedNumber(field_->text(), minimum_)) field_->setText(QString::number(value_()));
+  }
+
+  QLineEdit* field_;
+  std::function<int()> value_;
+  int minimum_;
+};
+
+}  // namespace
+
+void showNumberWhenDone(QLineEdit* field, std::function<int()> value, int minimum) {
+  new NumberWhenDone(field, std::move(value), minimum);
 }
 
 }  // namespace panels

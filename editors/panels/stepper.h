@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <optional>
 
+class QLineEdit;
 class QToolButton;
 
 namespace panels {
@@ -36,5 +39,11 @@ class Stepper : public QWidget {
   QToolButton* up_;
   QToolButton* down_;
 };
+
+// A number field is typed over like any text field: while its text is no whole number of at
+// least `minimum` (an empty field on the way from 1 to 3), the value stays and the text is
+// left as typed; when the editing ends that way, the field shows `value()` again.
+std::optional<int> typedNumber(const QString& text, int minimum = 1);
+void showNumberWhenDone(QLineEdit* field, std::function<int()> value, int minimum = 1);
 
 }  // namespace panels

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "controls/editformats.h"
 #include "model/theme.h"
 
 namespace panels {
@@ -58,7 +59,8 @@ TimeView::TimeView(QWidget* parent)
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(dateView, 1);
   layout->addWidget(timeView);
-  timeView->setDisplayFormat("HH:mm");
+  timeView->setLocale(editformats::locale());
+  timeView->setDisplayFormat(editformats::timeFormat());
 }
 
 void TimeView::paintEvent(QPaintEvent*) {

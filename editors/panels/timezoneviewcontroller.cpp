@@ -14,6 +14,7 @@
 #include "editors/panels/panellook.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 
 namespace panels {
 
@@ -56,7 +57,7 @@ TimeZoneViewControllerMac::TimeZoneViewControllerMac(QWidget* parent) : QWidget(
   popUpButton->completer()->setFilterMode(Qt::MatchContains);
   popUpButton->completer()->setCaseSensitivity(Qt::CaseInsensitive);
   layout->addWidget(popUpButton);
-  timeZone = new QLabel(this);
+  timeZone = ui::plainLabel({}, this);
   layout->addWidget(timeZone);
   std::tie(okButton, cancelButton) = addOkAndCancel(
       *layout, [this] { OnOk(); }, [this] { OnCancel(); });

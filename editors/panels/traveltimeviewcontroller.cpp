@@ -5,11 +5,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "controls/tinting.h"
 #include "editors/panels/mapservices.h"
 #include "editors/panels/panellook.h"
 #include "model/durationtexts.h"
 #include "model/theme.h"
 #include "platform/foundation/localization.h"
+#include "resources/resourcefiles.h"
 
 namespace panels {
 namespace {
@@ -52,8 +54,10 @@ TravelTimeViewController::TravelTimeViewController(maps::MapService& service, QW
   layout->addWidget(myLocationButton, 0, 2);
   carButton = new QPushButton(this);
   walkButton = new QPushButton(this);
-  carButton->setIcon(QIcon::fromTheme("car"));
-  walkButton->setIcon(QIcon::fromTheme("walking"));
+  // Our own artwork, as the toolbar's: no desktop's icon theme is sure to name these.
+  const QColor ink = palette().color(QPalette::ButtonText);
+  carButton->setIcon(QIcon(QPixmap::fromImage(tinted(resources::image("car"), ink))));
+  walkButton->setIcon(QIcon(QPixmap::fromImage(tinted(resources::image("walk"), ink))));
   carButton->setToolTip(foundation::tr("Car"));
   walkButton->setToolTip(foundation::tr("Walking"));
   carSpinner = busyBar(this);
@@ -121,6 +125,13 @@ void TravelTimeViewController::locationTextChanged() {
     updateView();
     return;
   }
+  // Another start: the answers for the one before are dropped, and the text stays as typed.
+  ++startGeneration_;
+  ++lookupGeneration_;
+  currentStartLocation.reset();
+  currentAddress = text;
+  carTravelTime = walkingTravelTime = -1;
+  updateView();
   eventLocationResults->move(location->geometry().bottomLeft() + QPoint(0, 2));
   eventLocationResults->resize(width() - 2 * location->x(), eventLocationResults->height());
   eventLocationResults->show();

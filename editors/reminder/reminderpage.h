@@ -24,8 +24,11 @@ struct ReminderPageFields {
   int proximity = 0;
   QString notes;  // without the colour tag
   QString url;
-  bool onADay = false;             // the reminder has a date
-  bool allDay = false;             // the date has no time of day
+  bool onADay = false;  // the reminder has a date
+  bool allDay = false;  // the date has no time of day
+  // The dates are to be written; false when the user left the dates of an existing reminder
+  // alone, whose dates and time alarms then stay as stored.
+  bool datesChanged = true;
   foundation::Date dateStart = 0;  // the alarm moment of a timed reminder
   foundation::Date dateEnd = 0;    // the due date
   int priority = 0;

@@ -1,6 +1,7 @@
 #include "editors/reminder/reminderrules.h"
 
 #include "model/vmcalendar.h"
+#include "popover/editorfields.h"
 
 namespace reminderrules {
 
@@ -41,12 +42,7 @@ int rowForRule(const std::optional<RecurrenceRule>& rule) {
   return kCustomRow;
 }
 
-int segmentForPriority(int priority) {
-  if (priority <= 0) return 0;
-  if (priority <= 4) return 3;
-  if (priority == 5) return 2;
-  return 1;
-}
+int segmentForPriority(int priority) { return popover::segmentForPriority(priority); }
 
 bool dueDiffers(Date start, Date due, bool byDay) {
   if (byDay) return dates::startOfDay(start) != dates::startOfDay(due);

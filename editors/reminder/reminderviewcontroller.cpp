@@ -34,6 +34,7 @@
 #include "editors/panels/logging.h"
 #include "editors/panels/mapservices.h"
 #include "editors/panels/recurrencerules.h"
+#include "editors/panels/stepper.h"
 #include "editors/panels/timeviewmiddle.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/reminderrules.h"
@@ -46,6 +47,7 @@
 #include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 #include "platform/ui/popoverwindow.h"
 #include "platform/ui/workspace.h"
 #include "popover/mapslinks.h"
@@ -120,8 +122,8 @@ OGSwitch* rowSwitch() {
 }
 
 panels::DatePicker* datePicker(bool withTime, QWidget* parent) {
-  auto* picker = new panels::DatePicker(parent);
-  picker->setDisplayFormat(withTime ? QStringLiteral("HH:mm") : QStringLiteral("dd.MM.yyyy"));
+  auto* picker = new panels::DatePicker(
+      withTime ? panels::DatePicker::Elements::Time : panels::DatePicker::Elements::Date, parent);
   picker->setFrame(false);
   picker->setButtonSymbols(QAbstractSpinBox::NoButtons);
   return picker;
@@ -200,7 +202,7 @@ void ReminderViewControllerMac::buildForm() {
   backButton->setFixedSize(28, 28);
   backButton->setToolTip(tr("Back"));
   cancelButton = new FlatButton(tr("Cancel"), navigationView);
-  navigationTitle = new QLabel(navigationView);
+  navigationTitle = ui::plainLabel({}, navigationView);
   navigationTitle->setAlignment(Qt::AlignCenter);
   QFont titleFont = navigationTitle->font();
   titleFont.setPixelSize(15);
@@ -287,12 +289,13 @@ void ReminderViewControllerMac::buildForm() {
     auto* stack = new QVBoxLayout(view);
     stack->setContentsMargins(12, 2, 12, 2);
     stack->setSpacing(0);
-    date = datePicker(false, view);
+    // All day: the weekday over the date; otherwise the date over the time.
     day = new QLabel(view);
     day->hide();
+    date = datePicker(false, view);
     time = datePicker(true, view);
-    stack->addWidget(date);
     stack->addWidget(day);
+    stack->addWidget(date);
     stack->addWidget(time);
     datesLine->addWidget(view, 1);
   };
@@ -388,6 +391,9 @@ void ReminderViewControllerMac::buildForm() {
   connect(theTitle, &QLineEdit::textEdited, this, [this] { titleDidChange(); });
   connect(url, &QLineEdit::textEdited, this, [this] { commonEnding(); });
   connect(repeatingEndCount, &QLineEdit::textEdited, this, [this] { repeatEndCountDidChange(); });
+  panels::showNumberWhenDone(repeatingEndCount, [this] {
+    return currentEnd && currentEnd->occurrenceCount > 0 ? int(currentEnd->occurrenceCount) : 1;
+  });
   connect(notes, &QTextEdit::textChanged, this, [this] {
     if (loaded_) notesDidChange();
   });
@@ -420,6 +426,8 @@ ReminderPageFields ReminderViewControllerMac::fields() const {
   f.url = url->text();
   f.onADay = onADay->isOn();
   f.allDay = allDay->isOn();
+  // Dates of a reminder the user left alone stay as stored, with the alarms they come from.
+  f.datesChanged = !currentReminder_ || forceDate_ || datesEdited_;
   f.dateStart = dateStartTime->dateValue();
   f.dateEnd = dateEndTime->dateValue();
   f.priority = priority->selectedSegment();
@@ -457,7 +465,7 @@ void ReminderViewControllerMac::viewDidLoad() {
     }
     if (const auto files = FileManager::attachments(nullptr, &r)) currentAttachments = *files;
     fillFromReminder();
-    navigationTitle->setText(r.title);
+    navigationTitle->setText(ui::oneLine(r.title));
     if (forceDate_) {
       backButton->hide();
       cancelButton->show();
@@ -543,16 +551,19 @@ void ReminderViewControllerMac::applyTheme() {
   setDueColor();
   for (QWidget* field : std::initializer_list<QWidget*>{theTitle, locationRow->location, url, notes})
     setPlaceholderColor(field, darkest ? themeGrayColor() : platformcolors::lightGray());
-  for (QWidget* field : std::initializer_list<QWidget*>{
-           theTitle, locationRow->location, url, repeatingEndCount, dateStart, dateStartTime, dateEnd,
-           dateEndTime, repeatingEndDate, attachmentsRow->attachments}) {
+  for (QWidget* field :
+       std::initializer_list<QWidget*>{theTitle, locationRow->location, url, repeatingEndCount, dateStart,
+                                       dateStartTime, dateEnd, dateEndTime, repeatingEndDate}) {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);
   }
-  QPalette notesPalette = notes->palette();
-  notesPalette.setColor(QPalette::Base, rowColor);
-  notes->setPalette(notesPalette);
+  // The token chips are mixed from the base, so it is the row's colour rather than clear.
+  for (QWidget* field : std::initializer_list<QWidget*>{notes, attachmentsRow->attachments}) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, rowColor);
+    field->setPalette(palette);
+  }
   QFont notesFont = notes->font();
   notesFont.setPixelSize(13);
   notes->setFont(notesFont);
@@ -624,6 +635,8 @@ void ReminderViewControllerMac::fillFromReminder() {
     if (!e.location.isEmpty()) locationRow->location->setText(e.location);
     locationRow->showOpenButton(false);
   }
+  // A long place opens at its name, not at its end.
+  locationRow->location->setCursorPosition(0);
 
   const std::optional<Date> s = r.startDate ? r.startDate : r.dueDate;
   const std::optional<Date> d = r.dueDate ? r.dueDate : r.startDate;
@@ -660,8 +673,7 @@ void ReminderViewControllerMac::fillFromReminder() {
       if (currentEnd->endDate) {
         repeatingEnd->setCurrentIndex(2);
         showRepeatEndDetail(2);
-        repeatingEndDate->setMinimumDateTime(foundation::toDateTime(*currentEnd->endDate));
-        repeatingEndDate->setDateValue(*currentEnd->endDate);
+        showRepeatEndDate(*currentEnd->endDate, *currentEnd->endDate);
       } else {
         repeatingEnd->setCurrentIndex(3);
         showRepeatEndDetail(3);
@@ -681,6 +693,7 @@ void ReminderViewControllerMac::fillFromReminder() {
   const QString link = e.url.toString();
   if (!link.isEmpty()) {
     url->setText(link);
+    url->setCursorPosition(0);
     openURL->show();
   } else {
     openURL->hide();
@@ -698,13 +711,13 @@ void ReminderViewControllerMac::fillCalendarMenu() {
   for (const calendarstore::CalendarPtr& list : *calendars) {
     const QString account = list->source ? list->source->title : QString();
     if (account != previous) {
-      auto* header = new QStandardItem(account);
+      auto* header = new QStandardItem(ui::oneLine(account));
       header->setEnabled(false);
       model->appendRow(header);
       previous = account;
     }
     auto* item = new QStandardItem(QIcon(QPixmap::fromImage(calendarMark(list->color))),
-                                   QStringLiteral("    ") + list->title);
+                                   QStringLiteral("    ") + ui::oneLine(list->title));
     item->setData(list->calendarIdentifier, kIdentifierRole);
     model->appendRow(item);
   }
@@ -719,7 +732,8 @@ void ReminderViewControllerMac::selectCurrentCalendar() {
   }
   // Also a list the menu does not offer (one that takes no changes) is named as it is.
   const QString account = currentCalendar->source ? currentCalendar->source->title : QString();
-  calendar->setCustomTitle(QStringLiteral("%1 (%2)").arg(currentCalendar->title, account));
+  calendar->setCustomTitle(
+      QStringLiteral("%1 (%2)").arg(ui::oneLine(currentCalendar->title), ui::oneLine(account)));
   calendar->setTitleColor(currentCalendar->color);
   colorView->setCalendarColor(currentCalendar->color);
   // Such lists keep no place: the field is closed, and what it holds stays for the save.
@@ -768,11 +782,18 @@ void ReminderViewControllerMac::OnSave() {
 }
 
 void ReminderViewControllerMac::OnNaturalInputEnter() {
+  if (naturalInput->text().trimmed().isEmpty()) return;
   // The form as the line reads: a parse still running is waited for.
   if (refreshing || refreshingWait) {
     saveAfterParse_ = true;
     return;
   }
+  saveFromLine();
+}
+
+void ReminderViewControllerMac::saveFromLine() {
+  // A line that reads as no title ("tomorrow 5pm") makes no untitled reminder.
+  if (theTitle->text().trimmed().isEmpty()) return;
   OnSave();
 }
 
@@ -817,8 +838,11 @@ void ReminderViewControllerMac::updateKeyViewLoop() {
   order << theTitle << locationRow->location << onADay;
   if (onADay->isOn()) {
     order << allDay;
-    if (!allDay->isOn()) order << dateStart;
-    order << dateStartTime << dateEnd << dateEndTime << repeating;
+    order << dateStart;
+    if (!allDay->isOn()) order << dateStartTime;
+    order << dateEnd;
+    if (!allDay->isOn()) order << dateEndTime;
+    order << repeating;
     if (currentRepeat) {
       order << repeatingEnd;
       if (currentEnd)
@@ -872,12 +896,9 @@ void ReminderViewControllerMac::titleDidChange() {
 }
 
 void ReminderViewControllerMac::repeatEndCountDidChange() {
-  int count = repeatingEndCount->text().toInt();
-  if (count < 1) {
-    count = 1;
-    repeatingEndCount->setText(QStringLiteral("1"));
-  }
-  currentEnd = RecurrenceEnd{std::nullopt, count};
+  const std::optional<int> count = panels::typedNumber(repeatingEndCount->text());
+  if (!count) return;  // being typed over
+  currentEnd = RecurrenceEnd{std::nullopt, *count};
   commonEnding();
 }
 
@@ -922,7 +943,7 @@ void ReminderViewControllerMac::startParse() {
 void ReminderViewControllerMac::applyParsedReminder(const calendarstore::ReminderPtr& parsed) {
   if (parsed) {
     const calendarstore::Reminder& e = *parsed;
-    navigationTitle->setText(e.title);
+    navigationTitle->setText(ui::oneLine(e.title));
     theTitle->setText(e.title);
     const auto place = reminders::alarmGeoLocation(e);
     const auto placeTitle = reminders::alarmLocationTitle(e);
@@ -931,7 +952,11 @@ void ReminderViewControllerMac::applyParsedReminder(const calendarstore::Reminde
       locationRow->showPlace(*placeTitle, maps::Coordinate{place->latitude, place->longitude});
     } else {
       locationRow->clearPlace();
+      // A place the map did not find (or offline) is still the place typed; a list that keeps
+      // no place gets none.
+      if (!e.calendar || !isExchange(e.calendar)) locationRow->location->setText(e.location);
     }
+    locationRow->location->setCursorPosition(0);
     const std::optional<Date> start = reminders::alarmDate(e);
     const std::optional<Date> due = reminders::dueDate(e);
     if (start && due) {
@@ -967,7 +992,7 @@ void ReminderViewControllerMac::applyParsedReminder(const calendarstore::Reminde
   updateSaveButton();
   if (saveAfterParse_) {
     saveAfterParse_ = false;
-    OnSave();
+    saveFromLine();
   }
 }
 
@@ -986,6 +1011,7 @@ void ReminderViewControllerMac::clearParsedDates() {
 void ReminderViewControllerMac::showAllDayRow(bool shown) { allDayView->setVisible(shown); }
 
 void ReminderViewControllerMac::OnOnADayChanged() {
+  datesEdited_ = true;
   showAllDayRow(onADay->isOn());
   // A rule left from before the switch went off is not handed over unseen.
   if (!onADay->isOn()) {
@@ -1015,20 +1041,17 @@ void ReminderViewControllerMac::updateOnADayRows() {
 
 void ReminderViewControllerMac::setDateMode() {
   const bool byDay = allDay->isOn();
-  const QString dateFormat = QStringLiteral("dd.MM.yyyy");
-  const QString timeFormat = QStringLiteral("HH:mm");
   colorView->setAllDay(byDay);
   dateStartDay->setVisible(byDay);
   dateEndDay->setVisible(byDay);
-  dateStart->setVisible(!byDay);
-  dateEnd->setVisible(!byDay);
-  dateStartTime->setDisplayFormat(byDay ? dateFormat : timeFormat);
-  dateEndTime->setDisplayFormat(byDay ? dateFormat : timeFormat);
+  dateStartTime->setVisible(!byDay);
+  dateEndTime->setVisible(!byDay);
   dateStartDay->setText(dates::weekdaySymbol(dateStart->dateValue()));
   dateEndDay->setText(dates::weekdaySymbol(dateEnd->dateValue()));
 }
 
 void ReminderViewControllerMac::OnAllDayChanged(bool bySender) {
+  if (bySender) datesEdited_ = true;
   setDateMode();
   if (allDay->isOn())
     dueActive = reminderrules::dueDiffers(dateStart->dateValue(), dateEnd->dateValue(), true);
@@ -1050,7 +1073,11 @@ void ReminderViewControllerMac::setDueColor() {
 }
 
 void ReminderViewControllerMac::datePickerDidChange(panels::DatePicker* picker) {
+  // The end picker also reports where its earliest date moved it; only the end row's own
+  // choice of a date is the user's.
+  if (picker == repeatingEndDate && (settingRepeatEnd_ || repeatingEnd->currentIndex() != 2)) return;
   const Date d = picker->dateValue();
+  if (picker != repeatingEndDate) datesEdited_ = true;
   if (picker == dateStart || picker == dateStartTime) {
     (picker == dateStart ? dateStartTime : dateStart)->setDateValue(d);
     if (dueActive) {
@@ -1090,14 +1117,14 @@ void ReminderViewControllerMac::keepStartBeforeDue(Date due) {
   if (!currentRepeat) return;
   const std::optional<Date> earliest = reminderrules::firstEndAfter(dateEnd->dateValue(), *currentRepeat);
   if (!earliest) return;
-  // An end chosen before the new first occurrences moves with them.
+  // An end date chosen before the new first occurrences moves with them; "never" and a count
+  // stay what the end row shows.
   Date shown = *earliest;
-  if (currentEnd && currentEnd->endDate) {
+  if (currentEnd && currentEnd->endDate && repeatingEnd->currentIndex() == 2) {
     if (*currentEnd->endDate < *earliest) currentEnd->endDate = *earliest;
     shown = *currentEnd->endDate;
   }
-  repeatingEndDate->setMinimumDateTime(foundation::toDateTime(*earliest));
-  repeatingEndDate->setDateValue(shown);
+  showRepeatEndDate(*earliest, shown);
 }
 
 // Repeat ------------------------------------------------------------------------------------
@@ -1117,6 +1144,13 @@ void ReminderViewControllerMac::showRepeatEndDetail(int row) {
   repeatingEndCount->setVisible(row != 0 && row != 2);
   repeatingEndCountX->setVisible(row != 0 && row != 2);
   fitPopUpButton(repeatingEnd);
+}
+
+void ReminderViewControllerMac::showRepeatEndDate(Date earliest, Date shown) {
+  settingRepeatEnd_ = true;
+  repeatingEndDate->setMinimumDateTime(foundation::toDateTime(earliest));
+  repeatingEndDate->setDateValue(shown);
+  settingRepeatEnd_ = false;
 }
 
 void ReminderViewControllerMac::OnRepeatChanged() {
@@ -1197,8 +1231,7 @@ void ReminderViewControllerMac::OnRepeatEndChanged() {
     if (currentRepeat) {
       if (const auto e = reminderrules::firstEndAfter(dateEnd->dateValue(), *currentRepeat)) {
         currentEnd = RecurrenceEnd{*e, 0};
-        repeatingEndDate->setMinimumDateTime(foundation::toDateTime(*e));
-        repeatingEndDate->setDateValue(*e);
+        showRepeatEndDate(*e, *e);
       }
     }
   } else {

@@ -228,6 +228,9 @@ class ReminderViewControllerMac : public QWidget,
   void openRepeatPanel();
   void showRepeatEndRow(bool shown);
   void showRepeatEndDetail(int row);
+  // The end picker's earliest date and date, set without it counting as the user's choice.
+  void showRepeatEndDate(foundation::Date earliest, foundation::Date shown);
+  void saveFromLine();
   void setDueColor();
   void setDateMode();
   EventStoreManager& manager() const;
@@ -240,5 +243,7 @@ class ReminderViewControllerMac : public QWidget,
   bool loaded_ = false;
   bool backHidden_ = false;
   bool saveAfterParse_ = false;
+  bool settingRepeatEnd_ = false;
+  bool datesEdited_ = false;  // the user changed a date row (on a day, all-day, start, due)
   QString saveTitle_;
 };

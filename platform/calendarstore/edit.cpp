@@ -1,5 +1,6 @@
 #include "platform/calendarstore/edit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/calendarstore/internal.h"
@@ -437,10 +438,19 @@ void writeReminderFields(IcsComponent& c, const Reminder& before, const Reminder
   writeAlarms(c, before.alarms, after.alarms);
 }
 
-void markEdited(IcsComponent& c, EditContext& ctx) {
-  const ContentLine* seq = c.first("SEQUENCE");
-  const int next = seq ? seq->value().trimmed().toInt() + 1 : 1;
-  c.set("SEQUENCE", {"SEQUENCE:" + QByteArray::number(next)});
+bool isInviteesCopy(const Event& event) {
+  if (!event.organizer || event.organizer->isCurrentUser) return false;
+  return std::any_of(event.attendees.begin(), event.attendees.end(), [&](const Participant& p) {
+    return p.isCurrentUser && p.emailAddress != event.organizer->emailAddress;
+  });
+}
+
+void markEdited(IcsComponent& c, EditContext& ctx, bool bumpSequence) {
+  if (bumpSequence) {
+    const ContentLine* seq = c.first("SEQUENCE");
+    const int next = seq ? seq->value().trimmed().toInt() + 1 : 1;
+    c.set("SEQUENCE", {"SEQUENCE:" + QByteArray::number(next)});
+  }
   c.set("LAST-MODIFIED", {"LAST-MODIFIED:" + utcStamp(ctx.now)});
   c.set("DTSTAMP", {"DTSTAMP:" + utcStamp(ctx.now)});
 }

@@ -47,7 +47,10 @@ QByteArray ruleLine(const RecurrenceRule& rule, const TimeForm& form);
 void writeEventFields(IcsComponent& c, const Event& before, const Event& after, EditContext& ctx);
 void writeReminderFields(IcsComponent& c, const Reminder& before, const Reminder& after, EditContext& ctx);
 // SEQUENCE one up, LAST-MODIFIED and DTSTAMP now.
-void markEdited(IcsComponent& c, EditContext& ctx);
+// `bumpSequence` false for an invitee's copy: RFC 5546 leaves SEQUENCE to the organiser.
+void markEdited(IcsComponent& c, EditContext& ctx, bool bumpSequence = true);
+// The user answers this event rather than organises it.
+bool isInviteesCopy(const Event& event);
 // Adds a VTIMEZONE for each zone the lines name that the calendar object lacks, with the rules
 // in force at `at`.
 void addMissingZones(IcsComponent& calendar, const EditContext& ctx, Date at);

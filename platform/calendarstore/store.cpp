@@ -85,17 +85,22 @@ bool isTrue(const QString& v) {
   return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == "1";
 }
 
-// vdir colours are "#RRGGBB" or "#RRGGBBAA"; anything else falls back to a default.
+// vdir colours are "#RRGGBB" or "#RRGGBBAA" (as vdirsyncer writes them); anything else falls
+// back to a default. A calendar's colour is drawn opaque: an alpha of 0 would hide its title.
 QColor parseColor(const QString& text, const QString& seed) {
   static const QColor palette[] = {QColor(0x1b, 0xad, 0xf8), QColor(0x63, 0xda, 0x38),
                                    QColor(0xff, 0x95, 0x00), QColor(0xcc, 0x73, 0xe1),
                                    QColor(0xff, 0x2d, 0x55), QColor(0xa2, 0x84, 0x5e)};
-  QString t = text.trimmed();
-  if (t.startsWith(QLatin1Char('#'))) t = t.mid(1);
-  bool ok = false;
-  const uint v = t.toUInt(&ok, 16);
-  if (ok && t.size() == 6) return QColor((v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
-  if (ok && t.size() == 8) return QColor((v >> 24) & 0xff, (v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+  const QString t = text.trimmed();
+  const auto hex = [](QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+  };
+  const bool wellFormed = (t.size() == 7 || t.size() == 9) && t.startsWith(QLatin1Char('#')) &&
+                          std::all_of(t.begin() + 1, t.end(), hex);
+  if (wellFormed) {
+    const uint rgb = QStringView(t).mid(1, 6).toUInt(nullptr, 16);
+    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+  }
   return palette[qHash(seed) % std::size(palette)];
 }
 
@@ -1350,10 +1355,20 @@ std::shared_ptr<Calendar> Store::newCalendar(EntityType type, const SourcePtr& s
   auto c = std::make_shared<Calendar>();
   c->source = source;
   if (!c->source) {
+    // Unasked, a calendar stays on this computer: in the store's own account ("local"), else
+    // in a local one that is no synced folder linked in, else in the first that takes calendars.
+    const auto rank = [](const Source& s) {
+      if (s.readOnly || s.sourceType == SourceType::Subscribed || s.sourceType == SourceType::Birthdays)
+        return 3;
+      const QFileInfo folder(s.folder);
+      if (s.sourceType != SourceType::Local || folder.isSymLink()) return 2;
+      return folder.fileName() == QLatin1String("local") ? 0 : 1;
+    };
+    int best = 3;
     for (const SourcePtr& s : sources()) {
-      if (!s->readOnly && s->sourceType != SourceType::Subscribed && s->sourceType != SourceType::Birthdays) {
+      if (const int r = rank(*s); r < best) {
+        best = r;
         c->source = s;
-        break;
       }
     }
   }

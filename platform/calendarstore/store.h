@@ -133,7 +133,8 @@ class Store {
   // overwritten.
   EventPtr newEvent() const;
   ReminderPtr newReminder() const;
-  // A calendar not yet saved, in `source` (none: the first source that takes new calendars).
+  // A calendar not yet saved, in `source` (none: the local account, else the first source that
+  // takes new calendars).
   std::shared_ptr<Calendar> newCalendar(EntityType type, const SourcePtr& source = {}) const;
 
   Result saveEvent(const EventPtr& event, Span span, bool commit = true);

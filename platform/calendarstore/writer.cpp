@@ -423,7 +423,7 @@ struct Writer::EventEdit {
     writeEventFields(lines, was, *event, ctx);
     if (withRules && rulesChanged)
       lines.set("RRULE", ruleLines(event->recurrenceRules, TimeForm::of(*event)));
-    markEdited(lines, ctx);
+    markEdited(lines, ctx, !isInviteesCopy(*event));
   }
   QByteArray finishFile(IcsComponent& doc) {
     addMissingZones(doc, ctx, event->startDate);

@@ -1,6 +1,8 @@
 #include "platform/contacts/vcard.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <cctype>
 
 namespace contacts {
 namespace {
@@ -8,50 +10,94 @@ namespace {
 // Long synced files are bounded: a line past this size is not a contact anyone typed.
 constexpr qsizetype kMaxLineLength = 64 * 1024;
 
+// vCard 2.1 values may be quoted-printable ("ENCODING=QUOTED-PRINTABLE" or the bare
+// parameter), with "=" at a line's end as a soft break.
+bool isQuotedPrintable(QByteArrayView line) {
+  const qsizetype colon = line.indexOf(':');
+  const QByteArray head = (colon < 0 ? line : line.first(colon)).toByteArray().toUpper();
+  return head.contains("QUOTED-PRINTABLE");
+}
+
 // Logical lines: a line ends at CR, LF or CRLF, and a line that starts with a blank or a tab
-// continues the one before. The joining is done on bytes, so a fold that splits a UTF-8
-// letter in two still gives the letter.
-QStringList unfoldedLines(const QByteArray& text) {
+// continues the one before, as does every line after a quoted-printable soft break. The
+// joining is done on bytes, so a fold that splits a UTF-8 letter in two still gives the letter.
+QList<QByteArray> unfoldedLines(const QByteArray& text) {
   QList<QByteArray> lines;
   qsizetype i = 0;
   const qsizetype n = text.size();
+  bool softBreak = false;
   while (i < n) {
     qsizetype end = i;
     while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
     const QByteArrayView line(text.constData() + i, end - i);
-    if (!lines.isEmpty() && !line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
+    if (softBreak) {
+      lines.last().chop(1);
+      if (lines.last().size() < kMaxLineLength)
+        lines.last() += line.first(std::min(line.size(), kMaxLineLength));
+    } else if (!lines.isEmpty() && !line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
       if (lines.last().size() < kMaxLineLength) lines.last() += line.sliced(1);
     } else {
       lines << line.first(std::min(line.size(), kMaxLineLength)).toByteArray();
     }
+    softBreak = lines.last().endsWith('=') && isQuotedPrintable(lines.last());
     if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
     i = end + 1;
   }
-  QStringList decoded;
-  decoded.reserve(lines.size());
-  for (const QByteArray& line : lines) decoded << QString::fromUtf8(line);
-  return decoded;
+  return lines;
+}
+
+QByteArray fromQuotedPrintable(QByteArrayView value) {
+  QByteArray bytes;
+  bytes.reserve(value.size());
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    if (value[i] == '=' && i + 2 < value.size() && std::isxdigit(uchar(value[i + 1])) &&
+        std::isxdigit(uchar(value[i + 2]))) {
+      bytes += char(value.sliced(i + 1, 2).toByteArray().toInt(nullptr, 16));
+      i += 2;
+    } else if (value[i] != '=' || i + 1 < value.size()) {  // a last "=" is a soft break
+      bytes += value[i];
+    }
+  }
+  return bytes;
 }
 
 // A content line's name (without its group) and value. Parameter values may be quoted, and a
 // quoted value may hold ':' and ';' ("ADR;LABEL=\"Mail Drop: TNE QB\";GEO=\"geo:1,2\":…").
+// A quoted-printable value is decoded in the charset its line names (UTF-8 without one).
 struct ContentLine {
   QString name, value;
 };
 
-std::optional<ContentLine> contentLine(const QString& line) {
+QString decodedValue(const QByteArray& head, QByteArrayView value) {
+  if (!isQuotedPrintable(head)) return QString::fromUtf8(value);
+  const QByteArray bytes = fromQuotedPrintable(value);
+  QByteArray charset;
+  for (const QByteArray& parameter : head.split(';'))
+    if (parameter.trimmed().toUpper().startsWith("CHARSET=")) charset = parameter.trimmed().mid(8);
+  charset.replace('"', "");
+  if (!charset.isEmpty()) {
+    QStringDecoder decoder(charset.constData());
+    if (decoder.isValid()) {
+      QString text = decoder.decode(bytes);
+      if (!decoder.hasError()) return text;
+    }
+  }
+  return QString::fromUtf8(bytes);
+}
+
+std::optional<ContentLine> contentLine(const QByteArray& line) {
   qsizetype nameEnd = -1;
   bool quoted = false;
   for (qsizetype i = 0; i < line.size(); ++i) {
-    const QChar c = line[i];
+    const char c = line[i];
     if (c == '"') {
       quoted = !quoted;
     } else if (!quoted && (c == ';' || c == ':')) {
       if (nameEnd < 0) nameEnd = i;
       if (c == ':') {
-        // "item1.ADR" → "ADR": groups say nothing we use, and neither do the parameters.
-        const QString name = line.left(nameEnd).section('.', -1).toUpper();
-        return ContentLine{name, line.mid(i + 1)};
+        // "item1.ADR" → "ADR": groups say nothing we use; of the parameters, only the encoding.
+        const QString name = QString::fromUtf8(line.left(nameEnd)).section('.', -1).toUpper();
+        return ContentLine{name, decodedValue(line.left(i), QByteArrayView(line).sliced(i + 1))};
       }
     }
   }
@@ -124,7 +170,7 @@ QList<Contact> parseVCards(const QByteArray& text) {
   QList<Contact> cards;
   std::optional<Contact> current;
   int nested = 0;  // depth of cards inside the current one (an agent's), which are not contacts
-  for (const QString& raw : unfoldedLines(text)) {
+  for (const QByteArray& raw : unfoldedLines(text)) {
     const std::optional<ContentLine> line = contentLine(raw);
     if (!line) continue;
     const bool begin = line->name == "BEGIN" && isVCard(line->value);

@@ -84,6 +84,11 @@ UserNotificationCenter::UserNotificationCenter(const QDBusConnection& bus, QStri
   // What a server of an earlier run showed is gone unless that server still runs.
   const QString owner = bus_.interface() ? bus_.interface()->serviceOwner(serviceName).value() : QString();
   shown_.removeIf([&owner](const Shown& shown) { return shown.server != owner; });
+  // The server answers what was shown by an earlier run to that run's bus name, which is gone:
+  // each is closed and shown again by this run, so that every notification on screen answers.
+  QList<Shown> earlier;
+  earlier.swap(shown_);
+  for (const Shown& shown : earlier) showAgain(shown);
   changed();
 }
 
@@ -291,21 +296,35 @@ void UserNotificationCenter::deliverDue() {
   for (const Request& request : due) deliver(request);
 }
 
-void UserNotificationCenter::deliver(const Request& request) {
+void UserNotificationCenter::deliver(const Request& request, std::optional<Date> again) {
   // The server answers for itself what it can show: actions, markup.
   auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(serverCall(serviceName, "GetCapabilities")), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher* call) {
+  connect(call, &QDBusPendingCallWatcher::finished, this,
+          [this, request, again](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            QDBusPendingReply<QStringList> reply = *call;
+            if (reply.isError()) {
+              qWarning() << "notifications: no notification server:" << reply.error().message();
+              return;
+            }
+            notify(request, reply.value(), again);
+          });
+}
+
+void UserNotificationCenter::showAgain(const Shown& earlier) {
+  QDBusMessage close = serverCall(earlier.server, "CloseNotification");
+  close << earlier.serverId;
+  auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(close), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this, earlier](QDBusPendingCallWatcher* call) {
     call->deleteLater();
-    QDBusPendingReply<QStringList> reply = *call;
-    if (reply.isError()) {
-      qWarning() << "notifications: no notification server:" << reply.error().message();
-      return;
-    }
-    notify(request, reply.value());
+    // A server answers an error for a notification it no longer shows: that one is dropped.
+    if (QDBusPendingReply<>(*call).isError()) return changed();
+    deliver(earlier.notification.request, earlier.notification.date);
   });
 }
 
-void UserNotificationCenter::notify(const Request& request, const QStringList& capabilities) {
+void UserNotificationCenter::notify(const Request& request, const QStringList& capabilities,
+                                    std::optional<Date> again) {
   const Content& content = request.content;
   QString body = content.subtitle.isEmpty() ? content.body : content.subtitle + "\n" + content.body;
   QString title = content.title;
@@ -328,29 +347,37 @@ void UserNotificationCenter::notify(const Request& request, const QStringList& c
   }
   QVariantMap hints{{"desktop-entry", applicationIcon_}};
   if (content.sound) {
-    const bool played = content.sound->kind == Sound::Kind::Named && player && player(content.sound->name);
-    if (played) {
+    const bool named = content.sound->kind == Sound::Kind::Named;
+    if (named && player && player(content.sound->name)) {
       hints.insert("suppress-sound", true);
     } else {
-      hints.insert("sound-name", QString(kDefaultSoundName));
+      // A name of the desktop's sound theme, which the server plays.
+      hints.insert("sound-name", named ? content.sound->name : QString(kDefaultSoundName));
     }
+  }
+  // Shown once more, it has sounded already.
+  if (again) {
+    hints.remove("sound-name");
+    hints.insert("suppress-sound", true);
   }
   QDBusMessage message = serverCall(serviceName, "Notify");
   message << applicationName_ << uint(0) << applicationIcon_ << title << body << actions << hints << int(-1);
   auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher* call) {
-    call->deleteLater();
-    QDBusPendingReply<uint> reply = *call;
-    if (reply.isError()) {
-      qWarning() << "notifications: the server refused a notification:" << reply.error().message();
-      return;
-    }
-    {
-      QMutexLocker lock(&mutex_);
-      shown_.append({{request, foundation::now()}, reply.value(), reply.reply().service()});
-    }
-    changed();
-  });
+  connect(call, &QDBusPendingCallWatcher::finished, this,
+          [this, request, again](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            QDBusPendingReply<uint> reply = *call;
+            if (reply.isError()) {
+              qWarning() << "notifications: the server refused a notification:" << reply.error().message();
+              return;
+            }
+            {
+              QMutexLocker lock(&mutex_);
+              shown_.append(
+                  {{request, again.value_or(foundation::now())}, reply.value(), reply.reply().service()});
+            }
+            changed();
+          });
 }
 
 void UserNotificationCenter::closeOnServer(const QList<Shown>& shown) {

@@ -97,8 +97,10 @@ class UserNotificationCenter : public QObject {
   void commit();
   void rearm();
   void deliverDue();
-  void deliver(const Request& request);
-  void notify(const Request& request, const QStringList& capabilities);
+  // `again`: the moment it was first delivered, for one shown once more; it makes no sound.
+  void deliver(const Request& request, std::optional<Date> again = std::nullopt);
+  void notify(const Request& request, const QStringList& capabilities, std::optional<Date> again);
+  void showAgain(const Shown& earlier);
   void closeOnServer(const QList<Shown>& shown);
   void reportResponse(const Shown& shown, const QString& actionIdentifier);
   std::optional<Shown> takeShown(const QDBusMessage& signal, uint serverId);

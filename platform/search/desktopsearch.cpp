@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QLoggingCategory>
+#include <type_traits>
 
 #include "platform/foundation/calendar.h"
 #include "platform/foundation/formatting.h"
@@ -76,6 +77,23 @@ constexpr int kPossibleMatch = 30;
 
 namespace search {
 
+// Answers a call at once, or, while the answers are held, replies to it once they are released.
+template <typename Answer>
+auto answered(DesktopSearch& search, const QDBusMessage& message, Answer answer) -> decltype(answer()) {
+  using Result = decltype(answer());
+  if (!search.answersHeld()) return answer();
+  message.setDelayedReply(true);
+  search.whenReleased([&search, message, answer] {
+    if constexpr (std::is_void_v<Result>) {
+      answer();
+      search.bus().send(message.createReply());
+    } else {
+      search.bus().send(message.createReply(QVariant::fromValue(answer())));
+    }
+  });
+  return Result();
+}
+
 class SearchProviderAdaptor : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.gnome.Shell.SearchProvider2")
@@ -84,12 +102,20 @@ class SearchProviderAdaptor : public QDBusAbstractAdaptor {
       : QDBusAbstractAdaptor(parent), search_(search) {}
 
  public Q_SLOTS:
-  QStringList GetInitialResultSet(const QStringList& terms) { return search_.resultsFor(terms); }
-  QStringList GetSubsearchResultSet(const QStringList& previous, const QStringList& terms) {
-    return search_.resultsWithin(previous, terms);
+  QStringList GetInitialResultSet(const QStringList& terms, const QDBusMessage& message) {
+    return answered(search_, message, [this, terms] { return search_.resultsFor(terms); });
   }
-  QList<QVariantMap> GetResultMetas(const QStringList& identifiers) { return search_.metas(identifiers); }
-  void ActivateResult(const QString& identifier, const QStringList&, uint) { search_.activate(identifier); }
+  QStringList GetSubsearchResultSet(const QStringList& previous, const QStringList& terms,
+                                    const QDBusMessage& message) {
+    return answered(search_, message,
+                    [this, previous, terms] { return search_.resultsWithin(previous, terms); });
+  }
+  QList<QVariantMap> GetResultMetas(const QStringList& identifiers, const QDBusMessage& message) {
+    return answered(search_, message, [this, identifiers] { return search_.metas(identifiers); });
+  }
+  void ActivateResult(const QString& identifier, const QStringList&, uint, const QDBusMessage& message) {
+    answered(search_, message, [this, identifier] { search_.activate(identifier); });
+  }
   void LaunchSearch(const QStringList&, uint) { search_.launchSearch(); }
 
  private:
@@ -108,6 +134,20 @@ class RunnerAdaptor : public QDBusAbstractAdaptor {
     for (const auto& [id, title] : search_.runnerActions()) actions.append({id, title, kIcon});
     return actions;
   }
+  QList<RunnerMatch> Match(const QString& query, const QDBusMessage& message) {
+    return answered(search_, message, [this, query] { return Match(query); });
+  }
+  void Run(const QString& matchId, const QString& actionId, const QDBusMessage& message) {
+    answered(search_, message, [this, matchId, actionId] {
+      if (actionId.isEmpty())
+        search_.activate(matchId);
+      else
+        search_.runAction(matchId, actionId);
+    });
+  }
+
+ private:
+  // The answer to Match.
   QList<RunnerMatch> Match(const QString& query) {
     const QStringList identifiers = search_.resultsFor({query});
     const QList<QVariantMap> metas = search_.metas(identifiers);
@@ -125,14 +165,7 @@ class RunnerAdaptor : public QDBusAbstractAdaptor {
     }
     return matches;
   }
-  void Run(const QString& matchId, const QString& actionId) {
-    if (actionId.isEmpty())
-      search_.activate(matchId);
-    else
-      search_.runAction(matchId, actionId);
-  }
 
- private:
   DesktopSearch& search_;
 };
 
@@ -167,6 +200,18 @@ bool DesktopSearch::registerOnBus() {
   }
   registered_ = true;
   return true;
+}
+
+void DesktopSearch::releaseAnswers() {
+  held_ = false;
+  for (const auto& answer : std::exchange(waiting_, {})) answer();
+}
+
+void DesktopSearch::whenReleased(std::function<void()> answer) {
+  if (held_)
+    waiting_.append(std::move(answer));
+  else
+    answer();
 }
 
 QStringList DesktopSearch::resultsFor(const QStringList& terms) const {

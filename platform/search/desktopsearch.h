@@ -30,6 +30,14 @@ class DesktopSearch : public QObject {
 
   // Takes the bus name and offers both interfaces; false when another program holds the name.
   bool registerOnBus();
+  // While held, questions from the bus wait for their answer (an index that is still being
+  // filled would answer nothing); releasing answers them in the order asked.
+  void holdAnswers() { held_ = true; }
+  void releaseAnswers();
+  bool answersHeld() const { return held_; }
+  // Runs `answer` now, or once the answers are released.
+  void whenReleased(std::function<void()> answer);
+  QDBusConnection bus() const { return bus_; }
 
   void setActivation(std::function<void(const QString& identifier)> activate) {
     activate_ = std::move(activate);
@@ -61,6 +69,8 @@ class DesktopSearch : public QObject {
   QObject* providerObject_ = nullptr;
   QObject* runnerObject_ = nullptr;
   bool registered_ = false;
+  bool held_ = false;
+  QList<std::function<void()>> waiting_;
 };
 
 // One line of an item's time and place, as a search result shows under its title.

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/notificationcenter.h"
 #include "platform/foundation/statefile.h"
 
 namespace search {
@@ -157,6 +158,18 @@ void SearchableIndex::deleteAllSearchableItems(Completion completion) {
   // The folded texts stay: the items a rebuild brings back are mostly the same.
   items_.clear();
   complete(std::move(completion), writeLocked());
+}
+
+void SearchableIndex::replaceAllSearchableItems(const QList<SearchableItem>& items, Completion completion) {
+  std::optional<QString> error;
+  {
+    QMutexLocker lock(&mutex_);
+    items_ = items;
+    folded_.clear();
+    error = writeLocked();
+  }
+  foundation::NotificationCenter::shared().post(didReplaceNotification, {{"file", file_}});
+  complete(std::move(completion), error);
 }
 
 QList<SearchableItem> SearchableIndex::items() const {

@@ -62,6 +62,10 @@ class SearchableIndex {
   void indexSearchableItems(const QList<SearchableItem>& items, Completion completion = {});
   void deleteSearchableItems(const QStringList& identifiers, Completion completion = {});
   void deleteAllSearchableItems(Completion completion = {});
+  // All items at once become `items`: a reader meanwhile finds the old contents whole, then the
+  // new ones, never an empty or half-written index. Posts `didReplaceNotification` when done.
+  void replaceAllSearchableItems(const QList<SearchableItem>& items, Completion completion = {});
+  static constexpr const char* didReplaceNotification = "SearchableIndexDidReplaceItems";
 
   // The items that have not expired, in the order they were indexed.
   QList<SearchableItem> items() const;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
@@ -104,6 +105,20 @@ QString socketIn(const QString& folder, const QString& name) {
   return folder + QStringLiteral("/%1.socket").arg(name);
 }
 
+// A link travels as one line with every byte but printable ASCII percent-encoded, "%" too, so
+// that line breaks, spaces and bytes of no character inside it arrive as they were written.
+QByteArray handOverMessage(const QStringList& links) {
+  static const QByteArray printable = [] {
+    QByteArray all;
+    for (char c = 0x21; c < 0x7f; ++c)
+      if (c != '%') all.append(c);
+    return all;
+  }();
+  QByteArray message;
+  for (const QString& link : links) message += ui::bytesOfLink(link).toPercentEncoding(printable) + '\n';
+  return message.isEmpty() ? kPing : message;
+}
+
 }  // namespace
 
 namespace ui {
@@ -115,6 +130,28 @@ bool isLinkOfScheme(const QString& text, const QString& scheme) {
                   [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
     return false;
   return QUrl(text, QUrl::StrictMode).isValid();
+}
+
+QString linkFromBytes(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (!decoder.hasError()) return text;
+  text.clear();
+  for (const char byte : bytes)
+    text.append(uchar(byte) < 0x80 ? QChar(uchar(byte)) : QChar(char16_t(0xdc00 + uchar(byte))));
+  return text;
+}
+
+QByteArray bytesOfLink(const QString& link) {
+  if (QStringView(link).isValidUtf16()) return link.toUtf8();
+  QByteArray bytes;
+  for (const QChar c : link) {
+    if (c.unicode() >= 0xdc80 && c.unicode() <= 0xdcff)
+      bytes.append(char(c.unicode() - 0xdc00));
+    else
+      bytes.append(QStringView(&c, 1).toUtf8());
+  }
+  return bytes;
 }
 
 QString SingleInstance::socketPath(const QString& name) {
@@ -166,16 +203,19 @@ bool SingleInstance::isRunning(const QString& name, int timeoutMs) {
   return true;
 }
 
+bool SingleInstance::fitsHandOver(const QStringList& links) {
+  return handOverMessage(links).size() <= kMaxMessage;
+}
+
 bool SingleInstance::sendToRunning(const QStringList& links, const QString& name, int timeoutMs) {
+  const QByteArray message = handOverMessage(links);
+  if (message.size() > kMaxMessage) return false;
   // Links go only to a socket in a folder of ours, never to another user's listener.
   const auto folder = privateFolder(name, false);
   if (!folder) return false;
   QLocalSocket socket;
   socket.connectToServer(socketIn(*folder, name));
   if (!socket.waitForConnected(timeoutMs)) return false;
-  QByteArray message;
-  for (const QString& link : links) message += link.toUtf8() + '\n';
-  if (message.isEmpty()) message = kPing;
   socket.write(message);
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
   socket.disconnectFromServer();
@@ -216,11 +256,11 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
   QStringList links;
   qsizetype end;
   while ((end = buffer.indexOf('\n')) >= 0) {
-    const QByteArray line = buffer.left(end).trimmed();
+    const QByteArray line = buffer.left(end);
     buffer.remove(0, end + 1);
     if (line.isEmpty()) continue;
-    const QString link = QString::fromUtf8(line);
-    if (!isLinkOfScheme(link, scheme_)) {
+    const QString link = linkFromBytes(QByteArray::fromPercentEncoding(line));
+    if (!link.startsWith(scheme_ + u':')) {
       qWarning("Single instance: skipped a link that is not a %s: link", qPrintable(scheme_));
       continue;
     }

@@ -12,6 +12,13 @@ namespace ui {
 // (case included): the parsed form would lower-case it.
 bool isLinkOfScheme(const QString& text, const QString& scheme);
 
+// The text of a link given as bytes (an argument, a line of the hand-over): UTF-8 as it
+// reads. Bytes that are no valid UTF-8 are not read with replacement characters: every byte
+// from 0x80 on then stays as a lone surrogate (U+DC00 + byte), which no reader of links takes.
+QString linkFromBytes(const QByteArray& bytes);
+// The bytes of such a text again.
+QByteArray bytesOfLink(const QString& link);
+
 // One program per user. The first instance listens on a socket in a folder that only this user
 // can own: $XDG_RUNTIME_DIR, else a folder of its own under the user's cache folder. A later
 // start hands its links to it there and quits.
@@ -40,8 +47,10 @@ class SingleInstance : public QObject {
 
   // Whether an instance answers on the socket.
   static bool isRunning(const QString& name = QStringLiteral("quenby"), int timeoutMs = 1000);
+  // Whether the links fit into one hand-over (64 KB); a running instance drops longer ones.
+  static bool fitsHandOver(const QStringList& links);
   // Hands the links to the running instance, each as its exact text; false when
-  // none answered.
+  // none answered or they do not fit.
   static bool sendToRunning(const QStringList& links, const QString& name = QStringLiteral("quenby"),
                             int timeoutMs = 2000);
 
@@ -50,7 +59,8 @@ class SingleInstance : public QObject {
   std::expected<void, ListenError> listen();
   bool isListening() const { return server_.isListening(); }
 
-  // Only links of this scheme (as written) are passed on; others are dropped with a warning.
+  // Only links that begin with this scheme and ":" (as written) are passed on, well-formed or
+  // not: the receiver decides what to make of them. Others are dropped with a warning.
   void setAcceptedScheme(const QString& scheme) { scheme_ = scheme; }
   // How long a connection may stay open (a few seconds unless a test shortens it).
   void setIdleTimeoutForTesting(int milliseconds) { idleMs_ = milliseconds; }

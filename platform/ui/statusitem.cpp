@@ -1,5 +1,9 @@
 #include "platform/ui/statusitem.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusConnectionInterface>
@@ -8,17 +12,53 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWheelEvent>
 #include <QWidget>
 #include <atomic>
+#include <cmath>
 
 #include "platform/ui/statusnotifier.h"
 
 namespace {
 
 std::atomic<int> itemCount{0};
+
+struct FreeDeleter {
+  void operator()(void* p) const { free(p); }
+};
+
+// Qt's window of the XEmbed tray icon. Until the tray has taken it in, it stands at the top-left
+// corner of the screen, and so does the geometry Qt reports for the icon.
+QWidget* trayIconWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == QLatin1String("QSystemTrayIconSys")) return widget;
+  return nullptr;
+}
+
+xcb_connection_t* x11Connection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+// Where the tray has embedded the icon's window (its parent is no longer the screen's root),
+// its rectangle on the screen as the X server has it: Qt learns of the new place only later.
+// Nothing before the tray took it in. Where X11 cannot be asked, Qt's geometry as it is.
+std::optional<QRect> embeddedGeometry(QWidget* window, const QRect& reported) {
+  xcb_connection_t* c = x11Connection();
+  if (!window || !c) return reported;
+  const auto id = xcb_window_t(window->winId());
+  std::unique_ptr<xcb_query_tree_reply_t, FreeDeleter> tree(
+      xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr));
+  if (!tree || tree->parent == tree->root) return std::nullopt;
+  std::unique_ptr<xcb_translate_coordinates_reply_t, FreeDeleter> at(
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, tree->root, 0, 0), nullptr));
+  if (!at) return std::nullopt;
+  return QRect(QPoint(at->dst_x, at->dst_y) / window->devicePixelRatio(), window->size());
+}
 
 }  // namespace
 
@@ -69,7 +109,7 @@ class StatusItem::Tray {
   explicit Tray(StatusItem& item) : item_(item) {
     QObject::connect(&icon_, &QSystemTrayIcon::activated, &item,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                       const QRect rect = icon_.geometry();
+                       const QRect rect = geometry();
                        std::optional<QPoint> point;
                        if (rect.isValid() && !rect.isEmpty()) {
                          item_.geometry_ = rect;
@@ -92,23 +132,66 @@ class StatusItem::Tray {
                      });
   }
   void update() {
-    icon_.setIcon(QIcon(QPixmap::fromImage(item_.image_)));
+    // The XEmbed tray shows images only: the clock is drawn into the image.
+    const QImage image = item_.imageWithTitle();
+    icon_.setIcon(QIcon(QPixmap::fromImage(image)));
+    hasImage_ = !image.isNull();
     // Qt refuses to show a tray icon without an image, and does not retry.
-    if (shown_ && !icon_.isVisible() && !item_.image_.isNull()) icon_.show();
-    // The XEmbed tray has no room for the text, so the tooltip carries it.
-    const QString tip = item_.title_.isEmpty() ? item_.toolTip_ : item_.title_ + "\n" + item_.toolTip_;
-    icon_.setToolTip(tip.trimmed());
+    if (shown_ && !icon_.isVisible() && hasImage_) icon_.show();
+    icon_.setToolTip(item_.toolTip_);
   }
   void show() {
     shown_ = true;
-    if (!item_.image_.isNull()) icon_.show();
+    if (hasImage_) icon_.show();
   }
-  QRect geometry() const { return icon_.geometry(); }
+  QRect geometry() const {
+    if (const auto embedded = embeddedGeometry(watched_, icon_.geometry())) return *embedded;
+    return {};
+  }
+  bool isEmbedded() const { return embedded_; }
+  // The tray maps the icon's window when it takes it in, and Qt paints it then.
+  void watchEmbedding() {
+    if (!shown_ || embedded_ || watched_) return;
+    watched_ = trayIconWindow();
+    if (!watched_) {
+      // A tray of the platform's own that embeds nothing: its place is what Qt reports.
+      if (icon_.isVisible()) {
+        embedded_ = true;
+        Q_EMIT item_.placed();
+      }
+      return;
+    }
+    watched_->installEventFilter(&filter_);
+    filter_.check();
+  }
+
+ private:
+  class EmbeddingFilter : public QObject {
+   public:
+    explicit EmbeddingFilter(Tray& tray) : tray_(tray) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint || event->type() == QEvent::Move || event->type() == QEvent::Show)
+        check();
+      return false;
+    }
+    void check() {
+      if (tray_.embedded_ || !embeddedGeometry(tray_.watched_, tray_.icon_.geometry())) return;
+      tray_.embedded_ = true;
+      Q_EMIT tray_.item_.placed();
+    }
+
+   private:
+    Tray& tray_;
+  };
+  bool embedded_ = false;
+  QPointer<QWidget> watched_;
+  EmbeddingFilter filter_{*this};
 
  private:
   StatusItem& item_;
   QSystemTrayIcon icon_;
   bool shown_ = false;
+  bool hasImage_ = false;
 };
 
 // Where there is no tray: a small always-on-top window at the top right of the
@@ -263,6 +346,35 @@ void StatusItem::setTitleFont(const QFont& font, int baselineOffset) {
   refreshBackend();
 }
 
+void StatusItem::setTitleColor(const QColor& color) {
+  if (color == titleColor_) return;
+  titleColor_ = color;
+  refreshBackend();
+}
+
+QImage StatusItem::imageWithTitle() const {
+  if (title_.isEmpty()) return image_;
+  constexpr qreal kTrayHeight = 22, kGap = 4, kMargin = 2;
+  const qreal ratio = image_.isNull() ? qGuiApp->devicePixelRatio() : image_.devicePixelRatio();
+  const QSizeF icon = image_.isNull() ? QSizeF() : image_.deviceIndependentSize();
+  const QFontMetricsF metrics(titleFont_);
+  const qreal textX = image_.isNull() ? kMargin : icon.width() + kGap;
+  const QSizeF size(std::ceil(textX + metrics.horizontalAdvance(title_) + kMargin),
+                    std::max(icon.height(), kTrayHeight));
+  QImage out((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(ratio);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  if (!image_.isNull())
+    painter.drawImage(QRectF(QPointF(0, (size.height() - icon.height()) / 2), icon), image_);
+  painter.setFont(titleFont_);
+  painter.setPen(titleColor_.isValid() ? titleColor_
+                                       : QGuiApplication::palette().color(QPalette::WindowText));
+  painter.drawText(QRectF(textX, -titleBaseline_, size.width() - textX, size.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, title_);
+  return out;
+}
+
 void StatusItem::setToolTip(const QString& toolTip) {
   if (toolTip == toolTip_) return;
   toolTip_ = toolTip;
@@ -270,8 +382,12 @@ void StatusItem::setToolTip(const QString& toolTip) {
   refreshBackend();
 }
 
+bool StatusItem::isPlacing() const {
+  return backend_ == Backend::SystemTray && tray_ && !tray_->isEmbedded();
+}
+
 std::optional<QRect> StatusItem::geometry() const {
-  if (backend_ == Backend::SystemTray && tray_) {
+  if (backend_ == Backend::SystemTray && tray_ && tray_->isEmbedded()) {
     const QRect rect = tray_->geometry();
     if (rect.isValid() && !rect.isEmpty()) return rect;
   }
@@ -309,6 +425,7 @@ void StatusItem::useFallback() {
     if (!tray_) tray_ = std::make_unique<Tray>(*this);
     tray_->update();
     tray_->show();
+    tray_->watchEmbedding();
   } else {
     backend_ = Backend::BarWindow;
     if (!bar_) bar_ = std::make_unique<Bar>(*this);
@@ -328,7 +445,10 @@ void StatusItem::rememberPosition(std::optional<QPoint> position) {
 }
 
 void StatusItem::refreshBackend() {
-  if (backend_ == Backend::SystemTray && tray_) tray_->update();
+  if (backend_ == Backend::SystemTray && tray_) {
+    tray_->update();
+    tray_->watchEmbedding();  // an icon first shown with its first image
+  }
   if (backend_ == Backend::BarWindow && bar_) bar_->update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDBusConnection>
 #include <QFont>
 #include <QImage>
@@ -17,7 +18,8 @@ namespace ui {
 //  - a StatusNotifierItem of our own registered with the session's
 //    org.kde.StatusNotifierWatcher (the text travels as its label, which trays
 //    that show labels display),
-//  - the X11 system tray through Qt, where no watcher runs (image only),
+//  - the X11 system tray through Qt, where no watcher runs (images only: the text is drawn
+//    into the image beside the icon),
 //  - a small frameless bar window at the top right of the screen, where there
 //    is no tray at all (image and text).
 class StatusItem : public QObject {
@@ -49,15 +51,23 @@ class StatusItem : public QObject {
   // The font of the text where we draw it ourselves (the bar window); the
   // baseline offset moves the text up by that many pixels.
   void setTitleFont(const QFont& font, int baselineOffset = 0);
+  // The colour of the text where we draw it into the image (an invalid colour: the palette's).
+  void setTitleColor(const QColor& color);
   void setToolTip(const QString& toolTip);
   QImage image() const { return image_; }
   QString title() const { return title_; }
   QString toolTip() const { return toolTip_; }
+  // What a tray that shows only images shows: the image with the text drawn beside it, as
+  // wide as both need (the text alone where there is no image).
+  QImage imageWithTitle() const;
 
   // Where the item is on screen, as far as the tray has told: the last click
   // position of a StatusNotifier tray, the tray icon's rectangle, or the bar
   // window. Nothing before the tray said so.
   std::optional<QRect> geometry() const;
+  // Whether the item's place is still to come: the tray has not yet taken in the icon, which
+  // until then reports the screen's top-left corner. placed() says when it has.
+  bool isPlacing() const;
 
   // For the tray end-to-end test and the bar window: the widget that shows the
   // item in the BarWindow backend, nullptr otherwise.
@@ -70,6 +80,8 @@ class StatusItem : public QObject {
   void secondaryActivated(std::optional<QPoint> position);
   // A right click: the program pops up its menu at the position (or the pointer).
   void contextMenuRequested(std::optional<QPoint> position);
+  // The place of the item is known now (see isPlacing()).
+  void placed();
   // The wheel over the item; `delta` in eighths of a degree as Qt counts them.
   void scrolled(int delta, Qt::Orientation orientation);
 
@@ -95,6 +107,7 @@ class StatusItem : public QObject {
   QString toolTip_;
   QFont titleFont_;
   int titleBaseline_ = 0;
+  QColor titleColor_;
   std::optional<QRect> geometry_;
   std::unique_ptr<Sni> sni_;
   std::unique_ptr<Tray> tray_;

@@ -11,6 +11,7 @@
 #include "app/appdelegate.h"
 #include "editors/reminder/oneline.h"
 #include "platform/calendarstore/filesystem.h"
+#include "platform/ui/singleinstance.h"
 #include "popover/loadspans.h"
 #include "tests/agenda/agendafixture.h"
 #include "tests/support/privatebus.h"
@@ -79,7 +80,8 @@ class Links : public AgendaStore {
     // The program's parsers read the shared store manager's calendars; these read the test's.
     auto context = [this](calendarstore::EntityType type) {
       oneline::Context context;
-      context.calendars = manager->eventStore().calendars(type);
+      for (const auto& calendar : manager->eventStore().calendars(type))
+        if (calendar->allowsContentModifications) context.calendars.append(calendar);
       context.defaultCalendar = context.calendars.value(0);
       return context;
     };
@@ -152,6 +154,9 @@ TEST(LinkGrammar, readsTheQueryAsThePartSaysAndRefusesWhatItCannotReadExactly) {
       {"a bad escape", "qnby:///show?id=%zz", false, P::Other, std::nullopt},
       {"a cut escape", "qnby:///show?id=ab%4", false, P::Other, std::nullopt},
       {"invalid UTF-8", "qnby:///show?id=%C3%28", false, P::Other, std::nullopt},
+      {"raw invalid UTF-8, as a start reads it", ui::linkFromBytes("qnby:///show?id=\xc3\x28"), false,
+       P::Other, std::nullopt},
+      {"a raw space", "qnby:///add?type=event&query=Tea at 5", false, P::Other, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,6 +171,14 @@ TEST(LinkGrammar, readsTheQueryAsThePartSaysAndRefusesWhatItCannotReadExactly) {
   EXPECT_FALSE(links::isAcceptableAddQuery(QString(1001, 'a')));
   EXPECT_FALSE(links::isAcceptableAddQuery("Tea\nat 5"));
   EXPECT_FALSE(links::isAcceptableAddQuery(QString("Tea") + QChar(0x1b)));
+  for (const char16_t bidi : {u'\u202a', u'\u202d', u'\u202e', u'\u2066', u'\u2068', u'\u2069'})
+    EXPECT_FALSE(links::isAcceptableAddQuery(QString("Tea ") + QChar(bidi) + "5 ta")) << int(bidi);
+  EXPECT_TRUE(links::isAcceptableAddQuery(QString::fromUtf8("Caf\u00e9 \u05e9\u05dc\u05d5\u05dd")));
+  EXPECT_TRUE(links::isBlankAddQuery(""));
+  EXPECT_TRUE(links::isBlankAddQuery("   "));
+  EXPECT_TRUE(links::isBlankAddQuery(QString(QChar(0x200b))));
+  EXPECT_TRUE(links::isBlankAddQuery(QString(" ") + QChar(0xfeff) + QChar(0x3000)));
+  EXPECT_FALSE(links::isBlankAddQuery(QString(QChar(0x200b)) + "a"));
 
   EXPECT_EQ(links::readSearchItemIdentifier("0.cal-uid.1774000800.0")->kind, 0);
   EXPECT_EQ(links::readSearchItemIdentifier("0.cal-uid.1774000800.0")->fields.size(), 4);
@@ -255,15 +268,40 @@ TEST_F(Links, addSavesAOneLineEntryInTheStoreOrOpensAnEmptyPageAndRefusesUnbound
   EXPECT_EQ(presenter->newEvents, 1);
   EXPECT_EQ(presenter->newReminders, 1);
 
+  // A line of blanks names nothing: the empty page, as for an empty line.
   const QByteArray before = allFiles();
+  follow("qnby:///add?type=reminder&query=%20%20%20");
+  follow("qnby:///add?type=event&query=%E2%80%8B");
+  modeltest::waitUntil([] { return false; }, 300);
+  EXPECT_EQ(allFiles(), before);
+  EXPECT_EQ(presenter->newEvents, 2);
+  EXPECT_EQ(presenter->newReminders, 2);
+
   follow("qnby:///add?type=event&query=" + QString(1001, 'a'));
   follow("qnby:///add?type=event&query=Tea%0Aat%205");
   follow("qnby:///add?type=event&query=Tea%ZZ");
   follow("qnby:///add?query=Tea");
+  follow("qnby:///add?type=reminder&query=Pay%20%E2%80%AEeulb%20001");
+  follow("qnby:///add?type=reminder&query=Pay%20%E2%81%A7100%E2%81%A9");
+  follow("qnby:///add?type=reminder&query=Tea at 5");
+  follow(ui::linkFromBytes("qnby:///add?type=reminder&query=Tea\xff"));
   modeltest::waitUntil([] { return false; }, 300);
   EXPECT_EQ(allFiles(), before);
-  EXPECT_EQ(presenter->newEvents, 1);
+  EXPECT_EQ(presenter->newEvents, 2);
   EXPECT_TRUE(presenter->errors.isEmpty());
+}
+
+TEST_F(Links, anAddedItemWithNoListToSaveInShowsTheErrorSheet) {
+  // Both reminder lists are read-only now.
+  for (const char* source : {"Home", "Office"})
+    put(QString(source) + "/tasks", ".quenby-calendar", "entities=reminders\nreadonly=true\n");
+  manager->eventStore().refreshSourcesIfNecessary();
+  const QByteArray before = allFiles();
+  follow("qnby:///add?type=reminder&query=Buy%20paint");
+  ASSERT_TRUE(modeltest::waitUntil([&] { return !presenter->errors.isEmpty(); }));
+  EXPECT_TRUE(presenter->errors.first().contains("no reminder list"))
+      << presenter->errors.first().toStdString();
+  EXPECT_EQ(allFiles(), before);
 }
 
 TEST_F(Links, anAddedItemThatCannotBeSavedShowsTheStoresError) {
@@ -305,6 +343,29 @@ TEST_F(Links, aSearchResultOpensItsLoadedItemOnly) {
     modeltest::waitUntil([] { return false; }, 50);
     EXPECT_EQ(presenter->opened(), c.opened);
   }
+}
+
+TEST_F(Links, aSearchResultActivatedWhileThePopoverLoadsOpensOnceItsItemIsLoaded) {
+  const auto later = manager->eventStore().calendarItems("later").value(0);
+  ASSERT_TRUE(later);
+  const QString identifier =
+      "0." + later->calendarItemIdentifier + "." + popover::linkSeconds(at("2026-06-10T10:00"));
+  // The popover has just opened on another period and loads the new one (a search that
+  // started the program).
+  manager->refreshing = true;
+  delegate->continueSearchActivation(identifier);
+  modeltest::waitUntil([] { return false; }, 300);
+  EXPECT_EQ(presenter->opened(), 0);
+  loadEvents(at("2026-06-08T00:00"), at("2026-06-15T00:00"));
+  manager->refreshing = false;
+  ASSERT_TRUE(modeltest::waitUntil([&] { return presenter->opened() == 1; }, 2000));
+  EXPECT_EQ(presenter->shownEvents[0]->event->title, "Later");
+
+  // Not loaded once the load has ended: nothing opens, and nothing is tried again.
+  presenter->shownEvents.clear();
+  delegate->continueSearchActivation("0." + later->calendarItemIdentifier + "x.1.0");
+  modeltest::waitUntil([] { return false; }, 300);
+  EXPECT_EQ(presenter->opened(), 0);
 }
 
 }  // namespace

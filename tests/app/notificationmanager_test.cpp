@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <algorithm>
@@ -58,8 +59,9 @@ class NotificationManagerTest : public ::testing::Test {
     store_.put(uid + ".ics", ics(todo(uid, lines)), "acct", "todo");
   }
 
-  // One whole rebuild, as the popover's waiter starts it.
-  void rebuild() {
+  // One whole rebuild, as the popover's waiter starts it; `meanwhile` runs again and again
+  // while it goes on.
+  void rebuild(const std::function<void()>& meanwhile = {}) {
     if (!manager_) {
       storeManager_ = std::make_unique<EventStoreManager>(store_.root());
       center_ = std::make_unique<notifications::UserNotificationCenter>(
@@ -74,7 +76,10 @@ class NotificationManagerTest : public ::testing::Test {
     QDeadlineTimer deadline(10000);
     while (storeManager_->indexing && !deadline.hasExpired()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QThread::msleep(1);
+      if (meanwhile)
+        meanwhile();
+      else
+        QThread::msleep(1);
     }
     ASSERT_FALSE(storeManager_->indexing) << "the rebuild did not end";
     foundation::dispatch::runMainUntilIdle();
@@ -148,11 +153,16 @@ TEST(SearchableItemIdentifier, isKindItemAndShortestStartText) {
   EXPECT_EQ(searchableItemIdentifier(reminder), "1.todo-9");
 }
 
-TEST(NotificationSound, onlyBundledNamesArePlayed) {
-  for (const char* setting :
-       {"", "DefaultSoundName", "../../../../usr/share/sounds/alert", "/etc/passwd", "nope"}) {
+TEST(NotificationSound, onlyBundledAndSoundThemeNamesAreNamed) {
+  testsupport::ScopedXdg xdg;
+  const QString theme = xdg.dataHome() + "/sounds/freedesktop/stereo";
+  QDir().mkpath(theme);
+  QFile(theme + "/complete.oga").open(QIODevice::WriteOnly);
+  for (const char* setting : {"", "DefaultSoundName", "../../../../usr/share/sounds/alert", "/etc/passwd",
+                              "nope", "stereo/complete"}) {
     EXPECT_EQ(notificationSound(setting), notifications::Sound::defaultSound()) << setting;
   }
+  EXPECT_EQ(notificationSound("complete"), notifications::Sound::named("complete"));
 }
 
 TEST_F(NotificationManagerTest, eventAlarmsCarryTheirPayloadTextsAndMinute) {
@@ -277,6 +287,22 @@ TEST_F(NotificationManagerTest, reminderAlarmsAreTheTwentyEarliestUpcoming) {
   EXPECT_EQ(fires.first(), "2026-12-19T11:00:00");
   EXPECT_EQ(fires.last(), "2026-12-20T06:00:00");
   EXPECT_EQ(index_->items().size(), 30);
+}
+
+TEST_F(NotificationManagerTest, theDesktopsSearchFindsTheEarlierItemsUntilARebuildReplacesThemAtOnce) {
+  putEvent("lunch", timed("20261219T120000", "20261219T130000") + "\nSUMMARY:Lunch");
+  putTodo("milk", "SUMMARY:Milk");
+  rebuild();
+  ASSERT_EQ(index_->items().size(), 2);
+
+  // The desktop's search reads the same file, as another reader would, all through the next one.
+  search::SearchableIndex reader(xdg_.dataHome() + "/index.json");
+  putEvent("dinner", timed("20261219T190000", "20261219T210000") + "\nSUMMARY:Dinner");
+  qsizetype fewest = reader.items().size();
+  rebuild([&] { fewest = std::min(fewest, reader.items().size()); });
+  EXPECT_EQ(fewest, 2) << "never an empty or half-written index";
+  EXPECT_EQ(reader.items().size(), 3);
+  EXPECT_EQ(reader.query("dinner").size(), 1);
 }
 
 TEST_F(NotificationManagerTest, reminderTextsItemsAndKinds) {

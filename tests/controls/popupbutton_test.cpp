@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -127,4 +128,28 @@ TEST_F(PopUpButtonTest, theOpenListKeepsTheFullFormWhenThePointerLeaves) {
   EXPECT_TRUE(popup.showsFullForm());
   popup.hidePopup();
   EXPECT_FALSE(popup.showsFullForm());
+}
+
+// The pointer is still over the button when a choice closes the list, and no leave comes: the
+// button shows its own title at once, not the item's.
+TEST_F(PopUpButtonTest, aChoiceShowsTheButtonsOwnTitleAtOnce) {
+  popup.addItem("Custom…");
+  QObject::connect(&popup, &QComboBox::activated, &popup, [this](int index) {
+    popup.setCustomTitle(index == 2 ? std::optional<QString>("Every 3 days") : std::nullopt);
+  });
+  enter(&popup);
+  QTest::mouseClick(&popup, Qt::LeftButton, {}, popup.rect().center());
+  ASSERT_TRUE(popup.view()->isVisible());
+  for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+    QTest::keyClick(popup.view(), Qt::Key(key));
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(popup.currentIndex(), 2);
+  EXPECT_EQ(popup.shownTitle(), "Every 3 days");
+  // Whichever form it is in, it draws that title: as if the item itself had it.
+  const QImage shown = popup.grab().toImage();
+  popup.setCustomTitle(std::nullopt);
+  EXPECT_NE(popup.grab().toImage(), shown) << "\"Custom…\" is not what it shows";
+  popup.setItemText(2, "Every 3 days");
+  EXPECT_EQ(popup.grab().toImage(), shown);
 }

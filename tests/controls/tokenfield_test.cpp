@@ -218,3 +218,81 @@ TEST(TokenFieldRender, tokensAreRoundedChipsInLightAndDark) {
 }
 
 }  // namespace
+
+namespace {
+
+// More tokens than the line holds: the keys and the mouse reach every one, and out of the
+// field the first ones are in sight.
+TEST_F(TokenFieldTest, everyTokenOfAFullLineCanBeReachedByKeysAndWheel) {
+  field.resize(160, 28);
+  QVariantList many;
+  for (char c = 'a'; c <= 'l'; ++c) many.append(QString("%1%1%1@x.org").arg(c));
+  field.setObjectValue(many);
+  const auto inSight = [&](int index) {
+    const QRect r = field.tokenRect(index);
+    return r.left() >= 0 && r.right() < field.width();
+  };
+  type("m");
+  EXPECT_FALSE(inSight(0)) << "the end is where the typing goes";
+  QTest::keyClick(field.editor(), Qt::Key_Backspace);
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(field.editor(), Qt::Key_Left);
+    QApplication::processEvents();
+    const QList<int> selected = field.selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_TRUE(inSight(selected.first())) << "token " << selected.first();
+  }
+  EXPECT_EQ(field.selectedIndexes(), QList<int>{0});
+  for (int i = 0; i < 11; ++i) QTest::keyClick(field.editor(), Qt::Key_Right);
+  EXPECT_EQ(field.selectedIndexes(), QList<int>{11});
+  EXPECT_TRUE(inSight(11));
+  // The wheel scrolls back to the first token, and a click there takes it.
+  for (int i = 0; i < 40; ++i) {
+    QWheelEvent wheel(QPointF(20, 10), field.mapToGlobal(QPointF(20, 10)), {}, QPoint(0, 120), Qt::NoButton,
+                      {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&field, &wheel);
+  }
+  EXPECT_TRUE(inSight(0));
+  QTest::mouseClick(&field, Qt::LeftButton, {}, field.tokenRect(0).center());
+  EXPECT_EQ(field.selectedIndexes(), QList<int>{0});
+  // Out of the field, the line shows its start.
+  QLineEdit elsewhere;
+  elsewhere.show();
+  QApplication::setActiveWindow(&field);
+  type("z");  // no name holds it: no completion list takes the keys
+  EXPECT_FALSE(inSight(0));
+  field.editor()->clearFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(inSight(0));
+}
+
+// A file dragged onto a field whose owner takes no files is refused there, so it goes on to
+// what lies under the field.
+TEST_F(TokenFieldTest, aDropTheOwnerRefusesIsLeftToTheWidgetUnderTheField) {
+  struct Names : TokenFieldDelegate {
+    QVariantList shouldAddObjects(TokenField*, const QVariantList& objects, int) override {
+      QVariantList kept;
+      for (const QVariant& object : objects)
+        if (object.typeId() != QMetaType::QUrl) kept.append(object);
+      return kept;
+    }
+  } names;
+  struct Under : QWidget {
+    Under() { setAcceptDrops(true); }
+    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override {
+      dropped = event->mimeData()->urls();
+      event->acceptProposedAction();
+    }
+    QList<QUrl> dropped;
+  } under;
+  auto* invitees = new TokenField(&under);
+  invitees->delegate = &names;
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/tmp/slides.pdf")});
+  EXPECT_TRUE(dropOn(*invitees, data));
+  EXPECT_EQ(invitees->count(), 0);
+  EXPECT_EQ(under.dropped, QList<QUrl>{QUrl::fromLocalFile("/tmp/slides.pdf")}) << "the file is not lost";
+}
+
+}  // namespace

@@ -38,6 +38,7 @@
 #include "platform/search/searchableindex.h"
 #include "tests/support/environment.h"
 #include "tests/support/privatebus.h"
+#include "tests/support/runnermatches.h"
 
 using testsupport::waitUntil;
 
@@ -282,15 +283,15 @@ class Session {
   std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
-// Processes of the quenby binary that run in this test's runtime folder.
-QList<qint64> runningQuenbys() {
+// Processes of the program that run in this test's runtime folder.
+QList<qint64> runningProcessesOf(const QString& program) {
   QList<qint64> pids;
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
     bool number = false;
     const qint64 pid = entry.toLongLong(&number);
     if (!number) continue;
-    if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != QUENBY_PROGRAM) continue;
+    if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != program) continue;
     QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
     if (environ.open(QIODevice::ReadOnly) &&
         environ.readAll().contains("XDG_RUNTIME_DIR=" + runtime.toUtf8() + '\0'))
@@ -298,6 +299,8 @@ QList<qint64> runningQuenbys() {
   }
   return pids;
 }
+
+QList<qint64> runningQuenbys() { return runningProcessesOf(QUENBY_PROGRAM); }
 
 double difference(const QImage& a, const QImage& b) {
   double sum = 0;
@@ -409,6 +412,53 @@ class EndToEnd : public ::testing::Test {
       return QDBusConnection(QString());
     return bus;
   }
+  // dunst as above, whose context menu asks its "dmenu" which action to run: the script answers
+  // the first line that holds what the test last passed to choose().
+  QDBusConnection startDunstWithMenu(const QTemporaryDir& dir) {
+    QFile menu(dir.filePath("menu.sh"));
+    if (!menu.open(QIODevice::WriteOnly)) return QDBusConnection(QString());
+    menu.write(
+        "#!/bin/sh\nlines=$(cat)\nprintf '%s\\n' \"$lines\" >> \"$0.log\"\n"
+        "printf '%s\\n' \"$lines\" | grep -m1 -F \"$(cat \"$(dirname \"$0\")/choice\")\"\n");
+    menu.close();
+    menu.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return startDunst(dir, "    dmenu = " + menu.fileName().toUtf8() + "\n");
+  }
+  static void choose(const QTemporaryDir& dir, const QByteArray& line) {
+    QFile choice(dir.filePath("choice"));
+    ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
+    choice.write(line);
+  }
+  static QDBusMessage dunstCall(QDBusConnection& bus, const char* method,
+                                const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", method);
+    call.setArguments(arguments);
+    return bus.call(call);
+  }
+  // Reminders in the user's list "Tasks", due at the next whole minute at least 15 s ahead.
+  static QString putDueReminders(const QList<QByteArray>& names) {
+    QDateTime due = QDateTime::currentDateTimeUtc().addSecs(15);
+    due = due.addSecs(60 - due.time().second());
+    const QString tasks = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
+    QDir().mkpath(tasks);
+    const auto put = [&](const QString& file, const QByteArray& data) {
+      QFile out(tasks + "/" + file);
+      if (out.open(QIODevice::WriteOnly)) out.write(data);
+    };
+    put(".quenby-calendar", "entities=reminders\n");
+    put("displayname", "Tasks");
+    for (const QByteArray& name : names)
+      put(name + ".ics",
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + name +
+              "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + due.toString("yyyyMMddTHHmmssZ").toUtf8() +
+              "\r\nSUMMARY:Task " + name + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    return tasks;
+  }
+  static QByteArray fileOf(const QString& folder, const char* name) {
+    QFile file(folder + "/" + name + ".ics");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
   static uint displayedNotifications(QDBusConnection& bus) {
     QDBusMessage get =
         QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
@@ -481,6 +531,91 @@ TEST_F(EndToEnd, theTrayIconShowsTodayAndAClickTogglesThePopoverASecondStartHand
   EXPECT_EQ(runningQuenbys().size(), 1);
 }
 
+TEST_F(EndToEnd, aLinkThatStartsQuenbyOpensThePopoverUnderItsIconAndEveryQnbyLinkOpensIt) {
+  const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {"qnby:///show?type=event&id=nobody"});
+  ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 15000))
+      << "the link opens the popover: " << quenby->readAllStandardError().constData() << dump();
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 5000)) << dump();
+  waitUntil([] { return false; }, 300);
+  const Display::Window icon = *trayIcon();
+  const Display::Window opened = *popover();
+  display_->screenshot().save(QDir::current().filePath("artefacts/link-popover.png"));
+  EXPECT_GE(opened.geometry.top(), icon.geometry.bottom()) << "below the tray icon: " << dump();
+  EXPECT_TRUE(opened.geometry.contains(QPoint(icon.geometry.center().x(), opened.geometry.top() + 1)) ||
+              opened.geometry.right() == 1023)
+      << "under the icon, kept on the screen: " << dump() << quenby->readAllStandardError().constData();
+
+  // Later links of the scheme that are refused still open the popover, and save nothing.
+  const QString tasks = data + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(tasks);
+  QFile list(tasks + "/.quenby-calendar");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("entities=reminders\n");
+  list.close();
+  const auto saved = [&] {
+    QByteArray all;
+    QDirIterator files(data + "/quenby/calendars", {"*.ics"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile file(files.next());
+      if (file.open(QIODevice::ReadOnly)) all += file.readAll();
+    }
+    return all;
+  };
+  const auto secondStart = [&](const QList<QByteArray>& arguments) {
+    // The shell hands each argument over byte for byte: printf makes the raw bytes of octal
+    // escapes; a long argument of plain letters goes as it is.
+    QString script = "set --";
+    QStringList plain;
+    for (const QByteArray& argument : arguments) {
+      if (argument.size() > 1000) {
+        plain.append(QString::fromLatin1(argument));
+        script += QStringLiteral(" \"$%1\"").arg(plain.size());
+        continue;
+      }
+      QString escaped;
+      for (const char byte : argument) escaped += QStringLiteral("\\%1").arg(uchar(byte), 3, 8, QChar('0'));
+      script += " \"$(printf '" + escaped + "')\"";
+    }
+    script += "; exec " QUENBY_PROGRAM " \"$@\"";
+    QProcess second;
+    second.setProcessEnvironment(session_.environment());
+    second.start("/bin/sh", QStringList{"-c", script, "sh"} + plain);
+    second.waitForFinished(10000);
+    return std::pair{second.exitCode(), second.readAllStandardError()};
+  };
+  struct Case {
+    const char* name;
+    QList<QByteArray> arguments;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"a raw space", {"qnby:///add?type=reminder&query=Tea at 5"}, true},
+      {"a bad escape", {"qnby:///add?type=reminder&query=Tea%ZZ"}, true},
+      {"a raw control character", {"qnby:///add?type=reminder&query=Tea\x01"}, true},
+      {"raw invalid UTF-8", {"qnby:///add?type=reminder&query=Tea \xff\xfe"}, true},
+      {"a first argument of no link", {"--verbose", "qnby:///add?type=reminder&query=Tea"}, false},
+  };
+  const QByteArray before = saved();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display_->click(*trayIcon());
+    ASSERT_TRUE(waitUntil([&] { return !popover().has_value(); }, 5000));
+    const auto [code, said] = secondStart(c.arguments);
+    EXPECT_EQ(code, 0) << said.constData();
+    EXPECT_EQ(waitUntil([&] { return popover().has_value(); }, c.opens ? 5000 : 1500), c.opens);
+    if (!popover()) display_->click(*trayIcon());
+    ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000));
+  }
+  waitUntil([] { return false; }, 1500);  // time for any save to reach the disk
+  EXPECT_EQ(saved(), before) << "nothing refused is saved";
+
+  // A link longer than the hand-over takes is not dropped silently.
+  const auto [code, said] = secondStart({"qnby:///add?type=reminder&query=" + QByteArray(70 * 1024, 'a')});
+  EXPECT_NE(code, 0);
+  EXPECT_TRUE(said.contains("64 KB")) << said.constData();
+}
+
 TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
   const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
   QDir().mkpath(calendar);
@@ -494,6 +629,7 @@ TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
           .arg(start.toUTC().toString("yyyyMMddTHHmmssZ"))
           .toUtf8());
   item.close();
+  writeEvent("haircut", "Haircut", start.addDays(2));
 
   session_.start(QUENBY_PROGRAM, {});
   ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
@@ -533,6 +669,33 @@ TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
     for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
   EXPECT_GT(colours.size(), 4) << "the preview shows its form";
 
+  // A second preview asked for shows its item in the one that runs.
+  QDBusMessage other = QDBusMessage::createMethodCall(
+      search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
+      "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
+  other << QStringList{"haircut"};
+  const QStringList haircut = desktop.call(other).arguments().value(0).toStringList();
+  ASSERT_EQ(haircut.size(), 1);
+  for (int i = 0; i < 5; ++i) {
+    QDBusMessage again = QDBusMessage::createMethodCall(
+        search::DesktopSearch::serviceName, search::DesktopSearch::runnerPath, "org.kde.krunner1", "Run");
+    again << haircut[0] << QString("preview");
+    ASSERT_EQ(desktop.call(again).type(), QDBusMessage::ReplyMessage);
+  }
+  QImage second;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto window = previewWindow();
+        if (!window) return false;
+        second = display_->screenshot().copy(window->geometry);
+        return second.size() == shot.size() && difference(second, shot) > 0.5;
+      },
+      10000))
+      << "the running preview shows the new item";
+  second.save(QDir::current().filePath("artefacts/preview-second.png"));
+  waitUntil([] { return false; }, 1000);  // the later starts have handed over and ended
+  EXPECT_EQ(runningProcessesOf(QUENBY_PREVIEW_PROGRAM).size(), 1) << "one preview at a time";
+
   display_->close(*previewWindow());
   ASSERT_TRUE(waitUntil([&] { return !previewWindow().has_value(); }, 5000)) << "closing ends it";
 
@@ -550,7 +713,7 @@ TEST_F(EndToEnd, theRunnersPreviewActionShowsASearchResultInThePreviewProgram) {
   EXPECT_EQ(unknown->exitCode(), 1);
 }
 
-TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnItemToTheStore) {
+TEST_F(EndToEnd, aSearchThatStartsQuenbyThroughDBusActivationFindsAndOpensItsItemAndALinkAddsOne) {
   // One upcoming item in the store; the program indexes it from its start on.
   const QString data = qEnvironmentVariable("XDG_DATA_HOME");
   writeEvent("dentist", "Dentist", QDateTime::currentDateTime().addDays(1));
@@ -562,11 +725,14 @@ TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnIte
   list.write("entities=reminders\n");
   list.close();
 
-  // The service file cmake --install writes, read by the session bus.
+  // The service file cmake --install writes, read by the session bus; what the program says
+  // goes to a file of the test's.
+  const QString said = data + "/quenby-said.txt";
   QDir().mkpath(data + "/dbus-1/services");
   QFile service(data + "/dbus-1/services/org.quenby.Quenby.service");
   ASSERT_TRUE(service.open(QIODevice::WriteOnly));
-  service.write("[D-BUS Service]\nName=org.quenby.Quenby\nExec=" QUENBY_PROGRAM "\n");
+  service.write("[D-BUS Service]\nName=org.quenby.Quenby\nExec=/bin/sh -c 'exec " QUENBY_PROGRAM " 2>>" +
+                said.toUtf8() + "'\n");
   service.close();
   QDBusConnection desktop = session_.connectToSession("desktop");
   desktop.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -574,38 +740,67 @@ TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnIte
   // What a desktop hands its bus for the programs it starts.
   qDBusRegisterMetaType<QMap<QString, QString>>();
   QMap<QString, QString> activation;
-  for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "DBUS_SYSTEM_BUS_ADDRESS", "NO_AT_BRIDGE"})
+  for (const char* name :
+       {"DISPLAY", "QT_QPA_PLATFORM", "DBUS_SYSTEM_BUS_ADDRESS", "NO_AT_BRIDGE", "QT_LOGGING_RULES"})
     activation.insert(name, session_.environment().value(name));
   QDBusMessage update = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                        "org.freedesktop.DBus", "UpdateActivationEnvironment");
   update << QVariant::fromValue(activation);
   ASSERT_EQ(desktop.call(update).type(), QDBusMessage::ReplyMessage);
+  const auto stopQuenby = [&] {
+    for (qint64 pid : runningQuenbys()) ::kill(pid_t(pid), SIGTERM);
+    // Gone once the bus has let its name go too.
+    return waitUntil(
+        [&] {
+          return runningQuenbys().isEmpty() &&
+                 !desktop.interface()->isServiceRegistered(search::DesktopSearch::serviceName).value();
+        },
+        10000);
+  };
+  const auto call = [&](const char* path, const char* interface, const char* method,
+                        const QVariantList& arguments) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(search::DesktopSearch::serviceName, path, interface, method);
+    message.setArguments(arguments);
+    return desktop.call(message, QDBus::Block, 25000);
+  };
 
+  // GNOME Shell's first question of a search starts the program, on its first run: asked once.
   ASSERT_TRUE(runningQuenbys().isEmpty());
-  QDBusMessage initial = QDBusMessage::createMethodCall(
-      search::DesktopSearch::serviceName, search::DesktopSearch::searchProviderPath,
-      "org.gnome.Shell.SearchProvider2", "GetInitialResultSet");
-  initial << QStringList{"dentist"};
-  QStringList found;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        const QDBusMessage results = desktop.call(initial, QDBus::Block, 25000);
-        found = results.arguments().value(0).toStringList();
-        return results.type() == QDBusMessage::ReplyMessage && found.size() == 1;
-      },
-      20000))
-      << "the search finds the item: " << found.join(", ").toStdString();
+  const QDBusMessage results =
+      call(search::DesktopSearch::searchProviderPath, "org.gnome.Shell.SearchProvider2",
+           "GetInitialResultSet", {QStringList{"dentist"}});
+  ASSERT_EQ(results.type(), QDBusMessage::ReplyMessage) << results.errorMessage().toStdString();
+  const QStringList found = results.arguments().value(0).toStringList();
+  ASSERT_EQ(found.size(), 1) << "the first search finds the item";
   EXPECT_EQ(runningQuenbys().size(), 1) << "the bus started it";
-  search::SearchableItem dentist;
-  dentist.uniqueIdentifier = found.first();
+  const QString dentist = found.first();
 
-  QDBusMessage activate = QDBusMessage::createMethodCall(search::DesktopSearch::serviceName,
-                                                         search::DesktopSearch::searchProviderPath,
-                                                         "org.gnome.Shell.SearchProvider2", "ActivateResult");
-  activate << dentist.uniqueIdentifier << QStringList{"dentist"} << uint(0);
-  ASSERT_EQ(desktop.call(activate).type(), QDBusMessage::ReplyMessage);
+  // KRunner's first question, of a later start that finds the index of this one.
+  ASSERT_TRUE(stopQuenby());
+  const QDBusMessage matches =
+      call(search::DesktopSearch::runnerPath, "org.kde.krunner1", "Match", {QString("dentist")});
+  const auto saidText = [&] {
+    QFile file(said);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  ASSERT_EQ(matches.type(), QDBusMessage::ReplyMessage)
+      << matches.errorMessage().toStdString() << saidText().constData();
+  QStringList matchedIds;
+  for (const testsupport::RunnerMatch& match : testsupport::runnerMatches(matches))
+    matchedIds.append(match.id);
+  EXPECT_EQ(matchedIds, QStringList{dentist}) << "the first match finds the item";
+
+  // A result activated while the program does not run starts it and opens the item.
+  ASSERT_TRUE(stopQuenby());
+  const QDBusMessage activated =
+      call(search::DesktopSearch::searchProviderPath, "org.gnome.Shell.SearchProvider2", "ActivateResult",
+           {dentist, QStringList{"dentist"}, uint(0)});
+  ASSERT_EQ(activated.type(), QDBusMessage::ReplyMessage) << activated.errorMessage().toStdString();
   ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 10000))
       << "activating a result opens the popover";
+  EXPECT_TRUE(waitUntil([&] { return saidText().contains("Opening the event"); }, 15000))
+      << saidText().constData();
 
   // A link from elsewhere adds a reminder at once, through a second start.
   QProcess* second =
@@ -629,47 +824,13 @@ TEST_F(EndToEnd, aSearchResultStartsQuenbyThroughDBusActivationAndALinkAddsAnIte
 TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClick) {
   if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
   QTemporaryDir dir;
-  // dunst's context menu asks its "dmenu" which action to run: this one answers what the
-  // test wrote into "choice".
-  QFile menu(dir.filePath("menu.sh"));
-  ASSERT_TRUE(menu.open(QIODevice::WriteOnly));
-  menu.write(
-      "#!/bin/sh\nlines=$(cat)\nprintf '%s\\n' \"$lines\" >> \"$0.log\"\n"
-      "printf '%s\\n' \"$lines\" | grep -m1 -F \"$(cat \"$(dirname \"$0\")/choice\")\"\n");
-  menu.close();
-  menu.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  const auto choose = [&](const QByteArray& line) {
-    QFile choice(dir.filePath("choice"));
-    ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
-    choice.write(line);
-  };
-  QDBusConnection desktop = startDunst(dir, "    dmenu = " + menu.fileName().toUtf8() + "\n");
+  QDBusConnection desktop = startDunstWithMenu(dir);
   ASSERT_TRUE(desktop.isConnected()) << "dunst did not take the notification service";
   const auto dunst = [&](const char* method, const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", method);
-    call.setArguments(arguments);
-    return desktop.call(call);
+    return dunstCall(desktop, method, arguments);
   };
   const auto displayed = [&] { return displayedNotifications(desktop); };
-
-  // Three reminders that start at the next whole minute at least 15 s ahead.
-  QDateTime due = QDateTime::currentDateTimeUtc().addSecs(15);
-  due = due.addSecs(60 - due.time().second());
-  const QString tasks = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
-  QDir().mkpath(tasks);
-  const auto put = [&](const QString& file, const QByteArray& data) {
-    QFile out(tasks + "/" + file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(data);
-  };
-  put(".quenby-calendar", "entities=reminders\n");
-  put("displayname", "Tasks");
-  for (const char* name : {"milk", "paint", "call"})
-    put(QString(name) + ".ics",
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + QByteArray(name) +
-            "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + due.toString("yyyyMMddTHHmmssZ").toUtf8() +
-            "\r\nSUMMARY:Task " + QByteArray(name) + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+  const QString tasks = putDueReminders({"milk", "paint", "call"});
 
   QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
   ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
@@ -681,16 +842,12 @@ TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClic
   ASSERT_TRUE(waitUntil([&] { return displayed() == 3; }, 80000))
       << "the alarms were shown by dunst: " << quenby->readAllStandardError().constData();
 
-  choose("#Complete (Task milk)");
+  choose(dir, "#Complete (Task milk)");
   ASSERT_EQ(dunst("ContextMenuCall").type(), QDBusMessage::ReplyMessage);
-  const auto fileOf = [&](const char* name) {
-    QFile file(tasks + "/" + name + ".ics");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  };
-  EXPECT_TRUE(waitUntil([&] { return fileOf("milk").contains("STATUS:COMPLETED"); }, 10000))
-      << fileOf("milk").constData();
+  EXPECT_TRUE(waitUntil([&] { return fileOf(tasks, "milk").contains("STATUS:COMPLETED"); }, 10000))
+      << fileOf(tasks, "milk").constData();
   const auto menuLog = [&] {
-    QFile log(menu.fileName() + ".log");
+    QFile log(dir.filePath("menu.sh.log"));
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
   };
   EXPECT_TRUE(waitUntil([&] { return displayed() == 2; }, 5000))
@@ -698,7 +855,7 @@ TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClic
   EXPECT_FALSE(popover().has_value()) << "completing opens nothing";
 
   // A snooze is a new request five minutes on, with the item's identifier kept.
-  choose("#Snooze 5 Minutes (Task paint)");
+  choose(dir, "#Snooze 5 Minutes (Task paint)");
   const QDateTime snoozed = QDateTime::currentDateTimeUtc();
   ASSERT_EQ(dunst("ContextMenuCall").type(), QDBusMessage::ReplyMessage);
   const QString state = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/notifications.json";
@@ -720,6 +877,45 @@ TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClic
   // A click on the last one opens the popover on it.
   ASSERT_EQ(dunst("NotificationAction", {uint(0)}).type(), QDBusMessage::ReplyMessage);
   EXPECT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000)) << "a click opens the popover";
+}
+
+TEST_F(EndToEnd, anAlarmShownBeforeARestartIsCompletedFromDunstAfterIt) {
+  if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
+  QTemporaryDir dir;
+  QDBusConnection desktop = startDunstWithMenu(dir);
+  ASSERT_TRUE(desktop.isConnected()) << "dunst did not take the notification service";
+  const QString tasks = putDueReminders({"milk"});
+  const QString state = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/notifications.json";
+  // The ids dunst gave the notifications the program says it shows.
+  const auto shownIds = [&] {
+    QList<qint64> ids;
+    QFile file(state);
+    if (file.open(QIODevice::ReadOnly))
+      for (const auto& entry : QJsonDocument::fromJson(file.readAll()).object().value("delivered").toArray())
+        ids.append(entry.toObject().value("serverId").toInteger());
+    return ids;
+  };
+
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return displayedNotifications(desktop) == 1; }, 80000))
+      << "the alarm was shown: " << quenby->readAllStandardError().constData();
+  ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 1; }));
+  const QList<qint64> before = shownIds();
+
+  quenby->terminate();
+  ASSERT_TRUE(quenby->waitForFinished(5000));
+  ASSERT_EQ(displayedNotifications(desktop), 1u) << "dunst still shows it";
+  QProcess* again = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 1 && shownIds() != before; }, 15000))
+      << "the new run shows it again: " << again->readAllStandardError().constData();
+  EXPECT_EQ(displayedNotifications(desktop), 1u) << "once";
+
+  choose(dir, "#Complete (Task milk)");
+  ASSERT_EQ(dunstCall(desktop, "ContextMenuCall").type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(waitUntil([&] { return fileOf(tasks, "milk").contains("STATUS:COMPLETED"); }, 10000))
+      << fileOf(tasks, "milk").constData() << again->readAllStandardError().constData();
+  EXPECT_TRUE(waitUntil([&] { return displayedNotifications(desktop) == 0; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return shownIds().isEmpty(); }, 5000)) << "no entry is left behind";
 }
 
 TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {
@@ -1098,3 +1294,44 @@ TEST_F(EndToEnd, preferencesInThePopoversMenuOpensTheWindowWithItsEightPanes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tray slot as shown, and how many of its pixels differ from the tray's own background.
+struct Slot {
+  QImage image;
+  int inked = 0;
+};
+
+}  // namespace
+
+// An XEmbed tray shows images only: with the clock chosen, the slot shows the clock drawn into
+// the image, alone or beside the day icon, and is never blank.
+TEST_F(EndToEnd, theTrayShowsTheClockDrawnIntoItsImage) {
+  for (const qint64 type : {qint64(1), qint64(2), qint64(0)}) {
+    SCOPED_TRACE(type);
+    foundation::UserDefaults::resetForTesting();
+    foundation::UserDefaults& settings = foundation::UserDefaults::suite(PlistManager::kSuiteName);
+    settings.set(type, "siType");
+    settings.set(QString("HH:mm"), "siClockFormat");
+    ASSERT_TRUE(settings.synchronize());
+    foundation::UserDefaults::resetForTesting();
+
+    QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+    ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000))
+        << "no tray icon; quenby said: " << quenby->readAllStandardError().constData() << dump();
+    waitUntil([] { return false; }, 800);  // let the tray paint the icon
+    const Display::Window icon = *trayIcon();
+    const QImage screen = display_->screenshot();
+    const QColor panel =
+        screen.pixelColor(trayWindow()->geometry.left() + 1, trayWindow()->geometry.center().y());
+    Slot slot{screen.copy(icon.geometry)};
+    for (int y = 0; y < slot.image.height(); ++y)
+      for (int x = 0; x < slot.image.width(); ++x)
+        if (slot.image.pixelColor(x, y) != panel) ++slot.inked;
+    slot.image.save(QDir::current().filePath(QStringLiteral("artefacts/tray-slot-type-%1.png").arg(type)));
+    EXPECT_GT(slot.inked, slot.image.width() * slot.image.height() / 20) << "the slot is not blank";
+    for (qint64 pid : runningQuenbys()) ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return runningQuenbys().isEmpty(); }, 10000));
+  }
+}

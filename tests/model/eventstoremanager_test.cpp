@@ -216,8 +216,11 @@ TEST_F(EventStoreManagerTest, choosesTheDefaultCalendarFromTheSetAndTheStore) {
   EXPECT_EQ(title(manager.defaultReminderCalendar(&set)), "Errands");
   set.setDefaultList(idOf(manager, "Tasks"));
   EXPECT_EQ(title(manager.defaultReminderCalendar(&set)), "Tasks");
-  // No visible writable list at all: the store's default.
+  // No visible writable list at all: the set's own default, chosen among the hidden ones…
   set.setShows(idOf(manager, "Tasks"), CalendarSet::kRemindersVisible, false);
+  EXPECT_EQ(title(manager.defaultReminderCalendar(&set)), "Tasks");
+  // …else the store's default.
+  set.setDefaultList(idOf(manager, "Shared"));
   EXPECT_EQ(title(manager.defaultReminderCalendar(&set)), "Errands");
 }
 

@@ -88,7 +88,7 @@ TEST_F(EditorFieldsInZone, anInviteeChangesOnlyTravelAvailabilityPrivacyAndAlarm
   EXPECT_EQ(event.travelTime, 900);
 }
 
-TEST_F(EditorFieldsInZone, aPlaceWithACoordinateIsAStructuredLocationAndAZonedTimeKeepsItsClock) {
+TEST_F(EditorFieldsInZone, aPlaceWithACoordinateIsAStructuredLocationAndAZonedTimeKeepsItsMoment) {
   calendarstore::Event event;
   EventPageFields fields;
   fields.title = "  Trip \n";
@@ -101,7 +101,9 @@ TEST_F(EditorFieldsInZone, aPlaceWithACoordinateIsAStructuredLocationAndAZonedTi
   EXPECT_EQ(event.title, "Trip");
   ASSERT_TRUE(event.structuredLocation);
   EXPECT_EQ(event.structuredLocation->title, "Harbour");
-  EXPECT_EQ(storetest::local(event.startDate, "America/New_York"), "2026-03-25T10:00");
+  // The page hands moments; the zone says how the file writes them.
+  EXPECT_EQ(event.startDate, at("2026-03-25T10:00"));
+  EXPECT_EQ(event.timeZone, QTimeZone("America/New_York"));
   EXPECT_EQ(event.travelTime, 0) << "a new event with no travel time gets none";
 
   fields.currentLocation.reset();
@@ -109,7 +111,7 @@ TEST_F(EditorFieldsInZone, aPlaceWithACoordinateIsAStructuredLocationAndAZonedTi
   popover::writeEditedEvent(event, fields, false);
   EXPECT_FALSE(event.structuredLocation);
   EXPECT_EQ(event.location, "Harbour");
-  EXPECT_EQ(event.startDate, at("2026-03-25T10:00")) << "the user's own zone: dates as picked";
+  EXPECT_EQ(event.startDate, at("2026-03-25T10:00"));
 }
 
 TEST_F(EditorFieldsInZone, aRepeatingEventTakesThePagesEndUnlessItIsADuplicate) {
@@ -127,8 +129,8 @@ TEST_F(EditorFieldsInZone, aRepeatingEventTakesThePagesEndUnlessItIsADuplicate) 
   popover::writeEditedEvent(edited, fields, false);
   EXPECT_EQ(created.recurrenceRules.first().recurrenceEnd->occurrenceCount, 10);
   EXPECT_EQ(copied.recurrenceRules.first().recurrenceEnd->occurrenceCount, 3);
-  // New events adjust for the end day (31st), edited ones for the start day (30th).
-  EXPECT_EQ(created.recurrenceRules.first().daysOfTheMonth, QList<int>({28, 29, 30, 31}));
+  // Both count from the start day (30th), not from the last day of the first occurrence.
+  EXPECT_EQ(created.recurrenceRules.first().daysOfTheMonth, QList<int>({28, 29, 30}));
   EXPECT_EQ(edited.recurrenceRules.first().daysOfTheMonth, QList<int>({28, 29, 30}));
 }
 

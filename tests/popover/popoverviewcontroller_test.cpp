@@ -308,6 +308,78 @@ TEST_F(PopoverController, aLayoutChoiceReloadsOnlyWhatTheLoadedWindowLacks) {
   EXPECT_EQ(titles(), month);
 }
 
+// What is loaded was made for another selected day and the store changed since: every way of
+// moving the selected day still lists what a full reload of the same state lists.
+TEST_F(PopoverController, everyPathThatMovesTheSelectedDayListsWhatAFullReloadLists) {
+  // Within a month of the 25th, the list's span, but not of the 23rd.
+  event("late", "SUMMARY:Late\nDTSTART;TZID=Europe/Berlin:20260424T100000\nDURATION:PT1H");
+  set("showEvents", 5);  // "Lists show: 1 Month"
+  PopoverViewController& popover = make();
+  controller->resize(350, 675);
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  const Date today = at("2026-03-25T00:00");
+  struct Row {
+    const char* name;
+    int layoutTag;
+    std::function<void()> away, back;
+  };
+  const auto stripDay = [&](const char* day) { return [&, day] { popover.weekStripDateClicked(at(day)); }; };
+  const auto monthDay = [&](const char* day) { return [&, day] { popover.dateLabelClicked(at(day)); }; };
+  const Row rows[] = {
+      {"today in Week and List", 5, stripDay("2026-03-23T00:00"), [&] { popover.OnNavigationString(); }},
+      {"a day of the strip", 5, stripDay("2026-03-23T00:00"), stripDay("2026-03-25T00:00")},
+      {"today in Month and List", 2, monthDay("2026-03-02T00:00"), [&] { popover.OnNavigationString(); }},
+      {"a day of the same month", 2, monthDay("2026-03-02T00:00"), monthDay("2026-03-25T00:00")},
+  };
+  int added = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    popover.selectLayout(row.layoutTag);
+    ASSERT_TRUE(settled());
+    row.away();
+    ASSERT_TRUE(settled());
+    // Another program writes a file: the patch loads what the day now selected needs.
+    const QByteArray uid = "outside" + QByteArray::number(++added);
+    event(uid, "SUMMARY:" + uid + "\nDTSTART;TZID=Europe/Berlin:20260327T090000\nDURATION:PT30M");
+    manager->eventStore().refreshSourcesIfNecessary();
+    popover.eventStoreDidChange();
+    const auto loaded = [&] {
+      for (const VMEventPtr& record : popover.dataHelper.events())
+        if (record->event->title == uid) return true;
+      return false;
+    };
+    ASSERT_TRUE(modeltest::waitUntil(loaded));
+    ASSERT_TRUE(settled());
+    foundation::dispatch::runMainUntilIdle();
+    row.back();
+    ASSERT_TRUE(settled());
+    foundation::dispatch::runMainUntilIdle();
+    ASSERT_EQ(popover.selectedDate, today);
+    ASSERT_EQ(rawValue(popover.currentLayout()), row.layoutTag == 5 ? 2 : 1);
+    const QStringList shown = layouts->rowTitles();
+    popover.refresh({.scrollToTop = true, .focus = true});
+    ASSERT_TRUE(settled());
+    foundation::dispatch::runMainUntilIdle();
+    EXPECT_EQ(shown, layouts->rowTitles());
+    EXPECT_TRUE(shown.contains("Late")) << shown.join(", ").toStdString();
+  }
+}
+
+// Left open across midnight, the list stops calling the day before "Today" at the minute tick.
+TEST_F(PopoverController, theListsTodayMovesOnAtMidnight) {
+  std::optional<testsupport::ScopedNow> lateEvening{at("2026-03-25T23:59") + 59.7};
+  PopoverViewController& popover = make();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  ASSERT_TRUE(layouts->rowTitles().contains("# Today, March 25, 2026"));
+  lateEvening.reset();
+  testsupport::ScopedNow afterMidnight{at("2026-03-26T00:00") + 1};
+  const auto todayIsThe26th = [&] { return layouts->rowTitles().contains("# Today, March 26, 2026"); };
+  EXPECT_TRUE(modeltest::waitUntil(todayIsThe26th)) << layouts->rowTitles().join(", ").toStdString();
+  EXPECT_FALSE(layouts->rowTitles().contains("# Today, March 25, 2026"));
+}
+
 TEST_F(PopoverController, aClickOnAMonthReloadsAndADayOfTheSameMonthRedistributes) {
   PopoverViewController& popover = make();
   popover.viewWillAppear();
@@ -478,6 +550,8 @@ TEST_F(PopoverController, periodStepsAndTheWeekAroundNewYear) {
   layouts->layout = ViewType::portrait_WeekDay;
   foundation::Calendar::setFirstWeekdayForTesting(2);
   popover.selectedDate = at("2025-12-31T00:00");
+  popover.refresh({.scrollToTop = true, .focus = true});
+  ASSERT_TRUE(settled());
   const int before = distributions;
   popover.nextDay();
   EXPECT_EQ(popover.selectedDate, at("2026-01-01T00:00"));
@@ -653,6 +727,41 @@ TEST_F(PopoverOnScreen, everyLayoutShowsTheLoadedPeriod) {
       EXPECT_TRUE(search && search->isVisible()) << raw << ": the List layout shows its search view";
     }
   }
+}
+
+// "Show calendar weeks" ticked while the popover shows Month and List: the containers on screen
+// go on following the store until the next layout shows the twin with week numbers.
+TEST_F(PopoverOnScreen, theContainerOnScreenFollowsTheStoreAfterShowCalendarWeeksChanges) {
+  PopoverViewController& popover = makeReal();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  ASSERT_EQ(popover.currentLayout(), ViewType::portrait_MonthList);
+  MainViewController& main =
+      *static_cast<MainViewLayouts*>(controller->mainViewController())->mainViewController();
+  const auto listed = [&](MonthListViewCW* withWeeks, const QString& title) {
+    TableView* list = withWeeks ? withWeeks->tableView->tableView : main.monthListView->tableView->tableView;
+    for (const TableEventsPtr& row : list->currentTableEvents)
+      if (row->event && row->event->event->title == title) return true;
+    return false;
+  };
+  set("showCalendarWeeks", true);
+  foundation::dispatch::runMainUntilIdle();
+  event("added", "SUMMARY:Added\nDTSTART;TZID=Europe/Berlin:20260327T090000\nDURATION:PT30M");
+  manager->eventStore().refreshSourcesIfNecessary();
+  popover.eventStoreDidChange();
+  ASSERT_TRUE(settled());
+  foundation::dispatch::runMainUntilIdle();
+  ASSERT_EQ(main.shownContainer(), main.monthListView);
+  EXPECT_TRUE(listed(nullptr, "Added"));
+
+  // The next layout shown is the twin, and it is filled.
+  popover.selectLayout(4);
+  ASSERT_TRUE(settled());
+  popover.selectLayout(2);
+  ASSERT_TRUE(settled());
+  foundation::dispatch::runMainUntilIdle();
+  ASSERT_EQ(main.shownContainer(), main.monthListViewCW);
+  EXPECT_TRUE(listed(main.monthListViewCW, "Added"));
 }
 
 // A hidden layout's pages and list let go of the records; showing it again fills them anew.

@@ -316,6 +316,10 @@ TEST_F(PopoverWrites, aNewEventStartsWhereAskedAndIsCreatedInTheDefaultCalendar)
   EXPECT_EQ(page->start, at("2026-03-27T15:00"));
   EXPECT_FALSE(page->force);
   popover.newEvent(at("2026-03-28T00:00"), VMEventPtr());
+  EXPECT_EQ(popover.presentations().presented().last(), page) << "one editor page at a time";
+  page->delegate->cancelEventEditor(page);
+  ASSERT_TRUE(dismissed());
+  popover.newEvent(at("2026-03-28T00:00"), VMEventPtr());
   page = dynamic_cast<StandInEventPage*>(popover.presentations().presented().last());
   EXPECT_EQ(page->start, at("2026-03-28T12:00"));
 }

@@ -4,12 +4,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include "controls/coloredviews.h"
 #include "controls/flatbutton.h"
 #include "model/colorhelpers.h"
 #include "model/plistmanager.h"
 #include "model/theme.h"
+#include "popover/alertsheet.h"
 #include "popover/invitations.h"
 #include "popover/searchview.h"
 #include "tests/support/environment.h"
@@ -73,6 +75,19 @@ TEST_F(SheetLook, theSearchPanelIsDarkOnlyInTheDarkestThemes) {
     EXPECT_EQ(label, raw == 8 ? QColor(Qt::white) : QColor(Qt::darkGray)) << raw;
     testsupport::renderAndSave(panel, kPictures, QStringLiteral("search-panel-%1").arg(raw), Qt::white);
   }
+}
+
+// The questions and error sheets show the program's own image, not a stock icon of the style.
+TEST_F(SheetLook, anAlertShowsTheProgramsImage) {
+  QWidget parent;
+  parent.resize(350, 400);
+  QMessageBox* box = popover::showErrorSheet(&parent, "The calendar is read-only.", nullptr);
+  const QImage icon = box->iconPixmap().toImage();
+  ASSERT_EQ(icon.size(), QSize(64, 64));
+  // The image's red top band and white page, where a stock icon has neither.
+  EXPECT_EQ(icon.pixelColor(32, 14), QColor("#e0443e"));
+  EXPECT_EQ(icon.pixelColor(20, 30), QColor(Qt::white));
+  box->done(0);
 }
 
 }  // namespace

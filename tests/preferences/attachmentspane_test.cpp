@@ -4,11 +4,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "model/attachmentstore.h"
 #include "model/vmcalendar.h"
+#include "platform/foundation/dispatch.h"
 #include "preferences/attachmentsviewcontroller.h"
 #include "tests/preferences/storefixture.h"
 
@@ -154,6 +157,50 @@ TEST_F(AttachmentsPane, theBoxMovesEveryFolderBetweenTheRootsAndRecordsIt) {
   EXPECT_FALSE(pane().iCloud->isChecked());
   EXPECT_FALSE(settings().boolForKey("iCloudSync"));
   EXPECT_EQ(folders(FileManager::localDocumentsURL()).size(), 10);
+}
+
+// The store that froze the pane for seconds: twenty ended series, each with its folder, beside
+// ten endless daily series in the same calendar. The count runs on the pool: with every thread
+// of the pool busy the pane is shown, the main loop runs and Clear waits; the count arrives once
+// a thread is free.
+TEST_F(AttachmentsPane, countsOnThePoolWhileThePaneIsShown) {
+  for (int i = 0; i < 20; ++i) {
+    const QByteArray uid = "ended-" + QByteArray::number(i);
+    prefstest::writeFile(folder("local", "work") + "/" + uid + ".ics",
+                         ics(event(uid,
+                                   "DTSTART;TZID=Europe/Berlin:20250105T090000\n"
+                                   "DTEND;TZID=Europe/Berlin:20250105T100000\nRRULE:FREQ=WEEKLY;COUNT=" +
+                                       QByteArray::number(5 + i))));
+    prefstest::writeFile(*FileManager::localDocumentsURL() + "/" + uid + "/file.txt", uid);
+  }
+  for (int i = 0; i < 10; ++i) {
+    const QByteArray uid = "daily-" + QByteArray::number(i);
+    prefstest::writeFile(folder("local", "work") + "/" + uid + ".ics",
+                         ics(event(uid,
+                                   "DTSTART;TZID=Europe/Berlin:20200105T090000\n"
+                                   "DTEND;TZID=Europe/Berlin:20200105T100000\nRRULE:FREQ=DAILY")));
+  }
+  manager();  // the store is read before the pool is taken
+
+  const int threads = std::max(2, QThread::idealThreadCount());
+  QSemaphore started, release;
+  for (int i = 0; i < threads; ++i) {
+    foundation::dispatch::globalAsync([&] {
+      started.release();
+      release.acquire();
+    });
+  }
+  ASSERT_TRUE(started.tryAcquire(threads, 5000));
+  QSignalSpy counted(&pane(), &AttachmentsViewController::counted);
+  pane().show();
+  for (int i = 0; i < 5; ++i) QTest::qWait(20);  // the access answer, and more, on the main loop
+  EXPECT_TRUE(pane().isVisible());
+  EXPECT_EQ(counted.count(), 0) << "counted on the main thread";
+  EXPECT_FALSE(pane().clear->isEnabled());
+  release.release(threads);
+  ASSERT_TRUE(counted.wait(10000));
+  EXPECT_EQ(counted.first().first().toInt(), 24);
+  EXPECT_TRUE(pane().clear->isEnabled());
 }
 
 }  // namespace

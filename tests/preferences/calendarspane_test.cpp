@@ -1,7 +1,11 @@
 // The Calendars pane and its edit pop-overs against a real store of two accounts, one
 // read-only; what they write is read back from the vdir files and by khal.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,10 +15,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "platform/ui/plaintext.h"
 #include "platform/ui/workspace.h"
 #include "preferences/calendarsviewcontroller.h"
 #include "tests/preferences/storefixture.h"
 #include "tests/support/privatebus.h"
+#include "tests/support/render.h"
 
 namespace {
 
@@ -87,6 +93,9 @@ class CalendarsPane : public prefstest::StorePaneTest {
       pane_->dataHelper = dataHelper();
       pane_->resize(640, 520);
       pane_->show();  // loads it
+      // Keys go to the focus widget, which only an active window has.
+      pane_->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(pane_.get()));
     }
     return *pane_;
   }
@@ -373,3 +382,269 @@ TEST_F(CalendarsPane, theAccountsButtonOpensTheStoresFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The folder where a new event saved the way the program saves one (in the default calendar
+// of the active set) is written; empty when there is no such calendar.
+QString folderOfNewEvent(EventStoreManager& manager) {
+  auto event = manager.eventStore().newEvent();
+  event->calendar = manager.defaultEventCalendar();
+  if (!event->calendar) return {};
+  event->title = "Dentist";
+  event->startDate = 1'800'000'000;
+  event->endDate = event->startDate + 3600;
+  if (!manager.withoutReload(
+          [&] { return manager.eventStore().saveEvent(event, calendarstore::Span::ThisEvent); }))
+    return {};
+  QDirIterator files(manager.eventStore().root(), {"*.ics"}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    if (readFile(path).contains("SUMMARY:Dentist")) return QFileInfo(path).dir().dirName();
+  }
+  return {};
+}
+
+}  // namespace
+
+// The default chosen in the pane is where new events go, and opening the pane again keeps it.
+TEST_F(CalendarsPane, theChosenDefaultCalendarTakesNewEventsAndStaysChosen) {
+  struct Row {
+    const char* name;
+    QStringList hidden;      // by the active set
+    const char* chosen;      // the popup item the user picks
+    bool readOnlyAfterward;  // the chosen calendar is made read-only on disk then
+    const char* landsIn;
+  };
+  const Row table[] = {
+      {"shown", {}, "Work", false, "work"},
+      {"hidden by the set", {"Home", "Work"}, "Work (hidden by the set)", false, "work"},
+      {"none writable", {"Home", "Work"}, "Work (hidden by the set)", true, "home"},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    QDir(root()).removeRecursively();
+    SetUp();
+    for (const QString& title : row.hidden)
+      activeSet()->setShows(identifierOf(title), "eventsVisible", false);
+    CalendarSets::shared().save(*activeSet());
+    const int item = int(items(pane().calendarsList).indexOf(row.chosen));
+    ASSERT_GE(item, 0) << items(pane().calendarsList).join(", ").toStdString();
+    choose(pane().calendarsList, item);
+    EXPECT_EQ(activeSet()->defaultCalendar(), identifierOf("Work"));
+    if (row.readOnlyAfterward) {
+      prefstest::writeFile(folder("local", "work") + "/.quenby-calendar", "entities=events\nreadonly=true\n");
+      manager().eventStore().refreshSourcesIfNecessary();
+    }
+    // The pane shown again keeps the choice (the set's default is not overwritten).
+    pane_.reset();
+    pane();
+    if (!row.readOnlyAfterward) {
+      EXPECT_EQ(activeSet()->defaultCalendar(), identifierOf("Work"));
+      EXPECT_EQ(pane().calendarsList->currentText(), row.chosen);
+    }
+    EXPECT_EQ(folderOfNewEvent(manager()), row.landsIn);
+  }
+}
+
+// The set editor edits the set it was opened for, and the pane behind it takes no input.
+TEST_F(CalendarsPane, theSetEditorEditsItsOwnSetAndThePaneBehindItTakesNoInput) {
+  CalendarSet focus;
+  focus.setId(-1);
+  focus.setName("Focus");
+  focus.setColor(QColor(255, 149, 0));
+  CalendarSets::shared().save(focus);
+  CalendarSets::shared().setActive(1);
+  pane().editCalendarSet->click();
+  ASSERT_NE(setEditor(), nullptr);
+  EXPECT_EQ(setEditor()->calendarName->text(), "Focus");
+  for (QWidget* behind : std::initializer_list<QWidget*>{
+           pane().calendarSetsList, pane().calendarsList, pane().calendarsTableView, pane().addCalendarSet,
+           pane().addCalendar, cellOf(pane().calendarsTableView, "Home")->checkbox})
+    EXPECT_FALSE(behind->isEnabled()) << behind->metaObject()->className();
+  // A click on the set popup behind the editor chooses nothing.
+  QTest::mouseClick(pane().calendarSetsList, Qt::LeftButton);
+  EXPECT_EQ(CalendarSets::shared().activeId(), 1);
+  // Whatever made another set active meanwhile, Save renames the one being edited.
+  CalendarSets::shared().setActive(0);
+  setEditor()->calendarName->setFocus();
+  setEditor()->calendarName->selectAll();
+  QTest::keyClicks(QApplication::focusWidget(), "Deep Work");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane().shownEditor(), nullptr);
+  EXPECT_EQ(CalendarSets::shared().set(0)->name(), "Default");
+  EXPECT_EQ(CalendarSets::shared().set(1)->name(), "Deep Work");
+  EXPECT_EQ(CalendarSets::shared().set(1)->color(), QColor(255, 149, 0));
+  EXPECT_EQ(CalendarSets::shared().activeId(), 1);
+  EXPECT_TRUE(pane().calendarSetsList->isEnabled()) << "the pane takes input again";
+}
+
+namespace {
+
+// khal over the "local" account of the store, in a home of its own.
+class Khal {
+ public:
+  explicit Khal(const QString& root) {
+    prefstest::writeFile(home_.configHome() + "/khal/config",
+                         "[calendars]\n[[local]]\npath = " + root.toUtf8() +
+                             "/local/*\ntype = discover\n[locale]\ntimeformat = %H:%M\n"
+                             "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                             "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+                             "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
+  }
+  static bool installed() { return !QStandardPaths::findExecutable("khal").isEmpty(); }
+  QString run(const QStringList& args) const {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home_.configHome());
+    env.insert("XDG_DATA_HOME", home_.dataHome());
+    process.setProcessEnvironment(env);
+    process.start("khal", args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+  }
+
+ private:
+  testsupport::ScopedXdg home_;
+};
+
+}  // namespace
+
+// Names pasted with line breaks and escapes are saved as one line, and khal lists them so; a
+// name longer than a displayname holds is refused with a message and nothing is written.
+TEST_F(CalendarsPane, hostileNamesPastedIntoTheEditorAreWrittenAsOneLine) {
+  struct Row {
+    const char* name;
+    QString pasted;
+    QString saved;  // empty: refused
+  };
+  const Row rows[] = {
+      {"line feed", "Line one\nLine two", "Line one Line two"},
+      {"carriage return", "Line one\r\nLine two", "Line one  Line two"},
+      {"escape", "Red \x1b[31mtext\x1b[0m", "Red  [31mtext [0m"},
+      {"bidirectional override", QString("Plan") + QChar(0x202E) + "gpj.exe", "Plan gpj.exe"},
+      {"10 kB", QString(10 * 1024, 'x'), ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QByteArray before = readFile(folder("local", "work") + "/displayname");
+    clickRow(pane().calendarsTableView, ui::oneLine(QString::fromUtf8(before)));
+    ASSERT_NE(calendarEditor(), nullptr);
+    QGuiApplication::clipboard()->setText(row.pasted);
+    calendarEditor()->calendarName->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    if (row.saved.isEmpty()) {
+      EXPECT_FALSE(calendarEditor()->saveButton->isEnabled());
+      EXPECT_FALSE(calendarEditor()->errorText->isHidden());
+      EXPECT_TRUE(calendarEditor()->errorText->text().contains("too long"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(readFile(folder("local", "work") + "/displayname"), before);
+      calendarEditor()->cancelButton->click();
+      QCoreApplication::processEvents();
+      continue;
+    }
+    EXPECT_EQ(calendarEditor()->calendarName->text(), row.saved) << "shown as one line while typed";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane().shownEditor(), nullptr);
+    EXPECT_EQ(readFile(folder("local", "work") + "/displayname"), row.saved.trimmed().toUtf8());
+    EXPECT_EQ(cellOf(pane().calendarsTableView, row.saved.trimmed())->title->text(), row.saved.trimmed());
+    if (!Khal::installed()) continue;
+    const QStringList printed = Khal(root()).run({"printcalendars"}).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(printed.size(), 3) << printed.join("|").toStdString();  // work, home, tasks
+    EXPECT_TRUE(printed.contains(row.saved.trimmed())) << printed.join("|").toStdString();
+  }
+}
+
+// A displayname written by another program with line breaks and escapes is shown as one line.
+TEST_F(CalendarsPane, aDisplaynameFromDiskIsShownAsOneLine) {
+  prefstest::writeFile(folder("local", "home") + "/displayname", "Home\nsweet\x1b[2Jhome");
+  manager().eventStore().refreshSourcesIfNecessary();
+  EXPECT_EQ(rows(pane().calendarsTableView),
+            (QStringList{"# local", "[x] Home sweet [2Jhome", "[x] Work", "# shared", "[x] Team"}));
+  EXPECT_TRUE(items(pane().calendarsList).contains("Home sweet [2Jhome"));
+  clickRow(pane().calendarsTableView, "Home sweet [2Jhome");
+  ASSERT_NE(calendarEditor(), nullptr);
+  EXPECT_EQ(calendarEditor()->calendarName->text(), "Home sweet [2Jhome");
+}
+
+// "New Calendar…" makes the calendar in the account of the row chosen last, else on this
+// computer, and the editor says which.
+TEST_F(CalendarsPane, aNewCalendarGoesToTheChosenAccountElseTheLocalOne) {
+  addCalendar("acme", "team", "Acme Team", "#FF2968", "events");  // synced, listed first
+  pane().addCalendar->click();
+  ASSERT_NE(calendarEditor(), nullptr);
+  EXPECT_FALSE(calendarEditor()->accountName->isHidden());
+  EXPECT_TRUE(calendarEditor()->accountName->text().contains("“local”"));
+  QTest::keyClicks(calendarEditor()->calendarName, "Private");
+  calendarEditor()->saveButton->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(manager().eventStore().calendar(identifierOf("Private"))->source->title, "local");
+
+  clickRow(pane().calendarsTableView, "Acme Team");  // opens its editor
+  ASSERT_NE(calendarEditor(), nullptr);
+  EXPECT_TRUE(calendarEditor()->accountName->isHidden()) << "an existing calendar";
+  calendarEditor()->cancelButton->click();
+  QCoreApplication::processEvents();
+  pane().addCalendar->click();
+  ASSERT_NE(calendarEditor(), nullptr);
+  EXPECT_TRUE(calendarEditor()->accountName->text().contains("“acme”"));
+  QTest::keyClicks(calendarEditor()->calendarName, "Launch");
+  calendarEditor()->saveButton->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(manager().eventStore().calendar(identifierOf("Launch"))->source->title, "acme");
+
+  // A click on a read-only account's header: that account takes none, and says so.
+  QListWidget* table = pane().calendarsTableView;
+  const int header = int(rows(table).indexOf("# shared"));
+  ASSERT_GE(header, 0);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                    table->visualItemRect(table->item(header)).center());
+  pane().addCalendar->click();
+  EXPECT_EQ(pane().shownEditor(), nullptr);
+  EXPECT_TRUE(pane().note->text().contains("shared"));
+}
+
+// A save the store refuses names the calendar as it is known, and the message leaves the
+// buttons in the pop-over.
+TEST_F(CalendarsPane, aRefusedSaveNamesTheCalendarAndKeepsTheButtonsInView) {
+  clickRow(pane().calendarsTableView, "Home");
+  ASSERT_NE(calendarEditor(), nullptr);
+  QDir(folder("local", "home")).removeRecursively();
+  manager().eventStore().refreshSourcesIfNecessary();
+  calendarEditor()->calendarName->selectAll();
+  QTest::keyClicks(calendarEditor()->calendarName, "Family");
+  calendarEditor()->saveButton->click();
+  QCoreApplication::processEvents();
+  ASSERT_NE(calendarEditor(), nullptr);
+  const QString message = calendarEditor()->errorText->text();
+  EXPECT_TRUE(message.contains("Home")) << message.toStdString();
+  EXPECT_FALSE(message.contains("Family")) << message.toStdString();
+  QWidget* frame = pane().popover;
+  for (QWidget* button : {(QWidget*)calendarEditor()->saveButton, (QWidget*)calendarEditor()->cancelButton}) {
+    const QRect inFrame(button->mapTo(frame, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(frame->rect().contains(inFrame)) << "clipped";
+  }
+  QLabel* error = calendarEditor()->errorText;
+  EXPECT_GE(error->height(), error->heightForWidth(error->width())) << "every line of the message shows";
+  testsupport::renderAndSave(pane(), "renders", "calendars-refused-save", Qt::white);
+}
+
+// Long names are elided: the pane keeps its size.
+TEST_F(CalendarsPane, longNamesAreElidedAndThePaneKeepsItsShape) {
+  const QSize before = pane().sizeHint();
+  pane_.reset();
+  const QByteArray longName = QByteArray("Quarterly planning ") + QByteArray(300, 'q');
+  prefstest::writeFile(folder("local", "home") + "/displayname", longName);
+  prefstest::writeFile(folder("local", "tasks") + "/displayname", longName);
+  manager().eventStore().refreshSourcesIfNecessary();
+  EXPECT_LE(pane().sizeHint().width(), before.width() + 20);
+  EXPECT_LE(pane().minimumSizeHint().width(), 640);
+  testsupport::renderAndSave(pane(), "renders", "calendars-long-names", Qt::white);
+}

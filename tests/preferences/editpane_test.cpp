@@ -1,3 +1,4 @@
+#include "platform/foundation/formatting.h"
 #include "preferences/editviewcontroller.h"
 #include "tests/preferences/panefixture.h"
 
@@ -88,6 +89,24 @@ TEST_F(EditPaneTest, theAllDayAlarmTimeIsAWallClockTimeAlsoOnADaylightSavingDay)
     EXPECT_EQ(stored.typeId(), QMetaType::Double);
     EXPECT_EQ(stored.toDouble(), 30600.0);
     EXPECT_TRUE(forceReload());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The time is shown as the popover shows times, in the locale's own short form.
+TEST_F(EditPaneTest, theAllDayAlarmTimeIsShownInTheLocalesShortForm) {
+  testsupport::ScopedTimeZone zone("Europe/Berlin");
+  for (const char* name : {"C", "en_US", "de_DE", "en_GB"}) {
+    SCOPED_TRACE(name);
+    testsupport::ScopedLocale locale(name);
+    settings().set(qint64(32400), "defaultAllDayAlarmTime");
+    EditViewController pane;
+    const foundation::Date nine = testsupport::dateIn("2026-03-03T09:00", "Europe/Berlin");
+    EXPECT_EQ(pane.alldayTime->text(), foundation::DateFormatter().format(nine, foundation::FormatStyle::None,
+                                                                          foundation::FormatStyle::Short));
   }
 }
 

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -9,6 +10,7 @@
 #include "platform/hotkey/globalhotkey.h"
 #include "preferences/generalviewcontroller.h"
 #include "preferences/preferenceswindow.h"
+#include "resources/resourcefiles.h"
 #include "tests/preferences/panefixture.h"
 
 namespace {
@@ -172,19 +174,44 @@ TEST_F(GeneralPaneTest, theHotKeyIsRecordedStoredAndBoundAndTheNoteSaysItCannotB
   EXPECT_FALSE(foundation::UserDefaults::standard().hasKey("customHotkey"));
 }
 
-TEST_F(GeneralPaneTest, soundsAreTheM4aFilesInPlainTextOrderAndTheDefaultIsItemZero) {
-  QTemporaryDir folder;
-  for (const char* name : {"bell.m4a", "Alarm.m4a", "chime.M4A", ".hidden.m4a", "notes.txt", "Zap.m4a"}) {
-    QFile file(folder.filePath(name));
+// The sounds are the desktop's sound theme: its files by name, in plain text order, after the
+// default sound; the one chosen is played and stored by name.
+TEST_F(GeneralPaneTest, soundsAreTheSoundThemesInPlainTextOrderAndTheDefaultIsItemZero) {
+  // The theme in the user's data folder alone, whatever the system has installed.
+  const QByteArray systemDirs = qgetenv("XDG_DATA_DIRS");
+  qputenv("XDG_DATA_DIRS", (xdg_.home() + "/no-system-data").toUtf8());
+  const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", systemDirs); });
+  const QString theme = xdg_.dataHome() + "/sounds/freedesktop/stereo";
+  QDir().mkpath(theme);
+  {
+    // A tenth of a second of silence, 8 kHz mono 16-bit: enough for the player to open.
+    QFile wav(theme + "/complete.wav");
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    const auto le = [](quint32 value, int bytes) {
+      QByteArray out;
+      for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xff));
+      return out;
+    };
+    const quint32 samples = 800, data = samples * 2;
+    wav.write("RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) +
+              le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4) + QByteArray(int(data), '\0'));
+  }
+  for (const char* name : {"bell.oga", "Alarm.oga", ".hidden.oga", "notes.txt"}) {
+    QFile file(theme + "/" + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  EXPECT_EQ(GeneralViewController::soundNames(folder.path()), QStringList({"Alarm", "Zap", "bell"}));
-  EXPECT_TRUE(GeneralViewController::soundNames(folder.filePath("missing")).isEmpty());
+  EXPECT_EQ(resources::themeSounds(), QStringList({"Alarm", "bell", "complete"}));
 
   settings().set(QString("Somewhere"), "eventSound");
   GeneralViewController pane(nullptr, &hotkey_);
+  QStringList offered;
+  for (int i = 0; i < pane.notificationReminderSound->count(); ++i)
+    offered << pane.notificationReminderSound->itemText(i);
+  EXPECT_EQ(offered, QStringList({"Default Sound", "Alarm", "bell", "complete"}));
   EXPECT_EQ(pane.notificationEventSound->currentIndex(), -1) << "a sound that is not there selects nothing";
   EXPECT_EQ(pane.notificationReminderSound->currentIndex(), 0);
+  choose(pane.notificationEventSound, 3);
+  EXPECT_EQ(settings().stringForKey("eventSound"), "complete");
   choose(pane.notificationEventSound, 0);
   EXPECT_EQ(settings().stringForKey("eventSound"), "DefaultSoundName");
   EXPECT_TRUE(forceReload());

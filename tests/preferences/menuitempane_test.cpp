@@ -13,6 +13,7 @@
 #include "resources/interfaceregistry.h"
 #include "tests/preferences/panefixture.h"
 #include "tests/support/privatebus.h"
+#include "tests/support/render.h"
 #include "tests/support/statusnotifierwatcher.h"
 
 namespace {
@@ -128,6 +129,18 @@ TEST_F(MenuItemPaneTest, thePreviewsAreTheStatusItemsOwnDrawings) {
             statusdrawing::dayIcon(3, bigger).convertToFormat(pane.iconPreview->pixmap().toImage().format()));
   choose(pane.displayType, 0);
   EXPECT_TRUE(pane.clockPreview->isHidden());
+}
+
+// A long custom format is elided in the preview: the pane keeps its shape.
+TEST_F(MenuItemPaneTest, aLongCustomFormatKeepsThePanesShape) {
+  settings().set(QString("HH:mm"), "siClockFormat");
+  const QSize usual = MenuItemViewController().sizeHint();
+  settings().set(QString("HH:mm '") + QString(300, 'x') + "'", "siClockFormat");
+  MenuItemViewController pane;
+  EXPECT_TRUE(pane.clockPreview->text().endsWith("xxx")) << "the whole clock is kept, only drawn shorter";
+  EXPECT_LE(pane.sizeHint().width(), usual.width() + 40);
+  pane.resize(pane.sizeHint());
+  testsupport::renderAndSave(pane, "renders", "menuitem-long-format", Qt::white);
 }
 
 TEST_F(MenuItemPaneTest, theHelpOpensTheFormatPatternsPage) {

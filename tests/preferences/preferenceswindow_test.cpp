@@ -1,6 +1,13 @@
 #include "preferences/preferenceswindow.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -143,6 +150,46 @@ TEST_F(PreferencesWindowTest, ctrlWAloneClosesAndClosingCommitsTheSettings) {
   QFile file(settings().filePath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "committed at the close";
   EXPECT_TRUE(file.readAll().contains("weekAgendaUpdate"));
+}
+
+// Ctrl+W closes whichever control has the keyboard focus: the key goes to the focus widget.
+TEST_F(PreferencesWindowTest, ctrlWClosesWhateverControlHasTheFocus) {
+  struct Row {
+    const char* kind;
+    int pane;
+    std::function<QWidget*(QWidget* pane)> control;
+  };
+  const auto first = [](auto* type) {
+    return [](QWidget* pane) -> QWidget* {
+      const auto found = pane->findChildren<std::remove_pointer_t<decltype(type)>*>();
+      for (auto* widget : found)
+        if (widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus) return widget;
+      return nullptr;
+    };
+  };
+  const Row rows[] = {
+      {"popup", 0, first((QComboBox*)nullptr)},      {"checkbox", 0, first((QCheckBox*)nullptr)},
+      {"text field", 5, first((QLineEdit*)nullptr)}, {"stepper", 3, first((QAbstractSpinBox*)nullptr)},
+      {"table", 4, first((QListWidget*)nullptr)},    {"button", 4, first((QPushButton*)nullptr)},
+  };
+  settings().set(qint64(2), "siType");  // icon and clock: every control of the menu-item pane enabled
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    window_->OnSwitch(row.pane);
+    QCoreApplication::processEvents();
+    QWidget* control = row.control(window_->pane());
+    ASSERT_NE(control, nullptr);
+    control->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window_->isVisible());
+    window_->hide();
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "platform/calendarstore/filesystem.h"
+#include "platform/foundation/dispatch.h"
 #include "platform/foundation/userdefaults.h"
 #include "tests/platform/calendarstore/fixtures.h"
 #include "tests/support/environment.h"
@@ -46,6 +47,8 @@ class StorePaneTest : public ::testing::Test {
     CalendarSets::shared().load();
   }
   void TearDown() override {
+    // A count may still run on the pool over the store the fixture is about to free.
+    foundation::dispatch::runMainUntilIdle();
     helper_.reset();
     manager_.reset();
     foundation::UserDefaults::resetForTesting();

@@ -166,11 +166,21 @@ TEST_F(Preview, whatCannotBeShownIsSaid) {
     const char* name;
     QString identifier;
   };
-  const Case cases[] = {{"no such item", "0.nobody.1774443600.0"},
-                        {"one field", "0"},
-                        {"a kind that is no number", "x." + id("meeting")},
-                        {"an event's identifier as a reminder", "1." + id("meeting")},
-                        {"a reminder's as an event", "0." + id("call") + ".1.0"}};
+  const Case cases[] = {
+      {"no such item", "0.nobody.1774443600.0"},
+      {"one field", "0"},
+      {"a kind that is no number", "x." + id("meeting")},
+      {"an event's identifier as a reminder", "1." + id("meeting")},
+      {"a reminder's as an event", "0." + id("call") + ".1.0"},
+      {"an occurrence start that is no time", "0." + id("standup") + ".inf"},
+      {"no number at all, read as one", "0." + id("standup") + ".nan"},
+      {"past the last time", "0." + id("meeting") + ".1e300"},
+      {"before the first", "0." + id("meeting") + ".-1e12"},
+      {"a Friday of a Monday series", "0." + id("standup") + ".30000000000.0"},
+      {"the series' weekday at another hour",
+       "0." + id("standup") + "." + QString::number(qint64(at("2026-04-06T10:00"))) + ".0"},
+      {"after its last occurrence",
+       "0." + id("standup") + "." + QString::number(qint64(at("2026-06-01T09:00"))) + ".0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(show(preview, c.identifier), PreviewViewController::notFoundText());

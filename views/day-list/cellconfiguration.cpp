@@ -4,6 +4,7 @@
 #include "controls/tinting.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
+#include "platform/ui/plaintext.h"
 #include "resources/resourcefiles.h"
 #include "views/day-list/tablecells.h"
 
@@ -45,8 +46,9 @@ void configureHeader(const TableEvents& row, TableGroupRow& view, const DayListL
     colour = row.reminder->color;
   else if (row.today)
     colour = look->today;
-  setLine(view.date, look->headerFont, foundation::currentLocale().toUpper(row.date.value_or(QString())),
-          colour);
+  // A list's header is its name and its account's, read from disk.
+  setLine(view.date, look->headerFont,
+          ui::oneLine(foundation::currentLocale().toUpper(row.date.value_or(QString()))), colour);
   view.layoutHeader();
   view.backgroundView->update();
 }

@@ -1,5 +1,6 @@
 #include "views/month/minimonthlayout.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 
@@ -102,6 +103,10 @@ Grid layoutGrid(QSizeF size, Date startDate, Date selectedDate, const Look& look
   grid.days = pagelook::pageDays(startDate, 43, calendar);
   const int shownMonth = calendar.components(selectedDate).month;
   int lastWeek = 0;
+  // A label ends 5 pt left of its cell's right edge and keeps 2 pt from the left one, so that
+  // it never runs into the label of the day before.
+  const QFontMetricsF labelMetrics(pagelook::systemFont(10, QFont::Bold));
+  const qreal labelRoom = g.dayWidth - 7;
   for (int i = 0; i < 42; ++i) {
     const pagelook::PageDay& day = grid.days[i];
     DayCell& cell = grid.cells[i];
@@ -114,21 +119,25 @@ Grid layoutGrid(QSizeF size, Date startDate, Date selectedDate, const Look& look
     const bool inMonth = day.month == shownMonth;
     const bool isToday = day.start == today;
     if (inMonth) cell.headerFill = isToday ? look.todayColor() : look.gridColor();
-    if (day.day == 1 && g.dayWidth > 50) {
-      cell.label = formatter.formatTemplate(day.start, "dMMMM");
-      cell.labelLook = isToday ? DayCell::LabelLook::Today : DayCell::LabelLook::Shown;
-    } else {
-      cell.label = formatter.formatTemplate(day.start, "d");
-      cell.labelLook = isToday && inMonth ? DayCell::LabelLook::Today
-                       : inMonth          ? DayCell::LabelLook::Shown
-                                          : DayCell::LabelLook::Other;
-    }
+    QString weekNumber;
     if (look.showCalendarWeeks) {
       const int week = calendar.weekOfYear(day.start);
       if (week != lastWeek) {
-        cell.label += QString(" (%1)").arg(week);
+        weekNumber = QString(" (%1)").arg(week);
         lastWeek = week;
       }
+    }
+    const QString withMonth = day.day == 1 && g.dayWidth > 50
+                                  ? formatter.formatTemplate(day.start, "dMMMM") + weekNumber
+                                  : QString();
+    if (!withMonth.isEmpty() && labelMetrics.horizontalAdvance(withMonth) <= labelRoom) {
+      cell.label = withMonth;
+      cell.labelLook = isToday ? DayCell::LabelLook::Today : DayCell::LabelLook::Shown;
+    } else {
+      cell.label = formatter.formatTemplate(day.start, "d") + weekNumber;
+      cell.labelLook = isToday && inMonth ? DayCell::LabelLook::Today
+                       : inMonth          ? DayCell::LabelLook::Shown
+                                          : DayCell::LabelLook::Other;
     }
   }
   return grid;
@@ -174,8 +183,7 @@ std::optional<Item> itemFor(const VMAppointmentPtr& record, const Look& look, co
     item.start = dates ? dates->first : event->event->startDate;
     item.end = dates ? dates->second : event->event->endDate;
     item.allDay = event->event->isAllDay;
-    const Date last = lastMoment(item.start, item.end);
-    item.endedToday = !item.allDay && clock.now > item.end && last >= clock.today && last < clock.tomorrow;
+    item.endedToday = endedToday(item, clock);
     if (item.endedToday && look.hidePastTodayEvents) return std::nullopt;
     const bool canceled = event->event->status == EventStatus::Canceled;
     const std::optional<ParticipantStatus> answer = event->invitationStatus;
@@ -207,6 +215,17 @@ std::optional<Item> itemFor(const VMAppointmentPtr& record, const Look& look, co
     return item;
   }
   return std::nullopt;
+}
+
+bool endedToday(const Item& item, const Clock& clock) {
+  const Date last = lastMoment(item.start, item.end);
+  return item.isEvent && !item.allDay && clock.now > item.end && last >= clock.today && last < clock.tomorrow;
+}
+
+void moveClock(Item& item, const Clock& clock) {
+  item.endedToday = endedToday(item, clock);
+  if (item.titleLook != TextLook::Canceled)
+    item.titleLook = item.endedToday ? TextLook::Past : TextLook::Normal;
 }
 
 std::pair<int, int> coveredDays(const Item& item, const Grid& grid) {

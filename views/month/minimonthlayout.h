@@ -126,6 +126,10 @@ struct Clock {
 std::optional<Item> itemFor(const VMAppointmentPtr& record, const Look& look, const Clock& clock,
                             std::optional<std::pair<Date, Date>> dates = std::nullopt, bool texts = true);
 void fillTexts(Item& item);
+// Whether a timed event ended earlier today, by the clock's now: it is drawn faded.
+bool endedToday(const Item& item, const Clock& clock);
+// The clock moved on within the day: an event that has ended since takes the faded look.
+void moveClock(Item& item, const Clock& clock);
 PressKey pressKeyOf(const VMAppointment* record);
 
 struct Bar {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QStandardItemModel>
 
+#include "platform/foundation/colorarchive.h"
 #include "tests/editors/event/eventpagefixture.h"
 
 namespace {
@@ -147,6 +148,54 @@ TEST_F(CalendarRows, aColourChoiceColoursTheMarkAndTheTitleAndTheDefaultRowClear
             before);
   EXPECT_EQ(page->navigationView->navigationTitle->palette().color(QPalette::WindowText),
             QColor(0x1B, 0xAD, 0xF8));
+}
+
+TEST_F(CalendarRows, aSavedCustomColourGoesInFrontOfThePaletteAsRearranged) {
+  const auto stored = [] {
+    QList<QColor> colors;
+    for (const QVariant& item :
+         PlistManager::shared().defaults().arrayForKey("customColors").value_or(QVariantList()))
+      colors.append(foundation::decodeColor(item.toByteArray()).value_or(QColor()));
+    return colors;
+  };
+  const QColor red(200, 0, 0), green(0, 200, 0), blue(0, 0, 200), picked(30, 160, 90);
+  set("customColors", QVariantList{foundation::encodeColor(red), foundation::encodeColor(green),
+                                   foundation::encodeColor(blue)});
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  // The first custom box dragged over the next two, as a person rearranges the palette.
+  JXColorGridView* grid = openPalette(page);
+  ASSERT_TRUE(grid);
+  QTest::mousePress(grid, Qt::LeftButton, {}, firstBox);
+  QTest::mouseMove(grid, QPoint(35, 40));
+  QTest::mouseMove(grid, QPoint(60, 40));
+  QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(60, 40));
+  ASSERT_EQ(stored(), (QList<QColor>{green, blue, red})) << "the palette stores what it shows";
+  page->colorView->colorButton(page->colorView->color, picked,
+                               JXColorGridViewSelectionType::customColorSelection);
+  QTest::mouseClick(page->navigationView->saveButton, Qt::LeftButton);
+  ASSERT_TRUE(dismissed());
+  EXPECT_EQ(stored(), (QList<QColor>{picked, green, blue, red}));
+}
+
+TEST_F(CalendarRows, aReadOnlyCalendarsEventChangesNothingAndOffersNoUpdate) {
+  EventViewControllerMac* page = openExisting("Locked");
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->privacy->isEnabled());
+  EXPECT_FALSE(page->colorView->color->isEnabled());
+  QTest::mouseClick(page->colorView->color, Qt::LeftButton, {}, page->colorView->color->rect().center());
+  EXPECT_FALSE(page->colorView->color->isPopoverShown());
+  EXPECT_TRUE(page->navigationView->saveButton->isHidden());
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+
+  // An editable event's Update shows while there are edits, also when the page appears again.
+  page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  QTest::mouseClick(page->privacy, Qt::LeftButton, {}, page->privacy->rect().center());
+  ASSERT_FALSE(page->navigationView->saveButton->isHidden());
+  page->viewDidAppear();
+  EXPECT_FALSE(page->navigationView->saveButton->isHidden());
 }
 
 }  // namespace

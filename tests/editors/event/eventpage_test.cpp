@@ -153,7 +153,8 @@ TEST_F(EventPageTest, anAllDayEventShowsItsLastDayAndNoTimeZoneRow) {
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->allDay->isOn());
   EXPECT_FALSE(page->rows.isShown(FormRow::timeZone));
-  EXPECT_TRUE(page->dateStart->isHidden());
+  EXPECT_TRUE(page->dateStartTime->isHidden()) << "all day: the weekday and the date";
+  EXPECT_FALSE(page->dateStart->isHidden());
   EXPECT_FALSE(page->dateStartView->day->isHidden());
   EXPECT_EQ(page->dateStartView->day->text(), "Thursday");
   EXPECT_EQ(page->dateEndView->day->text(), "Friday");

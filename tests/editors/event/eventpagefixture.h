@@ -5,8 +5,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "controls/colorgridview.h"
 #include "editors/event/eventviewcontroller.h"
 #include "model/theme.h"
 #include "paging/animators.h"
@@ -92,6 +96,38 @@ class EventPageTest : public agendatest::AgendaStore {
       QApplication::processEvents();
     }
     return shown;
+  }
+  // The colour button's palette, opened by a click, with the pointer over its first custom box.
+  static JXColorGridView* openPalette(EventViewControllerMac* page) {
+    JXColorButton* button = page->colorView->color;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    if (!button->isPopoverShown()) return nullptr;
+    JXColorGridView* grid = button->gridView();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(firstBox), grid->mapToGlobal(QPointF(firstBox)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &hover);
+    return grid;
+  }
+  static constexpr QPoint firstBox{10, 40};
+  // What khal, another client of the personal calendar's folder, lists for `day` (one line per
+  // event: "start-time title"); none when khal is not installed.
+  std::optional<QByteArray> khalList(const char* day) {
+    if (QStandardPaths::findExecutable("khal").isEmpty()) return std::nullopt;
+    QTemporaryDir config;
+    storetest::writeFile(
+        config.path() + "/khal/config",
+        "[calendars]\n[[personal]]\npath = " + (root() + "/Home/personal").toUtf8() +
+            "\n\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+            "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+            "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
+    QProcess khal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_DATA_HOME", config.path() + "/data");
+    khal.setProcessEnvironment(env);
+    khal.start("khal", {"list", "--format", "{start-time} {title}", day, "1d"});
+    if (!khal.waitForFinished(120000)) return QByteArray("khal did not finish");
+    return khal.readAllStandardOutput() + khal.readAllStandardError();
   }
   QMessageBox* alert() { return popovertest::shownAlert(*controller); }
   void answer(QMessageBox* box, const QString& button) { popovertest::answer(box, button); }

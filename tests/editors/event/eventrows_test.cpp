@@ -2,8 +2,12 @@
 // time zone, repeat and travel time, and what a save makes of them.
 #include <gtest/gtest.h>
 
+#include <QStyleHints>
+
 #include "editors/event/eventrules.h"
 #include "model/durationtexts.h"
+#include "model/reachability.h"
+#include "platform/foundation/formatting.h"
 #include "tests/editors/event/eventpagefixture.h"
 
 namespace {
@@ -64,8 +68,10 @@ TEST_F(EventRows, theAllDaySwitchLaysOutTheRowsAndGivesTheNewLayoutsDefaultAlarm
   page->OnAllDay();
   EXPECT_TRUE(page->rows.isShown(FormRow::travelTime));
   EXPECT_TRUE(page->rows.isShown(FormRow::timeZone));
-  EXPECT_EQ(page->timeZone->shownTitle(), "Floating");
-  EXPECT_EQ(page->currentAlarms->first().relativeOffset, -1800) << "the timed default";
+  EXPECT_EQ(page->currentTimeZone, QTimeZone("Europe/Berlin")) << "its own zone again";
+  EXPECT_EQ(page->timeZone->currentIndex(), 0);
+  ASSERT_EQ(page->currentAlarms->size(), 1);
+  EXPECT_EQ(page->currentAlarms->first().relativeOffset, -600) << "the alarm it had";
   EXPECT_EQ(page->durations[5]->title(), "90 m");
 }
 
@@ -125,7 +131,7 @@ TEST_F(EventRows, alarmRowsShowTheSortedAlarmsAndOneRowMore) {
   const QStringList shown = alarmTitles(page);
   ASSERT_EQ(shown.size(), 4);
   EXPECT_EQ(shown.mid(1), (QStringList{"At time of event", "5 minutes before", "None"}));
-  EXPECT_TRUE(shown[0].contains("08:00")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains("8:00")) << shown[0].toStdString();
 
   // "None" in row 2 takes its alarm; the third moves up and the spare row has no old title.
   choose(page->alarms[1], 0);
@@ -156,6 +162,18 @@ TEST_F(EventRows, alarmRowsShowTheSortedAlarmsAndOneRowMore) {
   page->customAlarmViewDidFinish({3, std::nullopt, std::nullopt, false, std::nullopt, fixed.absoluteDate});
   page->customAlarmViewDidFinish({4, std::nullopt, std::nullopt, false, std::nullopt, later.absoluteDate});
   EXPECT_EQ(page->currentAlarms->size(), 5);
+}
+
+TEST_F(EventRows, aFixedDateAlarmShowsItsDateInTheMediumStyle) {
+  event("fixed",
+        "SUMMARY:Fixed\nDTSTART;TZID=Europe/Berlin:20260325T090000\nDURATION:PT1H\n"
+        "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER;VALUE=DATE-TIME:20260325T073000Z\nDESCRIPTION:x\nEND:VALARM");
+  EventViewControllerMac* page = openExisting("Fixed");
+  ASSERT_TRUE(page);
+  const QString title = page->alarms[0]->shownTitle();
+  // The platform's medium date and short time, as the day list and the notifications write it.
+  EXPECT_EQ(title, foundation::DateFormatter().format(at("2026-03-25T08:30"), foundation::FormatStyle::Medium,
+                                                      foundation::FormatStyle::Short));
 }
 
 TEST_F(EventRows, allDayAlarmsCountFromTheAlarmTime) {
@@ -216,7 +234,9 @@ TEST_F(EventRows, repeatPresetsTheCustomPanelAndTheEnd) {
   EXPECT_EQ(page->currentEnd, (RecurrenceEnd{std::nullopt, 5}));
   page->repeatingEndCount->setText("0");
   Q_EMIT page->repeatingEndCount->textEdited("0");
-  EXPECT_EQ(page->repeatingEndCount->text(), "1") << "at least one";
+  EXPECT_EQ(page->currentEnd, (RecurrenceEnd{std::nullopt, 5})) << "at least one";
+  Q_EMIT page->repeatingEndCount->editingFinished();
+  EXPECT_EQ(page->repeatingEndCount->text(), "5") << "what the field shows is the count";
   page->repeatingEndCount->setText("5");
   Q_EMIT page->repeatingEndCount->textEdited("5");
   choose(page->repeating, 4);
@@ -258,7 +278,13 @@ TEST_F(EventRows, travelTimePresetsAndThePanelsAnswer) {
   EventViewControllerMac* page = openNew(at("2026-03-26T10:00"));
   ASSERT_TRUE(page);
   page->currentLocation = calendarstore::Coordinate{52.52, 13.40};
+  // The "Location" entry asks a route service: offline it is not offered.
+  Reachability::setConnectedForTesting(false);
   page->updateTravelTimeLocationItem();
+  EXPECT_EQ(page->travelTime->count(), 10);
+  Reachability::setConnectedForTesting(true);
+  page->updateTravelTimeLocationItem();
+  Reachability::setConnectedForTesting(std::nullopt);
   ASSERT_EQ(page->travelTime->count(), 12);
   page->currentStartLocation =
       calendarstore::StructuredLocation{"Home", calendarstore::Coordinate{52.5, 13.3}, 0};
@@ -317,6 +343,34 @@ QWidget* after(QWidget* widget) {
   QWidget* next = widget->nextInFocusChain();
   while (next != widget && widget->isAncestorOf(next)) next = next->nextInFocusChain();
   return next;
+}
+
+TEST_F(EventRows, tabFromTheLastControlGoesBackToTheFirstField) {
+  // Tab through every control, as the desktops set it (the offscreen default is text fields only).
+  const Qt::TabFocusBehavior was = QGuiApplication::styleHints()->tabFocusBehavior();
+  QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  // Tab after Tab from the notes, as a person walks the form.
+  page->notes->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), page->attachmentsRow->attachmentsAdd);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), page->theTitle) << "no natural-language line: the title";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), page->attachmentsRow->attachmentsAdd);
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+
+  // A new event's loop begins with the one-line entry while it shows.
+  page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  page->attachmentsRow->attachmentsAdd->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), page->toolbarView->naturalInput);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), page->theTitle);
+  QGuiApplication::styleHints()->setTabFocusBehavior(was);
 }
 
 TEST_F(EventRows, tabWalksTheShownRowsInTheirOrder) {

@@ -121,6 +121,15 @@ TEST_F(EventRules, repeatAndTravelPresets) {
   EXPECT_EQ(repeatItemFor(rule(RecurrenceFrequency::Weekly, 1, {{2, 0}})), kCustomRepeatItem);
   EXPECT_EQ(repeatItemFor(rule(RecurrenceFrequency::Monthly, 6, {})), 7);
   EXPECT_EQ(repeatItemFor(rule(RecurrenceFrequency::Yearly, 1, {})), 8);
+  // Only exactly the preset is the preset: weekdays only are no "Every Day".
+  EXPECT_EQ(repeatItemFor(rule(RecurrenceFrequency::Daily, 1, {{2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}})),
+            kCustomRepeatItem);
+  auto onTheFifth = rule(RecurrenceFrequency::Monthly, 1, {});
+  onTheFifth->daysOfTheMonth = {5};
+  EXPECT_EQ(repeatItemFor(onTheFifth), kCustomRepeatItem);
+  auto inMarch = rule(RecurrenceFrequency::Yearly, 1, {});
+  inMarch->monthsOfTheYear = {3};
+  EXPECT_EQ(repeatItemFor(inMarch), kCustomRepeatItem);
   for (int item = 2; item <= 8; ++item) {
     const auto preset = repeatPresetForItem(item);
     ASSERT_TRUE(preset);

@@ -15,9 +15,11 @@
 #include "editors/panels/timezoneviewcontroller.h"
 #include "model/attachmentstore.h"
 #include "model/colorhelpers.h"
+#include "platform/foundation/colorarchive.h"
 #include "platform/foundation/formatting.h"
 #include "platform/ui/workspace.h"
 #include "popover/editorfields.h"
+#include "popover/popovertoolbar.h"
 #include "tests/editors/event/eventpagefixture.h"
 
 namespace {
@@ -225,6 +227,8 @@ TEST_F(EventShareTest, aReplyWritesTheUsersStatusToTheFileAndAnotherClientStillR
                       status ? icalparameter_get_partstat(status) : ICAL_PARTSTAT_NONE);
     }
     EXPECT_STREQ(icalcomponent_get_summary(vevent), "Review") << "nothing of the form is written";
+    EXPECT_FALSE(icalcomponent_get_first_property(vevent, ICAL_SEQUENCE_PROPERTY))
+        << "SEQUENCE is the organiser's to raise";
     icalcomponent_free(calendar);
     EXPECT_EQ(statuses.value("mailto:me@example.org"), row.status);
     EXPECT_EQ(statuses.value("mailto:boss@example.org"), ICAL_PARTSTAT_NONE) << "the organiser's entry stays";
@@ -239,23 +243,27 @@ TEST_F(EventShareTest, aReplyWritesTheUsersStatusToTheFileAndAnotherClientStillR
   }
 
   // khal, another client of the same folder, still lists the answered invitation.
-  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "needs khal";
-  QTemporaryDir config;
-  storetest::writeFile(
-      config.path() + "/khal/config",
-      "[calendars]\n[[personal]]\npath = " + (root() + "/Home/personal").toUtf8() +
-          "\n\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
-          "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
-          "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
-  QProcess khal;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", config.path());
-  env.insert("XDG_DATA_HOME", config.path() + "/data");
-  khal.setProcessEnvironment(env);
-  khal.start("khal", {"list", "--format", "{start-time} {title}", "2026-03-25", "1d"});
-  ASSERT_TRUE(khal.waitForFinished(120000));
-  EXPECT_TRUE(khal.readAllStandardOutput().contains("16:00 Review"))
-      << khal.readAllStandardError().toStdString();
+  const std::optional<QByteArray> listed = khalList("2026-03-25");
+  if (!listed) GTEST_SKIP() << "needs khal";
+  EXPECT_TRUE(listed->contains("16:00 Review")) << listed->constData();
+}
+
+TEST_F(EventShareTest, anInviteesOwnColourIsSavedAndTheOrganisersContentIsNot) {
+  const QColor green(0, 200, 0);
+  set("customColors", QVariantList{foundation::encodeColor(green)});
+  EventViewControllerMac* page = openExisting("Review");
+  ASSERT_TRUE(page);
+  JXColorGridView* grid = openPalette(page);
+  ASSERT_TRUE(grid);
+  QTest::mouseClick(grid, Qt::LeftButton, {}, firstBox);
+  ASSERT_EQ(page->fields().currentColor, green);
+  ASSERT_FALSE(page->navigationView->saveButton->isHidden()) << "Update";
+  QTest::mouseClick(page->navigationView->saveButton, Qt::LeftButton);
+  ASSERT_TRUE(dismissed());
+  const QByteArray stored = file("Home/personal", "invited.ics");
+  EXPECT_TRUE(stored.contains("DESCRIPTION:[!00C800!]")) << stored.constData();
+  EXPECT_TRUE(stored.contains("SUMMARY:Review"));
+  EXPECT_FALSE(stored.contains("SEQUENCE")) << stored.constData();
 }
 
 TEST_F(EventShareTest, aReplyToAnEventTheUserOrganisesChangesNothing) {
@@ -357,10 +365,56 @@ TEST_F(EventShareTest, aLinkOpensAsTypedThroughTheAllowList) {
     EXPECT_EQ(calls.last(), QStringList{row.opened});
   }
   EXPECT_TRUE(page->closePopover());
-  // The saved link is the one typed, not encoded again.
+  // The saved link is the one opened: not encoded again, with the scheme it opened with.
   page->linkRow->setText("example.org/search?q=tea");
   EXPECT_EQ(popover::linkFromText(page->fields().url)->toString(QUrl::FullyEncoded),
-            "example.org/search?q=tea");
+            "https://example.org/search?q=tea");
+}
+
+TEST_F(EventShareTest, aPageThatOpenedALinkOutlivesThePopoverAndNoSecondPageStacksOnIt) {
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  QPointer<EventViewControllerMac> kept(page);
+  page->url->setFocus();
+  QTest::keyClicks(page->url, "example.org/plan");
+  QTest::mouseClick(page->openURL, Qt::LeftButton, {}, page->openURL->rect().center());
+  ASSERT_EQ(programs.calls("open", 1).size(), 1);
+  // The opened program takes the focus: the popover closes, the page and its edit stay.
+  EXPECT_TRUE(controller->popoverShouldClose());
+  controller->popoverDidClose();
+  QApplication::processEvents();
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(controller->presentations().presented().contains(page));
+  EXPECT_EQ(page->url->text(), "example.org/plan");
+  controller->viewWillAppear();  // the popover opens again
+  EXPECT_FALSE(controller->toolbar()->prevButton->isEnabled()) << "the page still shows";
+
+  // A link or a new-item request while the page shows opens nothing over it.
+  controller->showAppointment(record("Holiday"), nullptr);
+  controller->newEvent(at("2026-03-26T09:00"), nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(controller->presentations().presented(), QList<QWidget*>{page});
+  EXPECT_FALSE(controller->toolbar()->nextButton->isEnabled());
+  QTest::mouseClick(page->navigationView->saveButton, Qt::LeftButton);
+  ASSERT_TRUE(dismissed());
+  EXPECT_TRUE(controller->toolbar()->prevButton->isEnabled());
+  EXPECT_TRUE(file("Home/personal", "standup.ics").contains("URL:https://example.org/plan"))
+      << file("Home/personal", "standup.ics").constData();
+
+  // A page opened from a day's sheet stays with the sheet it stands in.
+  controller->showDay(at("2026-03-25T00:00"));
+  controller->openRow(record("Standup"), nullptr);
+  page = shownPage();
+  ASSERT_TRUE(page);
+  kept = page;
+  QTest::mouseClick(page->openURL, Qt::LeftButton, {}, page->openURL->rect().center());
+  ASSERT_EQ(programs.calls("open", 2).size(), 2);
+  EXPECT_TRUE(controller->popoverShouldClose());
+  controller->popoverDidClose();
+  QApplication::processEvents();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(controller->presentations().presented().size(), 2);
+  EXPECT_TRUE(controller->invitationsViewController());
 }
 
 // Attachments ------------------------------------------------------------------------------------
@@ -386,6 +440,11 @@ TEST_F(EventShareTest, filesAreAddedDroppedRemovedOpenedAndEndInTheItemsFolder) 
 
   // Typed text names no file: it never becomes an entry, and a drop keeps the list.
   TokenField* field = page->attachmentsRow->attachments;
+  const QString longName = outsideFile("d/quarterly-report.pdf", "%PDF report");
+  page->modalViewDidReceiveFiles(ModalView::filesOfDrop({QUrl::fromLocalFile(longName)}));
+  EXPECT_EQ(field->displayString(4), "quarte...rt.pdf") << "fifteen characters on the event page";
+  field->setSelectedIndexes({4});
+  page->attachmentsRow->OnAttachmentRemove();
   QTest::keyClicks(field->editor(), "notes, ");
   EXPECT_EQ(page->attachmentsRow->files(), (QStringList{slides, notesA, notesB, gone}));
 
@@ -472,6 +531,22 @@ TEST_F(EventShareTest, theBarsAndTheirTitlesTakeTheThemesColours) {
     EXPECT_EQ(page->navigationView->cancelButton->textColor(), row.cancel);
     EXPECT_EQ(page->navigationView->cancelButton->activeTextColor(), row.cancel);
     EXPECT_EQ(page->toolbarView->deleteButton->textColor(), row.deleteTitle);
+    page->OnCancel();
+    ASSERT_TRUE(dismissed());
+    // An existing event's Delete keeps its colour when a title edit shows the toolbar again,
+    // and typing in the notes leaves the toolbar where it is.
+    page = openExisting("Standup");
+    ASSERT_TRUE(page);
+    page->theTitle->setFocus();
+    QTest::keyClick(page->theTitle, Qt::Key_End);
+    QTest::keyClicks(page->theTitle, "s");
+    ASSERT_FALSE(page->toolbarView->deleteButton->isHidden());
+    EXPECT_EQ(page->toolbarView->deleteButton->textColor(), row.deleteTitle);
+    page->notes->setFocus();
+    QTest::keyClicks(page->notes, "more");
+    EXPECT_FALSE(page->toolbarView->deleteButton->isHidden());
+    EXPECT_EQ(page->toolbarHeight, 41);
+    EXPECT_FALSE(page->navigationView->saveButton->isHidden());
   }
 }
 

@@ -2,6 +2,8 @@
 // the darkest theme.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include "model/colorhelpers.h"
 #include "tests/editors/event/eventpagefixture.h"
 #include "tests/support/render.h"
@@ -55,10 +57,15 @@ TEST_F(Renders, aNewEvent) {
 TEST_F(Renders, anExistingEvent) {
   renderBoth(
       "existing", [&] { return openExisting("Standup"); },
-      [](EventViewControllerMac& page, const QImage& image, bool) {
+      [](EventViewControllerMac& page, const QImage& image, bool dark) {
         const QPoint lamp = onPage(page, page.colorView->colorLamp);
         EXPECT_EQ(testsupport::pixelAt(image, lamp.x(), lamp.y()), QColor(0xFF, 0x80, 0x00))
             << "its own colour";
+        // The ground of the form's scroll bar, right of its knob, is dark in the dark theme.
+        QScrollBar* bar = page.scrollView->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const QPoint low = bar->mapTo(&page, QPoint(bar->width() - 1, bar->height() / 2));
+        if (dark) EXPECT_LT(testsupport::pixelAt(image, low.x(), low.y()).lightness(), 80);
       });
 }
 

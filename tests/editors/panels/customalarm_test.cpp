@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +115,8 @@ TEST_F(AlarmPanelTest, numbersBelowOneAreRefusedAndOneIsSingular) {
   for (const char* typed : {"0", "x"}) {
     panel->textField->setText(typed);
     Q_EMIT panel->textField->textEdited(typed);
+    EXPECT_EQ(panel->customIntervalValue, 5);
+    Q_EMIT panel->textField->editingFinished();
     EXPECT_EQ(panel->textField->text(), "5");
   }
   panel->textField->setText("1");
@@ -166,6 +169,36 @@ TEST_F(AlarmPanelTest, renders) {
       "custom-alarm-timed", [&] { return open(false, relative(-5400)); }, check);
   renderBoth(
       "custom-alarm-all-day", [&] { return open(true, relative(-54000)); }, check);
+}
+
+}  // namespace
+
+namespace {
+
+// Backspace over the 1 and then 3: the field shows 3 and the alarm is 3 minutes before.
+TEST_F(AlarmPanelTest, theNumberIsTypedOverLikeAnyText) {
+  auto panel = open(false, relative(-60));
+  panel->show();
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+  QTest::mouseClick(panel->textField, Qt::LeftButton, {}, panel->textField->rect().center());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  for (int key : {Qt::Key_Backspace, Qt::Key_3}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(panel->textField->text(), "3");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(panel->textField->text(), "3");
+  panel->okButton->click();
+  ASSERT_EQ(answers.answers.size(), 1);
+  EXPECT_EQ(answers.answers[0].value, 3);
+  // Emptied and left: the number it holds comes back.
+  QTest::mouseClick(panel->textField, Qt::LeftButton, {}, panel->textField->rect().center());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(panel->textField->text(), "3");
 }
 
 }  // namespace

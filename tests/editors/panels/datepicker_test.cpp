@@ -1,10 +1,13 @@
 #include "editors/panels/datepicker.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QTest>
 
 #include "editors/panels/panellook.h"
 #include "tests/editors/panels/panelfixture.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -80,6 +83,84 @@ TEST_F(DatePickerTest, theOwnersValuesAreNotReportedButTheUsersAre) {
   QTest::keyClick(picker.get(), Qt::Key_Up);
   ASSERT_EQ(changes.changed.size(), 1);
   EXPECT_EQ(picker->popoverViewController()->datePicker->selectedDate(), QDate(2026, 10, 26));
+  EXPECT_FALSE(picker->popover()->isVisible());
+}
+
+// Keys one at a time to the focused field, as a person types.
+void typeInto(const QList<int>& keys) {
+  for (int key : keys) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(DatePickerTest, eachFieldKeepsWhatItDoesNotShowAndReportsATypedValueWhenItsEditingEnds) {
+  const testsupport::ScopedLocale british("en_GB");
+  QWidget window;
+  DatePicker time(DatePicker::Elements::Time);
+  DatePicker& date = *new DatePicker(DatePicker::Elements::Date, &window);
+  for (DatePicker* field : {&time, &date}) {
+    field->customdelegate = &changes;
+    field->resize(120, 24);
+  }
+  // A time field takes any day; a date field keeps the time of day.
+  time.setDateValue(value);
+  time.setDateValue(value + 3 * 86400);
+  EXPECT_EQ(time.dateValue(), value + 3 * 86400);
+  EXPECT_EQ(time.text(), "14:30");
+  date.setDateValue(value);
+  EXPECT_EQ(date.text(), "25/10/2026");
+  EXPECT_TRUE(changes.changed.isEmpty());
+
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::mouseClick(date.findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(4, 12));
+  typeInto({Qt::Key_2});
+  EXPECT_TRUE(changes.changed.isEmpty()) << "nothing is applied while a day is typed";
+  typeInto({Qt::Key_7});
+  EXPECT_EQ(date.dateValue(), value);
+  typeInto({Qt::Key_Return});
+  ASSERT_EQ(changes.changed.size(), 1);
+  EXPECT_EQ(date.dateValue(), testsupport::dateIn("2026-10-27T14:30", "Europe/Berlin"));
+  typeInto({Qt::Key_Up});
+  EXPECT_EQ(changes.changed.size(), 2) << "an arrow steps at once, the element after the typed day";
+  EXPECT_EQ(date.dateValue(), testsupport::dateIn("2026-11-27T14:30", "Europe/Berlin"));
+}
+
+TEST_F(DatePickerTest, aClampByTheOwnersBoundIsNeverReportedAsTheUsers) {
+  QWidget window;
+  auto* picker = new DatePicker(DatePicker::Elements::Date, &window);
+  picker->customdelegate = &changes;
+  auto* other = new QLineEdit(&window);
+  other->move(0, 40);
+  picker->setDateValue(value);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  picker->setMinimumDateTime(foundation::toDateTime(value + 2 * 86400));
+  picker->setFocus();
+  QApplication::processEvents();
+  other->setFocus();  // the focus leaves: an editing ends without a change of the user's
+  QApplication::processEvents();
+  EXPECT_TRUE(changes.changed.isEmpty());
+  EXPECT_EQ(picker->dateValue(), value + 2 * 86400);
+}
+
+TEST_F(DatePickerTest, theCalendarClosesOnAPressElsewhereButNotOnItself) {
+  QWidget window;
+  auto* picker = new DatePicker(DatePicker::Elements::Date, &window);
+  picker->resize(120, 24);
+  auto* other = new QLineEdit(&window);
+  other->move(0, 40);
+  window.show();
+  QTest::mouseClick(picker->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(4, 12));
+  ASSERT_TRUE(picker->popover()->isVisible());
+  auto* grid = picker->popoverViewController()->datePicker->findChild<QWidget*>("qt_calendar_calendarview");
+  ASSERT_TRUE(grid);
+  QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(picker->popover()->isVisible());
+  QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(4, 4));
   EXPECT_FALSE(picker->popover()->isVisible());
 }
 

@@ -1,7 +1,10 @@
 #include "editors/panels/locationrow.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "editors/panels/mapservices.h"
@@ -162,6 +165,70 @@ TEST_F(LocationRowTest, aPlaceTellsItsZoneAndOnlyTheNewestOfTwoClicksApplies) {
   EXPECT_EQ(place->location->text(), "Alexanderplatz 1, 10178 Berlin, Germany");
   EXPECT_EQ(place->currentLocation(), (maps::Coordinate{52.52, 13.405}));
   EXPECT_TRUE(changes.zones.isEmpty()) << "the first click's answer is never applied";
+}
+
+}  // namespace
+
+namespace {
+
+// The row as a person uses it: keys one at a time to the focused field, a click on the text of
+// a suggestion; what it then shows is the coordinate it holds.
+TEST_F(LocationRowTest, aPlaceIsChosenByMouseOrKeysAndATextTypedOverItHasNoCoordinate) {
+  struct Row {
+    const char* name;
+    QString typed;
+    std::function<void(LocationRow&)> choose;  // none: no choice
+    QString text;
+    maps::Coordinate coordinate;
+  };
+  const auto clickRow = [](int index) {
+    return [index](LocationRow& place) {
+      auto* list = place.eventLocationResults->tableView;
+      auto* cell = static_cast<panels::TableCellViewLocationResult*>(list->cellWidget(index, 0));
+      QTest::mouseClick(cell->title, Qt::LeftButton, {}, cell->title->rect().center());
+    };
+  };
+  const auto keys = [](QList<int> keys) {
+    return [keys](LocationRow&) {
+      for (int key : keys) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QApplication::processEvents();
+      }
+    };
+  };
+  const maps::Coordinate near{52.521, 13.405};
+  const QList<Row> rows = {
+      {"the mouse on the nearest suggestion", "cafe", clickRow(0), "Near Cafe, Mitte, Berlin", near},
+      {"Down and Return", "cafe", keys({Qt::Key_Down, Qt::Key_Return}), "Near Cafe, Mitte, Berlin", near},
+      {"typed over a chosen place", "Elsewhere", nullptr, "Elsewhere", maps::kInvalidCoordinate},
+      {"not found", "none", nullptr, "none", maps::kInvalidCoordinate},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto place = row(*maps.service);
+    place->show();
+    place->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(place.get()));
+    place->showPlace("Office", {52.5, 13.4});
+    QTest::mouseClick(place->location, Qt::LeftButton, {}, place->location->rect().center());
+    place->location->selectAll();
+    for (const QChar c : r.typed) {
+      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+      QApplication::processEvents();
+    }
+    EXPECT_FALSE(maps::isValid(place->currentLocation())) << "a typed text is no chosen place";
+    EXPECT_TRUE(place->map->annotations().isEmpty());
+    if (r.choose) {
+      QTRY_VERIFY_WITH_TIMEOUT(place->eventLocationResults->mapItems.size() == 3, 10000);
+      r.choose(*place);
+      QApplication::processEvents();
+    } else {
+      QTest::qWait(300);  // what the search answers changes nothing
+    }
+    EXPECT_EQ(place->location->text(), r.text);
+    EXPECT_EQ(place->currentLocation(), r.coordinate);
+    EXPECT_EQ(place->map->annotations().isEmpty(), !maps::isValid(r.coordinate));
+  }
 }
 
 }  // namespace

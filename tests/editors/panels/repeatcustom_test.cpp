@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -229,6 +230,33 @@ TEST_F(RepeatPanelTest, renders) {
           EXPECT_EQ(shown, tab == 1 ? 2 : 3);
         });
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The interval is typed over like any text; emptied and left, it shows the interval it holds.
+TEST_F(RepeatPanelTest, theIntervalIsTypedOverAndAnEmptyFieldShowsItsIntervalAgain) {
+  auto panel = open(std::nullopt);
+  panel->show();
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+  QLineEdit* field = panel->dailyIntervalTextField;
+  const auto keys = [](QList<int> keys) {
+    for (int key : keys) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+      QApplication::processEvents();
+    }
+  };
+  QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+  keys({Qt::Key_End, Qt::Key_Backspace, Qt::Key_3, Qt::Key_Tab});
+  EXPECT_EQ(field->text(), "3");
+  EXPECT_EQ(panel->currentRepeat->interval, 3);
+  QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+  keys({Qt::Key_End, Qt::Key_Backspace, Qt::Key_Tab});
+  EXPECT_EQ(field->text(), "3") << "what the field shows is the interval";
+  EXPECT_EQ(panel->currentRepeat->interval, 3);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -188,6 +189,17 @@ TEST_F(TravelTimeTest, aStoredStartWithATitleShowsAtOnceAndComputes) {
   EXPECT_EQ(panel->carTravelTime, 1500);
 }
 
+TEST_F(TravelTimeTest, theCarAndWalkingButtonsShowTheirImagesBeforeAnyTime) {
+  renderBoth(
+      "travel-time-empty", [&] { return open(); },
+      [](const TravelTimeViewController& panel, const QImage& image, bool) {
+        for (const QPushButton* button : {panel.carButton, panel.walkButton}) {
+          EXPECT_TRUE(button->text().isEmpty());
+          EXPECT_GT(inkOf(panel, *button, image, {4, button->height() / 2.0}), 30) << "its image shows";
+        }
+      });
+}
+
 TEST_F(TravelTimeTest, renders) {
   renderBoth(
       "travel-time",
@@ -203,6 +215,33 @@ TEST_F(TravelTimeTest, renders) {
           EXPECT_GT(inkOf(panel, *button, image, {4, button->height() / 2.0}), 30);
         }
       });
+}
+
+}  // namespace
+
+namespace {
+
+// The user types another start while the first start's route is still on its way: the late
+// answer belongs to the start the user left, and the field keeps what is typed.
+TEST_F(TravelTimeTest, aLateAnswerLeavesTheStartBeingTyped) {
+  maps.holdDriving = true;
+  auto panel = open();
+  panel->show();
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+  panel->locationsTableViewDidSelect(place("First", {52.53, 13.41}), QString("x"));
+  QTRY_VERIFY_WITH_TIMEOUT(maps.drivingRequests == 1, 10000);
+  QTest::mouseClick(panel->location, Qt::LeftButton, {}, panel->location->rect().center());
+  panel->location->selectAll();
+  for (const char c : QByteArray("Bahnhof")) {
+    QTest::keyClick(QApplication::focusWidget(), c);
+    QApplication::processEvents();
+  }
+  QTest::qWait(2500);  // the held answer ends at its deadline
+  EXPECT_EQ(panel->location->text(), "Bahnhof");
+  EXPECT_FALSE(panel->currentStartLocation.has_value());
+  panel->carButton->click();
+  EXPECT_TRUE(results.results.isEmpty()) << "no time for a start not chosen";
 }
 
 }  // namespace

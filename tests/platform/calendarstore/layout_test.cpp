@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -64,7 +68,7 @@ TEST(StoreLayout, readsFoldersMetadataAndColours) {
   // Empty calendars hold both kinds; "todo" holds only reminders, so it is not listed for events.
   EXPECT_EQ(names, QStringList({"holidays", "junk", "ops", "Team"}).replaceInStrings("holidays", "Holidays"));
   const CalendarPtr team = events[3];
-  EXPECT_EQ(team->color, QColor(255, 0, 0, 128));
+  EXPECT_EQ(team->color, QColor(255, 0, 0));  // drawn opaque
   EXPECT_EQ(events[2]->color, QColor(0, 255, 0));
   EXPECT_TRUE(events[1]->color.isValid());
   EXPECT_EQ(team->type, CalendarType::Exchange);
@@ -86,6 +90,45 @@ TEST(StoreLayout, readsFoldersMetadataAndColours) {
   // A default named in a source's metadata wins; otherwise the local source's calendar.
   EXPECT_EQ(store.defaultCalendarForNewEvents()->title, "ops");
   EXPECT_EQ(store.defaultCalendarForNewReminders()->title, "todo");
+}
+
+// Only "#RRGGBB" and "#RRGGBBAA" are colours, always drawn opaque; anything else gets the same
+// default colour as junk does.
+TEST(StoreLayout, readsOnlyHashHexColoursAndDrawsThemOpaque) {
+  struct Row {
+    const char* name;
+    QByteArray text;
+    std::optional<QColor> color;  // none: the default
+  };
+  const Row rows[] = {
+      {"six digits", "#1badf8\n", QColor(0x1b, 0xad, 0xf8)},
+      {"with alpha", "#FF000080", QColor(255, 0, 0)},
+      {"alpha zero", "#FF000000", QColor(255, 0, 0)},
+      {"no hash", "FF0000", std::nullopt},
+      {"hexadecimal prefix", "0x1234", std::nullopt},
+      {"sign", "+12345", std::nullopt},
+      {"five digits", "#12345", std::nullopt},
+      {"seven digits", "#1234567", std::nullopt},
+      {"not hexadecimal", "#GG0000", std::nullopt},
+      {"inner space", "#12 456", std::nullopt},
+  };
+  TempStore temp;
+  for (const Row& row : rows) writeFile(temp.calendarFolder("Mine", row.name) + "/color", "junk");
+  QHash<QString, QColor> fallback;
+  {
+    Store junk(temp.root());
+    for (const CalendarPtr& c : junk.calendars(EntityType::Event)) fallback.insert(c->title, c->color);
+  }
+  for (const Row& row : rows) writeFile(temp.calendarFolder("Mine", row.name) + "/color", row.text);
+  Store store(temp.root());
+  for (const CalendarPtr& c : store.calendars(EntityType::Event)) {
+    const auto row =
+        std::find_if(std::begin(rows), std::end(rows), [&](const Row& r) { return c->title == r.name; });
+    ASSERT_NE(row, std::end(rows));
+    SCOPED_TRACE(row->name);
+    EXPECT_EQ(c->color, row->color.value_or(fallback.value(c->title)));
+    EXPECT_EQ(c->color.alpha(), 255);
+  }
 }
 
 TEST(StoreLayout, readOnlyFolderAndMetadataForbidChanges) {
@@ -305,4 +348,28 @@ TEST(StoreLayout, aRootOfCalendarFoldersAloneIsOneLocalAccount) {
   EXPECT_EQ(trips->title, "Trips");
   ASSERT_TRUE(store.removeCalendar(trips));
   EXPECT_FALSE(QFileInfo::exists(temp.root() + "/Trips"));
+}
+
+// A calendar made without an account named stays on this computer: in the store's own "local"
+// account, else in a local one that is no synced folder linked in, never in a synced one.
+TEST(StoreLayout, aNewCalendarWithoutAnAccountIsMadeInTheLocalOne) {
+  TempStore temp;
+  writeFile(temp.calendarFolder("acme", "team") + "/displayname", "Team");  // listed before "local"
+  writeFile(temp.calendarFolder("local", "calendar") + "/displayname", "Calendar");
+  {
+    Store store(temp.root());
+    const auto made = store.newCalendar(EntityType::Event);
+    ASSERT_TRUE(made->source);
+    EXPECT_EQ(QFileInfo(made->source->folder).fileName(), "local");
+  }
+  QTemporaryDir synced;
+  writeFile(synced.path() + "/work/displayname", "Work");
+  QDir(temp.root() + "/local").removeRecursively();
+  QDir(temp.root() + "/acme").removeRecursively();
+  ASSERT_TRUE(QFile::link(synced.path(), temp.root() + "/a-synced"));
+  writeFile(temp.calendarFolder("mine", "calendar") + "/displayname", "Calendar");
+  Store store(temp.root());
+  const auto made = store.newCalendar(EntityType::Event);
+  ASSERT_TRUE(made->source);
+  EXPECT_EQ(QFileInfo(made->source->folder).fileName(), "mine");
 }

@@ -130,6 +130,26 @@ TEST(VCardTest, aCardInsideACardIsNoContactAndLeavesTheOuterWhole) {
   EXPECT_EQ(cards[0].emailAddresses, QStringList{"outer@example.org"});
 }
 
+// vCard 2.1 as phones and older programs write it: quoted-printable in the charset the line
+// names, with soft breaks, and the bare parameter form.
+TEST(VCardTest, quotedPrintableValuesAreDecodedInTheirCharset) {
+  const QList<Contact> cards = parseVCards(
+      "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+      "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=BCrgen\r\n"
+      "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=\r\n=BCller\r\n"
+      "ADR;HOME;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:;;Stra=DFe 1;K=F6ln;;50667;\r\n"
+      "ORG:Plain=20Text\r\nEND:VCARD\r\n");
+  ASSERT_EQ(cards.size(), 1);
+  EXPECT_EQ(cards[0].givenName, QString::fromUtf8("Jürgen"));
+  EXPECT_EQ(cards[0].familyName, QString::fromUtf8("Müller"));
+  EXPECT_EQ(cards[0].fullName, QString::fromUtf8("Jürgen Müller"))
+      << "a soft break joins the halves of a letter";
+  ASSERT_EQ(cards[0].postalAddresses.size(), 1);
+  EXPECT_EQ(cards[0].postalAddresses[0].street, QString::fromUtf8("Straße 1"));
+  EXPECT_EQ(cards[0].postalAddresses[0].city, QString::fromUtf8("Köln"));
+  EXPECT_EQ(cards[0].organizationName, "Plain=20Text") << "only quoted-printable values are decoded";
+}
+
 TEST(VCardTest, brokenTextGivesNoCard) {
   EXPECT_TRUE(parseVCards("").isEmpty());
   EXPECT_TRUE(parseVCards("BEGIN:VCARD\nFN:never ends\n").isEmpty());

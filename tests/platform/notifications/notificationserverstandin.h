@@ -47,14 +47,23 @@ class NotificationServerStandIn : public DBusStandIn {
       QMutexLocker lock(&mutex_);
       call.id = ++lastId_;
       notifies_.append(call);
+      open_.append(call.id);
       connection.send(message.createReply(call.id));
     } else if (member == QLatin1String("CloseNotification") && !args.isEmpty()) {
+      const uint id = args[0].toUInt();
+      bool wasOpen = false;
       {
         QMutexLocker lock(&mutex_);
-        closed_.append(args[0].toUInt());
+        closed_.append(id);
+        wasOpen = open_.removeOne(id);
+      }
+      // As the specification has it: an error for a notification no longer shown.
+      if (!wasOpen) {
+        connection.send(message.createErrorReply(QDBusError::InvalidArgs, QString()));
+        return true;
       }
       connection.send(message.createReply());
-      emitSignal("NotificationClosed", {args[0].toUInt(), 3u});
+      emitSignal("NotificationClosed", {id, 3u});
     } else if (member == QLatin1String("GetServerInformation")) {
       connection.send(message.createReply({QStringLiteral("stand-in"), QStringLiteral("quenby"),
                                            QStringLiteral("1"), QStringLiteral("1.2")}));
@@ -73,7 +82,18 @@ class NotificationServerStandIn : public DBusStandIn {
     return closed_;
   }
   void invokeAction(uint id, const QString& key) { emitSignal("ActionInvoked", {id, key}); }
-  void close(uint id, uint reason) { emitSignal("NotificationClosed", {id, reason}); }
+  void close(uint id, uint reason) {
+    {
+      QMutexLocker lock(&mutex_);
+      open_.removeOne(id);
+    }
+    emitSignal("NotificationClosed", {id, reason});
+  }
+  // The notifications it shows, by id.
+  QList<uint> open() const {
+    QMutexLocker lock(&mutex_);
+    return open_;
+  }
 
   // The same signal sent by any other peer of the bus.
   static void emitFrom(const QDBusConnection& peer, const char* member, const QVariantList& args) {
@@ -92,6 +112,7 @@ class NotificationServerStandIn : public DBusStandIn {
   uint lastId_ = 0;
   QList<Notify> notifies_;
   QList<uint> closed_;
+  QList<uint> open_;
 };
 
 }  // namespace testsupport

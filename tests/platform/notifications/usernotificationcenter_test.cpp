@@ -166,6 +166,9 @@ TEST_F(NotificationCenterTest, soundsAreThePlayersOrTheServersDefault) {
     if (row.hint) {
       EXPECT_TRUE(shown.hints.contains(row.hint)) << n;
     }
+    // A name the program does not play is the theme's, for the server to play.
+    if (row.sound && row.sound->kind == Sound::Kind::Named && row.sound->name == "Missing")
+      EXPECT_EQ(shown.hints.value("sound-name").toString(), "Missing");
   }
   EXPECT_EQ(played, QStringList({"Chime", "Missing"}));
 }
@@ -232,6 +235,42 @@ TEST_F(NotificationCenterTest, aServerThatLeavesTakesItsNotificationsAndItsIds) 
   server_->invokeAction(id, "Snooze5");
   settle();
   EXPECT_TRUE(delegate_.responses.isEmpty());
+}
+
+TEST_F(NotificationCenterTest, aRestartShowsAgainWhatTheServerStillShowsSoThatItAnswersTheNewRun) {
+  startServer(kFullServer);
+  uint kept = 0;
+  {
+    auto& center = startCenter();
+    center.setNotificationCategories(eventCategories());
+    kept = deliverOne(eventRequest("kept", foundation::now() - 1)).id;
+    const uint gone = deliverOne(eventRequest("gone", foundation::now() - 1)).id;
+    ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 2; }));
+    center_.reset();
+    // Closed on screen while no run of the program heard of it.
+    server_->close(gone, 2);
+  }
+  const auto before = server_->notifies().size();
+  // The next run is another peer of the bus.
+  UserNotificationCenter center(connect("next-run"), stateFile());
+  RecordingDelegate delegate;
+  center.setDelegate(&delegate);
+  ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 1; }));
+  settle();
+  ASSERT_EQ(server_->notifies().size(), before + 1) << "only what the server still shows comes again";
+  const auto again = server_->notifies().last();
+  EXPECT_EQ(again.summary, escapedMarkup(eventRequest("kept", 0).content.title));
+  EXPECT_TRUE(again.actions.contains("Snooze5"));
+  EXPECT_TRUE(again.hints.value("suppress-sound").toBool()) << "no second sound";
+  EXPECT_EQ(server_->open(), QList<uint>{again.id}) << "the earlier one was closed";
+  EXPECT_EQ(center.deliveredNotifications().first().request.identifier, "kept");
+  EXPECT_TRUE(readAll(stateFile()).contains("\"serverId\":" + QByteArray::number(again.id)));
+
+  server_->invokeAction(again.id, "Snooze5");
+  ASSERT_TRUE(waitUntil([&] { return delegate.responses.size() == 1; }));
+  EXPECT_EQ(delegate.responses[0].actionIdentifier, "Snooze5");
+  EXPECT_EQ(delegate.responses[0].notification.request.identifier, "kept");
+  EXPECT_NE(again.id, kept);
 }
 
 TEST_F(NotificationCenterTest, dueRequestsAreRecheckedAtWake) {

@@ -11,6 +11,7 @@
 
 #include "tests/support/environment.h"
 #include "tests/support/privatebus.h"
+#include "tests/support/runnermatches.h"
 
 using namespace search;
 
@@ -171,6 +172,41 @@ TEST_F(DesktopSearchTest, aCallCountsOnlyItsFirstFewShortTerms) {
 TEST_F(DesktopSearchTest, aSecondProgramCannotTakeTheNameWhileTheFirstHoldsIt) {
   DesktopSearch second(bus.connect("second"), index);
   EXPECT_FALSE(second.registerOnBus());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopSearchTest, questionsAskedWhileTheAnswersAreHeldAreAnsweredFromTheIndexThatFollows) {
+  index.deleteAllSearchableItems();
+  search->holdAnswers();
+  const auto ask = [&](const char* path, const char* interface, const char* method,
+                       const QVariantList& arguments) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(DesktopSearch::serviceName, path, interface, method);
+    message.setArguments(arguments);
+    return desktop.asyncCall(message);
+  };
+  QDBusPendingCall initial = ask(DesktopSearch::searchProviderPath, "org.gnome.Shell.SearchProvider2",
+                                 "GetInitialResultSet", {QStringList{"dentist"}});
+  QDBusPendingCall match = ask(DesktopSearch::runnerPath, "org.kde.krunner1", "Match", {QString("dentist")});
+  QDBusPendingCall activate = ask(DesktopSearch::searchProviderPath, "org.gnome.Shell.SearchProvider2",
+                                  "ActivateResult", {QString("0.dentist.2.0"), QStringList{}, uint(0)});
+  testsupport::waitUntil([] { return false; }, 300);
+  EXPECT_FALSE(initial.isFinished()) << "no answer from an index still being filled";
+
+  index.replaceAllSearchableItems({item("0.dentist.2.0", "Dentist")});
+  search->releaseAnswers();
+  ASSERT_TRUE(testsupport::waitFor(initial));
+  ASSERT_TRUE(testsupport::waitFor(match));
+  ASSERT_TRUE(testsupport::waitFor(activate));
+  EXPECT_EQ(initial.reply().arguments().value(0).toStringList(), QStringList{"0.dentist.2.0"});
+  EXPECT_EQ(match.reply().signature(), "a(sssida{sv})");
+  ASSERT_EQ(testsupport::runnerMatches(match.reply()).size(), 1);
+  EXPECT_EQ(testsupport::runnerMatches(match.reply())[0].text, "Dentist");
+  EXPECT_EQ(activate.reply().type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(activated, QStringList{"0.dentist.2.0"});
 }
 
 }  // namespace

@@ -55,6 +55,27 @@ TEST(SingleInstance, aSecondStartHandsItsLinksToTheFirst) {
   EXPECT_EQ(got, (QStringList{links.at(0), links.at(4)})) << "only links of the scheme as written pass";
 }
 
+TEST(SingleInstance, aLinkArrivesByteForByteMalformedOrNotAndOneTooLongIsNotSent) {
+  testsupport::ScopedXdg xdg;
+  ui::SingleInstance first("quenby-test");
+  ASSERT_TRUE(first.listen());
+  QSignalSpy received(&first, &ui::SingleInstance::linksReceived);
+  // The receiver decides what to make of them: each arrives as it was written.
+  const QStringList links{"qnby:///add?type=event&query=Tea at 5 ", "qnby:///add?query=a\nb\x01%zz%25",
+                          ui::linkFromBytes("qnby:///add?query=Tea\xff\xfe")};
+  ASSERT_TRUE(handOver(links, "quenby-test"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !received.isEmpty(); }));
+  EXPECT_EQ(received.first().first().toStringList(), links);
+  EXPECT_EQ(ui::bytesOfLink(links[2]), QByteArray("qnby:///add?query=Tea\xff\xfe"));
+  EXPECT_FALSE(QStringView(links[2]).isValidUtf16()) << "no replacement characters";
+  EXPECT_EQ(ui::linkFromBytes("qnby:///show?id=J\xc3\xbcrgen"), QString::fromUtf8("qnby:///show?id=Jürgen"));
+
+  const QStringList tooLong{"qnby:///add?query=" + QString(70 * 1024, 'a')};
+  EXPECT_FALSE(ui::SingleInstance::fitsHandOver(tooLong));
+  EXPECT_TRUE(ui::SingleInstance::fitsHandOver({"qnby:///add?query=" + QString(60 * 1024, 'a')}));
+  EXPECT_FALSE(handOver(tooLong, "quenby-test"));
+}
+
 TEST(SingleInstance, aLinkIsOfTheSchemeOnlyAsWrittenAndWellFormed) {
   struct Case {
     const char* text;

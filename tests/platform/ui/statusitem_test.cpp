@@ -7,6 +7,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
@@ -200,6 +202,44 @@ TEST(StatusItemBarWindow, showsIconAndClockAndTurnsClicksIntoActivations) {
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(bar, &release);
   EXPECT_EQ(activated.size(), 1);
+}
+
+// A tray that shows only images gets the clock drawn into the image, beside the icon or alone.
+TEST(StatusItemTrayImage, drawsTheClockBesideTheIconWideEnoughForIt) {
+  ui::StatusItem item{QDBusConnection(QStringLiteral("none"))};
+  QFont font;
+  font.setPixelSize(14);
+  item.setTitleFont(font);
+  item.setTitleColor(Qt::black);
+  EXPECT_TRUE(item.imageWithTitle().isNull()) << "neither icon nor clock";
+  item.setImage(dayIcon());
+  EXPECT_EQ(item.imageWithTitle(), dayIcon()) << "the icon alone";
+
+  const auto darkColumns = [](const QImage& image, int from) {
+    int columns = 0;
+    for (int x = from; x < image.width(); ++x)
+      for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(x, y).alpha() > 128 && image.pixelColor(x, y).lightness() < 100) {
+          ++columns;
+          break;
+        }
+    return columns;
+  };
+  item.setTitle("14:05");
+  const QImage both = item.imageWithTitle().convertToFormat(QImage::Format_ARGB32);
+  QDir().mkpath("artefacts");
+  both.save("artefacts/status-tray-icon-and-clock.png");
+  const int textWidth = int(QFontMetrics(font).horizontalAdvance("14:05"));
+  EXPECT_GE(both.width(), dayIcon().width() + textWidth) << "wide enough for the clock";
+  EXPECT_EQ(both.height(), dayIcon().height());
+  EXPECT_EQ(both.pixelColor(10, 11), QColor(200, 30, 40)) << "the icon on the left";
+  EXPECT_GT(darkColumns(both, dayIcon().width()), textWidth / 2) << "the clock beside it";
+
+  item.setImage({});
+  const QImage clock = item.imageWithTitle().convertToFormat(QImage::Format_ARGB32);
+  clock.save("artefacts/status-tray-clock.png");
+  EXPECT_GE(clock.width(), textWidth);
+  EXPECT_GT(darkColumns(clock, 0), textWidth / 2) << "the clock alone is drawn, not a blank slot";
 }
 
 }  // namespace

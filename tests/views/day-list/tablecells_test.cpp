@@ -240,6 +240,14 @@ TEST_F(Cells, headersInUpperCaseInTheirColours) {
   }
 }
 
+TEST_F(Cells, aListHeaderReadFromDiskIsOneLine) {
+  const VMReminderPtr first = reminder("Call Ann", std::nullopt, false, work);
+  show({header("Work\nshop\x1b[1m\u202Etxt\u2069 (Office)", false, first)});
+  auto* head = qobject_cast<TableGroupRow*>(list.tableView()->rowViewAtRow(0, false));
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->date->text(), "WORK SHOP [1M TXT  (OFFICE)");
+}
+
 TEST_F(Cells, fontsFollowTheListTextSize) {
   VMEventPtr located = event("Review", "2026-03-25T15:00", "2026-03-25T16:00");
   located->event->location = "Room 4";

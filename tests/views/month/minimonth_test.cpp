@@ -161,6 +161,41 @@ TEST_F(MonthPage, theGridShowsSixWeeksFromTheWeekOfTheFirst) {
   EXPECT_EQ(page.grid().cells[35].label, "31 (36)");
 }
 
+// A label never reaches into the cell before it: the 1st names its month only where the name
+// and the row's week number fit in the 1st's own cell.
+TEST_F(MonthPage, everyDayLabelKeepsToItsOwnCell) {
+  foundation::Calendar::setFirstWeekdayForTesting(2);
+  set("showCalendarWeeks", true);
+  const QFontMetricsF metrics(pagelook::systemFont(10, QFont::Bold));
+  struct Row {
+    const char* name;
+    int width;
+    const char* month;
+  };
+  for (const Row& row : {Row{"portrait, December", 350, "2026-12-12T00:00"},
+                         Row{"60-point columns, December", 420, "2026-12-12T00:00"},
+                         Row{"60-point columns, March", 420, "2026-03-12T00:00"},
+                         Row{"70-point columns, September", 490, "2026-09-12T00:00"},
+                         Row{"landscape, December", 900, "2026-12-12T00:00"}}) {
+    SCOPED_TRACE(row.name);
+    page.resize(row.width, 25 + 6 * 80);
+    show(row.month, {});
+    const minimonth::Grid& grid = page.grid();
+    for (const minimonth::DayCell& cell : grid.cells)
+      EXPECT_LE(metrics.horizontalAdvance(cell.label), grid.geometry.dayWidth - 7)
+          << cell.label.toStdString();
+    if (row.width == 900) {
+      EXPECT_EQ(grid.cells[1].label, "December 1");
+      EXPECT_EQ(grid.cells[0].label, "30 (49)");
+    }
+    if (row.width == 420 && row.month[6] == '3') {
+      EXPECT_EQ(grid.cells[6].label, "March 1");  // the name fits a short month
+    }
+    render(page, QString("monthpage-labels-%1-%2").arg(row.width).arg(QString(row.month).mid(5, 2)));
+  }
+  foundation::Calendar::setFirstWeekdayForTesting(std::nullopt);
+}
+
 TEST_F(MonthPage, itemsTakeTheFirstFreeLineOfEachDayTheyCover) {
   show("2026-03-12T00:00", {event("Trip", "2026-03-05T09:00", "2026-03-10T18:00"),  // Thursday to Tuesday
                             event("Call", "2026-03-05T11:00", "2026-03-05T12:00"),
@@ -388,6 +423,30 @@ TEST_F(MonthPage, theDayMenuPastesOrOffersANewItemAtNoonOrTheNextHour) {
   EXPECT_EQ(owner.calls, QStringList({"newEvent@2026-03-29T12:00", "newReminder@2026-03-25T15:00",
                                       "newEvent@2026-03-11T00:00:Lunch"}));
   EXPECT_FALSE(owner.copiedEvent);
+}
+
+// Each opening of the popover hands the pages a new clock: within the day an event that has
+// ended since takes the faded look, and with "hidePastTodayEvents" it leaves the page.
+TEST_F(MonthPage, theClockMovingOnFadesWhatHasEndedSince) {
+  std::optional<testsupport::ScopedNow> morning{at("2026-03-25T09:30")};
+  tickClock();
+  show("2026-03-12T00:00", {event("Standup", "2026-03-25T09:00", "2026-03-25T10:00"),
+                            event("Lunch", "2026-03-25T12:00", "2026-03-25T13:00")});
+  const auto look = [&](const QString& title) -> std::optional<minimonth::TextLook> {
+    for (const minimonth::Item& item : page.items())
+      if (item.title == title || item.record->fullTitleNoAttachment == title) return item.titleLook;
+    return std::nullopt;
+  };
+  ASSERT_EQ(look("Standup"), minimonth::TextLook::Normal);
+  morning.emplace(at("2026-03-25T10:30"));
+  tickClock();
+  EXPECT_EQ(look("Standup"), minimonth::TextLook::Past);
+  EXPECT_EQ(look("Lunch"), minimonth::TextLook::Normal);
+  set("hidePastTodayEvents", true);
+  EXPECT_FALSE(look("Standup"));
+  morning.emplace(at("2026-03-25T13:30"));
+  tickClock();
+  EXPECT_FALSE(look("Lunch"));
 }
 
 TEST_F(MonthPage, rendersLightAndDarkWithOverflowMarks) {

@@ -1,0 +1,427 @@
+// The reminder page used as a person uses it: clicks at the text a person sees, keys one at a
+// time to the widget with the focus, and the file that the save wrote read back.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDirIterator>
+#include <QEnterEvent>
+#include <QGraphicsEffect>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include "controls/colorbutton.h"
+#include "controls/colorgridview.h"
+#include "controls/flatbutton.h"
+#include "controls/ogswitch.h"
+#include "controls/popupbutton.h"
+#include "controls/tokenfield.h"
+#include "model/colorhelpers.h"
+#include "model/theme.h"
+#include "platform/foundation/colorarchive.h"
+#include "tests/editors/reminder/reminderfixture.h"
+#include "tests/support/render.h"
+
+namespace {
+
+using agendatest::at;
+using remindertest::ReminderPageTest;
+
+// The lines of a file as a reader sees them (folded lines joined).
+QStringList unfolded(const QByteArray& file) {
+  QStringList lines;
+  for (QString line : QString::fromUtf8(file).split('\n')) {
+    line.remove('\r');
+    if ((line.startsWith(' ') || line.startsWith('\t')) && !lines.isEmpty())
+      lines.last() += line.mid(1);
+    else if (!line.isEmpty())
+      lines << line;
+  }
+  return lines;
+}
+
+// The lines of the file's reminder, its alarms included.
+QStringList todoLines(const QByteArray& file) {
+  const QStringList lines = unfolded(file);
+  const qsizetype begin = lines.indexOf("BEGIN:VTODO"), end = lines.indexOf("END:VTODO");
+  return begin < 0 || end < begin ? QStringList() : lines.mid(begin, end - begin + 1);
+}
+
+bool isProperty(const QString& line, const QString& name) {
+  return line.startsWith(name + ':') || line.startsWith(name + ';');
+}
+
+// The reminder's file without the stamps every save renews and without the properties the
+// change was about; alarms are compared whole.
+QStringList untouched(const QByteArray& file, const QStringList& changed) {
+  QStringList kept;
+  bool inAlarm = false;
+  for (const QString& line : unfolded(file)) {
+    if (line == "BEGIN:VALARM") inAlarm = true;
+    if (line == "END:VALARM") inAlarm = false;
+    if (!inAlarm) {
+      bool drop = false;
+      for (const QString& name : QStringList{"SEQUENCE", "LAST-MODIFIED", "DTSTAMP"} + changed)
+        drop = drop || isProperty(line, name);
+      if (drop) continue;
+    }
+    kept << line;
+  }
+  return kept;
+}
+
+double luminance(const QColor& color) {
+  const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+class ReminderPageUse : public ReminderPageTest {
+ protected:
+  void SetUp() override {
+    ReminderPageTest::SetUp();
+    set("customColors", QVariantList{foundation::encodeColor(QColor(0, 200, 0))});
+    // 08:00 each week; the alarm at the start, as the program writes it.
+    const QByteArray weekly =
+        "DTSTART;TZID=Europe/Berlin:20260330T080000\nDUE;TZID=Europe/Berlin:20260330T080000\n"
+        "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:Reminder\nTRIGGER;VALUE=DATE-TIME:20260330T060000Z\n"
+        "END:VALARM\n";
+    todo("cat", "SUMMARY:Feed cat\nRRULE:FREQ=WEEKLY\n" + weekly);
+    todo("plants", "SUMMARY:Water plants\nRRULE:FREQ=WEEKLY;COUNT=5\n" + weekly);
+    todo("bins", "SUMMARY:Put out bins\nRRULE:FREQ=WEEKLY;UNTIL=20260601T060000Z\n" + weekly);
+    // An alarm a quarter of an hour before it is due, and one before the start.
+    todo("due",
+         "SUMMARY:Pay rent\nDUE;TZID=Europe/Berlin:20260330T120000\nBEGIN:VALARM\nACTION:DISPLAY\n"
+         "DESCRIPTION:Reminder\nTRIGGER;RELATED=END:-PT15M\nEND:VALARM");
+    todo("pills",
+         "SUMMARY:Take pills\nDTSTART;TZID=Europe/Berlin:20260330T090000\nBEGIN:VALARM\n"
+         "ACTION:DISPLAY\nDESCRIPTION:Reminder\nTRIGGER;VALUE=DATE-TIME:20260330T063000Z\nEND:VALARM");
+    // A place alarm with its radius, on arriving.
+    todo("office",
+         "SUMMARY:Water the ficus\nDUE;VALUE=DATE:20260327\nBEGIN:VALARM\nACTION:DISPLAY\n"
+         "DESCRIPTION:Reminder\nX-APPLE-PROXIMITY:ARRIVE\nX-APPLE-STRUCTURED-LOCATION;VALUE=URI;"
+         "X-APPLE-RADIUS=150;X-TITLE=Office:geo:52.52,13.405\nTRIGGER:PT0S\nEND:VALARM");
+    todo("hall",
+         "SUMMARY:Meet the mayor\nLOCATION:Rathaus Schöneberg, John-F.-Kennedy-Platz 1, 10825 "
+         "Berlin-Schöneberg, Deutschland\nDUE;VALUE=DATE:20260327");
+  }
+
+  ReminderViewControllerMac* openAsUser(const QString& title) {
+    ReminderViewControllerMac* page = openExisting(title);
+    controller->activateWindow();
+    QApplication::processEvents();
+    return page;
+  }
+  // A person brings a control into sight before clicking it.
+  void click(ReminderViewControllerMac* page, QWidget* target, std::optional<QPoint> point = {}) {
+    page->scrollView->ensureWidgetVisible(target);
+    QApplication::processEvents();
+    QTest::mouseClick(target, Qt::LeftButton, {}, point.value_or(target->rect().center()));
+    QApplication::processEvents();
+  }
+  // The hours of a time field, where a person clicks them: on the text of its line.
+  void clickHours(ReminderViewControllerMac* page, panels::DatePicker* picker, bool twice = false) {
+    auto* line = picker->findChild<QLineEdit*>();
+    ASSERT_TRUE(line);
+    page->scrollView->ensureWidgetVisible(picker);
+    QApplication::processEvents();
+    const QPoint hours(line->fontMetrics().horizontalAdvance("0") + 2, line->height() / 2);
+    QTest::mouseClick(line, Qt::LeftButton, {}, hours);
+    if (twice) QTest::mouseDClick(line, Qt::LeftButton, {}, hours);
+    QApplication::processEvents();
+  }
+  static void press(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QTest::keyClick(focus, key);
+    QApplication::processEvents();
+  }
+  static void typeKeys(const QString& text) {
+    for (const QChar c : text) {
+      QWidget* focus = QApplication::focusWidget();
+      ASSERT_TRUE(focus);
+      QTest::keyClick(focus, c.toLatin1());
+      QApplication::processEvents();
+    }
+  }
+  // Opens a pop-up button's list with a click and clicks the row.
+  void choose(ReminderViewControllerMac* page, PopUpButton* button, int row) {
+    click(page, button);
+    QAbstractItemView* list = button->view();
+    ASSERT_TRUE(list->isVisible());
+    // The list takes no release that comes as fast as the opening click's own.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect item = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QApplication::processEvents();
+  }
+  void save(ReminderViewControllerMac* page) {
+    QTest::mouseClick(page->saveButton, Qt::LeftButton);
+    ASSERT_TRUE(dismissed());
+    foundation::dispatch::runMainUntilIdle();
+  }
+  // The file of an item, wherever a save put it.
+  QByteArray fileOf(const QByteArray& uid) {
+    QDirIterator files(root(), {"*.ics"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QByteArray data = storetest::readFile(files.next());
+      if (unfolded(data).contains("UID:" + QString::fromUtf8(uid))) return data;
+    }
+    return {};
+  }
+  // The item as it was before, for the next change, and the page's controller anew.
+  void restore(const QByteArray& uid, const QByteArray& before) {
+    QDirIterator files(root(), {"*.ics"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QString path = files.next();
+      if (unfolded(storetest::readFile(path)).contains("UID:" + QString::fromUtf8(uid))) QFile::remove(path);
+    }
+    put("Home/tasks", uid + ".ics", before);
+    controller.reset();
+    make();
+  }
+  int filesIn(const QString& folder) {
+    return int(QDir(root() + "/" + folder).entryList({"*.ics"}, QDir::Files).size());
+  }
+};
+
+TEST_F(ReminderPageUse, theRepeatEndStaysThroughStartDueAndAllDayChanges) {
+  make();
+  struct End {
+    const char* title;
+    QByteArray uid;
+    QString rule;
+  };
+  struct Change {
+    const char* name;
+    std::function<void(ReminderViewControllerMac*)> make;
+  };
+  const QList<End> ends = {
+      {"Feed cat", "cat", "RRULE:FREQ=WEEKLY"},
+      {"Water plants", "plants", "RRULE:FREQ=WEEKLY;COUNT=5"},
+      {"Put out bins", "bins", "RRULE:FREQ=WEEKLY;UNTIL=20260601T060000Z"},
+  };
+  const QList<Change> changes = {
+      {"start stepped an hour later",
+       [this](ReminderViewControllerMac* page) {
+         clickHours(page, page->dateStartTime);
+         press(Qt::Key_Up);
+       }},
+      {"start typed",
+       [this](ReminderViewControllerMac* page) {
+         clickHours(page, page->dateStartTime, true);
+         typeKeys("09");
+         press(Qt::Key_Tab);
+       }},
+      {"due stepped an hour later",
+       [this](ReminderViewControllerMac* page) {
+         clickHours(page, page->dateEndTime);
+         press(Qt::Key_Up);
+       }},
+      {"due typed",
+       [this](ReminderViewControllerMac* page) {
+         clickHours(page, page->dateEndTime, true);
+         typeKeys("10");
+         press(Qt::Key_Tab);
+       }},
+      {"all-day on", [this](ReminderViewControllerMac* page) { click(page, page->allDay); }},
+  };
+  for (const End& end : ends) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(end.title) + ", " + change.name);
+      const QByteArray before = fileOf(end.uid);
+      ReminderViewControllerMac* page = openAsUser(end.title);
+      ASSERT_TRUE(page);
+      change.make(page);
+      ASSERT_EQ(page->saveButton->text(), "Update") << "the change reached the page";
+      save(page);
+      const QByteArray after = fileOf(end.uid);
+      EXPECT_NE(after, before) << "the change was saved";
+      const QStringList rules = todoLines(after).filter(QRegularExpression("^RRULE[:;]"));
+      EXPECT_EQ(rules, QStringList{end.rule}) << after.constData();
+      restore(end.uid, before);
+    }
+  }
+}
+
+TEST_F(ReminderPageUse, aSaveAfterOneChangeLeavesEverythingElseInTheFileAsItWas) {
+  make();
+  struct Change {
+    const char* name;
+    QStringList properties;  // what the change writes
+    std::function<void(ReminderViewControllerMac*)> make;
+  };
+  const QList<Change> changes = {
+      {"priority",
+       {"PRIORITY"},
+       [this](ReminderViewControllerMac* page) { click(page, page->priority->segment(3)); }},
+      {"notes",
+       {"DESCRIPTION"},
+       [this](ReminderViewControllerMac* page) {
+         click(page, page->notes->viewport());
+         typeKeys("Soon");
+       }},
+      {"list",
+       {},
+       [this](ReminderViewControllerMac* page) {
+         // Home, its Tasks, Office, its Tasks: the Office list.
+         choose(page, page->calendar, 3);
+       }},
+      {"link",
+       {"URL"},
+       [this](ReminderViewControllerMac* page) {
+         click(page, page->url);
+         typeKeys("example.org");
+       }},
+      {"colour",
+       {"DESCRIPTION"},
+       [this](ReminderViewControllerMac* page) {
+         JXColorButton* button = page->colorView->color;
+         click(page, button);
+         ASSERT_TRUE(button->isPopoverShown());
+         JXColorGridView* grid = button->gridView();
+         const QPointF box = grid->boxOrigin(0, 0) + QPointF(button->boxWidth() / 2, button->boxHeight() / 2);
+         QEnterEvent enter(box, box, grid->mapToGlobal(box));
+         QApplication::sendEvent(grid, &enter);
+         QTest::mouseMove(grid, box.toPoint());
+         QTest::mouseClick(grid, Qt::LeftButton, {}, box.toPoint());
+         QApplication::processEvents();
+       }},
+  };
+  for (const auto& [title, uid] :
+       {std::pair{"Pay rent", QByteArray("due")}, std::pair{"Take pills", QByteArray("pills")},
+        std::pair{"Water the ficus", QByteArray("office")}}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(title) + ", " + change.name);
+      const QByteArray before = fileOf(uid);
+      ReminderViewControllerMac* page = openAsUser(title);
+      ASSERT_TRUE(page);
+      change.make(page);
+      ASSERT_EQ(page->saveButton->text(), "Update") << "the change reached the page";
+      save(page);
+      const QByteArray after = fileOf(uid);
+      EXPECT_NE(after, before) << "the change was saved";
+      EXPECT_EQ(untouched(after, change.properties), untouched(before, change.properties))
+          << "before:\n"
+          << before.constData() << "after:\n"
+          << after.constData();
+      restore(uid, before);
+    }
+  }
+}
+
+TEST_F(ReminderPageUse, returnInTheOneLineEntrySavesOnlyALineWithATitleAndKeepsAPlaceNotFound) {
+  struct Row {
+    const char* name;
+    QString line;
+    std::optional<QList<oneline::MapPlace>> found;  // the map's answer
+    bool online;
+    QStringList expected;  // lines of the saved file; none saved when empty
+  };
+  const QList<Row> rows = {
+      {"empty", "", std::nullopt, true, {}},
+      {"blank", "   ", std::nullopt, true, {}},
+      {"no title", "tomorrow 9am", std::nullopt, true, {}},
+      {"a place found",
+       "Call Bob tomorrow 9am Town hall",
+       QList<oneline::MapPlace>{{calendarstore::Coordinate{52.5, 13.4}}},
+       true,
+       {"SUMMARY:Call Bob", "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Town hall:geo:52.5,13.4"}},
+      {"a place not found",
+       "Call Bob tomorrow 9am Town hall",
+       QList<oneline::MapPlace>{},
+       true,
+       {"SUMMARY:Call Bob", "LOCATION:Town hall"}},
+      {"offline",
+       "Call Bob tomorrow 9am Town hall",
+       std::nullopt,
+       false,
+       {"SUMMARY:Call Bob", "LOCATION:Town hall"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto answer = row.found;
+    if (row.online)
+      oneline::setMapSearch([answer](const QString&, oneline::MapSearchCompletion completion) {
+        foundation::dispatch::mainAsync([answer, completion] { completion(answer); });
+      });
+    else
+      oneline::setMapSearch(nullptr);
+    make();
+    const int before = filesIn("Home/tasks");
+    ReminderViewControllerMac* page = openNew(std::nullopt);
+    ASSERT_TRUE(page);
+    controller->activateWindow();
+    click(page, page->naturalInput);
+    typeKeys(row.line);
+    ASSERT_TRUE(modeltest::waitUntil([&] { return !page->refreshing && !page->refreshingWait; }));
+    if (!row.expected.isEmpty()) {
+      EXPECT_EQ(page->locationRow->location->text(), "Town hall") << "the form shows the place it saves";
+      if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+      testsupport::renderAndSave(*page, QUENBY_RENDER_DIR,
+                                 QStringLiteral("reminder-page-line-") + QString(row.name).replace(' ', '-'),
+                                 Qt::white);
+    }
+    press(Qt::Key_Return);
+    if (row.expected.isEmpty()) {
+      QTest::qWait(200);
+      foundation::dispatch::runMainUntilIdle();
+      EXPECT_EQ(filesIn("Home/tasks"), before) << "nothing saved";
+      EXPECT_FALSE(controller->presentations().presented().isEmpty()) << "the page stays";
+      page->OnCancel();
+      ASSERT_TRUE(dismissed());
+    } else {
+      ASSERT_TRUE(dismissed());
+      ASSERT_TRUE(modeltest::waitUntil([&] { return filesIn("Home/tasks") == before + 1; }));
+      QByteArray made;
+      for (const QString& name : QDir(root() + "/Home/tasks").entryList({"*.ics"}))
+        if (storetest::readFile(root() + "/Home/tasks/" + name).contains("SUMMARY:Call Bob"))
+          made = storetest::readFile(root() + "/Home/tasks/" + name);
+      for (const QString& line : row.expected) EXPECT_TRUE(unfolded(made).contains(line)) << made.constData();
+      for (const QString& name : QDir(root() + "/Home/tasks").entryList({"*.ics"}))
+        if (storetest::readFile(root() + "/Home/tasks/" + name).contains("SUMMARY:Call Bob"))
+          QFile::remove(root() + "/Home/tasks/" + name);
+    }
+    controller.reset();
+  }
+  oneline::setMapSearch(nullptr);
+}
+
+TEST_F(ReminderPageUse, aLongPlaceOpensAtItsNameAndAttachmentsReadOnTheirRow) {
+  make();
+  for (const auto& [theme, name] : {std::pair{Theme::Light, "light"}, std::pair{Theme::Darkest, "dark"}}) {
+    SCOPED_TRACE(name);
+    set("theme", rawValue(theme));
+    ThemeManager::shared().update();
+    ReminderViewControllerMac* page = openAsUser("Meet the mayor");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->locationRow->location->cursorPosition(), 0) << "the start of the place shows";
+    page->attachmentsRow->setFiles({"/tmp/quote-for-the-roof.pdf", "/tmp/plan.png"});
+    QTest::qWait(100);
+    if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+    const QImage image = testsupport::renderAndSave(*page, QUENBY_RENDER_DIR,
+                                                    QStringLiteral("reminder-page-place-") + name, Qt::white);
+    // The chip's own colour, beside its text, against the text it carries.
+    TokenField* tokens = page->attachmentsRow->attachments;
+    const QRect chip = tokens->tokenRect(0);
+    const QPoint inside = tokens->mapTo(page, QPoint(chip.left() + chip.height() / 2, chip.top() + 3));
+    const QColor fill = testsupport::pixelAt(image, inside.x(), inside.y());
+    const QColor text = tokens->palette().color(QPalette::Text);
+    EXPECT_GE(contrast(fill, text), 4.5)
+        << fill.name().toStdString() << " under " << text.name().toStdString();
+    page->OnBack();
+    ASSERT_TRUE(dismissed());
+  }
+  set("theme", 0);
+  ThemeManager::shared().update();
+}
+
+}  // namespace
