@@ -1,5 +1,5 @@
 // Measures one rebuild of the alarm notifications and search items over a generated store,
-// and the search index's writes and queries.
+// the search index's writes and queries, and desktop searches that ask far too much.
 //   notifications_bench [--items N] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/userdefaults.h"
 #include "platform/notifications/usernotificationcenter.h"
+#include "platform/search/desktopsearch.h"
 #include "platform/search/searchableindex.h"
 #include "tests/support/privatebus.h"
 
@@ -81,6 +82,45 @@ void BM_IndexQuery(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_IndexQuery)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// What one desktop search costs when the caller asks far too much, and the first search after a
+// rebuild of the index when an item's title is long and accented.
+void BM_HostileSearch(benchmark::State& state) {
+  search::SearchableIndex index(fixture.dir + "/hostile-index.json");
+  QList<search::SearchableItem> items = sampleItems(1000);
+  items[0].attributeSet.title = QString(262000, QChar(0xe9));
+  index.indexSearchableItems(items);
+  search::DesktopSearch desktop(QDBusConnection(QStringLiteral("none")), index);
+  QStringList terms;
+  switch (state.range(0)) {
+    case 0:
+      state.SetLabel("a million terms");
+      terms = QStringList(1000000, "lunch");
+      break;
+    case 1:
+      state.SetLabel("one 10 MB term of words");
+      terms = {QString("e ").repeated(5 * 1024 * 1024)};
+      break;
+    case 2:
+      state.SetLabel("one 1 MB term of accented letters");
+      terms = {QString(1024 * 1024, QChar(0xe9))};
+      break;
+    default:
+      state.SetLabel("first search after a rebuild");
+      terms = {"eee"};
+      break;
+  }
+  for (auto _ : state) {
+    if (state.range(0) == 3) {
+      state.PauseTiming();
+      index.deleteAllSearchableItems();
+      index.indexSearchableItems(items);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(desktop.resultsFor(terms));
+  }
+}
+BENCHMARK(BM_HostileSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

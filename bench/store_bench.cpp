@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -207,6 +208,32 @@ void BM_SplitWeeklySeries(benchmark::State& state) {
   }
 }
 
+// Twenty files of rules whose parts never meet on a date (each once cost the library seconds
+// per query, in one call of its iterator): opening them, and a month's query over them.
+void BM_RulesWithoutDates(benchmark::State& state) {
+  QTemporaryDir temp;
+  const QString folder = temp.path() + "/calendars/local/calendar";
+  QDir().mkpath(folder);
+  const char* const rules[] = {
+      "FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYSETPOS=3",
+      "FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=4"};
+  for (int i = 0; i < 20; ++i) {
+    QFile f(folder + QString("/r%1.ics").arg(i));
+    f.open(QIODevice::WriteOnly);
+    f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\nUID:r" +
+            QByteArray::number(i) + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Never\r\n" +
+            "DTSTART:20260105T100000Z\r\nRRULE:" + rules[i % 2] + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  }
+  const Date from = foundation::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+  const Date to = foundation::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
+  size_t count = 0;
+  for (auto _ : state) {
+    Store store(temp.path() + "/calendars");
+    count = store.events(from, to).size();
+  }
+  state.counters["occurrences"] = static_cast<double>(count);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,6 +270,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("store/save_event_and_see_it", BM_SaveAndSeeEvent)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("store/split_weekly_series", BM_SplitWeeklySeries)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("store/rules_without_dates", BM_RulesWithoutDates)
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

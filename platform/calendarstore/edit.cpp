@@ -1,6 +1,7 @@
 #include "platform/calendarstore/edit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/calendarstore/internal.h"
 
@@ -326,6 +327,13 @@ void writeEventFields(IcsComponent& c, const Event& before, const Event& after, 
           after.structuredLocation
               ? QList<QByteArray>{geoLine("X-APPLE-STRUCTURED-LOCATION", *after.structuredLocation)}
               : QList<QByteArray>{});
+    // The coordinate as every client reads it too; none where the place has none now.
+    auto coordinate = after.structuredLocation ? after.structuredLocation->geoLocation : std::nullopt;
+    if (coordinate && !(std::abs(coordinate->latitude) <= 90 && std::abs(coordinate->longitude) <= 180))
+      coordinate.reset();
+    c.set("GEO", coordinate ? QList<QByteArray>{"GEO:" + QByteArray::number(coordinate->latitude, 'f', 6) +
+                                                ";" + QByteArray::number(coordinate->longitude, 'f', 6)}
+                            : QList<QByteArray>{});
   }
   if (before.availability != after.availability) {
     c.set("TRANSP", {after.availability == Availability::Free ? "TRANSP:TRANSPARENT" : "TRANSP:OPAQUE"});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "platform/calendarstore/internal.h"
 
@@ -28,6 +29,23 @@ constexpr qint64 kCentury = 100 * 366 * 86400LL;
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int weekdayOf(qint64 day) { return static_cast<int>(((day % 7) + 7 + 4) % 7); }  // 0 = Sunday
 bool emptyArray(const short* a) { return a[0] == ICAL_RECURRENCE_ARRAY_MAX; }
+
+struct CivilDate {
+  int year, month, day;
+};
+
+// The date of a day counted from 1970, as in the well-known civil-from-days algorithm.
+CivilDate civilOf(qint64 day) {
+  const qint64 z = day + 719468;
+  const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const qint64 doe = z - era * 146097;
+  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const qint64 mp = (5 * doy + 2) / 153;
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(yoe + era * 400 + (month <= 2)), month,
+          static_cast<int>(doy - (153 * mp + 2) / 5 + 1)};
+}
 
 // A rule whose days of the month none of its months has (30 February, 31 April), or whose
 // days miss the weeks of the month it names (the first Monday on the 20th), names no date:
@@ -74,6 +92,176 @@ bool namesNoDate(const icalrecurrencetype& r) {
   }
   return true;
 }
+
+// Whether a rule has any occurrence at all, by its own parts read as RFC 5545 does, over one
+// whole cycle of the calendar: weekdays and leap years repeat every 400 years, so a rule with
+// no date in its periods of one cycle has none ever. The library does not know: asked for the
+// next date of such a rule, one call of its iterator runs for seconds (the third Monday among
+// the 31sts of January). Forms this does not read count as having dates.
+class CycleCheck {
+ public:
+  CycleCheck(const icalrecurrencetype& r, qint64 startDay) : r_(r), startDay_(startDay) {
+    const CivilDate start = civilOf(startDay);
+    startYear_ = start.year;
+    startMonth_ = start.month;
+    startMday_ = start.day;
+    for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      if (icalrecurrencetype_month_is_leap(r.by_month[i])) readable_ = false;
+      months_.push_back(icalrecurrencetype_month_month(r.by_month[i]));
+    }
+    for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && r.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+      mdays_.push_back(r.by_month_day[i]);
+    for (int i = 0; i < ICAL_BY_YEARDAY_SIZE && r.by_year_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+      ydays_.push_back(r.by_year_day[i]);
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      const int dw = static_cast<int>(icalrecurrencetype_day_day_of_week(r.by_day[i])) - 1;
+      const int n = icalrecurrencetype_day_position(r.by_day[i]);
+      if (dw < 0 || dw > 6) readable_ = false;
+      positioned_ |= n != 0;
+      days_.push_back({dw, n});
+    }
+    for (int i = 0; i < ICAL_BY_SETPOS_SIZE && r.by_set_pos[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      if (r.by_set_pos[i] != 0) positions_.push_back(std::abs(r.by_set_pos[i]));
+    }
+    if (r.rscale && qstricmp(r.rscale, "GREGORIAN") != 0) readable_ = false;
+    if (!emptyArray(r.by_week_no)) readable_ = false;  // read apart, by week numbers
+  }
+
+  bool hasNoOccurrence() {
+    if (!readable_) return false;
+    const qint64 interval = std::max(1, static_cast<int>(r_.interval));
+    switch (r_.freq) {
+      case ICAL_YEARLY_RECURRENCE:
+        if (!ydays_.empty() && !mdays_.empty()) return false;
+        return none(400, interval,
+                    [&](qint64 k) { return yearHasOne(startYear_ + static_cast<int>(k % 400)); });
+      case ICAL_MONTHLY_RECURRENCE:
+        if (!ydays_.empty()) return false;
+        return none(4800, interval, [&](qint64 k) {
+          const qint64 m = (startMonth_ - 1) + k % 4800;
+          return monthHasOne(startYear_ + static_cast<int>(m / 12), static_cast<int>(m % 12) + 1);
+        });
+      case ICAL_WEEKLY_RECURRENCE: {
+        if (!ydays_.empty() || !mdays_.empty() || positioned_) return false;
+        const int ws = r_.week_start >= ICAL_SUNDAY_WEEKDAY && r_.week_start <= ICAL_SATURDAY_WEEKDAY
+                           ? r_.week_start - 1
+                           : 1;
+        const qint64 week0 = startDay_ - (weekdayOf(startDay_) - ws + 7) % 7;
+        // The library does not read positions within a week or a day as a set's: they count
+        // as naming no limit.
+        positions_.clear();
+        return none(146097 / 7, interval,
+                    [&](qint64 k) { return weekHasOne(week0 + (k % (146097 / 7)) * 7); });
+      }
+      case ICAL_DAILY_RECURRENCE:
+        if (!ydays_.empty() || positioned_) return false;
+        positions_.clear();
+        return none(146097, interval,
+                    [&](qint64 k) { return setHolds(timesNamed(startDay_ + k % 146097, false)); });
+      default:
+        return false;  // rules within a day are read as single items
+    }
+  }
+
+ private:
+  // The periods k * interval of one cycle of `cycle` periods: none has an occurrence.
+  template <typename HasOne>
+  static bool none(qint64 cycle, qint64 interval, const HasOne& hasOne) {
+    const qint64 steps = cycle / std::gcd(cycle, interval);
+    for (qint64 k = 0; k < steps; ++k) {
+      if (hasOne(k * interval)) return false;
+    }
+    return true;
+  }
+  // A period's set of `dates` dates and the positions it keeps of that set. The library counts
+  // the positions among the dates alone, also where the rule names several times of day.
+  bool setHolds(qint64 dates) const {
+    if (dates == 0) return false;
+    return positions_.empty() ||
+           std::any_of(positions_.begin(), positions_.end(), [&](int p) { return p <= dates; });
+  }
+  static bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+  static int monthLength(int y, int m) {
+    static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return kLength[m - 1] + (m == 2 && isLeap(y));
+  }
+  // The date-level parts of the rule, all as limits; `inYear`: a positioned BYDAY counts in
+  // the year rather than the month. How many times the day stands in the period's set: the
+  // library keeps a day once for each value that names it (the 7th and the 25th from the end
+  // of January are two), and its positions count them all.
+  int timesNamed(qint64 day, bool inYear) const {
+    static constexpr int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const auto [y, m, mday] = civilOf(day);
+    const int length = monthLength(y, m);
+    const int yday = kBefore[m - 1] + (m > 2 && isLeap(y)) + mday;
+    const int ylength = 365 + isLeap(y);
+    auto count = [](const std::vector<int>& list, int v, int len) {
+      if (list.empty()) return 1;
+      return static_cast<int>(
+          std::count_if(list.begin(), list.end(), [&](int x) { return x > 0 ? x == v : len + 1 + x == v; }));
+    };
+    int times = (months_.empty() ? 1 : static_cast<int>(std::count(months_.begin(), months_.end(), m))) *
+                count(mdays_, mday, length) * count(ydays_, yday, ylength);
+    if (times == 0 || days_.empty()) return times;
+    const int weekday = weekdayOf(day);
+    const int index = inYear ? yday : mday, span = inYear ? ylength : length;
+    return times *
+           static_cast<int>(std::count_if(days_.begin(), days_.end(), [&](const std::pair<int, int>& d) {
+             if (d.first != weekday) return false;
+             if (d.second == 0) return true;
+             return d.second > 0 ? (index - 1) / 7 + 1 == d.second : (span - index) / 7 + 1 == -d.second;
+           }));
+  }
+  bool named(int month) const {
+    return months_.empty() || std::find(months_.begin(), months_.end(), month) != months_.end();
+  }
+  bool monthHasOne(int y, int m) const {
+    if (!named(m)) return false;
+    const qint64 first = wallOf(y, m, 1) / kDay;
+    qint64 dates = 0;
+    if (mdays_.empty() && days_.empty()) {
+      dates = startMday_ <= monthLength(y, m) ? timesNamed(first + startMday_ - 1, false) : 0;
+    } else {
+      for (int d = 0; d < monthLength(y, m); ++d) dates += timesNamed(first + d, false);
+    }
+    return setHolds(dates);
+  }
+  bool yearHasOne(int y) const {
+    qint64 dates = 0;
+    if (mdays_.empty() && ydays_.empty() && days_.empty()) {
+      // The start's day of the month, in its month or in the months named.
+      for (int m = 1; m <= 12; ++m) {
+        if (startMday_ > monthLength(y, m)) continue;
+        dates += months_.empty() ? m == startMonth_ : std::count(months_.begin(), months_.end(), m);
+      }
+    } else {
+      const bool inYear = months_.empty();
+      // The library reads days of the month without months as days of the start's month only.
+      const bool startMonthOnly = months_.empty() && !mdays_.empty();
+      for (int m = 1; m <= 12; ++m) {
+        if (startMonthOnly ? m != startMonth_ : !named(m)) continue;
+        const qint64 first = wallOf(y, m, 1) / kDay;
+        for (int d = 0; d < monthLength(y, m); ++d) dates += timesNamed(first + d, inYear);
+      }
+    }
+    return setHolds(dates);
+  }
+  bool weekHasOne(qint64 weekStart) const {
+    qint64 dates = 0;
+    for (qint64 d = weekStart; d < weekStart + 7; ++d) {
+      const bool named = !days_.empty() || weekdayOf(d) == weekdayOf(startDay_);
+      if (named) dates += timesNamed(d, false);
+    }
+    return setHolds(dates);
+  }
+
+  const icalrecurrencetype& r_;
+  qint64 startDay_ = 0;
+  int startYear_ = 1970, startMonth_ = 1, startMday_ = 1;
+  std::vector<int> months_, mdays_, ydays_, positions_;
+  std::vector<std::pair<int, int>> days_;  // weekday (0 = Sunday), position
+  bool positioned_ = false, readable_ = true;
+};
 
 // How one series places its wall-clock times.
 struct Placement {
@@ -260,17 +448,7 @@ struct WeekNumbers {
   }
 };
 
-int yearOfDay(qint64 day) {
-  // The year of a day counted from 1970, as in the well-known civil-from-days algorithm.
-  day = std::clamp<qint64>(day, -4000000, 40000000);
-  const qint64 z = day + 719468;
-  const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
-  const qint64 doe = z - era * 146097;
-  const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const qint64 mp = (5 * doy + 2) / 153;
-  return static_cast<int>(yoe + era * 400 + (mp >= 10 ? 1 : 0));
-}
+int yearOfDay(qint64 day) { return civilOf(std::clamp<qint64>(day, -4000000, 40000000)).year; }
 
 void generateWeekNumbers(const icalrecurrencetype& r, qint64 w0, qint64 until, qint64 wFrom, qint64 wTo,
                          std::vector<qint64>& out, int& budget) {
@@ -458,6 +636,11 @@ const char* boundSeries(ComponentData& m) {
       rd.kind = RuleKind::WeekNumbers;
     } else {
       rd.kind = fastDaily(r) || fastWeekly(r) ? RuleKind::Fast : RuleKind::Library;
+    }
+    if (rd.kind == RuleKind::Library && CycleCheck(r, floorDiv(w0, kDay)).hasNoOccurrence()) {
+      rd.lastWall = w0 - 1;
+      note = "rule has no date in a whole 400-year cycle of the calendar: it adds no dates";
+      continue;
     }
     if (r.count <= 0) continue;
     // Where a counted rule ends: by arithmetic where the rule allows it, else by following it

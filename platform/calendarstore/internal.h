@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/calendarstore/model.h"
@@ -137,6 +138,11 @@ struct FileRecord {
   qint64 spanStart = 0, spanEnd = 0;
 };
 using RecordPtr = std::shared_ptr<const FileRecord>;
+
+// What `fd` holds from where it stands to its end, `expected` bytes as its size says; at most
+// `limit` + 1 bytes, so that more than `limit` means the file is longer. nullopt (errno set)
+// when a read fails.
+std::optional<QByteArray> readUpTo(int fd, qsizetype expected, qsizetype limit);
 
 // Reads the file `name` of the open folder `folder` (its `path`); nullptr (after one log line)
 // when it cannot be used.

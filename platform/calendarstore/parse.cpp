@@ -7,6 +7,8 @@
 #include <QSet>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -177,9 +179,32 @@ ZoneDefinitions takeZoneDefinitions(QByteArray& data) {
   return zones;
 }
 
+// A GEO value as RFC 5545 writes it: two decimals, "latitude;longitude". The library reads
+// "1;2;3" as 1;2; anything else is not read at all.
+bool isPlainGeo(const char* afterName, const char* lineEnd) {
+  const char* p = static_cast<const char*>(memchr(afterName, ':', static_cast<size_t>(lineEnd - afterName)));
+  if (!p) return false;
+  ++p;
+  auto decimal = [&] {
+    if (p < lineEnd && (*p == '+' || *p == '-')) ++p;
+    const char* digits = p;
+    while (p < lineEnd && std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    if (p == digits) return false;
+    if (p < lineEnd && *p == '.') {
+      const char* fraction = ++p;
+      while (p < lineEnd && std::isdigit(static_cast<unsigned char>(*p))) ++p;
+      if (p == fraction) return false;
+    }
+    return true;
+  };
+  if (!decimal() || p >= lineEnd || *p++ != ';' || !decimal()) return false;
+  while (p < lineEnd && (*p == '\r' || *p == '\n')) ++p;
+  return p == lineEnd;
+}
+
 // Drops the lines nothing here reads, with their continuation lines, before the library sees
 // the text: it builds a property for every line, and these are a third of a plain item's. An
-// alarm keeps only its trigger and its X- properties.
+// alarm keeps only its trigger and its X- properties; a GEO that is not two decimals goes too.
 void dropUnreadLines(QByteArray& data) {
   static constexpr std::string_view kUnread[] = {"DTSTAMP", "SEQUENCE", "VERSION",
                                                  "PRODID",  "CALSCALE", "METHOD"};
@@ -210,7 +235,8 @@ void dropUnreadLines(QByteArray& data) {
         } else {
           dropping = std::any_of(std::begin(kUnread), std::end(kUnread), is) ||
                      (alarmDepth > 0 && !is("TRIGGER") &&
-                      !(name.size() > 2 && qstrnicmp(name.data(), "X-", 2) == 0));
+                      !(name.size() > 2 && qstrnicmp(name.data(), "X-", 2) == 0)) ||
+                     (is("GEO") && !isPlainGeo(nameEnd, next));
         }
       }
     }
@@ -478,6 +504,7 @@ class FileParser {
       warn("missing or invalid DTSTART");
       return false;
     }
+    std::optional<Coordinate> geo;
     for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(comp, ICAL_ANY_PROPERTY)) {
       switch (icalproperty_isa(p)) {
@@ -487,6 +514,11 @@ class FileParser {
         case ICAL_LOCATION_PROPERTY:
           d.location = text(icalproperty_get_location(p));
           break;
+        case ICAL_GEO_PROPERTY: {
+          const icalgeotype g = icalproperty_get_geo(p);
+          if (std::abs(g.lat) <= 90 && std::abs(g.lon) <= 180) geo = Coordinate{g.lat, g.lon};
+          break;
+        }
         case ICAL_DESCRIPTION_PROPERTY:
           d.notes = text(icalproperty_get_description(p));
           break;
@@ -622,6 +654,12 @@ class FileParser {
           break;
       }
     }
+    // Other clients give a place its coordinate in GEO; the structured location's own wins.
+    if (geo && !d.isTodo) {
+      auto& place = d.mutableRare().structuredLocation;
+      if (!place) place = StructuredLocation{d.location, std::nullopt, 0};
+      if (!place->geoLocation) place->geoLocation = geo;
+    }
     if (!d.isTodo) normaliseEventTimes(d);
     if (d.isTodo && startProp)
       d.mutableRare().startComponents = components(startProp, writtenTime(startProp));
@@ -706,38 +744,42 @@ RecordPtr parseFile(int folder, const char* name, const QString& path, const Fil
   return parseOpenFile(fd, path, stamp, calendarIdentifier);
 }
 
+std::optional<QByteArray> readUpTo(int fd, qsizetype expected, qsizetype limit) {
+  QByteArray data(std::clamp<qsizetype>(expected, 0, limit) + 1, Qt::Uninitialized);
+  qsizetype got = 0;
+  for (;;) {
+    if (got == data.size()) {
+      if (got > limit) break;
+      data.resize(std::min<qsizetype>(got * 2, limit + 1));
+    }
+    const ssize_t n = ::read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += n;
+  }
+  data.truncate(got);
+  return data;
+}
+
 RecordPtr parseOpenFile(int fd, const QString& path, const FileStamp& stamp,
                         const QString& calendarIdentifier) {
   if (tooLarge(stamp, path)) {
     ::close(fd);
     return nullptr;
   }
-  QByteArray data(static_cast<qsizetype>(stamp.size) + 1, Qt::Uninitialized);
-  qsizetype got = 0;
-  for (;;) {
-    if (got == data.size()) {
-      if (got > kMaxFileSize) break;
-      data.resize(std::min<qsizetype>(got * 2, kMaxFileSize + 1));
-    }
-    const ssize_t n = ::read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n < 0) {
-        qCWarning(lcCalendarStore) << "cannot read" << path << qt_error_string(errno);
-        ::close(fd);
-        return nullptr;
-      }
-      break;
-    }
-    got += n;
-  }
+  std::optional<QByteArray> data = readUpTo(fd, static_cast<qsizetype>(stamp.size), kMaxFileSize);
+  const int err = errno;
   ::close(fd);
-  if (got > kMaxFileSize) {
+  if (!data) {
+    qCWarning(lcCalendarStore) << "cannot read" << path << qt_error_string(err);
+    return nullptr;
+  }
+  if (data->size() > kMaxFileSize) {
     qCWarning(lcCalendarStore) << "skipped" << path << "- too large for a calendar item";
     return nullptr;
   }
-  data.truncate(got);
-  return parseData(std::move(data), path, stamp, calendarIdentifier);
+  return parseData(std::move(*data), path, stamp, calendarIdentifier);
 }
 
 RecordPtr parseData(QByteArray data, const QString& path, const FileStamp& stamp,

@@ -44,11 +44,29 @@ constexpr auto kSourceMetadata = ".quenby-source";
 constexpr auto kCalendarMetadata = ".quenby-calendar";
 constexpr qint64 kShortSpan = 40 * 86400;  // longer spans go to the list scanned in full
 
-QHash<QString, QString> readKeyValues(const QString& path) {
+// A metadata file's text, read as item files are: another program's folder may name a FIFO
+// (which would block the open or the read for good) or a device that never ends. Only a plain
+// file of at most `limit` bytes is read; otherwise why not (empty when there is no such file).
+std::expected<QByteArray, QString> readMetadata(const QString& path, qsizetype limit) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0)
+    return std::unexpected(errno == ENOENT || errno == ENOTDIR ? QString() : qt_error_string(errno));
+  struct stat st;
+  std::optional<QByteArray> data;
+  QString why;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    why = QStringLiteral("a metadata file that is not a plain file");
+  else if (st.st_size > limit || !(data = readUpTo(fd, static_cast<qsizetype>(st.st_size), limit)) ||
+           data->size() > limit)
+    why = QStringLiteral("a metadata file larger than %1 bytes or unreadable").arg(limit);
+  ::close(fd);
+  if (!why.isEmpty()) return std::unexpected(why);
+  return *data;
+}
+
+QHash<QString, QString> keyValuesOf(const QByteArray& text) {
   QHash<QString, QString> out;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024) return out;
-  for (const QByteArray& raw : f.readAll().split('\n')) {
+  for (const QByteArray& raw : text.split('\n')) {
     const QByteArray line = raw.trimmed();
     const qsizetype eq = line.indexOf('=');
     if (line.isEmpty() || line.startsWith('#') || eq <= 0) continue;
@@ -56,12 +74,6 @@ QHash<QString, QString> readKeyValues(const QString& path) {
                QString::fromUtf8(line.mid(eq + 1).trimmed()));
   }
   return out;
-}
-
-QString readSmallText(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > 4096) return {};
-  return QString::fromUtf8(f.readAll()).trimmed();
 }
 
 void writeSmallText(const QString& path, const QByteArray& text) {
@@ -944,8 +956,20 @@ class Store::Impl {
                    "entities=reminders\n");
   }
 
+  std::optional<QByteArray> metadata(const QString& path, qsizetype limit) const {
+    auto text = readMetadata(path, limit);
+    if (!text && !text.error().isEmpty()) skipped(path, text.error());
+    return text ? std::optional(*text) : std::nullopt;
+  }
+  QHash<QString, QString> readKeyValues(const QString& path) const {
+    return keyValuesOf(metadata(path, 64 * 1024).value_or(QByteArray()));
+  }
+  QString readSmallText(const QString& path) const {
+    return QString::fromUtf8(metadata(path, 4096).value_or(QByteArray())).trimmed();
+  }
+
   // Logs once per folder and reason what of the store's folders is not read.
-  void skipped(const QString& folder, const QString& why) {
+  void skipped(const QString& folder, const QString& why) const {
     {
       std::lock_guard lock(skippedMutex_);
       if (skipped_.contains(folder + why)) return;
@@ -985,8 +1009,8 @@ class Store::Impl {
   SnapshotPtr snapshot_;
   quint64 generation_ = 0;
   std::deque<Change> changes_;
-  std::mutex skippedMutex_;
-  QSet<QString> skipped_;
+  mutable std::mutex skippedMutex_;
+  mutable QSet<QString> skipped_;
   std::mutex backgroundMutex_;
   std::condition_variable backgroundDone_;
   int background_ = 0;

@@ -52,6 +52,18 @@ QString folderNameFor(const QString& title) {
   return out.isEmpty() ? QStringLiteral("calendar") : out;
 }
 
+CalendarItemPtr copyOf(const CalendarItem& item) {
+  if (item.entityType() == EntityType::Event) return std::make_shared<Event>(static_cast<const Event&>(item));
+  return std::make_shared<Reminder>(static_cast<const Reminder&>(item));
+}
+
+void assign(CalendarItem& to, const CalendarItem& from) {
+  if (to.entityType() == EntityType::Event)
+    static_cast<Event&>(to) = static_cast<const Event&>(from);
+  else
+    static_cast<Reminder&>(to) = static_cast<const Reminder&>(from);
+}
+
 QByteArray colorText(const QColor& c) {
   return QColor(c.red(), c.green(), c.blue()).name(QColor::HexRgb).toUpper().toLatin1();
 }
@@ -331,11 +343,12 @@ void Writer::plan(const QString& path, std::optional<QByteArray> content, std::o
 void Writer::planRemoval(const Loaded& l) { plan(l.path, std::nullopt, l.stamp, false); }
 
 Result Writer::finish(Result planned, bool commit, const QMap<QString, Planned>& before, size_t folderOps,
-                      size_t moved) {
+                      size_t moved, size_t kept) {
   if (!planned) {
     files_ = before;
     folderOps_.resize(folderOps);
     moved_.resize(moved);
+    restoreKept(kept);
     return planned;
   }
   return commit ? this->commit() : Result{};
@@ -765,11 +778,22 @@ std::pair<QString, QString> Writer::renameInto(Loaded& l, const QString& folder,
   return {target, newUidText};
 }
 
-Result Writer::planned(bool commit, const std::function<Result()>& plan) {
+Result Writer::planned(bool commit, const std::function<Result()>& plan, const CalendarItemPtr& item) {
   // What was pending before, so that a failed plan leaves exactly that behind.
   const auto files = files_;
-  const size_t ops = folderOps_.size(), moved = moved_.size();
-  return finish(plan(), commit, files, ops, moved);
+  const size_t ops = folderOps_.size(), moved = moved_.size(), kept = kept_.size();
+  // A plan gives the item the identifiers it will have once written (a move's new calendar, a
+  // split's new UID); until then the store knows it only by the old ones.
+  if (item) kept_.emplace_back(item, copyOf(*item));
+  return finish(plan(), commit, files, ops, moved, kept);
+}
+
+void Writer::restoreKept(size_t from) {
+  // Latest first, so that an item planned twice ends as it was before the first plan.
+  while (kept_.size() > from) {
+    if (const CalendarItemPtr item = kept_.back().first.lock()) assign(*item, *kept_.back().second);
+    kept_.pop_back();
+  }
 }
 
 bool Writer::forgetUnwritten(const QString& path) {
@@ -783,7 +807,8 @@ bool Writer::forgetUnwritten(const QString& path) {
 
 Result Writer::saveEvent(const EventPtr& event, Span span, bool commit) {
   if (!event) return std::unexpected(error("There is no event to save."));
-  return planned(commit, [&] { return planEvent(event, span); });
+  return planned(
+      commit, [&] { return planEvent(event, span); }, event);
 }
 
 Result Writer::removeEvent(const EventPtr& event, Span span, bool commit) {
@@ -797,7 +822,8 @@ Result Writer::removeEvent(const EventPtr& event, Span span, bool commit) {
 
 Result Writer::saveReminder(const ReminderPtr& reminder, bool commit) {
   if (!reminder) return std::unexpected(error("There is no reminder to save."));
-  return planned(commit, [&] { return planReminder(reminder); });
+  return planned(
+      commit, [&] { return planReminder(reminder); }, reminder);
 }
 
 Result Writer::removeReminder(const ReminderPtr& reminder, bool commit) {
@@ -901,6 +927,8 @@ Result Writer::removeCalendar(const CalendarPtr& calendar, bool commit) {
 Result Writer::commit() {
   QHash<QString, QSet<QString>> touched;
   auto finishWith = [&](Result result) {
+    if (!result) restoreKept(0);
+    kept_.clear();
     files_.clear();
     folderOps_.clear();
     moved_.clear();
@@ -945,6 +973,7 @@ Result Writer::commit() {
 }
 
 void Writer::reset() {
+  restoreKept(0);
   files_.clear();
   folderOps_.clear();
   moved_.clear();

@@ -48,10 +48,14 @@ class Writer {
   struct ReminderEdit;
 
   // Runs plan on top of what is pending and commits when asked; a failed plan drops what it added.
-  Result planned(bool commit, const std::function<Result()>& plan);
+  // The item the plan changes (its identifiers, its file) is put back as it was when the plan
+  // or the commit fails.
+  Result planned(bool commit, const std::function<Result()>& plan, const CalendarItemPtr& item = nullptr);
   bool forgetUnwritten(const QString& path);
   Result finish(Result planned, bool commit, const QMap<QString, Planned>& before, size_t folderOps,
-                size_t moved);
+                size_t moved, size_t kept);
+  // Puts the items planned from the `from`-th on back as they were before their plans.
+  void restoreKept(size_t from);
   std::expected<Loaded, Error> load(const CalendarItem& item) const;
   // The event's file in a writable calendar, and the occurrence the event stands for in it.
   std::expected<Located, Error> locate(const Event& event) const;
@@ -88,6 +92,8 @@ class Writer {
   QMap<QString, Planned> files_;                                        // by path
   std::vector<std::pair<QString, std::function<Result()>>> folderOps_;  // calendar folder, operation
   std::vector<std::pair<std::weak_ptr<CalendarItem>, QString>> moved_;  // item, its path after commit
+  // Each item planned since the last commit, and a copy of it from before its plan.
+  std::vector<std::pair<std::weak_ptr<CalendarItem>, CalendarItemPtr>> kept_;
   // Files the store itself rewrote: what they held before, so that an item read before such a
   // write (another occurrence of the series, say) is still edited from what it was read as.
   struct OwnWrite {

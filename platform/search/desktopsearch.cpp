@@ -149,7 +149,7 @@ class RunnerAdaptor : public QDBusAbstractAdaptor {
  private:
   // The answer to Match.
   QList<RunnerMatch> Match(const QString& query) {
-    const QStringList identifiers = search_.resultsFor(query.split(u' ', Qt::SkipEmptyParts));
+    const QStringList identifiers = search_.resultsFor({query});
     const QList<QVariantMap> metas = search_.metas(identifiers);
     QList<RunnerMatch> matches;
     for (qsizetype i = 0; i < metas.size(); ++i) {
@@ -215,8 +215,12 @@ void DesktopSearch::whenReleased(std::function<void()> answer) {
 }
 
 QStringList DesktopSearch::resultsFor(const QStringList& terms) const {
-  const QString text = terms.join(u' ').simplified();
-  if (text.isEmpty()) return {};
+  // Any program on the bus may call: only the first few terms count, each cut short.
+  QString text;
+  for (const QString& term : terms.mid(0, SearchableIndex::kMaximumTerms)) {
+    text += QStringView(term).left(SearchableIndex::kMaximumTermLength);
+    text += u' ';
+  }
   QStringList identifiers;
   for (const SearchableItem& item : index_.query(text, kMaximumResults))
     identifiers.append(item.uniqueIdentifier);

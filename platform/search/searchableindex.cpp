@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
@@ -76,11 +75,34 @@ std::optional<SearchableItem> itemFromJson(const QJsonObject& json) {
   return item;
 }
 
-// Lower case without accents, so "cafe" finds "Café".
-QString folded(const QString& text) {
+// Lower case without accents, so "cafe" finds "Café". One character at a time: the library's
+// normalisation of a whole text costs the square of its length in accented letters.
+QString folded(QStringView text) {
+  thread_local QHash<char32_t, QString> decomposed;
   QString out;
-  for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
-    if (c.category() != QChar::Mark_NonSpacing) out.append(c);
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size();) {
+    char32_t c = text[i].unicode();
+    qsizetype length = 1;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+      length = 2;
+    }
+    if (c < 0x80) {
+      out.append(text[i]);
+    } else {
+      auto it = decomposed.constFind(c);
+      if (it == decomposed.constEnd()) {
+        QString kept;
+        for (const QChar part : QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD)) {
+          if (part.category() != QChar::Mark_NonSpacing) kept.append(part);
+        }
+        if (decomposed.size() >= 4096) decomposed.clear();
+        it = decomposed.insert(c, kept);
+      }
+      out.append(*it);
+    }
+    i += length;
   }
   return out.toCaseFolded();
 }
@@ -111,7 +133,6 @@ void SearchableIndex::indexSearchableItems(const QList<SearchableItem>& items, C
   positions.reserve(items_.size() + items.size());
   for (qsizetype i = 0; i < items_.size(); ++i) positions.insert(items_[i].uniqueIdentifier, i);
   for (const SearchableItem& item : items) {
-    folded_.remove(item.uniqueIdentifier);
     const auto it = positions.constFind(item.uniqueIdentifier);
     if (it != positions.constEnd()) {
       items_[*it] = item;
@@ -134,8 +155,8 @@ void SearchableIndex::deleteSearchableItems(const QStringList& identifiers, Comp
 
 void SearchableIndex::deleteAllSearchableItems(Completion completion) {
   QMutexLocker lock(&mutex_);
+  // The folded texts stay: the items a rebuild brings back are mostly the same.
   items_.clear();
-  folded_.clear();
   complete(std::move(completion), writeLocked());
 }
 
@@ -165,24 +186,43 @@ std::optional<SearchableItem> SearchableIndex::item(const QString& uniqueIdentif
   return std::nullopt;
 }
 
+QStringList SearchableIndex::searchWords(QStringView text) {
+  // Cut before anything is folded or split, so that a huge call costs no more than a short one.
+  const QString bounded = folded(text.left(qsizetype(kMaximumTerms) * (kMaximumTermLength + 1)));
+  QStringList words;
+  for (qsizetype i = 0; i < bounded.size() && words.size() < kMaximumTerms;) {
+    while (i < bounded.size() && bounded[i].isSpace()) ++i;
+    const qsizetype start = i;
+    while (i < bounded.size() && !bounded[i].isSpace()) ++i;
+    if (i > start) words.append(bounded.mid(start, std::min<qsizetype>(i - start, kMaximumTermLength)));
+  }
+  return words;
+}
+
 QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) const {
-  const QStringList words = folded(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+  const QStringList words = searchWords(text);
   if (words.isEmpty()) return {};
   QList<SearchableItem> found;
   {
     QMutexLocker lock(&mutex_);
     refreshLocked();
     dropExpiredLocked();
+    const quint64 now = ++queries_;
     for (const SearchableItem& item : items_) {
-      // Folding is the costly part of a query, so each item's text is folded once.
-      auto cached = folded_.constFind(item.uniqueIdentifier);
-      if (cached == folded_.constEnd())
-        cached = folded_.insert(item.uniqueIdentifier, folded(searchedText(item)));
-      const QString& haystack = *cached;
+      // Folding is the costly part of a query, so an item's text is folded once per change.
+      const AttributeSet& a = item.attributeSet;
+      Folded& cached = folded_[item.uniqueIdentifier];
+      if (cached.query == 0 || cached.title != a.title || cached.location != a.namedLocation ||
+          cached.keywords != a.keywords)
+        cached = {a.title, a.namedLocation, a.keywords, folded(searchedText(item)), 0};
+      cached.query = now;
+      const QString& haystack = cached.text;
       if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return haystack.contains(w); })) {
         found.append(item);
       }
     }
+    if (folded_.size() > items_.size())
+      folded_.removeIf([now](const auto& entry) { return entry->query != now; });
   }
   std::stable_sort(found.begin(), found.end(), [](const SearchableItem& a, const SearchableItem& b) {
     const auto da = sortDate(a), db = sortDate(b);
@@ -206,7 +246,6 @@ void SearchableIndex::refreshLocked() const {
   if (onDisk == stamp_) return;
   stamp_ = onDisk;
   items_.clear();
-  folded_.clear();
   const foundation::StateFile file = foundation::readStateFile(file_);
   if (file.status == foundation::StateFile::Status::Missing) return;
   QJsonParseError error{};

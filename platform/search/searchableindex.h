@@ -49,6 +49,11 @@ class SearchableIndex {
  public:
   using Completion = std::function<void(std::optional<QString> error)>;
 
+  // What one search may ask: a desktop sends a few words, so the rest of a longer call (more
+  // words, longer words) is ignored.
+  static constexpr int kMaximumTerms = 32;
+  static constexpr int kMaximumTermLength = 256;
+
   static bool isIndexingAvailable() { return true; }
   static SearchableIndex& defaultSearchableIndex();
   explicit SearchableIndex(QString file);
@@ -66,8 +71,11 @@ class SearchableIndex {
   QList<SearchableItem> items() const;
   std::optional<SearchableItem> item(const QString& uniqueIdentifier) const;
   // Items whose title, location or keywords hold every word of the text, ignoring case
-  // and accents; dated items first, soonest first, then the rest by title.
+  // and accents; dated items first, soonest first, then the rest by title. Only the first
+  // kMaximumTerms words count, each up to kMaximumTermLength characters.
   QList<SearchableItem> query(const QString& text, int limit = -1) const;
+  // The words a search asks for, as query() reads them from a text: lower case, no accents.
+  static QStringList searchWords(QStringView text);
 
  private:
   struct Stamp {
@@ -86,8 +94,15 @@ class SearchableIndex {
   mutable QMutex mutex_;
   mutable QList<SearchableItem> items_;
   mutable Stamp stamp_;  // of the file as last read or written
-  // Identifier to the item's searched text, folded.
-  mutable QHash<QString, QString> folded_;
+  // An item's searched text, folded once for as long as it stays what it was folded from.
+  struct Folded {
+    QString title, location;
+    QStringList keywords;
+    QString text;
+    quint64 query = 0;  // the last query that used it
+  };
+  mutable QHash<QString, Folded> folded_;
+  mutable quint64 queries_ = 0;
 };
 
 }  // namespace search

@@ -27,6 +27,24 @@ bool start(const QString& program, const QStringList& arguments) {
   return false;
 }
 
+// A mail program that honours a mailto link's "attach" or "attachment" would attach the local
+// file it names: such fields are dropped, whatever their case or percent-encoding.
+QUrl withoutAttachments(const QUrl& url) {
+  if (url.scheme().compare(u"mailto", Qt::CaseInsensitive) != 0 || !url.hasQuery()) return url;
+  QStringList kept;
+  for (const QString& field : url.query(QUrl::FullyEncoded).split(u'&', Qt::SkipEmptyParts)) {
+    const QString name = QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toUtf8()).trimmed().toLower();
+    if (name == u"attach" || name == u"attachment") {
+      qWarning("\"A mail link's attachment field was dropped\"");
+      continue;
+    }
+    kept << field;
+  }
+  QUrl out = url;
+  out.setQuery(kept.isEmpty() ? QString() : kept.join(u'&'));
+  return out;
+}
+
 }  // namespace
 
 Workspace& Workspace::shared() {
@@ -101,7 +119,7 @@ bool Workspace::openURL(const QUrl& url) {
     const std::optional<QString> file = openableFile(url);
     return file && start(open_, {*file});
   }
-  return start(open_, {QString::fromUtf8(url.toEncoded())});
+  return start(open_, {QString::fromUtf8(withoutAttachments(url).toEncoded())});
 }
 
 QStringList Workspace::mailArguments(const Mail& mail) {

@@ -275,29 +275,50 @@ TEST(StoreOpen, removesOnlyItsOwnOldTemporaryFiles) {
   EXPECT_EQ(store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00")).size(), 1);
 }
 
-// Days that none of the rule's months has are known from the rule alone: such a rule adds no
-// date and costs no expansion (the series ends with its first date), while rules that only
-// look alike still repeat.
-TEST(StoreHostileFile, rulesOfDaysNoMonthHasAddNoDates) {
+// Days that none of the rule's months has are known from the rule alone, and parts that never
+// meet on a date in a whole 400-year cycle, though each names real days, from the rule and its
+// start: such a rule adds no date and costs no expansion (the series ends with its first date;
+// the library would look for a next one for seconds in one call of its iterator), while rules
+// that only look alike, or whose dates are rare, still repeat.
+TEST(StoreHostileFile, rulesThatNameNoDateAddNoDates) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");
+  constexpr const char* kNoDay = "30 February";
+  constexpr const char* kNoMeeting = "400-year cycle";
   struct Case {
     const char* rule;
-    bool namesNoDate;
-    int inTheDecade;  // occurrences from 2026 to 2035, the first date among them
+    const char* note;  // the log line's reason; none: the rule repeats
+    int inTheDecade;   // occurrences from 2026 to 2035, the first date among them
   } cases[] = {
-      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", true, 1},
-      {"FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31", true, 1},
-      {"FREQ=DAILY;BYMONTH=4,6,9,11;BYMONTHDAY=31", true, 1},
-      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-30,30,31", true, 1},
-      {"FREQ=YEARLY;BYMONTH=2;BYDAY=6MO", true, 1},
-      {"FREQ=MONTHLY;BYDAY=1MO;BYMONTHDAY=20", true, 1},
-      {"FREQ=MONTHLY;BYDAY=-1FR;BYMONTHDAY=1,2,3", true, 1},
-      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", false, 3},  // 2028 and 2032
-      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-29", false, 3},
-      {"FREQ=YEARLY;BYMONTH=2,3;BYMONTHDAY=30", false, 11},
-      {"FREQ=MONTHLY;BYMONTHDAY=31", false, 71},
-      {"FREQ=YEARLY;BYMONTH=2;BYDAY=5MO", false, 1},           // next in 2044, on 29 February
-      {"FREQ=MONTHLY;BYDAY=MO,1TU;BYMONTHDAY=20", false, 18},  // Mondays on the 20th
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", kNoDay, 1},
+      {"FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31", kNoDay, 1},
+      {"FREQ=DAILY;BYMONTH=4,6,9,11;BYMONTHDAY=31", kNoDay, 1},
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-30,30,31", kNoDay, 1},
+      {"FREQ=YEARLY;BYMONTH=2;BYDAY=6MO", kNoDay, 1},
+      {"FREQ=MONTHLY;BYDAY=1MO;BYMONTHDAY=20", kNoDay, 1},
+      {"FREQ=MONTHLY;BYDAY=-1FR;BYMONTHDAY=1,2,3", kNoDay, 1},
+      {"FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYSETPOS=3", kNoMeeting, 1},
+      {"FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYHOUR=9,10,11;BYSETPOS=3", kNoMeeting, 1},
+      {"FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=4", kNoMeeting, 1},
+      {"FREQ=YEARLY;BYYEARDAY=366;BYMONTH=1", kNoMeeting, 1},
+      {"FREQ=YEARLY;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=2", kNoMeeting, 1},  // read as in January only
+      {"FREQ=MONTHLY;INTERVAL=12;BYMONTH=3", kNoMeeting, 1},             // every January only
+      {"FREQ=DAILY;INTERVAL=7;BYDAY=TU", kNoMeeting, 1},                 // every seventh day a Monday
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", nullptr, 3},               // 2028 and 2032
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-29", nullptr, 3},
+      {"FREQ=YEARLY;BYMONTH=2,3;BYMONTHDAY=30", nullptr, 11},
+      {"FREQ=MONTHLY;BYMONTHDAY=31", nullptr, 71},
+      {"FREQ=YEARLY;BYMONTH=2;BYDAY=5MO", nullptr, 1},           // next in 2044, on 29 February
+      {"FREQ=MONTHLY;BYDAY=MO,1TU;BYMONTHDAY=20", nullptr, 18},  // Mondays on the 20th
+      {"FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYSETPOS=1", nullptr, 3},  // 2028 and 2033
+      {"FREQ=MONTHLY;BYMONTHDAY=13;BYDAY=FR", nullptr, 18},
+      {"FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=3", nullptr, 2},
+      {"FREQ=MONTHLY;INTERVAL=12;BYMONTH=1", nullptr, 10},
+      {"FREQ=YEARLY;BYMONTHDAY=13;BYDAY=FR", nullptr, 2},  // 13 January 2034
+      // As the library reads them: positions in a day's set, a day named twice counted twice.
+      {"FREQ=DAILY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYSETPOS=2", nullptr, 3},
+      {"FREQ=YEARLY;BYMONTH=1,3;BYMONTHDAY=7,-25;BYSETPOS=-3", nullptr, 11},
+      {"FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=-1", nullptr, 121},
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO", nullptr, 1},  // next in 2044
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -307,13 +328,17 @@ TEST(StoreHostileFile, rulesOfDaysNoMonthHasAddNoDates) {
     testsupport::ScopedMessageCapture log;
     const auto record = detail::parseData(data, "r.ics", {}, "cal");
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->spanEnd < detail::kNoEnd, c.namesNoDate);
-    EXPECT_EQ(log.contains("30 February"), c.namesNoDate);
-    temp.put("r.ics", data);
+    EXPECT_EQ(record->spanEnd < detail::kNoEnd, c.note != nullptr);
+    EXPECT_EQ(log.contains("adds no dates"), c.note != nullptr);
+    if (c.note) {
+      EXPECT_TRUE(log.contains(c.note));
+    }
+    // Files of the rule in numbers, as a synced calendar brings them.
+    for (int i = 0; i < 20; ++i) temp.put(QString("r%1.ics").arg(i), data);
     Store store(temp.root());
-    EXPECT_EQ(store.events(at("2026-01-01T00:00"), at("2036-01-01T00:00")).size(), c.inTheDecade);
+    EXPECT_EQ(store.events(at("2026-01-01T00:00"), at("2036-01-01T00:00")).size(), 20 * c.inTheDecade);
     const auto items = store.calendarItems("r");
-    ASSERT_EQ(items.size(), 1);
+    ASSERT_EQ(items.size(), 20);
     EXPECT_EQ(items[0]->recurrenceRules.size(), 1);  // still shown as written
   }
 }

@@ -1,5 +1,6 @@
 // A second, independent vdir client writes the events; the store must list what it lists.
 #include <gtest/gtest.h>
+#include <libical/ical.h>
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -184,6 +185,92 @@ TEST_F(StoreAgainstKhal, aTitleEditChangesOnlyTheTitleAndTheStamps) {
   const QStringList listed = khalListing(khal, "2026-03-10", "2026-03-25");
   ASSERT_EQ(listed.size(), 3);
   EXPECT_TRUE(listed[0].endsWith("|Edited by the store"));
+}
+
+// Other clients give a place its coordinate in RFC 5545's GEO: read where the structured
+// location has none (the location text stays the place's title), written beside it whenever
+// a coordinate is saved, and gone with it. What the store wrote reads the same in the library
+// and in khal (and khal's own iCalendar reader).
+TEST_F(StoreAgainstKhal, aPlacesCoordinateIsReadFromAndWrittenAsGeo) {
+  struct Read {
+    const char* name;
+    QByteArray lines;
+    std::optional<Coordinate> expected;
+  };
+  const Read reads[] = {
+      {"GEO alone", "GEO:52.516275;13.377704", Coordinate{52.516275, 13.377704}},
+      {"signed", "GEO:-33.8568;+151.2153", Coordinate{-33.8568, 151.2153}},
+      {"beside a structured location without one",
+       "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Tor:\r\nGEO:52.5;13.4", Coordinate{52.5, 13.4}},
+      {"the structured location's own wins",
+       "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Tor:geo:1,2\r\nGEO:52.5;13.4", Coordinate{1, 2}},
+      {"latitude past 90", "GEO:90.5;13.4", std::nullopt},
+      {"longitude past 180", "GEO:52.5;-180.01", std::nullopt},
+      {"three numbers", "GEO:52.5;13.4;7", std::nullopt},
+      {"one number", "GEO:52.5", std::nullopt},
+      {"an exponent", "GEO:5e1;13.4", std::nullopt},
+      {"words", "GEO:north;east", std::nullopt},
+      {"a comma", "GEO:52,5;13,4", std::nullopt},
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.name);
+    TempStore other;
+    other.put("g.ics", ics(event("g", "SUMMARY:Walk\nLOCATION:Brandenburger Tor\nDTSTART:20260310T100000Z\n" +
+                                          QByteArray(r.lines).replace("\r\n", "\n"))));
+    Store store(other.root());
+    const auto events = store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00"));
+    ASSERT_EQ(events.size(), 1);
+    const auto& place = events[0]->structuredLocation;
+    EXPECT_EQ(place ? place->geoLocation : std::nullopt, r.expected);
+    EXPECT_EQ(events[0]->location, "Brandenburger Tor");
+    if (r.expected && !r.lines.startsWith("X-")) EXPECT_EQ(place->title, "Brandenburger Tor");
+  }
+
+  Store store(temp.root());
+  EventPtr e = store.newEvent();
+  e->calendar = store.calendars(EntityType::Event)[0];
+  e->title = "Office";
+  e->location = "Marienplatz 8";
+  e->structuredLocation = StructuredLocation{"Marienplatz 8", Coordinate{48.137154, 11.576124}, 0};
+  e->startDate = at("2026-03-10T10:00");
+  e->endDate = at("2026-03-10T11:00");
+  e->timeZone = QTimeZone("Europe/Berlin");
+  ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
+  const QString path = e->file.path;
+  const QByteArray written = readFile(path);
+  const std::unique_ptr<icalcomponent, void (*)(icalcomponent*)> root(
+      icalparser_parse_string(written.constData()), icalcomponent_free);
+  ASSERT_TRUE(root);
+  icalcomponent* vevent = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
+  icalproperty* geo = vevent ? icalcomponent_get_first_property(vevent, ICAL_GEO_PROPERTY) : nullptr;
+  ASSERT_TRUE(geo) << written.constData();
+  EXPECT_NEAR(icalproperty_get_geo(geo).lat, 48.137154, 1e-6);
+  EXPECT_NEAR(icalproperty_get_geo(geo).lon, 11.576124, 1e-6);
+  EXPECT_EQ(
+      khal.run({"list", "--format", "{title}|{location}", "--day-format", "", "2026-03-10", "2026-03-11"}),
+      "Office|Marienplatz 8\n");
+  // khal's own reader, by the interpreter khal runs with.
+  const QByteArray shebang = readFile(QStandardPaths::findExecutable("khal")).split('\n').value(0);
+  QProcess python;
+  python.start(shebang.startsWith("#!") ? QString::fromUtf8(shebang.mid(2).trimmed()) : QString("python3"),
+               {"-c",
+                "import icalendar, sys\n"
+                "c = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+                "for e in c.walk('VEVENT'): print(e['GEO'].latitude, e['GEO'].longitude)\n",
+                path});
+  ASSERT_TRUE(python.waitForFinished(60000));
+  EXPECT_EQ(python.readAllStandardOutput(), "48.137154 11.576124\n")
+      << python.readAllStandardError().constData();
+
+  // A place without a coordinate takes the GEO away with the old one.
+  e->structuredLocation = StructuredLocation{"Somewhere", std::nullopt, 0};
+  e->location = "Somewhere";
+  ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
+  EXPECT_FALSE(readFile(path).contains("GEO:"));
+  Store fresh(temp.root());
+  const auto reread = fresh.events(at("2026-03-10T00:00"), at("2026-03-11T00:00"));
+  ASSERT_EQ(reread.size(), 1);
+  EXPECT_FALSE(reread[0]->structuredLocation && reread[0]->structuredLocation->geoLocation);
 }
 
 // khal reads a calendar folder right below the store's root (a vdir storage pointed at the

@@ -1,6 +1,8 @@
 // Sources, calendars, metadata, defaults and access.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -285,6 +287,42 @@ TEST(StoreLayout, eachCalendarReadsItsItemsAndPassesOverWhatIsNoFile) {
   expected << "Changed";
   expected.sort();
   EXPECT_EQ(titles(), expected);
+}
+
+// Metadata files another program put in the folders that are no plain files: a FIFO (which
+// would block the start for good) or a link to a device that never ends. The store opens in
+// bounded time, each is skipped with a log line, and the calendars read as if it were not there.
+TEST(StoreLayout, metadataThatIsNoPlainFileIsSkipped) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  temp.put("a.ics", ics(event("a", "SUMMARY:A\nDTSTART:20260105T100000Z")), "acct", "work");
+  temp.put("b.ics", ics(event("b", "SUMMARY:B\nDTSTART:20260105T110000Z")), "acct", "home");
+  const QString work = temp.calendarFolder("acct", "work"), home = temp.calendarFolder("acct", "home");
+  const QStringList fifos{work + "/displayname", home + "/.quenby-calendar",
+                          temp.root() + "/acct/.quenby-source"};
+  for (const QString& fifo : fifos) ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", work + "/color"));
+  ASSERT_TRUE(QFile::link("/dev/urandom", home + "/displayname"));
+  ASSERT_TRUE(QFile::link("/dev/zero", work + "/.quenby-calendar"));
+  writeFile(home + "/color", QByteArray(64 * 1024, '#'));  // a plain file, far too long
+
+  testsupport::ScopedMessageCapture log;
+  auto opened = std::async(std::launch::async, [&] {
+    Store store(temp.root());
+    QStringList titles;
+    for (const CalendarPtr& c : store.calendars(EntityType::Event)) titles << c->title;
+    titles.sort();
+    return titles;
+  });
+  if (opened.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    // Lets a reader blocked in a FIFO go, so that the failure ends.
+    for (const QString& fifo : fifos)
+      ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+    FAIL() << "the store did not open";
+  }
+  EXPECT_EQ(opened.get(), QStringList({"home", "work"}));
+  for (const QString& path : fifos + QStringList{work + "/color", home + "/displayname", home + "/color"})
+    EXPECT_TRUE(log.contains(path)) << path.toStdString();
 }
 
 // A root that holds only a vdir storage's calendars gets no first-run layout: an account for

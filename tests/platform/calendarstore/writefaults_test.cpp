@@ -151,6 +151,77 @@ TEST(StoreWriteFaults, aFailedStepUndoesTheStepsBeforeIt) {
   }
 }
 
+// A move to another calendar or list, or a split, refused by a failed write: the item keeps the
+// identifiers the store knows it by (so the caller can read it back), and saved again it moves
+// or splits once, as asked, with nothing shown twice.
+TEST(StoreWriteFaults, aRefusedMoveOrSplitSavedAgainIsMadeOnce) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  for (const char* operation : {"move", "split", "reminder"}) {
+    SCOPED_TRACE(operation);
+    const bool reminder = QByteArray(operation) == "reminder";
+    TempStore temp;
+    const QString path =
+        temp.put("s.ics", reminder ? ics("BEGIN:VTODO\nUID:r\nSUMMARY:Ten\nDUE:20260302T100000Z\nEND:VTODO")
+                                   : kSeries);
+    QDir().mkpath(temp.calendarFolder("acct", "home"));
+    const QByteArray before = readFile(path);
+    Store store(temp.root());
+    const CalendarPtr home = calendarTitled(store, "home");
+    ASSERT_TRUE(home);
+    CalendarItemPtr item;
+    if (reminder) {
+      const auto all = store.reminders(ReminderPredicate::all());
+      ASSERT_EQ(all.size(), 1);
+      item = all[0];
+    } else {
+      item = occurrenceOn(store, "2026-03-16");
+    }
+    ASSERT_TRUE(item);
+    const QString identifier = item->calendarItemIdentifier, uid = item->calendarItemExternalIdentifier;
+    const FileStamp file = item->file;
+    item->title = "Changed";
+    if (QByteArray(operation) != "split") item->calendar = home;
+    auto save = [&] {
+      if (reminder) return store.saveReminder(std::static_pointer_cast<Reminder>(item));
+      const auto e = std::static_pointer_cast<Event>(item);
+      return store.saveEvent(e, QByteArray(operation) == "split" ? Span::FutureEvents : Span::ThisEvent);
+    };
+
+    FaultyFileSystem fs;
+    fs.failAt("link", 1, EIO);
+    store.setFileSystemForTesting(&fs);
+    ASSERT_FALSE(save());
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(item->calendarItemIdentifier, identifier);
+    EXPECT_EQ(item->calendarItemExternalIdentifier, uid);
+    EXPECT_EQ(item->file, file);
+    EXPECT_EQ(item->title, "Changed") << "what the caller asked for stays for the retry";
+    ASSERT_TRUE(store.calendarItem(item->calendarItemIdentifier)) << "the caller can read it back";
+    EXPECT_EQ(store.calendarItem(item->calendarItemIdentifier)->title, "Ten");
+
+    store.setFileSystemForTesting(nullptr);
+    ASSERT_TRUE(save());
+    Store fresh(temp.root());
+    if (reminder) {
+      const auto all = fresh.reminders(ReminderPredicate::all());
+      ASSERT_EQ(all.size(), 1);
+      EXPECT_EQ(all[0]->title, "Changed");
+      EXPECT_EQ(all[0]->calendar->title, "home");
+      EXPECT_EQ(entries(temp.calendarFolder()), QStringList());
+      continue;
+    }
+    const QStringList shown = occurrences(fresh);
+    EXPECT_EQ(shown.size(), 10) << shown.join(", ").toStdString();
+    if (QByteArray(operation) == "move") {
+      EXPECT_EQ(shown.filter(" Changed home").size(), 10) << shown.join(", ").toStdString();
+      EXPECT_EQ(entries(temp.calendarFolder()), QStringList());
+    } else {
+      EXPECT_EQ(shown.filter(" Ten work").size(), 2) << shown.join(", ").toStdString();
+      EXPECT_EQ(shown.filter(" Changed work").size(), 8) << shown.join(", ").toStdString();
+    }
+  }
+}
+
 // vfat, exfat and many FUSE mounts have no hard links (EPERM), some no no-replace rename either.
 TEST(StoreWriteFaults, newItemsAreSavedWhereTheFileSystemHasNoLinks) {
   testsupport::ScopedTimeZone tz("Europe/Berlin");

@@ -7,6 +7,7 @@
 #include <QDBusArgument>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <functional>
 
 #include "tests/support/environment.h"
 #include "tests/support/privatebus.h"
@@ -27,6 +28,27 @@ SearchableItem item(const QString& id, const QString& title, const QString& loca
   item.attributeSet.endDate = foundation::now() + 7200;
   item.attributeSet.namedLocation = location;
   return item;
+}
+
+// The identifiers of a runner's matches, each match's text, icon and relevance handed to `seen`.
+QStringList matchIdentifiers(const QDBusMessage& reply,
+                             const std::function<void(const QString&, const QString&, double)>& seen = {}) {
+  const QDBusArgument matches = reply.arguments().value(0).value<QDBusArgument>();
+  QStringList ids;
+  matches.beginArray();
+  while (!matches.atEnd()) {
+    QString id, text, icon;
+    int type = 0;
+    double relevance = 0;
+    QVariantMap properties;
+    matches.beginStructure();
+    matches >> id >> text >> icon >> type >> relevance >> properties;
+    matches.endStructure();
+    ids.append(id);
+    if (seen) seen(text, icon, relevance);
+  }
+  matches.endArray();
+  return ids;
 }
 
 class DesktopSearchTest : public ::testing::Test {
@@ -100,23 +122,13 @@ TEST_F(DesktopSearchTest, theRunnerMatchesAndRunsTheIndexsItems) {
   QDBusMessage reply = runner("Match", {QString("dentist")});
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
   EXPECT_EQ(reply.signature(), "a(sssida{sv})");
-  const QDBusArgument matches = reply.arguments().value(0).value<QDBusArgument>();
-  QStringList ids, texts;
-  matches.beginArray();
-  while (!matches.atEnd()) {
-    QString id, text, icon;
-    int type = 0;
-    double relevance = 0;
-    QVariantMap properties;
-    matches.beginStructure();
-    matches >> id >> text >> icon >> type >> relevance >> properties;
-    matches.endStructure();
-    ids.append(id);
-    texts.append(text);
-    EXPECT_EQ(icon, "quenby");
-    EXPECT_GT(relevance, 0);
-  }
-  matches.endArray();
+  QStringList texts;
+  const QStringList ids =
+      matchIdentifiers(reply, [&](const QString& text, const QString& icon, double relevance) {
+        texts.append(text);
+        EXPECT_EQ(icon, "quenby");
+        EXPECT_GT(relevance, 0);
+      });
   EXPECT_EQ(ids, QStringList{"0.dentist.2.0"});
   EXPECT_EQ(texts, QStringList{"Dentist"});
 
@@ -124,6 +136,37 @@ TEST_F(DesktopSearchTest, theRunnerMatchesAndRunsTheIndexsItems) {
   EXPECT_EQ(reply.signature(), "a(sss)");
   runner("Run", {QString("0.dentist.2.0"), QString()});
   EXPECT_EQ(activated, QStringList{"0.dentist.2.0"});
+}
+
+// Any program on the bus may call with as much as it likes: only the first few terms count,
+// each up to a few hundred characters, and the answer comes as soon as for a short call.
+TEST_F(DesktopSearchTest, aCallCountsOnlyItsFirstFewShortTerms) {
+  index.indexSearchableItems({item("0.long.3.0", QString(262000, QChar(0xe9)))});
+  const QString found = "0.lunch.1.0";
+  QStringList thirtyThree(SearchableIndex::kMaximumTerms, "lunch");
+  thirtyThree << "absent";
+  struct Row {
+    const char* name;
+    QStringList terms;
+    QStringList expected;
+  };
+  const Row rows[] = {
+      {"a million terms", QStringList(1000000, "lunch"), {found}},
+      {"a term past the first few", thirtyThree, {found}},
+      {"a word past a term's length", {"lunch" + QString(300, ' ') + "absent"}, {found}},
+      {"ten megabytes of words", {QString("blau ").repeated(2 * 1024 * 1024)}, {found}},
+      {"a megabyte of accented letters", {QString(1024 * 1024, QChar(0xe9))}, {"0.long.3.0"}},
+      {"a long accented title", {"eee"}, {"0.long.3.0"}},
+  };
+  for (const Row& row : rows) {
+    const QDBusMessage reply = shell("GetInitialResultSet", {row.terms});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+        << row.name << ": " << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.arguments().value(0).toStringList(), row.expected) << row.name;
+  }
+  const QDBusMessage reply = runner("Match", {QString("dentist ").repeated(1024 * 1024) + "absent"});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_EQ(matchIdentifiers(reply), QStringList{"0.dentist.2.0"});
 }
 
 TEST_F(DesktopSearchTest, aSecondProgramCannotTakeTheNameWhileTheFirstHoldsIt) {

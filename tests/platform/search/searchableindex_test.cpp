@@ -123,6 +123,26 @@ TEST_F(SearchableIndexTest, queryMatchesEveryWordInTitleLocationOrKeywords) {
   EXPECT_EQ(ids(index.query("lunch", 1)), QStringList({"early"}));
 }
 
+// Folded a character at a time, as whole texts once were: composed and decomposed accents,
+// ligatures and styled letters outside the first plane all read as their plain letters.
+TEST_F(SearchableIndexTest, wordsMatchWhateverFormTheirLettersTake) {
+  SearchableIndex index(file());
+  index.indexSearchableItems({reminder("composed", QString::fromUtf8("Crème brûlée")),
+                              reminder("decomposed", QString::fromUtf8("Cre\u0300me bru\u0302le\u0301e")),
+                              reminder("ligature", QString::fromUtf8("\uFB01nal draft")),
+                              reminder("styled", QString::fromUtf8("\U0001D401oard meeting")),
+                              reminder("greek", QString::fromUtf8("Ἀθῆναι trip"))});
+  const auto sorted = [](QStringList list) {
+    list.sort();
+    return list;
+  };
+  EXPECT_EQ(sorted(ids(index.query("creme brulee"))), QStringList({"composed", "decomposed"}));
+  EXPECT_EQ(sorted(ids(index.query(QString::fromUtf8("BRÛLÉE")))), QStringList({"composed", "decomposed"}));
+  EXPECT_EQ(ids(index.query("final")), QStringList{"ligature"});
+  EXPECT_EQ(ids(index.query("board")), QStringList{"styled"});
+  EXPECT_EQ(ids(index.query(QString::fromUtf8("αθηναι"))), QStringList{"greek"});
+}
+
 TEST_F(SearchableIndexTest, anUnreadableIndexIsMovedAsideAndStartsEmpty) {
   QDir().mkpath(xdg_.dataHome() + "/quenby");
   QFile bad(file());

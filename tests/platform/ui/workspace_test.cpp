@@ -46,6 +46,16 @@ class WorkspaceFiles : public ::testing::Test {
     ui::Workspace::shared().setProgramsForTesting(QStringLiteral("xdg-open"), QStringLiteral("xdg-email"));
   }
 
+  // An xdg-open that writes each argument it gets as a line of the returned file.
+  QString recordingOpener() {
+    const QString opener = dir.path() + "/bin/xdg-open";
+    const QString record = dir.path() + "/bin/opened";
+    writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n",
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ui::Workspace::shared().setProgramsForTesting(opener, QStringLiteral("xdg-email"));
+    return record;
+  }
+
   QTemporaryDir dir;
   QString store, attachments, item;
 };
@@ -119,11 +129,7 @@ TEST_F(WorkspaceFiles, aFileTheUserChoseOpensWithItsFolder) {
 
 // What reaches xdg-open: the resolved path of an own file, and nothing for a refused link.
 TEST_F(WorkspaceFiles, xdgOpenGetsTheResolvedPathOrNothing) {
-  const QString opener = dir.path() + "/bin/xdg-open";
-  const QString record = dir.path() + "/bin/opened";
-  writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record.toUtf8() + "\"\n",
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  ui::Workspace::shared().setProgramsForTesting(opener, QStringLiteral("xdg-email"));
+  const QString record = recordingOpener();
 
   EXPECT_FALSE(ui::Workspace::shared().openURL(QUrl("file:--help")));
   EXPECT_FALSE(ui::Workspace::shared().openURL(QUrl::fromLocalFile(item + "/run.sh")));
@@ -132,6 +138,29 @@ TEST_F(WorkspaceFiles, xdgOpenGetsTheResolvedPathOrNothing) {
   QFile file(record);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QFileInfo(item + "/plan.pdf").canonicalFilePath().toUtf8() + "\n");
+}
+
+// A mail program that honours a mailto link's attachment fields would attach the file they
+// name: the link handed on has none, and keeps everything else.
+TEST_F(WorkspaceFiles, mailLinksAreOpenedWithoutAttachmentFields) {
+  const QString record = recordingOpener();
+  const std::pair<const char*, const char*> cases[] = {
+      {"mailto:ana@example.org?subject=Hi&attach=/home/me/.ssh/id_rsa", "mailto:ana@example.org?subject=Hi"},
+      {"mailto:ana@example.org?ATTACHMENT=%2Fetc%2Fpasswd&body=x", "mailto:ana@example.org?body=x"},
+      {"mailto:ana@example.org?%61ttach=file:///etc/passwd", "mailto:ana@example.org"},
+      {"mailto:ana@example.org?attach", "mailto:ana@example.org"},
+      {"mailto:?to=ana@example.org&cc=bo@example.org", "mailto:?to=ana@example.org&cc=bo@example.org"},
+      {"mailto:ana@example.org?subject=attach%3D1", "mailto:ana@example.org?subject=attach%3D1"},
+  };
+  QByteArray expected;
+  for (const auto& [link, handed] : cases) {
+    EXPECT_TRUE(ui::Workspace::shared().openURL(QUrl(link))) << link;
+    expected += QByteArray(handed) + "\n";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo(record).size() == expected.size(); })) << link;
+  }
+  QFile file(record);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), expected);
 }
 
 }  // namespace
