@@ -33,21 +33,11 @@ SearchableItem item(const QString& id, const QString& title, const QString& loca
 // The identifiers of a runner's matches, each match's text, icon and relevance handed to `seen`.
 QStringList matchIdentifiers(const QDBusMessage& reply,
                              const std::function<void(const QString&, const QString&, double)>& seen = {}) {
-  const QDBusArgument matches = reply.arguments().value(0).value<QDBusArgument>();
   QStringList ids;
-  matches.beginArray();
-  while (!matches.atEnd()) {
-    QString id, text, icon;
-    int type = 0;
-    double relevance = 0;
-    QVariantMap properties;
-    matches.beginStructure();
-    matches >> id >> text >> icon >> type >> relevance >> properties;
-    matches.endStructure();
-    ids.append(id);
-    if (seen) seen(text, icon, relevance);
+  for (const testsupport::RunnerMatch& match : testsupport::runnerMatches(reply)) {
+    ids.append(match.id);
+    if (seen) seen(match.text, match.icon, match.relevance);
   }
-  matches.endArray();
   return ids;
 }
 
