@@ -57,7 +57,7 @@ class NotificationServerStandIn : public DBusStandIn {
         closed_.append(id);
         wasOpen = open_.removeOne(id);
       }
-      // As the specification has it: an error for a notification no longer shown.
+      // As the freedesktop notification protocol has it: an error for one no longer shown.
       if (!wasOpen) {
         connection.send(message.createErrorReply(QDBusError::InvalidArgs, QString()));
         return true;
