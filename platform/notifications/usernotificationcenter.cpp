@@ -26,6 +26,23 @@
 namespace notifications {
 namespace {
 
+// Calls the server without waiting: `done` gets the reply, a failure is logged and dropped.
+template <typename T, typename Done>
+void callServer(const QDBusConnection& bus, const QDBusMessage& message, QObject* context,
+                const char* failure, Done done) {
+  auto* call = new QDBusPendingCallWatcher(bus.asyncCall(message), context);
+  QObject::connect(call, &QDBusPendingCallWatcher::finished, context,
+                   [failure, done = std::move(done)](QDBusPendingCallWatcher* call) {
+                     call->deleteLater();
+                     const QDBusPendingReply<T> reply = *call;
+                     if (reply.isError()) {
+                       qWarning() << "notifications:" << failure << reply.error().message();
+                       return;
+                     }
+                     done(reply);
+                   });
+}
+
 // A moment read from the state file, kept within the years a timer can wait for.
 foundation::Date clampedDate(double date) {
   constexpr double kFar = 1e11;  // about the year 5000
@@ -298,17 +315,10 @@ void UserNotificationCenter::deliverDue() {
 
 void UserNotificationCenter::deliver(const Request& request, std::optional<Date> again) {
   // The server answers for itself what it can show: actions, markup.
-  auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(serverCall(serviceName, "GetCapabilities")), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this,
-          [this, request, again](QDBusPendingCallWatcher* call) {
-            call->deleteLater();
-            QDBusPendingReply<QStringList> reply = *call;
-            if (reply.isError()) {
-              qWarning() << "notifications: no notification server:" << reply.error().message();
-              return;
-            }
-            notify(request, reply.value(), again);
-          });
+  callServer<QStringList>(bus_, serverCall(serviceName, "GetCapabilities"), this, "no notification server:",
+                          [this, request, again](const QDBusPendingReply<QStringList>& reply) {
+                            notify(request, reply.value(), again);
+                          });
 }
 
 void UserNotificationCenter::showAgain(const Shown& earlier) {
@@ -362,22 +372,16 @@ void UserNotificationCenter::notify(const Request& request, const QStringList& c
   }
   QDBusMessage message = serverCall(serviceName, "Notify");
   message << applicationName_ << uint(0) << applicationIcon_ << title << body << actions << hints << int(-1);
-  auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this,
-          [this, request, again](QDBusPendingCallWatcher* call) {
-            call->deleteLater();
-            QDBusPendingReply<uint> reply = *call;
-            if (reply.isError()) {
-              qWarning() << "notifications: the server refused a notification:" << reply.error().message();
-              return;
-            }
-            {
-              QMutexLocker lock(&mutex_);
-              shown_.append(
-                  {{request, again.value_or(foundation::now())}, reply.value(), reply.reply().service()});
-            }
-            changed();
-          });
+  callServer<uint>(
+      bus_, message, this,
+      "the server refused a notification:", [this, request, again](const QDBusPendingReply<uint>& reply) {
+        {
+          QMutexLocker lock(&mutex_);
+          shown_.append(
+              {{request, again.value_or(foundation::now())}, reply.value(), reply.reply().service()});
+        }
+        changed();
+      });
 }
 
 void UserNotificationCenter::closeOnServer(const QList<Shown>& shown) {

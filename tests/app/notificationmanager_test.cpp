@@ -4,10 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <algorithm>
 
 #include "model/calendarsets.h"
@@ -15,6 +13,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/userdefaults.h"
 #include "platform/notifications/usernotificationcenter.h"
+#include "tests/model/waituntil.h"
 #include "tests/platform/calendarstore/fixtures.h"
 #include "tests/support/privatebus.h"
 
@@ -73,15 +72,13 @@ class NotificationManagerTest : public ::testing::Test {
     storeManager_->eventStore().refreshSourcesIfNecessary();
     storeManager_->indexing = true;
     manager_->rebuild();
-    QDeadlineTimer deadline(10000);
-    while (storeManager_->indexing && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (meanwhile)
-        meanwhile();
-      else
-        QThread::msleep(1);
-    }
-    ASSERT_FALSE(storeManager_->indexing) << "the rebuild did not end";
+    const bool ended = modeltest::waitUntil(
+        [&] {
+          if (meanwhile) meanwhile();
+          return !storeManager_->indexing;
+        },
+        10000);
+    ASSERT_TRUE(ended) << "the rebuild did not end";
     foundation::dispatch::runMainUntilIdle();
   }
 

@@ -1,6 +1,5 @@
 // Hostile texts in item titles, calendar and list names and contacts, through every widget that
 // shows them: shown as plain text, names as one line, and no file they name ever opened.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,9 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
-#include <atomic>
-#include <thread>
 
 #include "editors/panels/locationstableview.h"
 #include "editors/reminder/reminderviewcontroller.h"
@@ -27,34 +25,30 @@
 
 namespace {
 
-// A FIFO that blocks whoever opens it for reading until a writer comes. A watcher thread is
-// that writer: such an open returns at once and is counted, so a regression fails the test
-// instead of hanging it.
+// A FIFO that blocks whoever opens it for reading until a writer comes. A shell of its own is
+// that writer: it opens and closes the FIFO again and again and notes each time, so such an
+// open returns at once (its read ends at once too) and is counted, and a regression fails the
+// test instead of hanging it.
 class TrapFifo {
  public:
-  explicit TrapFifo(const QString& path) : path_(path.toLocal8Bit()) {
-    EXPECT_EQ(::mkfifo(path_.constData(), 0600), 0);
-    watcher_ = std::thread([this] {
-      while (!closing_) {
-        const int fd = ::open(path_.constData(), O_WRONLY);
-        if (!closing_) ++opens_;
-        if (fd >= 0) ::close(fd);
-      }
-    });
+  explicit TrapFifo(const QString& path) : count_(path + ".opens") {
+    EXPECT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    QFile(count_).open(QIODevice::WriteOnly);
+    writer_.start("sh", {"-c", "while :; do : > \"$1\" && echo >> \"$2\"; done", "sh", path, count_});
+    EXPECT_TRUE(writer_.waitForStarted());
   }
   ~TrapFifo() {
-    closing_ = true;
-    const int reader = ::open(path_.constData(), O_RDONLY | O_NONBLOCK);  // the watcher's last open
-    watcher_.join();
-    if (reader >= 0) ::close(reader);
+    writer_.kill();
+    writer_.waitForFinished();
   }
-  int opens() const { return opens_; }
+  int opens() const {
+    QFile file(count_);
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : -1;
+  }
 
  private:
-  QByteArray path_;
-  std::atomic<bool> closing_{false};
-  std::atomic<int> opens_{0};
-  std::thread watcher_;
+  QString count_;
+  QProcess writer_;
 };
 
 struct Hostile {

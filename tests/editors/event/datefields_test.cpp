@@ -12,6 +12,7 @@
 #include "tests/editors/event/eventpagefixture.h"
 #include "tests/support/environment.h"
 #include "tests/support/render.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -35,16 +36,8 @@ class DateFields : public EventPageTest {
     QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
     QApplication::processEvents();
   }
-  static void key(int key) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-    QApplication::processEvents();
-  }
-  static void type(const QString& keys) {
-    for (const QChar c : keys) {
-      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-      QApplication::processEvents();
-    }
-  }
+  static void key(int key) { testsupport::pressKeys({key}); }
+  static void type(const QString& keys) { testsupport::typeText(keys); }
   static void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     QApplication::processEvents();
@@ -238,10 +231,7 @@ TEST_F(PlaceRow, aNewTextTypedOverAChosenPlaceIsSavedWithoutItsCoordinate) {
   ASSERT_TRUE(page);
   QTest::mouseClick(page->location, Qt::LeftButton, {}, page->location->rect().center());
   page->location->selectAll();
-  for (const char c : QByteArray("Elm Street")) {
-    QTest::keyClick(QApplication::focusWidget(), c);
-    QApplication::processEvents();
-  }
+  testsupport::typeText("Elm Street");
   const QByteArray stored = saved(page, "trip.ics");
   EXPECT_TRUE(stored.contains("LOCATION:Elm Street")) << stored.constData();
   EXPECT_FALSE(stored.contains("geo:52.5,13.33")) << stored.constData();
@@ -295,10 +285,7 @@ TEST_F(DateFields, theRepeatCountIsTypedOverLikeAnyText) {
   ASSERT_FALSE(page->repeatingEndCount->isHidden());
   QLineEdit* count = page->repeatingEndCount;
   QTest::mouseClick(count, Qt::LeftButton, {}, count->rect().center());
-  for (int key : {Qt::Key_End, Qt::Key_Backspace, Qt::Key_3}) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-    QApplication::processEvents();
-  }
+  testsupport::pressKeys({Qt::Key_End, Qt::Key_Backspace, Qt::Key_3});
   EXPECT_EQ(count->text(), "3");
   page->navigationView->saveButton->click();
   QMessageBox* box = nullptr;

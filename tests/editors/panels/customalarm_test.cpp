@@ -11,6 +11,7 @@
 #include "editors/panels/datepicker.h"
 #include "editors/panels/stepper.h"
 #include "tests/editors/panels/panelfixture.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -182,22 +183,16 @@ TEST_F(AlarmPanelTest, theNumberIsTypedOverLikeAnyText) {
   panel->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
   QTest::mouseClick(panel->textField, Qt::LeftButton, {}, panel->textField->rect().center());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-  for (int key : {Qt::Key_Backspace, Qt::Key_3}) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-    QApplication::processEvents();
-  }
+  testsupport::pressKeys({Qt::Key_End, Qt::Key_Backspace, Qt::Key_3});
   EXPECT_EQ(panel->textField->text(), "3");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  testsupport::pressKeys({Qt::Key_Tab});
   EXPECT_EQ(panel->textField->text(), "3");
   panel->okButton->click();
   ASSERT_EQ(answers.answers.size(), 1);
   EXPECT_EQ(answers.answers[0].value, 3);
   // Emptied and left: the number it holds comes back.
   QTest::mouseClick(panel->textField, Qt::LeftButton, {}, panel->textField->rect().center());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  testsupport::pressKeys({Qt::Key_End, Qt::Key_Backspace, Qt::Key_Tab});
   EXPECT_EQ(panel->textField->text(), "3");
 }
 

@@ -8,6 +8,7 @@
 #include "editors/panels/panellook.h"
 #include "tests/editors/panels/panelfixture.h"
 #include "tests/support/environment.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -87,12 +88,7 @@ TEST_F(DatePickerTest, theOwnersValuesAreNotReportedButTheUsersAre) {
 }
 
 // Keys one at a time to the focused field, as a person types.
-void typeInto(const QList<int>& keys) {
-  for (int key : keys) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-    QApplication::processEvents();
-  }
-}
+void typeInto(const QList<int>& keys) { testsupport::pressKeys(keys); }
 
 TEST_F(DatePickerTest, eachFieldKeepsWhatItDoesNotShowAndReportsATypedValueWhenItsEditingEnds) {
   const testsupport::ScopedLocale british("en_GB");

@@ -10,6 +10,7 @@
 #include "editors/panels/mapservices.h"
 #include "tests/editors/panels/mapstandin.h"
 #include "tests/editors/panels/panelfixture.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -188,14 +189,7 @@ TEST_F(LocationRowTest, aPlaceIsChosenByMouseOrKeysAndATextTypedOverItHasNoCoord
       QTest::mouseClick(cell->title, Qt::LeftButton, {}, cell->title->rect().center());
     };
   };
-  const auto keys = [](QList<int> keys) {
-    return [keys](LocationRow&) {
-      for (int key : keys) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-        QApplication::processEvents();
-      }
-    };
-  };
+  const auto keys = [](QList<int> keys) { return [keys](LocationRow&) { testsupport::pressKeys(keys); }; };
   const maps::Coordinate near{52.521, 13.405};
   const QList<Row> rows = {
       {"the mouse on the nearest suggestion", "cafe", clickRow(0), "Near Cafe, Mitte, Berlin", near},
@@ -212,10 +206,7 @@ TEST_F(LocationRowTest, aPlaceIsChosenByMouseOrKeysAndATextTypedOverItHasNoCoord
     place->showPlace("Office", {52.5, 13.4});
     QTest::mouseClick(place->location, Qt::LeftButton, {}, place->location->rect().center());
     place->location->selectAll();
-    for (const QChar c : r.typed) {
-      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-      QApplication::processEvents();
-    }
+    testsupport::typeText(r.typed);
     EXPECT_FALSE(maps::isValid(place->currentLocation())) << "a typed text is no chosen place";
     EXPECT_TRUE(place->map->annotations().isEmpty());
     if (r.choose) {

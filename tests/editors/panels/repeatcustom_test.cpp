@@ -12,6 +12,7 @@
 #include "editors/panels/repeatcustomviewcontroller.h"
 #include "editors/panels/stepper.h"
 #include "tests/editors/panels/panelfixture.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -243,12 +244,7 @@ TEST_F(RepeatPanelTest, theIntervalIsTypedOverAndAnEmptyFieldShowsItsIntervalAga
   panel->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
   QLineEdit* field = panel->dailyIntervalTextField;
-  const auto keys = [](QList<int> keys) {
-    for (int key : keys) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-      QApplication::processEvents();
-    }
-  };
+  const auto keys = [](QList<int> keys) { testsupport::pressKeys(keys); };
   QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
   keys({Qt::Key_End, Qt::Key_Backspace, Qt::Key_3, Qt::Key_Tab});
   EXPECT_EQ(field->text(), "3");

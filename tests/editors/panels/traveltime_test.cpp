@@ -9,6 +9,7 @@
 #include "platform/foundation/dispatch.h"
 #include "tests/editors/panels/mapstandin.h"
 #include "tests/editors/panels/panelfixture.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -233,10 +234,7 @@ TEST_F(TravelTimeTest, aLateAnswerLeavesTheStartBeingTyped) {
   QTRY_VERIFY_WITH_TIMEOUT(maps.drivingRequests == 1, 10000);
   QTest::mouseClick(panel->location, Qt::LeftButton, {}, panel->location->rect().center());
   panel->location->selectAll();
-  for (const char c : QByteArray("Bahnhof")) {
-    QTest::keyClick(QApplication::focusWidget(), c);
-    QApplication::processEvents();
-  }
+  testsupport::typeText("Bahnhof");
   QTest::qWait(2500);  // the held answer ends at its deadline
   EXPECT_EQ(panel->location->text(), "Bahnhof");
   EXPECT_FALSE(panel->currentStartLocation.has_value());

@@ -19,6 +19,7 @@
 #include "tests/popover/barelayouts.h"
 #include "tests/support/environment.h"
 #include "tests/support/render.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ class ReminderFields : public remindertest::ReminderPageTest {
     QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
     QApplication::processEvents();
   }
-  static void keys(const QList<int>& keys) {
-    for (int key : keys) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-      QApplication::processEvents();
-    }
-  }
+  static void keys(const QList<int>& keys) { testsupport::pressKeys(keys); }
   QByteArray saved(ReminderViewControllerMac* page, const QString& name) {
     QTest::mouseClick(page->saveButton, Qt::LeftButton);
     if (!modeltest::waitUntil([&] { return controller->presentations().presented().isEmpty(); }))

@@ -25,6 +25,7 @@
 #include "platform/foundation/colorarchive.h"
 #include "tests/editors/reminder/reminderfixture.h"
 #include "tests/support/render.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -144,14 +145,7 @@ class ReminderPageUse : public ReminderPageTest {
     QTest::keyClick(focus, key);
     QApplication::processEvents();
   }
-  static void typeKeys(const QString& text) {
-    for (const QChar c : text) {
-      QWidget* focus = QApplication::focusWidget();
-      ASSERT_TRUE(focus);
-      QTest::keyClick(focus, c.toLatin1());
-      QApplication::processEvents();
-    }
-  }
+  static void typeKeys(const QString& text) { testsupport::typeText(text); }
   // Opens a pop-up button's list with a click and clicks the row.
   void choose(ReminderViewControllerMac* page, PopUpButton* button, int row) {
     click(page, button);
