@@ -1,7 +1,10 @@
 #include "agenda/appointmentorder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <ranges>
+#include <type_traits>
 
 #include "model/vmevent.h"
 #include "platform/calendarstore/store.h"
@@ -132,20 +135,26 @@ void patchDisplayOrder(QList<std::shared_ptr<VMAppointment>>& shown,
 
 std::vector<qsizetype> displayOrder(
     qsizetype count, const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf) {
-  std::vector<DisplayOrderKeys> keys(static_cast<size_t>(count));
+  // A month's keys are megabytes that the heap has just handed back to the system: written here
+  // at once, every page of them would fault in on the caller's thread. Each part writes its own,
+  // and the pages go back from the pool.
+  std::unique_ptr<std::byte[]> storage(new std::byte[static_cast<size_t>(count) * sizeof(DisplayOrderKeys)]);
+  auto* keys = reinterpret_cast<DisplayOrderKeys*>(storage.get());
+  static_assert(std::is_trivially_destructible_v<DisplayOrderKeys>, "the keys are never destroyed");
   std::vector<qsizetype> order(static_cast<size_t>(count));
-  auto precedes = [&keys](qsizetype a, qsizetype b) {
-    return displayOrderPrecedes(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-  };
+  auto precedes = [keys](qsizetype a, qsizetype b) { return displayOrderPrecedes(keys[a], keys[b]); };
   // Each part reads its records' keys and sorts its positions, while the records are fresh in
   // its thread's memory.
   const auto parts = static_cast<qsizetype>(
       foundation::dispatch::concurrentRanges(count, 1024, [&](size_t, qsizetype first, qsizetype last) {
-        keysOf(first, last, keys.data());
+        keysOf(first, last, keys);
         for (qsizetype i = first; i < last; ++i) order[static_cast<size_t>(i)] = i;
         std::stable_sort(order.begin() + first, order.begin() + last, precedes);
       }));
-  if (parts == 1) return order;
+  if (parts == 1) {
+    foundation::dispatch::releaseOnPool(std::move(storage));
+    return order;
+  }
   // The sorted parts are merged in pairs, the pairs of a round side by side; of equal heads the
   // earlier part's goes first, which keeps the order stable.
   std::vector<qsizetype> bounds(static_cast<size_t>(parts) + 1);
@@ -167,5 +176,6 @@ std::vector<qsizetype> displayOrder(
     if (next.back() != count) next.push_back(count);
     bounds = std::move(next);
   }
+  foundation::dispatch::releaseOnPool(std::move(storage));
   return order;
 }

@@ -39,8 +39,8 @@ struct DisplayOrderKeys {
 DisplayOrderKeys displayOrderKeys(const VMAppointment& x);
 bool displayOrderPrecedes(const DisplayOrderKeys& a, const DisplayOrderKeys& b);
 
-// Keys for the records in parts on several threads: part(first, last, keys) fills
-// keys[first, last) for records [first, last).
+// Keys for the records in parts on several threads: part(first, last, keys) constructs
+// keys[first, last) for records [first, last) in storage not yet written.
 std::vector<qsizetype> displayOrder(
     qsizetype count, const std::function<void(qsizetype, qsizetype, DisplayOrderKeys*)>& keysOf);
 
@@ -51,7 +51,7 @@ template <typename Record>
 void sortByDisplayOrder(QList<std::shared_ptr<Record>>& records) {
   const std::vector<qsizetype> order =
       displayOrder(records.size(), [&records](qsizetype first, qsizetype last, DisplayOrderKeys* keys) {
-        for (qsizetype i = first; i < last; ++i) keys[i] = displayOrderKeys(*records[i]);
+        for (qsizetype i = first; i < last; ++i) std::construct_at(keys + i, displayOrderKeys(*records[i]));
       });
   QList<std::shared_ptr<Record>> sorted;
   sorted.reserve(records.size());
@@ -126,7 +126,7 @@ template <typename Record>
 QList<std::shared_ptr<VMAppointment>> inDisplayOrder(const QList<std::shared_ptr<Record>>& records) {
   const std::vector<qsizetype> order =
       displayOrder(records.size(), [&records](qsizetype first, qsizetype last, DisplayOrderKeys* keys) {
-        for (qsizetype i = first; i < last; ++i) keys[i] = displayOrderKeys(*records[i]);
+        for (qsizetype i = first; i < last; ++i) std::construct_at(keys + i, displayOrderKeys(*records[i]));
       });
   QList<std::shared_ptr<VMAppointment>> sorted(records.size());
   std::shared_ptr<VMAppointment>* out = sorted.data();
