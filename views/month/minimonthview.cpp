@@ -73,14 +73,16 @@ void MiniMonthView::setViewSettings(const ViewSettings& settings) {
   const bool alike = settings.showsAlike(settings_);
   ViewSettings sameClock = settings;
   sameClock.clock = settings_.clock;
-  // The clock moved on within the day (each opening of the popover hands a new one): the bars
-  // stand, only events that have ended since look faded. Hidden ended events would leave gaps.
+  // The clock moved on within the day (each opening of the popover hands a new one): the grid
+  // and the bars stand, only events that have ended since look faded. Hidden ended events would
+  // leave gaps.
   const bool clockOnly = !alike && sameClock.showsAlike(settings_) &&
                          settings.clock.today == settings_.clock.today && !look_.hidePastTodayEvents &&
-                         !stale_ && !drag_.holds();
+                         !drag_.holds();
   settings_ = settings;
   if (alike) return;
   if (clockOnly) {
+    if (stale_) return;  // laid out by this clock once it comes into view
     const minimonth::Clock clock = minimonth::Clock::of(settings_.clock);
     for (minimonth::Item& item : items_) minimonth::moveClock(item, clock);
     update();
