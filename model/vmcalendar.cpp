@@ -11,7 +11,7 @@ namespace dates {
 
 namespace {
 
-foundation::Calendar current() { return VMCalendar::shared().calendar(); }
+const foundation::Calendar& current() { return VMCalendar::shared().calendar(); }
 
 }  // namespace
 

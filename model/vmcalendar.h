@@ -16,7 +16,7 @@ class VMCalendar {
   static VMCalendar& shared();
 
   // For starts of periods, components, weekday names and day counts.
-  foundation::Calendar calendar() const { return foundation::Calendar::current(); }
+  const foundation::Calendar& calendar() const { return foundation::Calendar::currentOfThread(); }
   // For adding days, months or years (wrapping off). The same settings here; kept
   // apart so that every caller states which kind of operation it does.
   foundation::Calendar autoupdatingCalendar() const { return foundation::Calendar::current(); }

@@ -18,7 +18,7 @@ namespace {
 // The starts of the days of an event's start and end, found once: each costs zone lookups,
 // and a refresh needs them for four answers.
 struct DayStarts {
-  Calendar calendar = VMCalendar::shared().calendar();
+  const Calendar& calendar = VMCalendar::shared().calendar();
   double start, end;
   explicit DayStarts(const Event& e)
       : start(calendar.startOfDay(e.startDate)), end(calendar.startOfDay(e.endDate)) {}

@@ -154,7 +154,9 @@ Calendar::Calendar(QTimeZone zone, QLocale locale)
       firstWeekday_(static_cast<int>(locale_.firstDayOfWeek()) % 7 + 1),
       minimumDaysInFirstWeek_(minimumDaysFor(locale_)) {}
 
-Calendar Calendar::current() {
+Calendar Calendar::current() { return currentOfThread(); }
+
+const Calendar& Calendar::currentOfThread() {
   // Building one asks the locale for its week rules; loads ask thousands of times in a
   // row, so each thread keeps the one it built last.
   thread_local std::optional<Calendar> kept;

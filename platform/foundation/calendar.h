@@ -39,6 +39,10 @@ class Calendar {
 
   // The user's zone and locale as they are now (see date.h).
   static Calendar current();
+  // The same without a copy: the one this thread keeps, replaced in place when the settings
+  // change. Loads ask for it for every record on every thread of the pool, and copies of one
+  // locale shared by all threads (the C locale's) contend for its reference count.
+  static const Calendar& currentOfThread();
   // Pins the first weekday of current() whatever the locale says.
   static void setFirstWeekdayForTesting(std::optional<int> weekday);
 
