@@ -1,5 +1,6 @@
 // The Month layout's page: its geometry and bars as values, dragging, and the menus.
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "model/vmcalendar.h"
@@ -447,6 +448,28 @@ TEST_F(MonthPage, theClockMovingOnFadesWhatHasEndedSince) {
   morning.emplace(at("2026-03-25T13:30"));
   tickClock();
   EXPECT_FALSE(look("Lunch"));
+}
+
+// A page beside the shown one is laid out once it comes into view: a clock that moved on
+// meanwhile fades what has ended by then.
+TEST_F(MonthPage, aPageLaidOutLaterFadesWhatEndedBeforeItCameIntoView) {
+  std::optional<testsupport::ScopedNow> morning{at("2026-03-25T09:30")};
+  tickClock();
+  QWidget strip;
+  const auto unparent = qScopeGuard([&] { page.setParent(nullptr); });
+  strip.resize(page.size());
+  page.setParent(&strip);
+  page.move(page.width() + 10, 0);  // outside the strip, where the pager keeps its side pages
+  page.show();
+  strip.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+  show("2026-03-12T00:00", {event("Standup", "2026-03-25T09:00", "2026-03-25T10:00")});
+  morning.emplace(at("2026-03-25T10:30"));
+  tickClock();
+  page.move(0, 0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(page.items().size(), 1);
+  EXPECT_EQ(page.items().front().titleLook, minimonth::TextLook::Past);
 }
 
 TEST_F(MonthPage, rendersLightAndDarkWithOverflowMarks) {
