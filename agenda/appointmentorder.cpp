@@ -151,30 +151,28 @@ std::vector<qsizetype> displayOrder(
         for (qsizetype i = first; i < last; ++i) order[static_cast<size_t>(i)] = i;
         std::stable_sort(order.begin() + first, order.begin() + last, precedes);
       }));
-  if (parts == 1) {
-    foundation::dispatch::releaseOnPool(std::move(storage));
-    return order;
-  }
-  // The sorted parts are merged in pairs, the pairs of a round side by side; of equal heads the
-  // earlier part's goes first, which keeps the order stable.
-  std::vector<qsizetype> bounds(static_cast<size_t>(parts) + 1);
-  for (qsizetype part = 0; part <= parts; ++part) bounds[static_cast<size_t>(part)] = count * part / parts;
-  std::vector<qsizetype> merged(static_cast<size_t>(count));
-  while (bounds.size() > 2) {
-    const size_t runs = bounds.size() - 1;
-    foundation::dispatch::concurrentPerform((runs + 1) / 2, [&](size_t pair) {
-      const auto at = [](std::vector<qsizetype>& v, qsizetype i) { return v.begin() + i; };
-      const qsizetype first = bounds[2 * pair];
-      const qsizetype middle = bounds[std::min(2 * pair + 1, runs)];
-      const qsizetype last = bounds[std::min(2 * pair + 2, runs)];
-      std::merge(at(order, first), at(order, middle), at(order, middle), at(order, last), at(merged, first),
-                 precedes);
-    });
-    std::swap(order, merged);
-    std::vector<qsizetype> next;
-    for (size_t i = 0; i < bounds.size(); i += 2) next.push_back(bounds[i]);
-    if (next.back() != count) next.push_back(count);
-    bounds = std::move(next);
+  if (parts > 1) {
+    // The sorted parts are merged in pairs, the pairs of a round side by side; of equal heads the
+    // earlier part's goes first, which keeps the order stable.
+    std::vector<qsizetype> bounds(static_cast<size_t>(parts) + 1);
+    for (qsizetype part = 0; part <= parts; ++part) bounds[static_cast<size_t>(part)] = count * part / parts;
+    std::vector<qsizetype> merged(static_cast<size_t>(count));
+    while (bounds.size() > 2) {
+      const size_t runs = bounds.size() - 1;
+      foundation::dispatch::concurrentPerform((runs + 1) / 2, [&](size_t pair) {
+        const auto at = [](std::vector<qsizetype>& v, qsizetype i) { return v.begin() + i; };
+        const qsizetype first = bounds[2 * pair];
+        const qsizetype middle = bounds[std::min(2 * pair + 1, runs)];
+        const qsizetype last = bounds[std::min(2 * pair + 2, runs)];
+        std::merge(at(order, first), at(order, middle), at(order, middle), at(order, last), at(merged, first),
+                   precedes);
+      });
+      std::swap(order, merged);
+      std::vector<qsizetype> next;
+      for (size_t i = 0; i < bounds.size(); i += 2) next.push_back(bounds[i]);
+      if (next.back() != count) next.push_back(count);
+      bounds = std::move(next);
+    }
   }
   foundation::dispatch::releaseOnPool(std::move(storage));
   return order;

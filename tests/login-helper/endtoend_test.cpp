@@ -319,6 +319,15 @@ std::optional<Display::Window> find(Display& display,
   return std::nullopt;
 }
 
+// The user's reminder list "Home/tasks", as another vdir client makes it; its path.
+QString makeReminderList() {
+  const QString tasks = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
+  QDir().mkpath(tasks);
+  QFile list(tasks + "/.quenby-calendar");
+  if (list.open(QIODevice::WriteOnly)) list.write("entities=reminders\n");
+  return tasks;
+}
+
 // An event file in the user's calendar, as another vdir client writes it.
 void writeEvent(const QString& uid, const QString& title, const QDateTime& start) {
   const QString calendar = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/personal";
@@ -440,13 +449,11 @@ class EndToEnd : public ::testing::Test {
   static QString putDueReminders(const QList<QByteArray>& names) {
     QDateTime due = QDateTime::currentDateTimeUtc().addSecs(15);
     due = due.addSecs(60 - due.time().second());
-    const QString tasks = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
-    QDir().mkpath(tasks);
+    const QString tasks = makeReminderList();
     const auto put = [&](const QString& file, const QByteArray& data) {
       QFile out(tasks + "/" + file);
       if (out.open(QIODevice::WriteOnly)) out.write(data);
     };
-    put(".quenby-calendar", "entities=reminders\n");
     put("displayname", "Tasks");
     for (const QByteArray& name : names)
       put(name + ".ics",
@@ -547,12 +554,7 @@ TEST_F(EndToEnd, aLinkThatStartsQuenbyOpensThePopoverUnderItsIconAndEveryQnbyLin
       << "under the icon, kept on the screen: " << dump() << quenby->readAllStandardError().constData();
 
   // Later links of the scheme that are refused still open the popover, and save nothing.
-  const QString tasks = data + "/quenby/calendars/Home/tasks";
-  QDir().mkpath(tasks);
-  QFile list(tasks + "/.quenby-calendar");
-  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-  list.write("entities=reminders\n");
-  list.close();
+  const QString tasks = makeReminderList();
   const auto saved = [&] {
     QByteArray all;
     QDirIterator files(data + "/quenby/calendars", {"*.ics"}, QDir::Files, QDirIterator::Subdirectories);
@@ -718,12 +720,7 @@ TEST_F(EndToEnd, aSearchThatStartsQuenbyThroughDBusActivationFindsAndOpensItsIte
   const QString data = qEnvironmentVariable("XDG_DATA_HOME");
   writeEvent("dentist", "Dentist", QDateTime::currentDateTime().addDays(1));
   // And a reminder list for the item the link adds.
-  const QString tasks = data + "/quenby/calendars/Home/tasks";
-  QDir().mkpath(tasks);
-  QFile list(tasks + "/.quenby-calendar");
-  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-  list.write("entities=reminders\n");
-  list.close();
+  const QString tasks = makeReminderList();
 
   // The service file cmake --install writes, read by the session bus; what the program says
   // goes to a file of the test's.
@@ -1133,11 +1130,7 @@ TEST_F(EndToEnd, alarmsRingWithoutThePopoverEverOpening) {
     return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + later +
            "\r\nDURATION:PT1H\r\nSUMMARY:" + title + "\r\n" + valarm + "END:VEVENT\r\n";
   };
-  QDir().mkpath(root + "/tasks");
-  QFile list(root + "/tasks/.quenby-calendar");
-  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-  list.write("entities=reminders\n");
-  list.close();
+  makeReminderList();
   write("tasks", "call",
         "BEGIN:VTODO\r\nUID:call\r\nDTSTAMP:20260101T000000Z\r\nDUE:" + later +
             "\r\nSUMMARY:Call the garage\r\n" + valarm + "END:VTODO\r\n");
@@ -1184,14 +1177,12 @@ TEST_F(EndToEnd, theAutostartEntryStartsQuenbyOnceThroughTheLoginHelper) {
 
 TEST_F(EndToEnd, aClickOnAReminderRowOpensItsPageWithItsTitleAndNotes) {
   // A reminder due today in the user's list; the first start shows the month with the day's list.
-  const QString data = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/calendars/Home/tasks";
-  QDir().mkpath(data);
+  const QString data = makeReminderList();
   const auto write = [](const QString& path, const QByteArray& text) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
   };
-  write(data + "/.quenby-calendar", "entities=reminders\n");
   write(data + "/displayname", "Tasks");
   const QDateTime due(QDate::currentDate(), QTime(23, 0));
   write(data + "/plumber.ics",
