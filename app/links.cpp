@@ -1,5 +1,7 @@
 #include "app/links.h"
 
+#include <unicode/uchar.h>
+
 #include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
@@ -85,8 +87,13 @@ bool isAcceptableAddQuery(const QString& query) {
 }
 
 bool isBlankAddQuery(const QString& query) {
-  return std::all_of(query.begin(), query.end(),
-                     [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Format; });
+  const auto codePoints = query.toUcs4();
+  return std::all_of(codePoints.begin(), codePoints.end(), [](char32_t c) {
+    // The Hangul fillers and the braille blank draw nothing yet count as letters, so a
+    // title made of them looks empty; the ignorables cover them and the joiners alike.
+    return QChar::isSpace(c) || QChar::category(c) == QChar::Other_Format || c == U'\u2800' ||
+           u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+  });
 }
 
 std::optional<SearchItem> readSearchItemIdentifier(const QString& identifier) {

@@ -32,8 +32,8 @@ std::optional<QString> strictPercentDecoded(QStringView text);
 // 1,000 characters and no control characters, bidirectional embeddings, overrides and
 // isolates among them.
 bool isAcceptableAddQuery(const QString& query);
-// A line of nothing but blanks and invisible characters (a zero-width space) names nothing:
-// it is taken as an empty one.
+// A line of nothing but blanks and invisible characters (a zero-width space, a Hangul
+// filler) names nothing: it is taken as an empty one.
 bool isBlankAddQuery(const QString& query);
 
 // The item an identifier of the desktop search names: kind 0 an event occurrence, 1 a

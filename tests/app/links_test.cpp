@@ -291,6 +291,38 @@ TEST_F(Links, addSavesAOneLineEntryInTheStoreOrOpensAnEmptyPageAndRefusesUnbound
   EXPECT_TRUE(presenter->errors.isEmpty());
 }
 
+TEST_F(Links, anAddLineWithNoVisibleCharacterOpensTheEmptyPageAsABlankLineDoes) {
+  struct Case {
+    const char* name;
+    const char* query;  // percent-encoded, as the link carries it
+  };
+  const Case cases[] = {
+      {"Hangul filler", "%E3%85%A4"},
+      {"choseong filler", "%E1%85%9F"},
+      {"jungseong filler", "%E1%85%A0"},
+      {"halfwidth Hangul filler", "%EF%BE%A0"},
+      {"fillers among blanks", "%20%E3%85%A4%E2%80%83%EF%BE%A0%20"},
+      {"braille blank", "%E2%A0%80"},
+      {"grapheme joiner", "%CD%8F"},
+      {"variation selector", "%EF%B8%8F"},
+      {"tag character", "%F3%A0%80%A1"},
+  };
+  const QByteArray before = allFiles();
+  int pages = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    follow(QString("qnby:///add?type=reminder&query=") + c.query);
+    EXPECT_EQ(presenter->newReminders, ++pages);
+  }
+  modeltest::waitUntil([] { return false; }, 300);
+  EXPECT_EQ(allFiles(), before);
+
+  // A visible letter among the fillers names an item.
+  follow("qnby:///add?type=reminder&query=%E3%85%A4Tea%E3%85%A4");
+  ASSERT_TRUE(modeltest::waitUntil([&] { return allFiles().contains("Tea"); }));
+  EXPECT_EQ(presenter->newReminders, pages);
+}
+
 TEST_F(Links, anAddedItemWithNoListToSaveInShowsTheErrorSheet) {
   // Both reminder lists are read-only now.
   for (const char* source : {"Home", "Office"})
