@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDateTime>
 #include <QDebug>
@@ -20,6 +21,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/localization.h"
+#include "platform/foundation/oneline.h"
 #include "platform/foundation/statefile.h"
 #include "platform/notifications/wallclocktimer.h"
 
@@ -58,6 +60,18 @@ constexpr auto kDefaultSoundName = "message-new-instant";
 constexpr double kFireSlack = 0.001;
 constexpr int kZoneCheckMs = 60'000;
 
+// The server's proof that a notification closed to be shown again still existed.
+constexpr int kProofMs = 5000;
+constexpr uint kClosedByCall = 3;
+
+// The bus's own id, new with every bus daemon; empty when it gives none in time.
+QString busIdOf(const QDBusConnection& bus) {
+  const QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                           "org.freedesktop.DBus", "GetId");
+  const QDBusReply<QString> reply = bus.call(call, QDBus::Block, 2000);
+  return reply.isValid() ? reply.value() : QString();
+}
+
 QDBusMessage serverCall(const QString& destination, const QString& method) {
   return QDBusMessage::createMethodCall(destination, UserNotificationCenter::objectPath, kInterface, method);
 }
@@ -85,7 +99,11 @@ UserNotificationCenter& UserNotificationCenter::current() {
 }
 
 UserNotificationCenter::UserNotificationCenter(const QDBusConnection& bus, QString stateFile, QObject* parent)
-    : QObject(parent), bus_(bus), stateFile_(std::move(stateFile)), timer_(new WallClockTimer(this)) {
+    : QObject(parent),
+      bus_(bus),
+      busId_(busIdOf(bus_)),
+      stateFile_(std::move(stateFile)),
+      timer_(new WallClockTimer(this)) {
   connect(timer_, &WallClockTimer::fired, this, &UserNotificationCenter::checkNow);
   connect(timer_, &WallClockTimer::clockChanged, this, &UserNotificationCenter::checkNow);
   zoneCheck_.setInterval(kZoneCheckMs);
@@ -98,9 +116,12 @@ UserNotificationCenter::UserNotificationCenter(const QDBusConnection& bus, QStri
   connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
           &UserNotificationCenter::onServerOwnerChanged);
   load();
-  // What a server of an earlier run showed is gone unless that server still runs.
+  // What a server of an earlier run showed is gone unless that very server still runs: on
+  // another bus, or from another server, the same id is someone else's notification.
   const QString owner = bus_.interface() ? bus_.interface()->serviceOwner(serviceName).value() : QString();
-  shown_.removeIf([&owner](const Shown& shown) { return shown.server != owner; });
+  shown_.removeIf([&](const Shown& shown) {
+    return owner.isEmpty() || busId_.isEmpty() || shown.server != owner || shown.bus != busId_;
+  });
   // The server answers what was shown by an earlier run to that run's bus name, which is gone:
   // each is closed and shown again by this run, so that every notification on screen answers.
   QList<Shown> earlier;
@@ -249,6 +270,21 @@ void UserNotificationCenter::onActionInvoked(const QDBusMessage& message) {
 void UserNotificationCenter::onNotificationClosed(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
   if (args.size() < 2) return;
+  std::optional<Shown> closedToShowAgain;
+  {
+    QMutexLocker lock(&mutex_);
+    for (qsizetype i = 0; i < closingToShowAgain_.size(); ++i) {
+      const Shown& s = closingToShowAgain_[i];
+      if (s.serverId == args[0].toUInt() && s.server == message.service())
+        closedToShowAgain = closingToShowAgain_.takeAt(i);
+    }
+  }
+  if (closedToShowAgain) {
+    // Closed by our call, it was still on screen; closed otherwise, the user saw to it.
+    if (args[1].toUInt() == kClosedByCall)
+      deliver(closedToShowAgain->notification.request, closedToShowAgain->notification.date);
+    return;
+  }
   const auto shown = takeShown(message, args[0].toUInt());
   if (!shown) return;
   changed();
@@ -322,26 +358,35 @@ void UserNotificationCenter::deliver(const Request& request, std::optional<Date>
 }
 
 void UserNotificationCenter::showAgain(const Shown& earlier) {
+  {
+    QMutexLocker lock(&mutex_);
+    closingToShowAgain_.append(earlier);
+  }
+  // Many servers answer success also for an id they no longer show, so the reply proves
+  // nothing; only the closing signal for that id does.
   QDBusMessage close = serverCall(earlier.server, "CloseNotification");
   close << earlier.serverId;
-  auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(close), this);
+  auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(close, kProofMs), this);
   connect(call, &QDBusPendingCallWatcher::finished, this, [this, earlier](QDBusPendingCallWatcher* call) {
     call->deleteLater();
-    // A server answers an error for a notification it no longer shows: that one is dropped.
-    if (QDBusPendingReply<>(*call).isError()) return changed();
-    deliver(earlier.notification.request, earlier.notification.date);
+    if (QDBusPendingReply<>(*call).isError()) dropUnproven(earlier);
   });
+  QTimer::singleShot(kProofMs, this, [this, earlier] { dropUnproven(earlier); });
+}
+
+void UserNotificationCenter::dropUnproven(const Shown& earlier) {
+  QMutexLocker lock(&mutex_);
+  closingToShowAgain_.removeIf(
+      [&earlier](const Shown& s) { return s.serverId == earlier.serverId && s.server == earlier.server; });
 }
 
 void UserNotificationCenter::notify(const Request& request, const QStringList& capabilities,
                                     std::optional<Date> again) {
   const Content& content = request.content;
   QString body = content.subtitle.isEmpty() ? content.body : content.subtitle + "\n" + content.body;
-  QString title = content.title;
-  if (capabilities.contains("body-markup")) {
-    title = escapedMarkup(title);
-    body = escapedMarkup(body);
-  }
+  // The summary is plain text in the protocol, whatever the server does with the body.
+  const QString title = foundation::oneLine(content.title);
+  if (capabilities.contains("body-markup")) body = escapedMarkup(body);
   QStringList actions;
   std::function<bool(const QString&)> player;
   {
@@ -378,7 +423,7 @@ void UserNotificationCenter::notify(const Request& request, const QStringList& c
         {
           QMutexLocker lock(&mutex_);
           shown_.append(
-              {{request, again.value_or(foundation::now())}, reply.value(), reply.reply().service()});
+              {{request, again.value_or(foundation::now())}, reply.value(), reply.reply().service(), busId_});
         }
         changed();
       });
@@ -453,7 +498,8 @@ void UserNotificationCenter::load() {
     if (auto request = requestFromJson(entry.value("request").toObject())) {
       shown_.append({{*request, clampedDate(entry.value("date").toDouble())},
                      uint(entry.value("serverId").toInteger()),
-                     entry.value("server").toString()});
+                     entry.value("server").toString(),
+                     entry.value("bus").toString()});
     } else {
       ++skipped;
     }
@@ -480,7 +526,8 @@ void UserNotificationCenter::save() {
       delivered.append(QJsonObject{{"request", toJson(s.notification.request)},
                                    {"date", s.notification.date},
                                    {"serverId", qint64(s.serverId)},
-                                   {"server", s.server}});
+                                   {"server", s.server},
+                                   {"bus", s.bus}});
     }
   }
   const QJsonObject root{{"format", kFormat},

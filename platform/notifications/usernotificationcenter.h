@@ -89,7 +89,10 @@ class UserNotificationCenter : public QObject {
   struct Shown {
     DeliveredNotification notification;
     uint serverId = 0;
-    QString server;  // the unique bus name of the server that issued serverId
+    // The server instance that issued serverId: its unique name, and the bus's own id,
+    // since a fresh bus hands out the same unique names again.
+    QString server;
+    QString bus;
   };
 
   static std::optional<Date> fireDate(const Pending& pending);
@@ -100,7 +103,10 @@ class UserNotificationCenter : public QObject {
   // `again`: the moment it was first delivered, for one shown once more; it makes no sound.
   void deliver(const Request& request, std::optional<Date> again = std::nullopt);
   void notify(const Request& request, const QStringList& capabilities, std::optional<Date> again);
+  // Closes what an earlier run showed and shows it again once the server proves it still
+  // showed it; anything unproven is forgotten.
   void showAgain(const Shown& earlier);
+  void dropUnproven(const Shown& earlier);
   void closeOnServer(const QList<Shown>& shown);
   void reportResponse(const Shown& shown, const QString& actionIdentifier);
   std::optional<Shown> takeShown(const QDBusMessage& signal, uint serverId);
@@ -108,6 +114,7 @@ class UserNotificationCenter : public QObject {
   void save();
 
   QDBusConnection bus_;
+  const QString busId_;  // empty when the bus did not say
   const QString stateFile_;
   QString applicationName_ = QStringLiteral("Quenby");
   QString applicationIcon_ = QStringLiteral("quenby");
@@ -122,11 +129,12 @@ class UserNotificationCenter : public QObject {
   QList<Category> categories_;
   QList<Pending> pending_;
   QList<Shown> shown_;
+  QList<Shown> closingToShowAgain_;
   UserNotificationCenterDelegate* delegate_ = nullptr;
   std::function<bool(const QString&)> soundPlayer_;
 };
 
-// Text for a server that reads markup in the body (and, for many, the summary).
+// Body text for a server that reads markup in the body.
 QString escapedMarkup(const QString& text);
 
 }  // namespace notifications

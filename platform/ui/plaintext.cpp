@@ -4,23 +4,11 @@
 #include <QMessageBox>
 #include <QTextDocument>
 
-namespace {
-
-bool breaksOneLine(char16_t c) {
-  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e) ||
-         (c >= 0x2066 && c <= 0x2069);
-}
-
-}  // namespace
+#include "platform/foundation/oneline.h"
 
 namespace ui {
 
-QString oneLine(const QString& name) {
-  QString shown = name;
-  for (QChar& c : shown)
-    if (breaksOneLine(c.unicode())) c = QChar(u' ');
-  return shown;
-}
+QString oneLine(const QString& name) { return foundation::oneLine(name); }
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(parent);

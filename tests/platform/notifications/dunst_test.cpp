@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -64,6 +65,16 @@ QVariant dunstProperty(const QDBusConnection& bus, const QString& name) {
   return reply.arguments().value(0).value<QDBusVariant>().variant();
 }
 
+// What dunst draws of its "message", a line of markup: the tags taken, the entities read.
+QString shownText(QString markup) {
+  markup.remove(QRegularExpression("<[^>]*>"));
+  return markup.replace("&lt;", "<")
+      .replace("&gt;", ">")
+      .replace("&quot;", "\"")
+      .replace("&apos;", "'")
+      .replace("&amp;", "&");
+}
+
 TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
   testsupport::ScopedXdg xdg;
   testsupport::PrivateBus bus;
@@ -100,8 +111,8 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
         {{"reminder", {{"Complete", "Complete"}, {"Snooze5", "Snooze 5 Minutes"}}}});
     Request request;
     request.identifier = "r1";
-    request.content.title = "Call <Ana> & Bo";
-    request.content.body = "Today";
+    request.content.title = "Q&A: tea & cake <3\tnow";
+    request.content.body = "Caf\u00e9 <i>Rosa</i> & Bo";
     request.content.categoryIdentifier = "reminder";
     request.content.userInfo = {{"type", qint64(1)}, {"UUID", "list-1"}};
     request.trigger = Trigger::timeInterval(0);
@@ -127,7 +138,7 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
     EXPECT_TRUE(waitUntil([&] { return center.deliveredNotifications().isEmpty(); }));
     EXPECT_EQ(dunstProperty(connection, "displayedLength").toUInt(), 0u);
 
-    // The title reached dunst escaped, and is shown as typed.
+    // dunst shows the title and the body as typed.
     QDBusMessage list =
         QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                                        "org.dunstproject.cmd0", "NotificationListHistory");
@@ -135,8 +146,9 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
     ASSERT_EQ(history.type(), QDBusMessage::ReplyMessage) << history.errorMessage().toStdString();
     const auto entries = qdbus_cast<QList<QVariantMap>>(history.arguments().value(0));
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0].value("summary").toString(), "Call &lt;Ana&gt; &amp; Bo");
-    EXPECT_FALSE(entries[0].value("message").toString().contains("<Ana>"));
+    EXPECT_EQ(entries[0].value("summary").toString(), "Q&A: tea & cake <3 now");
+    EXPECT_EQ(shownText(entries[0].value("message").toString()),
+              "Q&A: tea & cake <3 now\nCaf\u00e9 <i>Rosa</i> & Bo");
   }
   stop(dunst);
 }

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QVariantMap>
+#include <atomic>
 
 #include "tests/support/dbusstandin.h"
 
@@ -58,12 +59,13 @@ class NotificationServerStandIn : public DBusStandIn {
         wasOpen = open_.removeOne(id);
       }
       // As the freedesktop notification protocol has it: an error for one no longer shown.
-      if (!wasOpen) {
+      // Some servers (dunst) answer success instead, and send no signal.
+      if (!wasOpen && !answersSuccessForUnknownIds_) {
         connection.send(message.createErrorReply(QDBusError::InvalidArgs, QString()));
         return true;
       }
       connection.send(message.createReply());
-      emitSignal("NotificationClosed", {id, 3u});
+      if (wasOpen) emitSignal("NotificationClosed", {id, 3u});
     } else if (member == QLatin1String("GetServerInformation")) {
       connection.send(message.createReply({QStringLiteral("stand-in"), QStringLiteral("quenby"),
                                            QStringLiteral("1"), QStringLiteral("1.2")}));
@@ -72,6 +74,8 @@ class NotificationServerStandIn : public DBusStandIn {
     }
     return true;
   }
+
+  void setAnswersSuccessForUnknownIds(bool success) { answersSuccessForUnknownIds_ = success; }
 
   QList<Notify> notifies() const {
     QMutexLocker lock(&mutex_);
@@ -108,6 +112,7 @@ class NotificationServerStandIn : public DBusStandIn {
   void emitSignal(const char* member, const QVariantList& args) { emitFrom(connection(), member, args); }
 
   QStringList capabilities_;
+  std::atomic<bool> answersSuccessForUnknownIds_{false};
   mutable QMutex mutex_;
   uint lastId_ = 0;
   QList<Notify> notifies_;

@@ -99,7 +99,7 @@ class NotificationCenterTest : public ::testing::Test {
   RecordingDelegate delegate_;
 };
 
-TEST_F(NotificationCenterTest, deliversAtItsMomentWithActionKeysAndEscapedTexts) {
+TEST_F(NotificationCenterTest, deliversAtItsMomentWithActionKeysAndAnEscapedBodyUnderAPlainSummary) {
   startServer(kFullServer);
   auto& center = startCenter();
   center.setNotificationCategories(eventCategories());
@@ -114,7 +114,7 @@ TEST_F(NotificationCenterTest, deliversAtItsMomentWithActionKeysAndEscapedTexts)
   const auto shown = server_->notifies().first();
   EXPECT_EQ(shown.appName, "Quenby");
   EXPECT_EQ(shown.replacesId, 0u);
-  EXPECT_EQ(shown.summary, "Lunch &lt;b&gt;with&lt;/b&gt; Ana &amp; Bo");
+  EXPECT_EQ(shown.summary, "Lunch <b>with</b> Ana & Bo");
   EXPECT_EQ(shown.body, "Café &lt;i&gt;Rosa&lt;/i&gt;\n12:00 - 13:00");
   EXPECT_EQ(shown.actions,
             QStringList({"default", "Open", "Snooze5", "Snooze 5 Minutes", "Snooze10", "Snooze 10 Minutes"}));
@@ -238,39 +238,85 @@ TEST_F(NotificationCenterTest, aServerThatLeavesTakesItsNotificationsAndItsIds) 
 }
 
 TEST_F(NotificationCenterTest, aRestartShowsAgainWhatTheServerStillShowsSoThatItAnswersTheNewRun) {
-  startServer(kFullServer);
-  uint kept = 0;
-  {
-    auto& center = startCenter();
-    center.setNotificationCategories(eventCategories());
-    kept = deliverOne(eventRequest("kept", foundation::now() - 1)).id;
-    const uint gone = deliverOne(eventRequest("gone", foundation::now() - 1)).id;
-    ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 2; }));
-    center_.reset();
-    // Closed on screen while no run of the program heard of it.
-    server_->close(gone, 2);
+  // A server may answer an error or success when asked to close an id it no longer shows.
+  for (const bool lenient : {false, true}) {
+    SCOPED_TRACE(lenient ? "server answers success for unknown ids" : "server answers an error");
+    QFile::remove(stateFile());
+    server_.reset();
+    startServer(kFullServer);
+    server_->setAnswersSuccessForUnknownIds(lenient);
+    uint kept = 0;
+    {
+      auto& center = startCenter();
+      center.setNotificationCategories(eventCategories());
+      kept = deliverOne(eventRequest("kept", foundation::now() - 1)).id;
+      const uint gone = deliverOne(eventRequest("gone", foundation::now() - 1)).id;
+      ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 2; }));
+      center_.reset();
+      // Closed on screen while no run of the program heard of it.
+      server_->close(gone, 2);
+    }
+    const auto before = server_->notifies().size();
+    // The next run is another peer of the bus.
+    UserNotificationCenter center(connect("next-run"), stateFile());
+    RecordingDelegate delegate;
+    center.setDelegate(&delegate);
+    ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 1; }));
+    settle();
+    ASSERT_EQ(server_->notifies().size(), before + 1) << "only what the server still shows comes again";
+    const auto again = server_->notifies().last();
+    EXPECT_EQ(again.summary, eventRequest("kept", 0).content.title);
+    EXPECT_TRUE(again.actions.contains("Snooze5"));
+    EXPECT_TRUE(again.hints.value("suppress-sound").toBool()) << "no second sound";
+    EXPECT_EQ(server_->open(), QList<uint>{again.id}) << "the earlier one was closed";
+    EXPECT_EQ(center.deliveredNotifications().first().request.identifier, "kept");
+    EXPECT_TRUE(waitUntil(
+        [&] { return readAll(stateFile()).contains("\"serverId\":" + QByteArray::number(again.id)); }));
+
+    server_->invokeAction(again.id, "Snooze5");
+    ASSERT_TRUE(waitUntil([&] { return delegate.responses.size() == 1; }));
+    EXPECT_EQ(delegate.responses[0].actionIdentifier, "Snooze5");
+    EXPECT_EQ(delegate.responses[0].notification.request.identifier, "kept");
+    EXPECT_NE(again.id, kept);
   }
+}
+
+TEST_F(NotificationCenterTest, aRestartAsksNothingOfAServerInstanceThatDidNotGiveTheId) {
+  startServer(kFullServer);
+  {
+    startCenter();
+    deliverOne(eventRequest("same", foundation::now() - 1));
+    deliverOne(eventRequest("other bus", foundation::now() - 1));
+    deliverOne(eventRequest("no bus", foundation::now() - 1));
+    deliverOne(eventRequest("other server", foundation::now() - 1));
+    ASSERT_TRUE(waitUntil([&] { return readAll(stateFile()).contains("other server"); }));
+    center_.reset();
+  }
+  // The ids of a fresh bus after a new login, where unique names repeat; a record of a
+  // version that kept no bus; a server that is gone.
+  QJsonObject root = QJsonDocument::fromJson(readAll(stateFile())).object();
+  QJsonArray delivered = root.value("delivered").toArray();
+  ASSERT_EQ(delivered.size(), 4);
+  QJsonObject entry = delivered[1].toObject();
+  entry.insert("bus", QString(32, u'0'));
+  delivered[1] = entry;
+  entry = delivered[2].toObject();
+  entry.remove("bus");
+  delivered[2] = entry;
+  entry = delivered[3].toObject();
+  entry.insert("server", ":1.999");
+  delivered[3] = entry;
+  root.insert("delivered", delivered);
+  writeAll(stateFile(), QJsonDocument(root).toJson());
+  const uint same = server_->notifies()[0].id;
+
   const auto before = server_->notifies().size();
-  // The next run is another peer of the bus.
-  UserNotificationCenter center(connect("next-run"), stateFile());
-  RecordingDelegate delegate;
-  center.setDelegate(&delegate);
+  auto& center = startCenter();
   ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 1; }));
   settle();
-  ASSERT_EQ(server_->notifies().size(), before + 1) << "only what the server still shows comes again";
-  const auto again = server_->notifies().last();
-  EXPECT_EQ(again.summary, escapedMarkup(eventRequest("kept", 0).content.title));
-  EXPECT_TRUE(again.actions.contains("Snooze5"));
-  EXPECT_TRUE(again.hints.value("suppress-sound").toBool()) << "no second sound";
-  EXPECT_EQ(server_->open(), QList<uint>{again.id}) << "the earlier one was closed";
-  EXPECT_EQ(center.deliveredNotifications().first().request.identifier, "kept");
-  EXPECT_TRUE(readAll(stateFile()).contains("\"serverId\":" + QByteArray::number(again.id)));
-
-  server_->invokeAction(again.id, "Snooze5");
-  ASSERT_TRUE(waitUntil([&] { return delegate.responses.size() == 1; }));
-  EXPECT_EQ(delegate.responses[0].actionIdentifier, "Snooze5");
-  EXPECT_EQ(delegate.responses[0].notification.request.identifier, "kept");
-  EXPECT_NE(again.id, kept);
+  EXPECT_EQ(server_->closed(), QList<uint>{same}) << "only the server that gave an id is asked about it";
+  EXPECT_EQ(server_->notifies().size(), before + 1);
+  EXPECT_EQ(center.deliveredNotifications().first().request.identifier, "same");
 }
 
 TEST_F(NotificationCenterTest, dueRequestsAreRecheckedAtWake) {
