@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
@@ -270,19 +272,9 @@ void UserNotificationCenter::onActionInvoked(const QDBusMessage& message) {
 void UserNotificationCenter::onNotificationClosed(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
   if (args.size() < 2) return;
-  std::optional<Shown> closedToShowAgain;
-  {
-    QMutexLocker lock(&mutex_);
-    for (qsizetype i = 0; i < closingToShowAgain_.size(); ++i) {
-      const Shown& s = closingToShowAgain_[i];
-      if (s.serverId == args[0].toUInt() && s.server == message.service())
-        closedToShowAgain = closingToShowAgain_.takeAt(i);
-    }
-  }
-  if (closedToShowAgain) {
+  if (const auto closed = takeClosing(message.service(), args[0].toUInt())) {
     // Closed by our call, it was still on screen; closed otherwise, the user saw to it.
-    if (args[1].toUInt() == kClosedByCall)
-      deliver(closedToShowAgain->notification.request, closedToShowAgain->notification.date);
+    if (args[1].toUInt() == kClosedByCall) showAgainNow(*closed);
     return;
   }
   const auto shown = takeShown(message, args[0].toUInt());
@@ -362,22 +354,59 @@ void UserNotificationCenter::showAgain(const Shown& earlier) {
     QMutexLocker lock(&mutex_);
     closingToShowAgain_.append(earlier);
   }
+  QTimer::singleShot(kProofMs, this, [this, earlier] { takeClosing(earlier.server, earlier.serverId); });
   // Many servers answer success also for an id they no longer show, so the reply proves
-  // nothing; only the closing signal for that id does.
-  QDBusMessage close = serverCall(earlier.server, "CloseNotification");
-  close << earlier.serverId;
-  auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(close, kProofMs), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this, [this, earlier](QDBusPendingCallWatcher* call) {
-    call->deleteLater();
-    if (QDBusPendingReply<>(*call).isError()) dropUnproven(earlier);
+  // nothing; the closing signal for that id does. A server that sends that signal only to the
+  // program that made the notification (dunst), gone now, proves it by its history instead:
+  // the id is in it once closed, and was not before.
+  historyIds(earlier.server, [this, earlier](std::optional<QSet<uint>> before) {
+    QDBusMessage close = serverCall(earlier.server, "CloseNotification");
+    close << earlier.serverId;
+    auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(close, kProofMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, earlier, before](QDBusPendingCallWatcher* call) {
+              call->deleteLater();
+              if (QDBusPendingReply<>(*call).isError())
+                return void(takeClosing(earlier.server, earlier.serverId));
+              if (!before || before->contains(earlier.serverId)) return;  // the signal may still come
+              historyIds(earlier.server, [this, earlier](std::optional<QSet<uint>> after) {
+                if (!after || !after->contains(earlier.serverId)) return;
+                if (const auto closed = takeClosing(earlier.server, earlier.serverId)) showAgainNow(*closed);
+              });
+            });
   });
-  QTimer::singleShot(kProofMs, this, [this, earlier] { dropUnproven(earlier); });
 }
 
-void UserNotificationCenter::dropUnproven(const Shown& earlier) {
+void UserNotificationCenter::historyIds(const QString& server,
+                                        std::function<void(std::optional<QSet<uint>>)> done) {
+  const QDBusMessage list =
+      QDBusMessage::createMethodCall(server, objectPath, "org.dunstproject.cmd0", "NotificationListHistory");
+  auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(list, kProofMs), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this,
+          [done = std::move(done)](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const QDBusMessage reply = call->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("aa{sv}"))
+              return done(std::nullopt);
+            const auto entries = qdbus_cast<QList<QVariantMap>>(reply.arguments().value(0));
+            QSet<uint> ids;
+            for (const QVariantMap& entry : entries) ids.insert(entry.value("id").toUInt());
+            done(ids);
+          });
+}
+
+std::optional<UserNotificationCenter::Shown> UserNotificationCenter::takeClosing(const QString& server,
+                                                                                 uint serverId) {
   QMutexLocker lock(&mutex_);
-  closingToShowAgain_.removeIf(
-      [&earlier](const Shown& s) { return s.serverId == earlier.serverId && s.server == earlier.server; });
+  for (qsizetype i = 0; i < closingToShowAgain_.size(); ++i) {
+    const Shown& s = closingToShowAgain_[i];
+    if (s.serverId == serverId && s.server == server) return closingToShowAgain_.takeAt(i);
+  }
+  return std::nullopt;
+}
+
+void UserNotificationCenter::showAgainNow(const Shown& earlier) {
+  deliver(earlier.notification.request, earlier.notification.date);
 }
 
 void UserNotificationCenter::notify(const Request& request, const QStringList& capabilities,

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
@@ -106,7 +107,11 @@ class UserNotificationCenter : public QObject {
   // Closes what an earlier run showed and shows it again once the server proves it still
   // showed it; anything unproven is forgotten.
   void showAgain(const Shown& earlier);
-  void dropUnproven(const Shown& earlier);
+  void showAgainNow(const Shown& earlier);
+  std::optional<Shown> takeClosing(const QString& server, uint serverId);
+  // The ids in the server's history of closed notifications, where it keeps one for others to
+  // read (dunst); nothing where it does not.
+  void historyIds(const QString& server, std::function<void(std::optional<QSet<uint>>)> done);
   void closeOnServer(const QList<Shown>& shown);
   void reportResponse(const Shown& shown, const QString& actionIdentifier);
   std::optional<Shown> takeShown(const QDBusMessage& signal, uint serverId);

@@ -270,6 +270,12 @@ class Session {
     return processes_.back().get();
   }
 
+  QList<QProcess*> processesOf(const QString& program) const {
+    QList<QProcess*> found;
+    for (const auto& process : processes_)
+      if (process->program() == program && process->state() == QProcess::Running) found.append(process.get());
+    return found;
+  }
   QByteArray display() const { return display_; }
   QDBusConnection connectToSession(const QString& name) { return session_.connect(name); }
   const QProcessEnvironment& environment() const { return environment_; }
@@ -466,6 +472,20 @@ class EndToEnd : public ::testing::Test {
     QFile file(folder + "/" + name + ".ics");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
+  // The ids dunst gave the notifications the program says it shows.
+  static QList<qint64> shownServerIds() {
+    QList<qint64> ids;
+    QFile file(qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/notifications.json");
+    if (file.open(QIODevice::ReadOnly))
+      for (const auto& entry : QJsonDocument::fromJson(file.readAll()).object().value("delivered").toArray())
+        ids.append(entry.toObject().value("serverId").toInteger());
+    return ids;
+  }
+  // What dunst closed, the latest first (dunstctl history).
+  static QList<QVariantMap> historyOf(QDBusConnection& bus) {
+    return qdbus_cast<QList<QVariantMap>>(dunstCall(bus, "NotificationListHistory").arguments().value(0));
+  }
+  QList<QProcess*> runningDunsts() { return session_.processesOf("dunst"); }
   static uint displayedNotifications(QDBusConnection& bus) {
     QDBusMessage get =
         QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
@@ -876,43 +896,82 @@ TEST_F(EndToEnd, alarmNotificationsAreAnsweredThroughDunstCompleteSnoozeAndAClic
   EXPECT_TRUE(waitUntil([&] { return popover().has_value(); }, 5000)) << "a click opens the popover";
 }
 
-TEST_F(EndToEnd, anAlarmShownBeforeARestartIsCompletedFromDunstAfterIt) {
+// While quenby is stopped, the user closes one of two alarms in dunst: the next run shows the
+// other once more, answerable, and not the closed one.
+TEST_F(EndToEnd, anAlarmLeftOnScreenAcrossARestartIsShownOnceAndAnsweredAndAClosedOneStaysClosed) {
   if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
   QTemporaryDir dir;
   QDBusConnection desktop = startDunstWithMenu(dir);
   ASSERT_TRUE(desktop.isConnected()) << "dunst did not take the notification service";
-  const QString tasks = putDueReminders({"milk"});
-  const QString state = qEnvironmentVariable("XDG_DATA_HOME") + "/quenby/notifications.json";
-  // The ids dunst gave the notifications the program says it shows.
-  const auto shownIds = [&] {
-    QList<qint64> ids;
-    QFile file(state);
-    if (file.open(QIODevice::ReadOnly))
-      for (const auto& entry : QJsonDocument::fromJson(file.readAll()).object().value("delivered").toArray())
-        ids.append(entry.toObject().value("serverId").toInteger());
-    return ids;
-  };
+  const QString tasks = putDueReminders({"milk", "tea"});
 
   QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
-  ASSERT_TRUE(waitUntil([&] { return displayedNotifications(desktop) == 1; }, 80000))
-      << "the alarm was shown: " << quenby->readAllStandardError().constData();
-  ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 1; }));
-  const QList<qint64> before = shownIds();
+  ASSERT_TRUE(waitUntil([&] { return displayedNotifications(desktop) == 2; }, 80000))
+      << "the alarms were shown: " << quenby->readAllStandardError().constData();
+  ASSERT_TRUE(waitUntil([&] { return shownServerIds().size() == 2; }));
+  const QList<qint64> before = shownServerIds();
 
   quenby->terminate();
   ASSERT_TRUE(quenby->waitForFinished(5000));
-  ASSERT_EQ(displayedNotifications(desktop), 1u) << "dunst still shows it";
-  QProcess* again = session_.start(QUENBY_PROGRAM, {});
-  ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 1 && shownIds() != before; }, 15000))
-      << "the new run shows it again: " << again->readAllStandardError().constData();
-  EXPECT_EQ(displayedNotifications(desktop), 1u) << "once";
+  QProcess* dunstctl = session_.start("dunstctl", {"close"});
+  ASSERT_TRUE(dunstctl->waitForFinished(5000));
+  ASSERT_TRUE(waitUntil([&] { return displayedNotifications(desktop) == 1; }, 5000)) << "dunstctl closed one";
+  const QVariantMap closed = historyOf(desktop).value(0);
+  const QString kept = closed.value("summary").toString() == "Task milk" ? "tea" : "milk";
 
-  choose(dir, "#Complete (Task milk)");
+  QProcess* again = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil(
+      [&] { return shownServerIds().size() == 1 && !before.contains(shownServerIds().first()); }, 15000))
+      << "the new run shows the one left again: " << again->readAllStandardError().constData();
+  waitUntil([] { return false; }, 1500);
+  EXPECT_EQ(displayedNotifications(desktop), 1u) << "once, and the closed one not again";
+  EXPECT_EQ(shownServerIds().size(), 1);
+
+  choose(dir, "#Complete (Task " + kept.toUtf8() + ")");
   ASSERT_EQ(dunstCall(desktop, "ContextMenuCall").type(), QDBusMessage::ReplyMessage);
-  EXPECT_TRUE(waitUntil([&] { return fileOf(tasks, "milk").contains("STATUS:COMPLETED"); }, 10000))
-      << fileOf(tasks, "milk").constData() << again->readAllStandardError().constData();
+  EXPECT_TRUE(waitUntil([&] { return fileOf(tasks, kept.toUtf8()).contains("STATUS:COMPLETED"); }, 10000))
+      << fileOf(tasks, kept.toUtf8()).constData() << again->readAllStandardError().constData();
   EXPECT_TRUE(waitUntil([&] { return displayedNotifications(desktop) == 0; }, 5000));
-  EXPECT_TRUE(waitUntil([&] { return shownIds().isEmpty(); }, 5000)) << "no entry is left behind";
+  EXPECT_TRUE(waitUntil([&] { return shownServerIds().isEmpty(); }, 5000)) << "no entry is left behind";
+  EXPECT_FALSE(fileOf(tasks, kept == "milk" ? "tea" : "milk").contains("STATUS:COMPLETED"));
+}
+
+// A notification server started again while quenby is stopped hands out the same ids afresh:
+// the next run must not take another program's notification for its alarm and close it.
+TEST_F(EndToEnd, aRestartAfterTheNotificationServerRestartedClosesNoOtherProgramsNotification) {
+  if (QStandardPaths::findExecutable("dunst").isEmpty()) GTEST_SKIP() << "dunst is needed";
+  QTemporaryDir dir;
+  QDBusConnection desktop = startDunst(dir);
+  ASSERT_TRUE(desktop.isConnected()) << "dunst did not take the notification service";
+  putDueReminders({"milk"});
+  QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return shownServerIds().size() == 1; }, 80000))
+      << "the alarm was shown: " << quenby->readAllStandardError().constData();
+  const qint64 alarmId = shownServerIds().first();
+  quenby->terminate();
+  ASSERT_TRUE(quenby->waitForFinished(5000));
+
+  for (QProcess* dunst : runningDunsts()) {
+    dunst->terminate();
+    ASSERT_TRUE(dunst->waitForFinished(5000));
+  }
+  ASSERT_TRUE(startDunst(dir).isConnected()) << "dunst came back";
+  QDBusMessage notify =
+      QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                     "org.freedesktop.Notifications", "Notify");
+  notify << QString("another program") << uint(0) << QString() << QString("Their message") << QString()
+         << QStringList() << QVariantMap() << int(-1);
+  const QDBusMessage reply = desktop.call(notify);
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_EQ(qint64(reply.arguments().value(0).toUInt()), alarmId) << "the fresh server gave the same id";
+
+  QProcess* again = session_.start(QUENBY_PROGRAM, {});
+  ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000)) << dump();
+  ASSERT_TRUE(waitUntil([&] { return shownServerIds().isEmpty(); }, 10000))
+      << "the record of the gone server is dropped: " << again->readAllStandardError().constData();
+  waitUntil([] { return false; }, 1500);
+  EXPECT_EQ(displayedNotifications(desktop), 1u) << "the other program's notification is still shown";
+  EXPECT_TRUE(historyOf(desktop).isEmpty()) << "nothing was closed";
 }
 
 TEST_F(EndToEnd, theTrayOpensThePopoverOnTheUsersCalendarAndFollowsItsChanges) {

@@ -9,6 +9,9 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -75,33 +78,69 @@ QString shownText(QString markup) {
       .replace("&amp;", "&");
 }
 
+// dunst on a display and a bus of the test's own, showing each notification until it is closed.
+class Dunst {
+ public:
+  Dunst(const testsupport::PrivateBus& bus, const QString& display) {
+    QFile config(dir_.filePath("dunstrc"));
+    if (!config.open(QIODevice::WriteOnly)) return;
+    // markup = full: dunst renders markup and says so with "body-markup".
+    config.write("[global]\n    follow = none\n    markup = full\n[urgency_normal]\n    timeout = 0\n");
+    config.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    env.remove("WAYLAND_DISPLAY");
+    process_.setProcessEnvironment(env);
+    process_.start("dunst", {"-config", config.fileName()});
+  }
+  ~Dunst() { stop(process_); }
+  // Whether dunst took the notification service on `bus` in time.
+  bool cameUp(const QDBusConnection& bus) {
+    return process_.waitForStarted(5000) &&
+           waitUntil(
+               [&] { return bus.interface()->isServiceRegistered("org.freedesktop.Notifications").value(); },
+               8000);
+  }
+  std::string said() { return process_.readAllStandardError().toStdString(); }
+
+ private:
+  QTemporaryDir dir_;
+  QProcess process_;
+};
+
+QDBusMessage dunstCall(const QDBusConnection& bus, const char* method, const QVariantList& arguments = {}) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.dunstproject.cmd0", method);
+  call.setArguments(arguments);
+  return bus.call(call);
+}
+
+// What dunst closed, the latest first (dunstctl history).
+QList<QVariantMap> history(const QDBusConnection& bus) {
+  return qdbus_cast<QList<QVariantMap>>(dunstCall(bus, "NotificationListHistory").arguments().value(0));
+}
+
+Request reminderRequest(const QString& identifier, const QString& title) {
+  Request request;
+  request.identifier = identifier;
+  request.content.title = title;
+  request.content.body = "Today";
+  request.content.categoryIdentifier = "reminder";
+  request.content.userInfo = {{"type", qint64(1)}, {"UUID", identifier}};
+  request.trigger = Trigger::timeInterval(0);
+  return request;
+}
+
 TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
   testsupport::ScopedXdg xdg;
   testsupport::PrivateBus bus;
   ASSERT_FALSE(bus.address().isEmpty());
   Xvfb x;
   ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
-
-  QTemporaryDir dir;
-  QFile config(dir.filePath("dunstrc"));
-  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  // markup = full: dunst renders markup and says so with "body-markup".
-  config.write("[global]\n    follow = none\n    markup = full\n[urgency_normal]\n    timeout = 0\n");
-  config.close();
-  QProcess dunst;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", x.display());
-  env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-  env.remove("WAYLAND_DISPLAY");
-  dunst.setProcessEnvironment(env);
-  dunst.start("dunst", {"-config", config.fileName()});
-  ASSERT_TRUE(dunst.waitForStarted(5000));
-
+  Dunst dunst(bus, x.display());
   QDBusConnection connection = bus.connect("dunst-e2e");
-  ASSERT_TRUE(waitUntil(
-      [&] { return connection.interface()->isServiceRegistered("org.freedesktop.Notifications").value(); },
-      8000))
-      << "dunst did not take the notification service: " << dunst.readAllStandardError().toStdString();
+  ASSERT_TRUE(dunst.cameUp(connection)) << "dunst did not take the notification service: " << dunst.said();
 
   {
     UserNotificationCenter center(connection, xdg.dataHome() + "/quenby/notifications.json");
@@ -139,18 +178,101 @@ TEST(DunstEndToEnd, aNotificationIsShownByDunstAndItsClickComesBack) {
     EXPECT_EQ(dunstProperty(connection, "displayedLength").toUInt(), 0u);
 
     // dunst shows the title and the body as typed.
-    QDBusMessage list =
-        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                       "org.dunstproject.cmd0", "NotificationListHistory");
-    const QDBusMessage history = connection.call(list);
-    ASSERT_EQ(history.type(), QDBusMessage::ReplyMessage) << history.errorMessage().toStdString();
-    const auto entries = qdbus_cast<QList<QVariantMap>>(history.arguments().value(0));
+    const auto entries = history(connection);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].value("summary").toString(), "Q&A: tea & cake <3 now");
     EXPECT_EQ(shownText(entries[0].value("message").toString()),
               "Q&A: tea & cake <3 now\nCaf\u00e9 <i>Rosa</i> & Bo");
   }
-  stop(dunst);
+}
+
+// A run shows two alarms and ends; while no run is there, the user closes one in dunst. The
+// next run shows the one left once more, answerable, and not the closed one. On a fresh bus
+// (a new login) the same server name and id are someone else's notification: left alone.
+TEST(DunstEndToEnd, aRestartShowsAgainOnlyWhatDunstStillShowsAndClosesNothingOnAFreshBus) {
+  testsupport::ScopedXdg xdg;
+  const QString state = xdg.dataHome() + "/quenby/notifications.json";
+  Xvfb x;
+  ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+  QByteArray written;
+  {
+    testsupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    Dunst dunst(bus, x.display());
+    QDBusConnection desktop = bus.connect("desktop");
+    ASSERT_TRUE(dunst.cameUp(desktop)) << dunst.said();
+    uint closedId = 0;
+    {
+      UserNotificationCenter center(bus.connect("first-run"), state);
+      center.setNotificationCategories({{"reminder", {{"Complete", "Complete"}}}});
+      center.add(reminderRequest("kept", "Kept"));
+      ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 1; }));
+      center.add(reminderRequest("gone", "Gone"));
+      ASSERT_TRUE(waitUntil([&] { return dunstProperty(desktop, "displayedLength").toUInt() == 2; }));
+      ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 2; }));
+      waitUntil([] { return false; }, 200);  // its state saved
+    }
+    // dunstctl close: the latest one.
+    ASSERT_EQ(dunstCall(desktop, "NotificationCloseLast").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(waitUntil([&] { return dunstProperty(desktop, "displayedLength").toUInt() == 1; }));
+    const QString closedTitle = history(desktop).value(0).value("summary").toString();
+    const QString kept = closedTitle == "Gone" ? "kept" : "gone";
+    closedId = history(desktop).value(0).value("id").toUInt();
+
+    UserNotificationCenter center(bus.connect("next-run"), state);
+    RecordingDelegate delegate;
+    center.setDelegate(&delegate);
+    ASSERT_TRUE(waitUntil([&] { return center.deliveredNotifications().size() == 1; }, 8000));
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(center.deliveredNotifications().first().request.identifier, kept);
+    EXPECT_EQ(dunstProperty(desktop, "displayedLength").toUInt(), 1u) << "shown once";
+    const auto closed = history(desktop);
+    ASSERT_EQ(closed.size(), 2) << "the earlier one of the kept alarm was closed";
+    EXPECT_NE(closed[0].value("summary").toString(), closedTitle);
+    EXPECT_EQ(closed[1].value("id").toUInt(), closedId) << "the closed one did not come back";
+    // Answerable by the new run.
+    ASSERT_EQ(dunstCall(desktop, "NotificationAction", {uint(0)}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(waitUntil([&] { return delegate.responses.size() == 1; }));
+    EXPECT_EQ(delegate.responses[0].notification.request.identifier, kept);
+    ASSERT_TRUE(waitUntil([&] {
+      QFile file(state);
+      return file.open(QIODevice::ReadOnly) && (written = file.readAll()).contains('"' + kept.toUtf8() + '"');
+    }));
+  }
+
+  // A new login: a fresh bus, a fresh dunst, another program's notification first.
+  testsupport::PrivateBus bus;
+  ASSERT_FALSE(bus.address().isEmpty());
+  Dunst dunst(bus, x.display());
+  QDBusConnection desktop = bus.connect("desktop");
+  ASSERT_TRUE(dunst.cameUp(desktop)) << dunst.said();
+  QDBusMessage notify =
+      QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                     "org.freedesktop.Notifications", "Notify");
+  notify << QString("another program") << uint(0) << QString() << QString("Theirs") << QString()
+         << QStringList() << QVariantMap() << int(-1);
+  const QDBusMessage reply = desktop.call(notify);
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  // Where unique names repeat, the record names this server and its id: as it may after a login.
+  QJsonObject root = QJsonDocument::fromJson(written).object();
+  QJsonArray delivered = root.value("delivered").toArray();
+  ASSERT_EQ(delivered.size(), 1);
+  QJsonObject entry = delivered[0].toObject();
+  entry.insert("server", desktop.interface()->serviceOwner("org.freedesktop.Notifications").value());
+  entry.insert("serverId", qint64(reply.arguments().value(0).toUInt()));
+  delivered[0] = entry;
+  root.insert("delivered", delivered);
+  QFile file(state);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(QJsonDocument(root).toJson());
+  file.close();
+
+  UserNotificationCenter center(bus.connect("after-login"), state);
+  waitUntil([] { return false; }, 1000);
+  EXPECT_TRUE(center.deliveredNotifications().isEmpty());
+  EXPECT_EQ(dunstProperty(desktop, "displayedLength").toUInt(), 1u)
+      << "the other program's notification stays";
+  EXPECT_TRUE(history(desktop).isEmpty()) << "nothing was closed";
 }
 
 }  // namespace
