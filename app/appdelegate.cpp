@@ -336,9 +336,11 @@ void AppDelegate::drawStatusItem() {
     // Where the tray shows only images the clock is drawn into one, in the desktop's colour.
     statusItem_->setTitleColor(statusdrawing::clockColor(statusdrawing::currentDayIconOptions()));
     statusItem_->setTitle(text);
+    statusItem_->setSlotClock(statusdrawing::slotClockText(format, now), text);
     if (flash) QTimer::singleShot(500, this, [this, text, monospace] { drawClockTitle(text, monospace); });
   } else {
     statusItem_->setTitle({});
+    statusItem_->setSlotClock({}, {});
   }
 }
 

@@ -72,6 +72,15 @@ QString clockText(const QString& clockFormat, foundation::Date now) {
   return text;
 }
 
+QString slotClockText(const QString& clockFormat, foundation::Date now) {
+  bool quoted = false, twelveHours = false;
+  for (const QChar c : clockFormat) {
+    if (c == u'\'') quoted = !quoted;
+    twelveHours = twelveHours || (!quoted && (c == u'h' || c == u'K'));
+  }
+  return foundation::DateFormatter().formatPattern(now, twelveHours ? "h:mm" : "HH:mm");
+}
+
 bool usesMonospace(const QString& clockFormat, bool forceMonospace) {
   return forceMonospace || clockFormat.toLower().contains(QLatin1String("ss"));
 }

@@ -30,6 +30,9 @@ QString capitalized(const QString& text);
 // The clock text of `now`: formatted, capitalised, then the quoted literal, the
 // AM/PM symbol, zone names and the era given back their own case.
 QString clockText(const QString& clockFormat, foundation::Date now);
+// Hours and minutes of `now`, for a tray slot too small for the clock text: on a 12-hour
+// clock where the format counts hours 1 to 12 ("h", "K"), else on a 24-hour clock.
+QString slotClockText(const QString& clockFormat, foundation::Date now);
 // Digits of equal width: forced, or whenever the format shows seconds.
 bool usesMonospace(const QString& clockFormat, bool forceMonospace);
 // The text with its colons blanked, for the off half of a blink.

@@ -132,13 +132,26 @@ class StatusItem::Tray {
                      });
   }
   void update() {
-    // The XEmbed tray shows images only: the clock is drawn into the image.
-    const QImage image = item_.imageWithTitle();
-    icon_.setIcon(QIcon(QPixmap::fromImage(image)));
-    hasImage_ = !image.isNull();
+    // The tray scales the icon into its slot, so the clock gets one drawing per likely slot size
+    // and the one picked is not scaled; drawn again only when it changed, not at every tick.
+    const QString drawn = item_.image_.isNull() ? item_.slotClock_ + u'|' + item_.titleFont_.toString() +
+                                                      u'|' + item_.titleColor_.name(QColor::HexArgb)
+                                                : QString::number(item_.image_.cacheKey());
+    if (drawn != drawn_) {
+      drawn_ = drawn;
+      QIcon icon;
+      if (!item_.image_.isNull()) {
+        icon.addPixmap(QPixmap::fromImage(item_.image_));
+      } else if (!item_.slotClock_.isEmpty()) {
+        for (const int side : {16, 20, 22, 24, 26, 28, 30, 32, 36, 40, 48, 64})
+          icon.addPixmap(QPixmap::fromImage(item_.slotImage(side)));
+      }
+      icon_.setIcon(icon);
+      hasImage_ = !icon.isNull();
+    }
     // Qt refuses to show a tray icon without an image, and does not retry.
     if (shown_ && !icon_.isVisible() && hasImage_) icon_.show();
-    icon_.setToolTip(item_.toolTip_);
+    icon_.setToolTip(item_.slotToolTip());
   }
   void show() {
     shown_ = true;
@@ -190,6 +203,7 @@ class StatusItem::Tray {
  private:
   StatusItem& item_;
   QSystemTrayIcon icon_;
+  QString drawn_;
   bool shown_ = false;
   bool hasImage_ = false;
 };
@@ -352,27 +366,72 @@ void StatusItem::setTitleColor(const QColor& color) {
   refreshBackend();
 }
 
-QImage StatusItem::imageWithTitle() const {
-  if (title_.isEmpty()) return image_;
-  constexpr qreal kTrayHeight = 22, kGap = 4, kMargin = 2;
-  const qreal ratio = image_.isNull() ? qGuiApp->devicePixelRatio() : image_.devicePixelRatio();
-  const QSizeF icon = image_.isNull() ? QSizeF() : image_.deviceIndependentSize();
-  const QFontMetricsF metrics(titleFont_);
-  const qreal textX = image_.isNull() ? kMargin : icon.width() + kGap;
-  const QSizeF size(std::ceil(textX + metrics.horizontalAdvance(title_) + kMargin),
-                    std::max(icon.height(), kTrayHeight));
-  QImage out((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-  out.setDevicePixelRatio(ratio);
+void StatusItem::setSlotClock(const QString& hoursMinutes, const QString& toolTipLine) {
+  if (hoursMinutes == slotClock_ && toolTipLine == slotClockLine_) return;
+  slotClock_ = hoursMinutes;
+  slotClockLine_ = toolTipLine;
+  refreshBackend();
+}
+
+QImage StatusItem::slotImage(int side) const {
+  if (!image_.isNull()) return image_;
+  if (slotClock_.isEmpty() || side <= 0) return {};
+  // One line, or two split at the separator: whichever lets the digits be taller.
+  const QStringList oneLine{slotClock_};
+  const qsizetype colon = slotClock_.lastIndexOf(u':');
+  const QStringList twoLines =
+      colon > 0 ? QStringList{slotClock_.left(colon), slotClock_.mid(colon + 1)} : oneLine;
+  const qreal room = side - 2;  // a pixel of margin all round
+  QFont font = titleFont_;
+  const auto gapOf = [](int pixels) { return std::max(1.0, pixels / 8.0); };
+  const auto fits = [&](const QStringList& lines, int pixels) {
+    font.setPixelSize(pixels);
+    const QFontMetricsF metrics(font);
+    qreal width = 0, height = gapOf(pixels) * (lines.size() - 1);
+    for (const QString& line : lines) {
+      const QRectF ink = metrics.tightBoundingRect(line);
+      width = std::max(width, ink.width());
+      height += ink.height();
+    }
+    return width <= room && height <= room;
+  };
+  const auto largest = [&](const QStringList& lines) {
+    int low = 0;
+    for (int pixels = 4; pixels <= side && fits(lines, pixels); ++pixels) low = pixels;
+    return low;
+  };
+  const int single = largest(oneLine), dual = largest(twoLines);
+  const QStringList& lines = dual > single ? twoLines : oneLine;
+  const int pixels = std::max(single, dual);
+  QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);
+  if (pixels == 0) return out;
+  font.setPixelSize(pixels);
+  const QFontMetricsF metrics(font);
+  QList<QRectF> inks;
+  qreal height = gapOf(pixels) * (lines.size() - 1);
+  for (const QString& line : lines) {
+    inks.append(metrics.tightBoundingRect(line));
+    height += inks.last().height();
+  }
   QPainter painter(&out);
-  if (!image_.isNull())
-    painter.drawImage(QRectF(QPointF(0, (size.height() - icon.height()) / 2), icon), image_);
-  painter.setFont(titleFont_);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setFont(font);
   painter.setPen(titleColor_.isValid() ? titleColor_
                                        : QGuiApplication::palette().color(QPalette::WindowText));
-  painter.drawText(QRectF(textX, -titleBaseline_, size.width() - textX, size.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, title_);
+  qreal top = (side - height) / 2;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    // Placed by its ink, so that the digits, not the font's line height, fill the slot.
+    const QRectF& ink = inks[i];
+    painter.drawText(QPointF((side - ink.width()) / 2 - ink.left(), top - ink.top()), lines[i]);
+    top += ink.height() + gapOf(pixels);
+  }
   return out;
+}
+
+QString StatusItem::slotToolTip() const {
+  if (slotClockLine_.isEmpty()) return toolTip_;
+  return toolTip_.isEmpty() ? slotClockLine_ : slotClockLine_ + u'\n' + toolTip_;
 }
 
 void StatusItem::setToolTip(const QString& toolTip) {

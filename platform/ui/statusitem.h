@@ -18,8 +18,9 @@ namespace ui {
 //  - a StatusNotifierItem of our own registered with the session's
 //    org.kde.StatusNotifierWatcher (the text travels as its label, which trays
 //    that show labels display),
-//  - the X11 system tray through Qt, where no watcher runs (images only: the text is drawn
-//    into the image beside the icon),
+//  - the X11 system tray through Qt, where no watcher runs (one small square slot for an
+//    image: the icon alone, or the compact clock where there is no icon; the tooltip carries
+//    the clock),
 //  - a small frameless bar window at the top right of the screen, where there
 //    is no tray at all (image and text).
 class StatusItem : public QObject {
@@ -53,13 +54,20 @@ class StatusItem : public QObject {
   void setTitleFont(const QFont& font, int baselineOffset = 0);
   // The colour of the text where we draw it into the image (an invalid colour: the palette's).
   void setTitleColor(const QColor& color);
+  // The clock for a tray of small square slots, which scales whatever it is given into the
+  // slot: `hoursMinutes` ("14:05") is what the slot shows where there is no image, and the
+  // tooltip leads with `toolTipLine`. Empty texts: no clock there.
+  void setSlotClock(const QString& hoursMinutes, const QString& toolTipLine);
   void setToolTip(const QString& toolTip);
   QImage image() const { return image_; }
   QString title() const { return title_; }
   QString toolTip() const { return toolTip_; }
-  // What a tray that shows only images shows: the image with the text drawn beside it, as
-  // wide as both need (the text alone where there is no image).
-  QImage imageWithTitle() const;
+  // What a tray of square slots shows in a slot of `side` pixels: the image as it is (it is
+  // never shrunk to make room for a clock), else the slot clock as large as fits, in two lines
+  // where that is larger; a null image when there is neither.
+  QImage slotImage(int side) const;
+  // The tooltip such a tray shows.
+  QString slotToolTip() const;
 
   // Where the item is on screen, as far as the tray has told: the last click
   // position of a StatusNotifier tray, the tray icon's rectangle, or the bar
@@ -108,6 +116,8 @@ class StatusItem : public QObject {
   QFont titleFont_;
   int titleBaseline_ = 0;
   QColor titleColor_;
+  QString slotClock_;
+  QString slotClockLine_;
   std::optional<QRect> geometry_;
   std::unique_ptr<Sni> sni_;
   std::unique_ptr<Tray> tray_;

@@ -74,6 +74,21 @@ TEST_F(StatusTexts, clockTextsAreCapitalisedButKeepQuotedWordsAndSymbols) {
   for (const auto& c : cases) EXPECT_EQ(statusdrawing::clockText(c.format, afternoon()), c.text) << c.format;
 }
 
+// The slot of an X11 tray has room for hours and minutes only, on the clock the format uses.
+TEST_F(StatusTexts, theSlotClockIsHoursAndMinutesOnTheFormatsClock) {
+  const struct {
+    const char* format;
+    const char* text;
+  } cases[] = {
+      {"HH:mm", "14:05"},         {"eee d MMM yyyy  HH:mm:ss", "14:05"},
+      {"hh:mm a", "2:05"},        {"eee d MMM  K:mm a", "2:05"},
+      {"EEE 'h' HH:mm", "14:05"},  // an h in quotes is a letter, not the hour
+      {"EEEE d MMMM", "14:05"},    // no time in the format: the slot still shows one
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(statusdrawing::slotClockText(c.format, afternoon()), c.text) << c.format;
+}
+
 TEST_F(StatusTexts, theQuotedLiteralRunsFromTheFirstToTheLastApostrophe) {
   EXPECT_EQ(statusdrawing::quotedLiteral("EEE 'at' HH 'h'"), "at' HH 'h");
   EXPECT_EQ(statusdrawing::quotedLiteral("'x'"), "x");

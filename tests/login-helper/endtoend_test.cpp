@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -121,6 +122,13 @@ class Display {
   }
   void type(const Window& window, const QByteArray& text) {
     for (char letter : text) key(window, uint8_t(letter));
+  }
+
+  // Moves the pointer onto the middle of the window and leaves it there.
+  void pointAt(const Window& window) {
+    xcb_warp_pointer(c_, XCB_WINDOW_NONE, root_, 0, 0, 0, 0, int16_t(window.geometry.center().x()),
+                     int16_t(window.geometry.center().y()));
+    xcb_flush(c_);
   }
 
   // A click at a point of the window, in the window's own coordinates.
@@ -1345,25 +1353,20 @@ TEST_F(EndToEnd, preferencesInThePopoversMenuOpensTheWindowWithItsEightPanes) {
 
 }  // namespace
 
-namespace {
-
-// The tray slot as shown, and how many of its pixels differ from the tray's own background.
-struct Slot {
-  QImage image;
-  int inked = 0;
-};
-
-}  // namespace
-
-// An XEmbed tray shows images only: with the clock chosen, the slot shows the clock drawn into
-// the image, alone or beside the day icon, and is never blank.
-TEST_F(EndToEnd, theTrayShowsTheClockDrawnIntoItsImage) {
-  for (const qint64 type : {qint64(1), qint64(2), qint64(0)}) {
+// An XEmbed tray gives the item one small square slot and scales what it is given into it: the
+// day icon is never shrunk for the clock, the clock alone is drawn at a size one can read, and
+// the tooltip carries the clock.
+TEST_F(EndToEnd, theTraySlotShowsTheWholeDayIconOrAClockOneCanRead) {
+  QMap<qint64, QImage> slots;
+  QMap<qint64, QImage> toolTips;
+  QColor panel;
+  for (const qint64 type : {qint64(0), qint64(2), qint64(1)}) {
     SCOPED_TRACE(type);
     foundation::UserDefaults::resetForTesting();
     foundation::UserDefaults& settings = foundation::UserDefaults::suite(PlistManager::kSuiteName);
     settings.set(type, "siType");
-    settings.set(QString("HH:mm"), "siClockFormat");
+    // A long custom format: the slot shows hours and minutes whatever it is.
+    settings.set(QString("eee d MMMM yyyy  HH:mm:ss"), "siClockFormat");
     ASSERT_TRUE(settings.synchronize());
     foundation::UserDefaults::resetForTesting();
 
@@ -1373,15 +1376,48 @@ TEST_F(EndToEnd, theTrayShowsTheClockDrawnIntoItsImage) {
     waitUntil([] { return false; }, 800);  // let the tray paint the icon
     const Display::Window icon = *trayIcon();
     const QImage screen = display_->screenshot();
-    const QColor panel =
-        screen.pixelColor(trayWindow()->geometry.left() + 1, trayWindow()->geometry.center().y());
-    Slot slot{screen.copy(icon.geometry)};
-    for (int y = 0; y < slot.image.height(); ++y)
-      for (int x = 0; x < slot.image.width(); ++x)
-        if (slot.image.pixelColor(x, y) != panel) ++slot.inked;
-    slot.image.save(QDir::current().filePath(QStringLiteral("artefacts/tray-slot-type-%1.png").arg(type)));
-    EXPECT_GT(slot.inked, slot.image.width() * slot.image.height() / 20) << "the slot is not blank";
+    panel = screen.pixelColor(trayWindow()->geometry.left() + 1, trayWindow()->geometry.center().y());
+    slots[type] = screen.copy(icon.geometry);
+    const QString name = QStringLiteral("artefacts/tray-slot-type-%1").arg(type);
+    slots[type].save(QDir::current().filePath(name + ".png"));
+    slots[type].scaled(slots[type].size() * 8).save(QDir::current().filePath(name + "-x8.png"));
+
+    // The tooltip, as the pointer resting on the icon brings it up.
+    const auto tip = [&] {
+      return find(*display_, [&](const auto& w) {
+        return w.viewable && w.instance == "quenby" && w.id != icon.id &&
+               !w.geometry.intersects(icon.geometry);
+      });
+    };
+    display_->pointAt(icon);
+    if (waitUntil([&] { return tip().has_value(); }, 5000)) {
+      waitUntil([] { return false; }, 300);
+      toolTips[type] = display_->screenshot().copy(tip()->geometry);
+      toolTips[type].save(QDir::current().filePath(name + "-tooltip.png"));
+    }
     for (qint64 pid : runningQuenbys()) ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return runningQuenbys().isEmpty(); }, 10000));
   }
+
+  EXPECT_LT(difference(slots[2], slots[0]), 1.0) << "icon and clock: the icon as in icon mode, whole";
+  EXPECT_GT(difference(slots[1], slots[0]), 5.0) << "the clock is not the icon";
+  // The clock's digits fill the slot: two lines, "14" over "05", each about half its height.
+  const QImage& clock = slots[1];
+  QRect ink;
+  for (int y = 0; y < clock.height(); ++y)
+    for (int x = 0; x < clock.width(); ++x) {
+      const QColor p = clock.pixelColor(x, y);
+      if (qAbs(p.red() - panel.red()) + qAbs(p.green() - panel.green()) + qAbs(p.blue() - panel.blue()) > 200)
+        ink |= QRect(x, y, 1, 1);
+    }
+  EXPECT_GE(ink.height(), clock.height() * 6 / 10) << "the clock is tall enough to read";
+  EXPECT_GE(ink.width(), clock.width() / 2);
+  // The tooltip: the date with the icon, the clock's line above it with the clock too, and the
+  // clock's line alone with the clock alone.
+  ASSERT_EQ(toolTips.size(), 3) << "a tooltip came up for each";
+  EXPECT_GT(toolTips[2].height(), toolTips[0].height() * 3 / 2) << "icon and clock: two lines";
+  EXPECT_EQ(toolTips[1].height(), toolTips[0].height()) << "clock: one line";
+  const QSize common = toolTips[0].size().boundedTo(toolTips[1].size());
+  EXPECT_GT(difference(toolTips[1].copy(QRect({}, common)), toolTips[0].copy(QRect({}, common))), 5.0)
+      << "clock: the clock's line, not the date";
 }

@@ -204,42 +204,54 @@ TEST(StatusItemBarWindow, showsIconAndClockAndTurnsClicksIntoActivations) {
   EXPECT_EQ(activated.size(), 1);
 }
 
-// A tray that shows only images gets the clock drawn into the image, beside the icon or alone.
-TEST(StatusItemTrayImage, drawsTheClockBesideTheIconWideEnoughForIt) {
+// The ink's bounding box in an image: where its pixels are dark and mostly opaque.
+QRect inkBox(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.alpha() > 128 && c.lightness() < 100) box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+// A tray of square slots scales whatever it is given into the slot: the icon is never made
+// smaller for the clock, the clock alone fills the slot, and the tooltip carries the clock.
+TEST(StatusItemTraySlot, theIconStaysWholeAndTheClockAloneFillsTheSlot) {
   ui::StatusItem item{QDBusConnection(QStringLiteral("none"))};
   QFont font;
   font.setPixelSize(14);
   item.setTitleFont(font);
   item.setTitleColor(Qt::black);
-  EXPECT_TRUE(item.imageWithTitle().isNull()) << "neither icon nor clock";
-  item.setImage(dayIcon());
-  EXPECT_EQ(item.imageWithTitle(), dayIcon()) << "the icon alone";
+  item.setToolTip("Tuesday, 3 March 2026");
+  EXPECT_TRUE(item.slotImage(22).isNull()) << "neither icon nor clock";
 
-  const auto darkColumns = [](const QImage& image, int from) {
-    int columns = 0;
-    for (int x = from; x < image.width(); ++x)
-      for (int y = 0; y < image.height(); ++y)
-        if (image.pixelColor(x, y).alpha() > 128 && image.pixelColor(x, y).lightness() < 100) {
-          ++columns;
-          break;
-        }
-    return columns;
-  };
-  item.setTitle("14:05");
-  const QImage both = item.imageWithTitle().convertToFormat(QImage::Format_ARGB32);
-  QDir().mkpath("artefacts");
-  both.save("artefacts/status-tray-icon-and-clock.png");
-  const int textWidth = int(QFontMetrics(font).horizontalAdvance("14:05"));
-  EXPECT_GE(both.width(), dayIcon().width() + textWidth) << "wide enough for the clock";
-  EXPECT_EQ(both.height(), dayIcon().height());
-  EXPECT_EQ(both.pixelColor(10, 11), QColor(200, 30, 40)) << "the icon on the left";
-  EXPECT_GT(darkColumns(both, dayIcon().width()), textWidth / 2) << "the clock beside it";
+  item.setImage(dayIcon());
+  item.setTitle("Tue 3 Mar  14:05");
+  item.setSlotClock("14:05", "Tue 3 Mar  14:05");
+  EXPECT_EQ(item.slotImage(22), dayIcon()) << "icon and clock: the icon, whole";
+  EXPECT_EQ(item.slotToolTip(), "Tue 3 Mar  14:05\nTuesday, 3 March 2026");
 
   item.setImage({});
-  const QImage clock = item.imageWithTitle().convertToFormat(QImage::Format_ARGB32);
-  clock.save("artefacts/status-tray-clock.png");
-  EXPECT_GE(clock.width(), textWidth);
-  EXPECT_GT(darkColumns(clock, 0), textWidth / 2) << "the clock alone is drawn, not a blank slot";
+  QDir().mkpath("artefacts");
+  for (const int side : {16, 22, 32, 48}) {
+    SCOPED_TRACE(side);
+    const QImage slot = item.slotImage(side).convertToFormat(QImage::Format_ARGB32);
+    slot.save(QStringLiteral("artefacts/status-slot-clock-%1.png").arg(side));
+    ASSERT_EQ(slot.size(), QSize(side, side));
+    const QRect ink = inkBox(slot);
+    // Two lines of digits, "14" over "05", each about half the slot high.
+    EXPECT_GE(ink.height(), side * 7 / 10) << "the clock fills the slot";
+    EXPECT_LE(ink.height(), side);
+    int blankRows = 0;
+    for (int y = ink.top(); y <= ink.bottom(); ++y)
+      if (inkBox(slot.copy(0, y, side, 1)).isEmpty()) ++blankRows;
+    EXPECT_GE(blankRows, 1) << "in two lines, larger than one line";
+  }
+
+  item.setSlotClock({}, {});
+  EXPECT_TRUE(item.slotImage(22).isNull());
+  EXPECT_EQ(item.slotToolTip(), "Tuesday, 3 March 2026");
 }
 
 }  // namespace
