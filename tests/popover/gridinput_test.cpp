@@ -16,6 +16,7 @@
 #include "popover/searchview.h"
 #include "tests/agenda/agendafixture.h"
 #include "tests/popover/pagestandins.h"
+#include "tests/support/render.h"
 #include "tests/views/week-grid/ownspot.h"
 #include "views/day-list/tableview.h"
 #include "views/week-grid/timegridscrollview.h"
@@ -187,6 +188,13 @@ TEST_P(GridInput, itemsWithoutAHeightOfTheirOwnEachKeepAStripThatADoubleClickOpe
       TimeGridScrollView* page = shownPage();
       ASSERT_TRUE(page) << where;
       TimeGridView* grid = gridOf(page);
+      page->verticalScrollBar()->setValue(0);
+      QTest::qWait(60);
+      testsupport::renderAndSave(*controller, QCoreApplication::applicationDirPath() + "/../renders",
+                                 QString("own-strips-%1-%2-%3")
+                                     .arg(GetParam().name)
+                                     .arg(layout == ViewType::portrait_WeekDay ? "day" : "week")
+                                     .arg(width));
       // The day grid shows only what lies within its hours; the rest is marked.
       QStringList titles{"Pay rent", "Feed cat", "Night shift", "Water plants"};
       if (layout == ViewType::portrait_WeekWeek)
