@@ -166,7 +166,13 @@ PopoverViewController::PopoverViewController(std::unique_ptr<PopoverLayouts> lay
     const Date shownToday = clock_.today;
     tickClock();
     // The list's day headers ("Today", "Tomorrow") are texts of the day they were made on.
-    if (clock_.today != shownToday) redistribute();
+    // The new day changes no period: the list and the grids stay where the user scrolled, as
+    // for an outside change, and a reload under way keeps its own wish.
+    if (clock_.today != shownToday) {
+      const bool wished = std::exchange(scrollTableToTop, false);
+      redistribute();
+      scrollTableToTop = wished;
+    }
   });
   handViewSettings();
   QPointer<PopoverViewController> observer(this);

@@ -212,7 +212,7 @@ void raiseToMinimum(QRectF& rect, double quarterHeight, const GridMetrics& metri
 }
 
 // The lanes of the pieces placed so far: each piece lies a lane right of the deepest one it
-// meets. The pieces whose spans in a column overlap or touch form groups, which share how
+// meets. The pieces whose spans in a column overlap form groups, which share how
 // close their lanes lie.
 class Lanes {
  public:
@@ -267,7 +267,8 @@ class Lanes {
   };
 
   // Each piece's group, named by one of its pieces: by column and top, a piece joins the group
-  // before it while its top lies above the lowest bottom there, a point added.
+  // before it while it overlaps it as the overlap rule sees it (a point taller). A piece that
+  // only touches a crowded hour keeps its own lane spacing.
   std::vector<size_t> groups(const GridColumns& columns) const {
     const size_t n = boxes_.size();
     std::vector<size_t> group(n);
@@ -284,11 +285,13 @@ class Lanes {
       if (std::isfinite(column) && std::isfinite(b.top) && std::isfinite(b.bottom)) order.push_back(i);
     }
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    // Touching pieces lie exactly a point apart; the margin keeps rounding from joining them.
+    constexpr double kTouching = 1e-6;
     double reach = 0;
     for (size_t k = 0; k < order.size(); ++k) {
       const size_t i = order[k];
-      const double bottom = boxes_[i].bottom + 1;
-      if (k > 0 && keys[i].first == keys[order[k - 1]].first && keys[i].second <= reach) {
+      const double bottom = boxes_[i].bottom + 1 - kTouching;
+      if (k > 0 && keys[i].first == keys[order[k - 1]].first && keys[i].second < reach) {
         group[i] = group[order[k - 1]];
         reach = std::max(reach, bottom);
       } else {
@@ -347,11 +350,13 @@ bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, d
              const GridMetrics& metrics, std::vector<size_t>* met) {
   bool moved = false;
   const double indent = metrics.indent * dayWidth;
+  // Lanes come from the boxes as drawn: two reminders due at one moment have no height of their
+  // own, and would otherwise lie exactly on one another.
+  raiseToMinimum(rect, quarterHeight, metrics);
   for (size_t i = 0; i < placed.size(); ++i)
     if (placed[i].offHours == GridPiece::OffHours::no && meet(rect, placed[i].rect, indent, metrics, moved) &&
         met)
       met->push_back(i);
-  raiseToMinimum(rect, quarterHeight, metrics);
   return moved;
 }
 
@@ -388,9 +393,8 @@ std::vector<GridPiece> layoutTimedItems(const QList<VMAppointmentPtr>& items, co
       for (size_t j : meets) met.meet(pieces[j].lane, j);
       return moved;
     }
-    const bool moved = placed.place(rect, metrics.indent * dayWidth, metrics, met);
     raiseToMinimum(rect, quarterHeight, metrics);
-    return moved;
+    return placed.place(rect, metrics.indent * dayWidth, metrics, met);
   };
   auto add = [&](GridPiece piece, const QRectF& rect, GridPiece::Kind kind, bool moved) {
     piece.kind = kind;

@@ -88,8 +88,8 @@ struct GridColumns {
   foundation::Date rangeEnd = 0;
 };
 
-// The overlap rule: shifts `rect` right of the earlier pieces it meets (or touches from above
-// by one point), then raises it to the minimum height. True when it met one. `met` gets the
+// The overlap rule: raises `rect` to the minimum height, then shifts it right of the earlier
+// pieces it meets (or touches from above by one point). True when it met one. `met` gets the
 // indices of the pieces it was shifted by.
 bool cascade(QRectF& rect, std::span<const GridPiece> placed, double dayWidth, double quarterHeight,
              const GridMetrics& metrics, std::vector<size_t>* met = nullptr);

@@ -219,7 +219,10 @@ void textBlock(QPainter& p, const GridLook& look, const GridPiece& piece, PieceT
   if (!week && piece.event && piece.kind == Kind::box && item.hasAttachment) rect.adjust(0, 0, -20, 0);
   if (rect.width() <= 0 || rect.height() <= 0 || piece.text().isEmpty()) return;
   const bool canceled = piece.event && piece.event->event->status == calendarstore::EventStatus::Canceled;
-  const QFont& rest = piece.reminder && week ? look.reminderRegularFont : look.regularFont;
+  // A cancelled event's whole text is struck: title, times and place.
+  const QFont& rest = piece.reminder && week ? look.reminderRegularFont
+                      : canceled             ? look.canceledRegularFont
+                                             : look.regularFont;
   p.setPen(color);
   texts.draw(p, rect,
              texts.lines(piece.text(), piece.titleLength(), rect.width(), rect.height(),
@@ -304,6 +307,8 @@ GridLook GridLook::make(Grid grid, int fontOffset, bool light, double dpr) {
   look.canceledFont.setStrikeOut(true);
   look.regularFont = base;
   look.regularFont.setWeight(QFont::Normal);
+  look.canceledRegularFont = look.regularFont;
+  look.canceledRegularFont.setStrikeOut(true);
   look.reminderRegularFont = look.regularFont;
   if (grid == Grid::week) look.reminderRegularFont.setPixelSize(std::max(1, int(look.fontSize) - 1));
   look.car = icon("car", dpr);
@@ -433,8 +438,13 @@ const std::vector<PieceTextCache::Line>& PieceTextCache::lines(const QString& te
             elidedLine(shown.mid(from, picks[k].paragraphEnd - from).trimmed(), font, width, y));
       } else {
         Line out{y, y + line.height(), line.glyphRuns(), y - line.y()};
-        if (from < titleLength)
-          strike(out, font, line.cursorToX(std::min<int>(to, titleLength)) - line.cursorToX(from));
+        // A line runs struck as far as its struck fonts go.
+        int struckTo = rest.strikeOut() ? to : std::min<int>(to, titleLength);
+        if (struckTo > from && shown[struckTo - 1] == QChar::LineSeparator) --struckTo;
+        // Not over the space a wrapped line ends with.
+        if (from < struckTo)
+          strike(out, font,
+                 std::min(line.cursorToX(struckTo) - line.cursorToX(from), line.naturalTextWidth()));
         inkOf(out);
         entry.lines.push_back(std::move(out));
       }

@@ -22,9 +22,10 @@ struct GridLook {
   QColor background;
   double fontSize = 10;
   double fontOffset = 0;
-  QFont itemFont;      // medium
-  QFont canceledFont;  // medium, struck through
-  QFont regularFont;   // the lines after the title
+  QFont itemFont;             // medium
+  QFont canceledFont;         // medium, struck through
+  QFont regularFont;          // the lines after the title
+  QFont canceledRegularFont;  // those of a cancelled event, struck through too
   QFont reminderRegularFont;
   bool wideSuperview = true;  // the week grid shows travel icons only in landscape pages
   QImage car, walk, transit, attachment;

@@ -312,16 +312,22 @@ void TimeGridView::cancelMove() {
 }
 
 void TimeGridView::mousePressEvent(QMouseEvent* event) {
-  QWidget::mousePressEvent(event);
+  // A press the grid does not take goes on to the pager, which slides the page for it; one it
+  // takes must never reach the pager, or a sideways drag of an item would swipe the week.
+  event->ignore();
   if (event->button() != Qt::LeftButton) return;
   const QPointF p = event->position();
   ++presses_;
   pressPoint_ = p;
   dragged_ = false;
   pressedReadOnly_.reset();
+  // The empty-slot menu of a double click is the grid's too.
+  if (doubleClick_) event->accept();
+  bool hitNow = false;
   if (!task_) {
     VMAppointment* hit = itemAt(p);
     if (!hit) return redrawAnimated();
+    event->accept();
     for (const VMAppointmentPtr& ptr : appointments_) {
       if (ptr.get() != hit) continue;
       // Items the calendar allows no changes to are not held; the click opens them.
@@ -332,8 +338,12 @@ void TimeGridView::mousePressEvent(QMouseEvent* event) {
     }
     hold(hit);
     if (!task_) return redrawAnimated();
+    hitNow = true;
   }
-  if (!pressKeepsHold(p)) return release();
+  // A double click opens the item wherever on its own part it falls, also where that part
+  // lies outside the held shape (a short piece's strip below a later one).
+  if (!pressKeepsHold(p) && !(hitNow && doubleClick_)) return release();
+  event->accept();
   const MoveTask::Mode mode = pressMode(p);
   const std::optional<MoveTask::Slot> slot = slotAt(p, SlotUse::press);
   if (slot || mode != MoveTask::Mode::move)
@@ -348,7 +358,7 @@ void TimeGridView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TimeGridView::mouseMoveEvent(QMouseEvent* event) {
-  QWidget::mouseMoveEvent(event);
+  event->setAccepted(task_.has_value() || pressedReadOnly_);
   if (!(event->buttons() & Qt::LeftButton)) return;
   // Jitter within the platform's drag distance leaves a click a click.
   if (!dragged_ && (event->position() - pressPoint_).manhattanLength() < QApplication::startDragDistance())
@@ -390,7 +400,7 @@ void TimeGridView::moveItem(QPointF p) {
 }
 
 void TimeGridView::mouseReleaseEvent(QMouseEvent* event) {
-  QWidget::mouseReleaseEvent(event);
+  event->setAccepted(task_.has_value() || pressedReadOnly_ || doubleClick_);
   if (event->button() == Qt::RightButton) return showItemMenu(event->position());
   if (event->button() != Qt::LeftButton) return;
   scrollRequest_ = 0;

@@ -1,40 +1,15 @@
 #include <QScrollBar>
+#include <array>
 #include <cmath>
 #include <map>
 
 #include "tests/views/week-grid/gridfixture.h"
+#include "tests/views/week-grid/ownspot.h"
 #include "views/day-grid/weekdayscrollview.h"
 #include "views/week-grid/weekweekscrollview.h"
 
 namespace gridtest {
 namespace {
-
-// Where piece `index` shows with nothing painted after it over it: the middle of its widest
-// uncovered run across, over the rows of its box, and that run's width.
-std::pair<QPointF, double> ownSpot(const std::vector<GridPiece>& pieces, size_t index) {
-  const QRectF r = pieces[index].rect.normalized();
-  std::pair<QPointF, double> best{QPointF(), 0};
-  for (double y = r.top() + 0.5; y < r.bottom(); y += 1) {
-    std::vector<std::pair<double, double>> covered;
-    for (size_t j = index + 1; j < pieces.size(); ++j) {
-      const QRectF o = pieces[j].rect.normalized();
-      if (pieces[j].offHours == GridPiece::OffHours::no && y >= o.top() && y < o.bottom())
-        covered.emplace_back(o.left(), o.right());
-    }
-    std::sort(covered.begin(), covered.end());
-    double from = r.left();
-    auto run = [&](double to) {
-      if (to - from > best.second) best = {QPointF((from + to) / 2, y), to - from};
-    };
-    for (const auto& [left, right] : covered) {
-      if (left > from) run(std::min(left, r.right()));
-      from = std::max(from, right);
-      if (from >= r.right()) break;
-    }
-    if (from < r.right()) run(r.right());
-  }
-  return best;
-}
 
 using S = calendarstore::ParticipantStatus;
 
@@ -255,7 +230,9 @@ TEST_F(BothGridsTest, aShortBoxShowsItsTitlesFirstLineCutAtItsBottom) {
   }
 }
 
-TEST_F(BothGridsTest, aCancelledItemStrikesItsTitleLineAndNothingBelow) {
+// Each row below the title, rendered with and without the cancellation: only the strike
+// through it differs.
+TEST_F(BothGridsTest, aCancelledEventsWholeTextTitleTimesAndPlaceIsMadeWithTheCancelledAttributes) {
   struct Row {
     const char* name;
     bool dayGrid;
@@ -273,36 +250,43 @@ TEST_F(BothGridsTest, aCancelledItemStrikesItsTitleLineAndNothingBelow) {
   for (int theme : {0, 3})
     for (const Row& row : rows) {
       setTheme(theme);
-      VMEventPtr retro = event("Retro", row.start, row.end, {.calendar = work});
-      retro->event->status = calendarstore::EventStatus::Canceled;
-      retro->event->location = "Room 4";
-      retro->prepareTexts(true);
-      TimeGridScrollView& page = row.dayGrid ? static_cast<TimeGridScrollView&>(day) : week;
-      TimeGridView& grid = row.dayGrid ? static_cast<TimeGridView&>(*day.gridView()) : *week.gridView();
-      page.resize(row.dayGrid ? 345 : 739, 304);
-      page.setAppointments({retro}, false);
-      grid.redrawAnimated();
-      const std::vector<GridPiece>& pieces = grid.pieces();
-      ASSERT_FALSE(pieces.empty()) << row.name;
-      const GridPiece& piece =
-          pieces.back().rect.y() > 8 || pieces.size() == 1 ? pieces.back() : pieces.front();
-      const QImage image = render(grid, QString("cancelled-%1-%2").arg(theme).arg(&row - rows));
-      const bool week = !row.dayGrid;
-      const int size = week ? 10 : 12;
-      QFont font;
-      font.setPixelSize(size);
-      font.setWeight(QFont::Medium);
-      const double line = QFontMetricsF(font).height();
-      const double top = piece.kind == GridPiece::Kind::start && !week ? 0 : week ? 2 : 4;
-      const QRectF title = piece.rect.adjusted(week ? 4 : 6, top, 0, 0);
-      const bool fades = piece.kind != GridPiece::Kind::box;
-      const QColor ink =
-          fades && theme == 0 ? piece.item->darkerColor : itemTextColor(*piece.item, theme == 0);
       const std::string where = std::string(row.name) + ", theme " + std::to_string(theme);
-      EXPECT_GE(struckPixels(image, title, size, ink), 50) << where << ": the title is struck";
-      for (int k : {1, 2})
-        EXPECT_LT(struckPixels(image, title.translated(0, k * line), size, ink), 45)
-            << where << ": line " << k << " is not";
+      std::array<int, 3> struck[2];  // per line: without, then with the cancellation
+      for (bool canceled : {false, true}) {
+        VMEventPtr retro = event("Retro", row.start, row.end, {.calendar = work});
+        if (canceled) retro->event->status = calendarstore::EventStatus::Canceled;
+        retro->event->location = "Room 4";
+        retro->prepareTexts(true);
+        TimeGridScrollView& page = row.dayGrid ? static_cast<TimeGridScrollView&>(day) : week;
+        TimeGridView& grid = row.dayGrid ? static_cast<TimeGridView&>(*day.gridView()) : *week.gridView();
+        // Columns wide enough that the times take one line.
+        page.resize(row.dayGrid ? 345 : 1100, 304);
+        page.setAppointments({retro}, false);
+        grid.redrawAnimated();
+        const std::vector<GridPiece>& pieces = grid.pieces();
+        ASSERT_FALSE(pieces.empty()) << where;
+        const GridPiece& piece =
+            pieces.back().rect.y() > 8 || pieces.size() == 1 ? pieces.back() : pieces.front();
+        const QImage image =
+            render(grid, QString("cancelled-%1-%2-%3").arg(theme).arg(&row - rows).arg(canceled));
+        const bool week = !row.dayGrid;
+        const int size = week ? 10 : 12;
+        QFont font;
+        font.setPixelSize(size);
+        font.setWeight(QFont::Medium);
+        const double line = QFontMetricsF(font).height();
+        const double top = piece.kind == GridPiece::Kind::start && !week ? 0 : week ? 2 : 4;
+        const QRectF title = piece.rect.adjusted(week ? 4 : 6, top, 0, 0);
+        const bool fades = piece.kind != GridPiece::Kind::box;
+        const QColor ink =
+            fades && theme == 0 ? piece.item->darkerColor : itemTextColor(*piece.item, theme == 0);
+        for (int k : {0, 1, 2})
+          struck[canceled][size_t(k)] = struckPixels(image, title.translated(0, k * line), size, ink);
+      }
+      for (int k : {0, 1, 2}) {
+        EXPECT_LT(struck[0][size_t(k)], 45) << where << ": line " << k << " uncancelled";
+        EXPECT_GE(struck[1][size_t(k)], struck[0][size_t(k)] + 20) << where << ": line " << k << " is struck";
+      }
     }
 }
 

@@ -73,6 +73,26 @@ TEST_F(WeekLayoutTest, itemsThatOnlyMeetStayInTheirLane) {
   EXPECT_DOUBLE_EQ(half[1].rect.x(), 260.5);
 }
 
+// Lanes are found from the boxes as drawn, and only pieces that overlap share how close their
+// lanes lie.
+TEST_F(WeekLayoutTest, zeroLengthItemsTakeLanesAndAPairTouchingACrowdKeepsItsOwnSpacing) {
+  const auto& due = layout({reminder("Pay rent", "2026-03-25T12:00", "2026-03-25T12:00"),
+                            reminder("Feed cat", "2026-03-25T12:00", "2026-03-25T12:00")});
+  ASSERT_EQ(due.size(), 2u);
+  EXPECT_EQ(due[0].rect, r(240.5, 208, 98, 12));
+  EXPECT_EQ(due[1].rect, r(260.5, 208, 78, 12)) << "the second lies a lane to the right";
+
+  QList<VMAppointmentPtr> items;
+  for (int i = 0; i < 6; ++i) items.append(event("Crowd", "2026-03-25T10:00", "2026-03-25T11:00"));
+  items.append(event("Pair", "2026-03-25T11:00", "2026-03-25T12:00"));
+  items.append(event("Pair", "2026-03-25T11:00", "2026-03-25T12:00"));
+  const auto& pieces = layout(items);
+  ASSERT_EQ(pieces.size(), 8u);
+  EXPECT_LT(pieces[1].rect.x() - pieces[0].rect.x(), 20) << "the crowd's lanes come closer";
+  EXPECT_EQ(pieces[6].rect, r(240.5, 158, 98, 49));
+  EXPECT_DOUBLE_EQ(pieces[7].rect.x(), 260.5) << "the pair's lanes a fifth of a column apart";
+}
+
 TEST_F(WeekLayoutTest, aMultiDayEventHasAStartAndAnEndPiece) {
   const auto& pieces = layout({event("Trip", "2026-03-24T18:00", "2026-03-26T10:00")});
   ASSERT_EQ(pieces.size(), 2u);
