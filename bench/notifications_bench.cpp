@@ -122,6 +122,21 @@ void BM_HostileSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_HostileSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// One desktop search (what GetInitialResultSet and a runner's Match ask the index) over items
+// whose titles are a megabyte of one letter, for a word that the titles repeat all but once.
+void BM_LongTitleSearch(benchmark::State& state) {
+  search::SearchableIndex index(fixture.dir + QString("/long-title-index-%1.json").arg(state.range(0)));
+  QList<search::SearchableItem> items = sampleItems(int(state.range(0)));
+  for (search::SearchableItem& item : items) item.attributeSet.title = QString(1 << 20, 'a');
+  index.replaceAllSearchableItems(items);
+  search::DesktopSearch desktop(QDBusConnection(QStringLiteral("none")), index);
+  const QStringList terms{"b" + QString(255, 'a')};
+  benchmark::DoNotOptimize(desktop.resultsFor(terms));  // the first search folds the titles
+  for (auto _ : state) benchmark::DoNotOptimize(desktop.resultsFor(terms));
+  state.SetLabel("1 MB titles");
+}
+BENCHMARK(BM_LongTitleSearch)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

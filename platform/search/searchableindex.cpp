@@ -107,10 +107,79 @@ QString folded(QStringView text) {
   return out.toCaseFolded();
 }
 
-QString searchedText(const SearchableItem& item) {
-  const AttributeSet& a = item.attributeSet;
-  return a.title + '\n' + a.namedLocation + '\n' + a.keywords.join('\n');
+// What of each field is searched: the store reads a title of a megabyte, and a query matches
+// every item on the main thread while the desktop waits.
+constexpr qsizetype kSearchedLength = 16 * 1024;
+
+QStringView searchedPart(QStringView field) { return field.left(kSearchedLength); }
+
+QString searchedText(QStringView title, QStringView location, QStringView keywords) {
+  return folded(searchedPart(title)) + u'\n' + folded(searchedPart(location)) + u'\n' +
+         folded(searchedPart(keywords));
 }
+
+// Whether a text holds every one of a few words, in one pass over the text whatever the words
+// (a substring search per word costs the text's length times the word's on repetitive text).
+class WordMatcher {
+ public:
+  explicit WordMatcher(const QStringList& words) {
+    nodes_.emplace_back();
+    for (const QString& word : words) {
+      int node = 0;
+      for (const QChar c : word) {
+        int next = child(node, c.unicode());
+        if (next < 0) {
+          next = int(nodes_.size());
+          nodes_[node].children.emplace_back(c.unicode(), next);
+          nodes_.emplace_back();
+        }
+        node = next;
+      }
+      if (nodes_[node].ends == 0) nodes_[node].ends = quint64(1) << wanted_++;
+    }
+    // Breadth first, so that a node's fallback is finished before the node itself.
+    std::vector<int> queue{0};
+    for (size_t i = 0; i < queue.size(); ++i) {
+      const int node = queue[i];
+      for (const auto& [c, next] : nodes_[node].children) {
+        int fallback = nodes_[node].fallback;
+        while (node != 0 && fallback != 0 && child(fallback, c) < 0) fallback = nodes_[fallback].fallback;
+        const int target = node == 0 ? 0 : child(fallback, c);
+        nodes_[next].fallback = target < 0 ? 0 : target;
+        nodes_[next].ends |= nodes_[nodes_[next].fallback].ends;
+        queue.push_back(next);
+      }
+    }
+  }
+
+  bool allIn(QStringView text) const {
+    const quint64 all = wanted_ >= 64 ? ~quint64(0) : (quint64(1) << wanted_) - 1;
+    quint64 seen = 0;
+    int node = 0;
+    for (const QChar c : text) {
+      int next;
+      while ((next = child(node, c.unicode())) < 0 && node != 0) node = nodes_[node].fallback;
+      node = next < 0 ? 0 : next;
+      seen |= nodes_[node].ends;
+      if (seen == all) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Node {
+    std::vector<std::pair<char16_t, int>> children;
+    int fallback = 0;  // the node of the longest proper suffix that is also a prefix of a word
+    quint64 ends = 0;  // the words found on reaching this node
+  };
+  int child(int node, char16_t c) const {
+    for (const auto& [letter, next] : nodes_[node].children)
+      if (letter == c) return next;
+    return -1;
+  }
+  std::vector<Node> nodes_;
+  int wanted_ = 0;
+};
 
 std::optional<Date> sortDate(const SearchableItem& item) {
   return item.attributeSet.startDate ? item.attributeSet.startDate : item.attributeSet.dueDate;
@@ -208,18 +277,18 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
     refreshLocked();
     dropExpiredLocked();
     const quint64 now = ++queries_;
+    const WordMatcher matcher(words);
     for (const SearchableItem& item : items_) {
       // Folding is the costly part of a query, so an item's text is folded once per change.
       const AttributeSet& a = item.attributeSet;
+      const QString keywords = a.keywords.join(u'\n');
       Folded& cached = folded_[item.uniqueIdentifier];
-      if (cached.query == 0 || cached.title != a.title || cached.location != a.namedLocation ||
-          cached.keywords != a.keywords)
-        cached = {a.title, a.namedLocation, a.keywords, folded(searchedText(item)), 0};
+      if (cached.query == 0 || cached.title != searchedPart(a.title) ||
+          cached.location != searchedPart(a.namedLocation) || cached.keywords != searchedPart(keywords))
+        cached = {searchedPart(a.title).toString(), searchedPart(a.namedLocation).toString(),
+                  searchedPart(keywords).toString(), searchedText(a.title, a.namedLocation, keywords), 0};
       cached.query = now;
-      const QString& haystack = cached.text;
-      if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return haystack.contains(w); })) {
-        found.append(item);
-      }
+      if (matcher.allIn(cached.text)) found.append(item);
     }
     if (folded_.size() > items_.size())
       folded_.removeIf([now](const auto& entry) { return entry->query != now; });
@@ -228,7 +297,8 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
     const auto da = sortDate(a), db = sortDate(b);
     if (da.has_value() != db.has_value()) return da.has_value();
     if (da && *da != *db) return *da < *db;
-    return a.attributeSet.title.localeAwareCompare(b.attributeSet.title) < 0;
+    return QString::localeAwareCompare(searchedPart(a.attributeSet.title),
+                                       searchedPart(b.attributeSet.title)) < 0;
   });
   if (limit >= 0 && found.size() > limit) found.resize(limit);
   return found;
