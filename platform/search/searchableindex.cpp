@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notificationcenter.h"
@@ -123,61 +125,76 @@ QString searchedText(QStringView title, QStringView location, QStringView keywor
 class WordMatcher {
  public:
   explicit WordMatcher(const QStringList& words) {
-    nodes_.emplace_back();
+    std::vector<std::vector<std::pair<char16_t, int>>> children(1);
+    ends_.push_back(0);
     for (const QString& word : words) {
       int node = 0;
       for (const QChar c : word) {
-        int next = child(node, c.unicode());
-        if (next < 0) {
-          next = int(nodes_.size());
-          nodes_[node].children.emplace_back(c.unicode(), next);
-          nodes_.emplace_back();
+        const auto it = std::find_if(children[node].begin(), children[node].end(),
+                                     [c](const auto& edge) { return edge.first == c.unicode(); });
+        if (it != children[node].end()) {
+          node = it->second;
+          continue;
         }
-        node = next;
+        children[node].emplace_back(c.unicode(), int(children.size()));
+        node = int(children.size());
+        children.emplace_back();
+        ends_.push_back(0);
       }
-      if (nodes_[node].ends == 0) nodes_[node].ends = quint64(1) << wanted_++;
+      if (ends_[node] == 0) ends_[node] = quint64(1) << wanted_++;
     }
+    for (const auto& edges : children) {
+      first_.push_back(int(edges_.size()));
+      edges_.insert(edges_.end(), edges.begin(), edges.end());
+    }
+    first_.push_back(int(edges_.size()));
+    for (const auto& [c, next] : children[0]) startsWord_[c & 0xff] = true;
     // Breadth first, so that a node's fallback is finished before the node itself.
+    fallback_.assign(children.size(), 0);
     std::vector<int> queue{0};
     for (size_t i = 0; i < queue.size(); ++i) {
       const int node = queue[i];
-      for (const auto& [c, next] : nodes_[node].children) {
-        int fallback = nodes_[node].fallback;
-        while (node != 0 && fallback != 0 && child(fallback, c) < 0) fallback = nodes_[fallback].fallback;
-        const int target = node == 0 ? 0 : child(fallback, c);
-        nodes_[next].fallback = target < 0 ? 0 : target;
-        nodes_[next].ends |= nodes_[nodes_[next].fallback].ends;
+      for (const auto& [c, next] : children[node]) {
+        int target = 0;
+        if (node != 0) {
+          int fallback = fallback_[node];
+          while ((target = child(fallback, c)) < 0 && fallback != 0) fallback = fallback_[fallback];
+          if (target < 0) target = 0;
+        }
+        fallback_[next] = target;
+        ends_[next] |= ends_[target];
         queue.push_back(next);
       }
     }
   }
 
   bool allIn(QStringView text) const {
-    const quint64 all = wanted_ >= 64 ? ~quint64(0) : (quint64(1) << wanted_) - 1;
+    static_assert(SearchableIndex::kMaximumTerms < 64, "one bit a word");
+    const quint64 all = (quint64(1) << wanted_) - 1;
     quint64 seen = 0;
     int node = 0;
     for (const QChar c : text) {
+      if (node == 0 && !startsWord_[c.unicode() & 0xff]) continue;
       int next;
-      while ((next = child(node, c.unicode())) < 0 && node != 0) node = nodes_[node].fallback;
+      while ((next = child(node, c.unicode())) < 0 && node != 0) node = fallback_[node];
       node = next < 0 ? 0 : next;
-      seen |= nodes_[node].ends;
+      seen |= ends_[node];
       if (seen == all) return true;
     }
     return false;
   }
 
  private:
-  struct Node {
-    std::vector<std::pair<char16_t, int>> children;
-    int fallback = 0;  // the node of the longest proper suffix that is also a prefix of a word
-    quint64 ends = 0;  // the words found on reaching this node
-  };
   int child(int node, char16_t c) const {
-    for (const auto& [letter, next] : nodes_[node].children)
-      if (letter == c) return next;
+    for (int edge = first_[node]; edge < first_[node + 1]; ++edge)
+      if (edges_[edge].first == c) return edges_[edge].second;
     return -1;
   }
-  std::vector<Node> nodes_;
+  std::vector<std::pair<char16_t, int>> edges_;  // of node n: from first_[n] up to first_[n + 1]
+  std::vector<int> first_;
+  std::vector<int> fallback_;  // the node of the longest proper suffix that is also a prefix of a word
+  std::vector<quint64> ends_;  // the words found on reaching a node
+  std::array<bool, 256> startsWord_{};  // by a character's low byte, a quick "not at a word's start"
   int wanted_ = 0;
 };
 
@@ -281,12 +298,11 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
     for (const SearchableItem& item : items_) {
       // Folding is the costly part of a query, so an item's text is folded once per change.
       const AttributeSet& a = item.attributeSet;
-      const QString keywords = a.keywords.join(u'\n');
       Folded& cached = folded_[item.uniqueIdentifier];
       if (cached.query == 0 || cached.title != searchedPart(a.title) ||
-          cached.location != searchedPart(a.namedLocation) || cached.keywords != searchedPart(keywords))
-        cached = {searchedPart(a.title).toString(), searchedPart(a.namedLocation).toString(),
-                  searchedPart(keywords).toString(), searchedText(a.title, a.namedLocation, keywords), 0};
+          cached.location != searchedPart(a.namedLocation) || cached.keywords != a.keywords)
+        cached = {searchedPart(a.title).toString(), searchedPart(a.namedLocation).toString(), a.keywords,
+                  searchedText(a.title, a.namedLocation, a.keywords.join(u'\n')), 0};
       cached.query = now;
       if (matcher.allIn(cached.text)) found.append(item);
     }
