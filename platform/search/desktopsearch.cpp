@@ -257,7 +257,7 @@ QList<QVariantMap> DesktopSearch::metas(const QStringList& identifiers) const {
     const auto item = index_.item(identifier);
     if (!item) continue;
     metas.append({{"id", identifier},
-                  {"name", item->attributeSet.title},
+                  {"name", SearchableIndex::searchedPart(item->attributeSet.title).toString()},
                   {"description", resultDescription(*item)},
                   {"gicon", QString::fromLatin1(kIcon)}});
   }
@@ -311,7 +311,8 @@ QString resultDescription(const SearchableItem& item) {
   }
   QStringList parts;
   if (!when.isEmpty()) parts.append(when);
-  if (!attributes.namedLocation.isEmpty()) parts.append(attributes.namedLocation);
+  if (!attributes.namedLocation.isEmpty())
+    parts.append(SearchableIndex::searchedPart(attributes.namedLocation).toString());
   return parts.join(QStringLiteral(" · "));
 }
 

@@ -109,15 +109,10 @@ QString folded(QStringView text) {
   return out.toCaseFolded();
 }
 
-// What of each field is searched: the store reads a title of a megabyte, and a query matches
-// every item on the main thread while the desktop waits.
-constexpr qsizetype kSearchedLength = 16 * 1024;
-
-QStringView searchedPart(QStringView field) { return field.left(kSearchedLength); }
-
 QString searchedText(QStringView title, QStringView location, QStringView keywords) {
-  return folded(searchedPart(title)) + u'\n' + folded(searchedPart(location)) + u'\n' +
-         folded(searchedPart(keywords));
+  using Index = SearchableIndex;
+  return folded(Index::searchedPart(title)) + u'\n' + folded(Index::searchedPart(location)) + u'\n' +
+         folded(Index::searchedPart(keywords));
 }
 
 // Whether a text holds every one of a few words, in one pass over the text whatever the words
@@ -270,6 +265,12 @@ std::optional<SearchableItem> SearchableIndex::item(const QString& uniqueIdentif
     if (item.uniqueIdentifier == uniqueIdentifier) return item;
   }
   return std::nullopt;
+}
+
+QStringView SearchableIndex::searchedPart(QStringView field) {
+  if (field.size() <= kSearchedLength) return field;
+  // Never half a character.
+  return field.left(field[kSearchedLength - 1].isHighSurrogate() ? kSearchedLength - 1 : kSearchedLength);
 }
 
 QStringList SearchableIndex::searchWords(QStringView text) {

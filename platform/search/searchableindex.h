@@ -53,6 +53,10 @@ class SearchableIndex {
   // words, longer words) is ignored.
   static constexpr int kMaximumTerms = 32;
   static constexpr int kMaximumTermLength = 256;
+  // What of each field (title, place, keywords) a search reads and a result shows: the store
+  // reads a title of a megabyte, and the desktop waits on the main thread for every answer.
+  static constexpr qsizetype kSearchedLength = 16 * 1024;
+  static QStringView searchedPart(QStringView field);
 
   static bool isIndexingAvailable() { return true; }
   static SearchableIndex& defaultSearchableIndex();

@@ -159,8 +159,8 @@ TEST_F(DesktopSearchTest, aCallCountsOnlyItsFirstFewShortTerms) {
   EXPECT_EQ(matchIdentifiers(reply), QStringList{"0.dentist.2.0"});
 }
 
-// A title of a megabyte is searched by its start: a word that the text repeats all but once
-// is answered over the bus as any other, by the shell and by the runner alike.
+// A title of a megabyte is searched and shown by its start: a word that the text repeats all
+// but once is answered over the bus as any other, by the shell and by the runner alike.
 TEST_F(DesktopSearchTest, itemsWithTitlesOfAMegabyteAreFoundByTheirStart) {
   QList<SearchableItem> items;
   QStringList expected;
@@ -179,7 +179,18 @@ TEST_F(DesktopSearchTest, itemsWithTitlesOfAMegabyteAreFoundByTheirStart) {
   EXPECT_EQ(initial.arguments().value(0).toStringList(), expected);
   const QDBusMessage match = runner("Match", {word});
   ASSERT_EQ(match.type(), QDBusMessage::ReplyMessage) << match.errorMessage().toStdString();
-  EXPECT_EQ(matchIdentifiers(match), expected);
+  QStringList texts;
+  EXPECT_EQ(matchIdentifiers(match, [&](const QString& text, const QString&, double) { texts.append(text); }),
+            expected);
+  // A result shows the start of its title, not a megabyte of it, and never half a character.
+  const QString start = "b" + QString(SearchableIndex::kSearchedLength - 1, 'a');
+  EXPECT_EQ(texts, QStringList(expected.size(), start));
+  index.indexSearchableItems({item("0.emoji.1.0", QString(SearchableIndex::kSearchedLength - 1, 'a') +
+                                                      QString::fromUtf8("\U0001F600") + "a")});
+  const QDBusMessage metas = shell("GetResultMetas", {QStringList{"0.emoji.1.0"}});
+  const auto emoji = qdbus_cast<QList<QVariantMap>>(metas.arguments().value(0));
+  ASSERT_EQ(emoji.size(), 1);
+  EXPECT_EQ(emoji[0].value("name").toString(), QString(SearchableIndex::kSearchedLength - 1, 'a'));
   EXPECT_TRUE(shell("GetInitialResultSet", {QStringList{QString(255, 'a') + "b"}})
                   .arguments()
                   .value(0)
