@@ -257,7 +257,7 @@ QList<QVariantMap> DesktopSearch::metas(const QStringList& identifiers) const {
     const auto item = index_.item(identifier);
     if (!item) continue;
     metas.append({{"id", identifier},
-                  {"name", SearchableIndex::searchedPart(item->attributeSet.title).toString()},
+                  {"name", item->attributeSet.title},
                   {"description", resultDescription(*item)},
                   {"gicon", QString::fromLatin1(kIcon)}});
   }
@@ -311,8 +311,7 @@ QString resultDescription(const SearchableItem& item) {
   }
   QStringList parts;
   if (!when.isEmpty()) parts.append(when);
-  if (!attributes.namedLocation.isEmpty())
-    parts.append(SearchableIndex::searchedPart(attributes.namedLocation).toString());
+  if (!attributes.namedLocation.isEmpty()) parts.append(attributes.namedLocation);
   return parts.join(QStringLiteral(" · "));
 }
 

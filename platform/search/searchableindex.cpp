@@ -109,10 +109,25 @@ QString folded(QStringView text) {
   return out.toCaseFolded();
 }
 
-QString searchedText(QStringView title, QStringView location, QStringView keywords) {
-  using Index = SearchableIndex;
-  return folded(Index::searchedPart(title)) + u'\n' + folded(Index::searchedPart(location)) + u'\n' +
-         folded(Index::searchedPart(keywords));
+QString searchedText(const SearchableItem& item) {
+  const AttributeSet& a = item.attributeSet;
+  return folded(a.title) + u'\n' + folded(a.namedLocation) + u'\n' + folded(a.keywords.join(u'\n'));
+}
+
+QString searchedPart(const QString& field) {
+  constexpr qsizetype kLength = SearchableIndex::kSearchedLength;
+  if (field.size() <= kLength) return field;
+  // Never half a character.
+  return field.left(field[kLength - 1].isHighSurrogate() ? kLength - 1 : kLength);
+}
+
+// The item as the index keeps it.
+SearchableItem kept(SearchableItem item) {
+  AttributeSet& a = item.attributeSet;
+  a.title = searchedPart(a.title);
+  a.namedLocation = searchedPart(a.namedLocation);
+  for (QString& keyword : a.keywords) keyword = searchedPart(keyword);
+  return item;
 }
 
 // Whether a text holds every one of a few words, in one pass over the text whatever the words
@@ -216,10 +231,10 @@ void SearchableIndex::indexSearchableItems(const QList<SearchableItem>& items, C
   for (const SearchableItem& item : items) {
     const auto it = positions.constFind(item.uniqueIdentifier);
     if (it != positions.constEnd()) {
-      items_[*it] = item;
+      items_[*it] = kept(item);
     } else {
       positions.insert(item.uniqueIdentifier, items_.size());
-      items_.append(item);
+      items_.append(kept(item));
     }
   }
   complete(std::move(completion), writeLocked());
@@ -242,10 +257,13 @@ void SearchableIndex::deleteAllSearchableItems(Completion completion) {
 }
 
 void SearchableIndex::replaceAllSearchableItems(const QList<SearchableItem>& items, Completion completion) {
+  QList<SearchableItem> all;
+  all.reserve(items.size());
+  for (const SearchableItem& item : items) all.append(kept(item));
   std::optional<QString> error;
   {
     QMutexLocker lock(&mutex_);
-    items_ = items;
+    items_ = std::move(all);
     folded_.clear();
     error = writeLocked();
   }
@@ -265,12 +283,6 @@ std::optional<SearchableItem> SearchableIndex::item(const QString& uniqueIdentif
     if (item.uniqueIdentifier == uniqueIdentifier) return item;
   }
   return std::nullopt;
-}
-
-QStringView SearchableIndex::searchedPart(QStringView field) {
-  if (field.size() <= kSearchedLength) return field;
-  // Never half a character.
-  return field.left(field[kSearchedLength - 1].isHighSurrogate() ? kSearchedLength - 1 : kSearchedLength);
 }
 
 QStringList SearchableIndex::searchWords(QStringView text) {
@@ -300,10 +312,9 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
       // Folding is the costly part of a query, so an item's text is folded once per change.
       const AttributeSet& a = item.attributeSet;
       Folded& cached = folded_[item.uniqueIdentifier];
-      if (cached.query == 0 || cached.title != searchedPart(a.title) ||
-          cached.location != searchedPart(a.namedLocation) || cached.keywords != a.keywords)
-        cached = {searchedPart(a.title).toString(), searchedPart(a.namedLocation).toString(), a.keywords,
-                  searchedText(a.title, a.namedLocation, a.keywords.join(u'\n')), 0};
+      if (cached.query == 0 || cached.title != a.title || cached.location != a.namedLocation ||
+          cached.keywords != a.keywords)
+        cached = {a.title, a.namedLocation, a.keywords, searchedText(item), 0};
       cached.query = now;
       if (matcher.allIn(cached.text)) found.append(item);
     }
@@ -314,8 +325,7 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
     const auto da = sortDate(a), db = sortDate(b);
     if (da.has_value() != db.has_value()) return da.has_value();
     if (da && *da != *db) return *da < *db;
-    return QString::localeAwareCompare(searchedPart(a.attributeSet.title),
-                                       searchedPart(b.attributeSet.title)) < 0;
+    return a.attributeSet.title.localeAwareCompare(b.attributeSet.title) < 0;
   });
   if (limit >= 0 && found.size() > limit) found.resize(limit);
   return found;
@@ -351,7 +361,7 @@ void SearchableIndex::refreshLocked() const {
   int skipped = 0;
   for (const QJsonValue& value : root.value("items").toArray()) {
     if (auto item = itemFromJson(value.toObject())) {
-      items_.append(*item);
+      items_.append(kept(std::move(*item)));
     } else {
       ++skipped;
     }

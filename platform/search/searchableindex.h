@@ -53,10 +53,10 @@ class SearchableIndex {
   // words, longer words) is ignored.
   static constexpr int kMaximumTerms = 32;
   static constexpr int kMaximumTermLength = 256;
-  // What of each field (title, place, keywords) a search reads and a result shows: the store
-  // reads a title of a megabyte, and the desktop waits on the main thread for every answer.
+  // What the index keeps of an item's title, place and each keyword, and so what a search reads
+  // and a result shows: the store reads a title of a megabyte, and the desktop waits on the
+  // main thread for every answer.
   static constexpr qsizetype kSearchedLength = 16 * 1024;
-  static QStringView searchedPart(QStringView field);
 
   static bool isIndexingAvailable() { return true; }
   static SearchableIndex& defaultSearchableIndex();
@@ -71,7 +71,8 @@ class SearchableIndex {
   void replaceAllSearchableItems(const QList<SearchableItem>& items, Completion completion = {});
   static constexpr const char* didReplaceNotification = "SearchableIndexDidReplaceItems";
 
-  // The items that have not expired, in the order they were indexed.
+  // The items that have not expired, in the order they were indexed, each field of text cut
+  // to kSearchedLength characters.
   QList<SearchableItem> items() const;
   std::optional<SearchableItem> item(const QString& uniqueIdentifier) const;
   // Items whose title, location or keywords hold every word of the text, ignoring case
@@ -100,7 +101,7 @@ class SearchableIndex {
   mutable Stamp stamp_;  // of the file as last read or written
   // An item's searched text, folded once for as long as it stays what it was folded from.
   struct Folded {
-    QString title, location;  // the searched parts of the fields it was folded from
+    QString title, location;  // the fields it was folded from
     QStringList keywords;
     QString text;
     quint64 query = 0;  // the last query that used it

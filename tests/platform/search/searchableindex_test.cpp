@@ -155,15 +155,25 @@ TEST_F(SearchableIndexTest, everyWordIsFoundWhereverTheWordsOverlap) {
   }
 }
 
-// A title as long as the store reads (a megabyte) is searched by its start; its location and
-// keywords still are, and what lies far past the start is not looked at.
-TEST_F(SearchableIndexTest, aHugeTitleIsSearchedByItsStartBesideItsPlaceAndKeywords) {
+// A title as long as the store reads (a megabyte) is kept and searched by its start; its
+// location and keywords still are, what lies far past the start is not, and twenty such
+// titles still make an index file that another process reads.
+TEST_F(SearchableIndexTest, hugeTitlesAreKeptBySearchedAndReadAgainByTheirStart) {
   SearchableIndex index(file());
-  SearchableItem huge = event("huge", "b" + QString(1 << 20, 'a') + " zebra", kNow + 3600, "Hall");
-  index.indexSearchableItems({huge, reminder("short", "baaa zebra")});
-  EXPECT_EQ(ids(index.query("b" + QString(255, 'a'))), QStringList{"huge"});
-  EXPECT_EQ(ids(index.query("baaa hall qnby")), QStringList{"huge"});
+  QList<SearchableItem> items{reminder("short", "baaa zebra")};
+  for (int i = 0; i < 20; ++i)
+    items.append(
+        event(QString("huge-%1").arg(i), "b" + QString(1 << 20, 'a') + " zebra", kNow + 3600 + i, "Hall"));
+  index.indexSearchableItems(items);
+  QStringList huge = ids(items.mid(1));
+  EXPECT_EQ(ids(index.query("b" + QString(255, 'a'))), huge);
+  EXPECT_EQ(ids(index.query("baaa hall qnby")), huge);
   EXPECT_EQ(ids(index.query("zebra")), QStringList{"short"});
+
+  const QList<SearchableItem> read = SearchableIndex(file()).items();
+  ASSERT_EQ(read.size(), 21);
+  EXPECT_EQ(read[1].attributeSet.title, "b" + QString(SearchableIndex::kSearchedLength - 1, 'a'));
+  EXPECT_EQ(read[1].attributeSet.namedLocation, "Hall");
 }
 
 // Folded a character at a time, as whole texts once were: composed and decomposed accents,
