@@ -111,7 +111,7 @@ QString folded(QStringView text) {
 
 QString searchedText(const SearchableItem& item) {
   const AttributeSet& a = item.attributeSet;
-  return folded(a.title) + u'\n' + folded(a.namedLocation) + u'\n' + folded(a.keywords.join(u'\n'));
+  return a.title + '\n' + a.namedLocation + '\n' + a.keywords.join('\n');
 }
 
 QString searchedPart(const QString& field) {
@@ -314,7 +314,7 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
       Folded& cached = folded_[item.uniqueIdentifier];
       if (cached.query == 0 || cached.title != a.title || cached.location != a.namedLocation ||
           cached.keywords != a.keywords)
-        cached = {a.title, a.namedLocation, a.keywords, searchedText(item), 0};
+        cached = {a.title, a.namedLocation, a.keywords, folded(searchedText(item)), 0};
       cached.query = now;
       if (matcher.allIn(cached.text)) found.append(item);
     }

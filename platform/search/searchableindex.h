@@ -101,7 +101,7 @@ class SearchableIndex {
   mutable Stamp stamp_;  // of the file as last read or written
   // An item's searched text, folded once for as long as it stays what it was folded from.
   struct Folded {
-    QString title, location;  // the fields it was folded from
+    QString title, location;
     QStringList keywords;
     QString text;
     quint64 query = 0;  // the last query that used it
