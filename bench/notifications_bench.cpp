@@ -27,6 +27,7 @@ struct Fixture {
   search::SearchableIndex* index = nullptr;
   NotificationManager* manager = nullptr;
   QString dir;
+  testsupport::PrivateBus* bus = nullptr;
 };
 Fixture fixture;
 
@@ -122,6 +123,45 @@ void BM_HostileSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_HostileSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// One desktop search (what GetInitialResultSet and a runner's Match ask the index) over items
+// whose titles are a megabyte of one letter, for a word that the titles repeat all but once.
+void BM_LongTitleSearch(benchmark::State& state) {
+  search::SearchableIndex index(fixture.dir + QString("/long-title-index-%1.json").arg(state.range(0)));
+  QList<search::SearchableItem> items = sampleItems(int(state.range(0)));
+  for (search::SearchableItem& item : items) item.attributeSet.title = QString(1 << 20, 'a');
+  index.replaceAllSearchableItems(items);
+  search::DesktopSearch desktop(QDBusConnection(QStringLiteral("none")), index);
+  const QStringList terms{"b" + QString(255, 'a')};
+  benchmark::DoNotOptimize(desktop.resultsFor(terms));  // the first search folds the titles
+  for (auto _ : state) benchmark::DoNotOptimize(desktop.resultsFor(terms));
+  state.SetLabel("1 MB titles");
+}
+BENCHMARK(BM_LongTitleSearch)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
+
+// The same as a runner asks it over the bus, the answer included: for a word that no title
+// holds, and for one that every title holds (twenty matches, each with its title).
+void BM_LongTitleMatch(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const bool matching = state.range(1) != 0;
+  search::SearchableIndex index(fixture.dir + QString("/long-match-index-%1.json").arg(count));
+  QList<search::SearchableItem> items = sampleItems(count);
+  for (search::SearchableItem& item : items) item.attributeSet.title = QString(1 << 20, 'a');
+  index.replaceAllSearchableItems(items);
+  search::DesktopSearch desktop(fixture.bus->connect(QString("long-match-%1-%2").arg(count).arg(matching)),
+                                index);
+  if (!desktop.registerOnBus()) return state.SkipWithError("the search name is taken");
+  const QDBusConnection caller = fixture.bus->connect(QString("runner-%1-%2").arg(count).arg(matching));
+  QDBusMessage message = QDBusMessage::createMethodCall(
+      search::DesktopSearch::serviceName, search::DesktopSearch::runnerPath, "org.kde.krunner1", "Match");
+  message.setArguments({matching ? QString(256, 'a') : "b" + QString(255, 'a')});
+  for (auto _ : state) {
+    QDBusPendingCall call = caller.asyncCall(message);
+    if (!testsupport::waitFor(call, 60000) || call.isError()) return state.SkipWithError("no answer");
+  }
+  state.SetLabel(matching ? "1 MB titles, every one matched" : "1 MB titles, none matched");
+}
+BENCHMARK(BM_LongTitleMatch)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,7 +193,7 @@ int main(int argc, char** argv) {
   auto& defaults = foundation::UserDefaults::suite("bench");
   defaults.set(qint64(2), "notifications");
   NotificationManager manager(storeManager, center, index, defaults);
-  fixture = {&storeManager, &center, &index, &manager, dir.path()};
+  fixture = {&storeManager, &center, &index, &manager, dir.path(), &bus};
   std::printf("store of %d generated items\n", items);
 
   benchmark::Initialize(&argc, argv);

@@ -76,19 +76,24 @@ struct Fields {
   std::optional<double> occurrenceStart;
 };
 
-// "0.<item>.<seconds>.<fraction>" for an event occurrence, "1.<item>" for a reminder.
+// Only the forms the program writes: "0.<item>.<seconds>.<fraction>" for an event occurrence,
+// "1.<item>" for a reminder. Anything else came from somewhere else.
 std::optional<Fields> readIdentifier(const QString& text) {
-  const QStringList parts = text.split(u'.');
-  if (parts.size() < 2) return std::nullopt;
-  bool ok = false;
+  static const QRegularExpression written(
+      QStringLiteral(R"(\A(?:0\.([^.]+)\.(-?[0-9]+\.[0-9]+)|1\.([^.]+))\z)"));
+  const QRegularExpressionMatch match = written.match(text);
+  if (!match.hasMatch()) return std::nullopt;
   Fields fields;
-  fields.kind = parts[0].toLongLong(&ok, 10);
-  if (!ok || parts[0].trimmed() != parts[0]) return std::nullopt;
-  fields.identifier = parts[1];
-  if (parts.size() >= 3) {
-    const double seconds = parts[2].toDouble(&ok);
-    if (ok) fields.occurrenceStart = seconds;
+  if (match.hasCaptured(3)) {
+    fields.kind = 1;
+    fields.identifier = match.captured(3);
+    return fields;
   }
+  bool ok = false;
+  fields.kind = 0;
+  fields.identifier = match.captured(1);
+  fields.occurrenceStart = match.captured(2).toDouble(&ok);
+  if (!ok) return std::nullopt;
   return fields;
 }
 

@@ -181,8 +181,9 @@ ZoneDefinitions takeZoneDefinitions(QByteArray& data) {
 
 // A GEO value as RFC 5545 writes it: two decimals, "latitude;longitude". The library reads
 // "1;2;3" as 1;2; anything else is not read at all.
-bool isPlainGeo(const char* afterName, const char* lineEnd) {
-  const char* p = static_cast<const char*>(memchr(afterName, ':', static_cast<size_t>(lineEnd - afterName)));
+bool isPlainGeo(const QByteArray& line) {
+  const char* const lineEnd = line.constData() + line.size();
+  const char* p = static_cast<const char*>(memchr(line.constData(), ':', static_cast<size_t>(line.size())));
   if (!p) return false;
   ++p;
   auto decimal = [&] {
@@ -197,9 +198,23 @@ bool isPlainGeo(const char* afterName, const char* lineEnd) {
     }
     return true;
   };
-  if (!decimal() || p >= lineEnd || *p++ != ';' || !decimal()) return false;
-  while (p < lineEnd && (*p == '\r' || *p == '\n')) ++p;
-  return p == lineEnd;
+  return decimal() && p < lineEnd && *p++ == ';' && decimal() && p == lineEnd;
+}
+
+// A content line as the library reads it: its physical lines joined, each line end and the
+// one space or tab that continues it taken away.
+QByteArray unfolded(const char* line, const char* end) {
+  QByteArray out;
+  for (const char* p = line; p < end && (p == line || *p == ' ' || *p == '\t');) {
+    const char* eol = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = eol ? eol : end;
+    const char* from = p == line ? p : p + 1;
+    if (stop > from && stop[-1] == '\r') --stop;
+    out.append(from, stop - from);
+    if (!eol) break;
+    p = eol + 1;
+  }
+  return out;
 }
 
 // Drops the lines nothing here reads, with their continuation lines, before the library sees
@@ -236,7 +251,7 @@ void dropUnreadLines(QByteArray& data) {
           dropping = std::any_of(std::begin(kUnread), std::end(kUnread), is) ||
                      (alarmDepth > 0 && !is("TRIGGER") &&
                       !(name.size() > 2 && qstrnicmp(name.data(), "X-", 2) == 0)) ||
-                     (is("GEO") && !isPlainGeo(nameEnd, next));
+                     (is("GEO") && !isPlainGeo(unfolded(p, end)));
         }
       }
     }

@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QLoggingCategory>
+#include <QSet>
 #include <type_traits>
 
 #include "platform/foundation/calendar.h"
@@ -214,25 +215,39 @@ void DesktopSearch::whenReleased(std::function<void()> answer) {
     answer();
 }
 
-QStringList DesktopSearch::resultsFor(const QStringList& terms) const {
-  // Any program on the bus may call: only the first few terms count, each cut short.
+namespace {
+
+// The text a call's terms search for. Any program on the bus may call: only the first few terms
+// count, each cut short.
+QString searchText(const QStringList& terms) {
   QString text;
   for (const QString& term : terms.mid(0, SearchableIndex::kMaximumTerms)) {
     text += QStringView(term).left(SearchableIndex::kMaximumTermLength);
     text += u' ';
   }
+  return text;
+}
+
+}  // namespace
+
+QStringList DesktopSearch::resultsFor(const QStringList& terms) const {
   QStringList identifiers;
-  for (const SearchableItem& item : index_.query(text, kMaximumResults))
+  for (const SearchableItem& item : index_.query(searchText(terms), kMaximumResults))
     identifiers.append(item.uniqueIdentifier);
   return identifiers;
 }
 
 QStringList DesktopSearch::resultsWithin(const QStringList& previous, const QStringList& terms) const {
-  // The narrower search over the whole index, kept to what was shown before.
-  const QStringList now = resultsFor(terms);
+  // What a fresh search finds among what was shown before: the earlier results are matched
+  // before the answer is cut to its few, or a narrower search whose first few were not shown
+  // before would lose the rest.
+  const QSet<QString> shown(previous.begin(), previous.end());
   QStringList kept;
-  for (const QString& identifier : now)
-    if (previous.contains(identifier)) kept.append(identifier);
+  for (const SearchableItem& item : index_.query(searchText(terms))) {
+    if (!shown.contains(item.uniqueIdentifier)) continue;
+    kept.append(item.uniqueIdentifier);
+    if (kept.size() == kMaximumResults) break;
+  }
   return kept;
 }
 

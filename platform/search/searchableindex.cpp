@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notificationcenter.h"
@@ -112,6 +114,100 @@ QString searchedText(const SearchableItem& item) {
   return a.title + '\n' + a.namedLocation + '\n' + a.keywords.join('\n');
 }
 
+QString searchedPart(const QString& field) {
+  constexpr qsizetype kLength = SearchableIndex::kSearchedLength;
+  if (field.size() <= kLength) return field;
+  // Never half a character.
+  return field.left(field[kLength - 1].isHighSurrogate() ? kLength - 1 : kLength);
+}
+
+// The item as the index keeps it.
+SearchableItem kept(SearchableItem item) {
+  AttributeSet& a = item.attributeSet;
+  a.title = searchedPart(a.title);
+  a.namedLocation = searchedPart(a.namedLocation);
+  for (QString& keyword : a.keywords) keyword = searchedPart(keyword);
+  return item;
+}
+
+// Whether a text holds every one of a few words, in one pass over the text whatever the words
+// (a substring search per word costs the text's length times the word's on repetitive text).
+class WordMatcher {
+ public:
+  explicit WordMatcher(const QStringList& words) {
+    std::vector<std::vector<std::pair<char16_t, int>>> children(1);
+    ends_.push_back(0);
+    for (const QString& word : words) {
+      int node = 0;
+      for (const QChar c : word) {
+        const auto it = std::find_if(children[node].begin(), children[node].end(),
+                                     [c](const auto& edge) { return edge.first == c.unicode(); });
+        if (it != children[node].end()) {
+          node = it->second;
+          continue;
+        }
+        children[node].emplace_back(c.unicode(), int(children.size()));
+        node = int(children.size());
+        children.emplace_back();
+        ends_.push_back(0);
+      }
+      if (ends_[node] == 0) ends_[node] = quint64(1) << wanted_++;
+    }
+    for (const auto& edges : children) {
+      first_.push_back(int(edges_.size()));
+      edges_.insert(edges_.end(), edges.begin(), edges.end());
+    }
+    first_.push_back(int(edges_.size()));
+    for (const auto& [c, next] : children[0]) startsWord_[c & 0xff] = true;
+    // Breadth first, so that a node's fallback is finished before the node itself.
+    fallback_.assign(children.size(), 0);
+    std::vector<int> queue{0};
+    for (size_t i = 0; i < queue.size(); ++i) {
+      const int node = queue[i];
+      for (const auto& [c, next] : children[node]) {
+        int target = 0;
+        if (node != 0) {
+          int fallback = fallback_[node];
+          while ((target = child(fallback, c)) < 0 && fallback != 0) fallback = fallback_[fallback];
+          if (target < 0) target = 0;
+        }
+        fallback_[next] = target;
+        ends_[next] |= ends_[target];
+        queue.push_back(next);
+      }
+    }
+  }
+
+  bool allIn(QStringView text) const {
+    static_assert(SearchableIndex::kMaximumTerms < 64, "one bit a word");
+    const quint64 all = (quint64(1) << wanted_) - 1;
+    quint64 seen = 0;
+    int node = 0;
+    for (const QChar c : text) {
+      if (node == 0 && !startsWord_[c.unicode() & 0xff]) continue;
+      int next;
+      while ((next = child(node, c.unicode())) < 0 && node != 0) node = fallback_[node];
+      node = next < 0 ? 0 : next;
+      seen |= ends_[node];
+      if (seen == all) return true;
+    }
+    return false;
+  }
+
+ private:
+  int child(int node, char16_t c) const {
+    for (int edge = first_[node]; edge < first_[node + 1]; ++edge)
+      if (edges_[edge].first == c) return edges_[edge].second;
+    return -1;
+  }
+  std::vector<std::pair<char16_t, int>> edges_;  // of node n: from first_[n] up to first_[n + 1]
+  std::vector<int> first_;
+  std::vector<int> fallback_;  // the node of the longest proper suffix that is also a prefix of a word
+  std::vector<quint64> ends_;  // the words found on reaching a node
+  std::array<bool, 256> startsWord_{};  // by a character's low byte, a quick "not at a word's start"
+  int wanted_ = 0;
+};
+
 std::optional<Date> sortDate(const SearchableItem& item) {
   return item.attributeSet.startDate ? item.attributeSet.startDate : item.attributeSet.dueDate;
 }
@@ -135,10 +231,10 @@ void SearchableIndex::indexSearchableItems(const QList<SearchableItem>& items, C
   for (const SearchableItem& item : items) {
     const auto it = positions.constFind(item.uniqueIdentifier);
     if (it != positions.constEnd()) {
-      items_[*it] = item;
+      items_[*it] = kept(item);
     } else {
       positions.insert(item.uniqueIdentifier, items_.size());
-      items_.append(item);
+      items_.append(kept(item));
     }
   }
   complete(std::move(completion), writeLocked());
@@ -161,10 +257,13 @@ void SearchableIndex::deleteAllSearchableItems(Completion completion) {
 }
 
 void SearchableIndex::replaceAllSearchableItems(const QList<SearchableItem>& items, Completion completion) {
+  QList<SearchableItem> all;
+  all.reserve(items.size());
+  for (const SearchableItem& item : items) all.append(kept(item));
   std::optional<QString> error;
   {
     QMutexLocker lock(&mutex_);
-    items_ = items;
+    items_ = std::move(all);
     folded_.clear();
     error = writeLocked();
   }
@@ -208,6 +307,7 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
     refreshLocked();
     dropExpiredLocked();
     const quint64 now = ++queries_;
+    const WordMatcher matcher(words);
     for (const SearchableItem& item : items_) {
       // Folding is the costly part of a query, so an item's text is folded once per change.
       const AttributeSet& a = item.attributeSet;
@@ -216,10 +316,7 @@ QList<SearchableItem> SearchableIndex::query(const QString& text, int limit) con
           cached.keywords != a.keywords)
         cached = {a.title, a.namedLocation, a.keywords, folded(searchedText(item)), 0};
       cached.query = now;
-      const QString& haystack = cached.text;
-      if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return haystack.contains(w); })) {
-        found.append(item);
-      }
+      if (matcher.allIn(cached.text)) found.append(item);
     }
     if (folded_.size() > items_.size())
       folded_.removeIf([now](const auto& entry) { return entry->query != now; });
@@ -264,7 +361,7 @@ void SearchableIndex::refreshLocked() const {
   int skipped = 0;
   for (const QJsonValue& value : root.value("items").toArray()) {
     if (auto item = itemFromJson(value.toObject())) {
-      items_.append(*item);
+      items_.append(kept(std::move(*item)));
     } else {
       ++skipped;
     }

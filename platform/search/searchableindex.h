@@ -53,6 +53,10 @@ class SearchableIndex {
   // words, longer words) is ignored.
   static constexpr int kMaximumTerms = 32;
   static constexpr int kMaximumTermLength = 256;
+  // What the index keeps of an item's title, place and each keyword, and so what a search reads
+  // and a result shows: the store reads a title of a megabyte, and the desktop waits on the
+  // main thread for every answer.
+  static constexpr qsizetype kSearchedLength = 16 * 1024;
 
   static bool isIndexingAvailable() { return true; }
   static SearchableIndex& defaultSearchableIndex();
@@ -67,7 +71,8 @@ class SearchableIndex {
   void replaceAllSearchableItems(const QList<SearchableItem>& items, Completion completion = {});
   static constexpr const char* didReplaceNotification = "SearchableIndexDidReplaceItems";
 
-  // The items that have not expired, in the order they were indexed.
+  // The items that have not expired, in the order they were indexed, each field of text cut
+  // to kSearchedLength characters.
   QList<SearchableItem> items() const;
   std::optional<SearchableItem> item(const QString& uniqueIdentifier) const;
   // Items whose title, location or keywords hold every word of the text, ignoring case

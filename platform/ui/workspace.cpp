@@ -27,13 +27,23 @@ bool start(const QString& program, const QStringList& arguments) {
   return false;
 }
 
+// A field's name as a lenient mail program may read it: decoded, without what is not a letter
+// at either end ("+attach", "attach%00", ";attach").
+QString lenientName(const QString& field) {
+  const QString name = QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toUtf8());
+  qsizetype from = 0, to = name.size();
+  while (from < to && !name[from].isLetter()) ++from;
+  while (to > from && !name[to - 1].isLetter()) --to;
+  return name.sliced(from, to - from).toLower();
+}
+
 // A mail program that honours a mailto link's "attach" or "attachment" would attach the local
-// file it names: such fields are dropped, whatever their case or percent-encoding.
+// file it names: such fields are dropped, whatever their case, encoding or stray marks.
 QUrl withoutAttachments(const QUrl& url) {
   if (url.scheme().compare(u"mailto", Qt::CaseInsensitive) != 0 || !url.hasQuery()) return url;
   QStringList kept;
   for (const QString& field : url.query(QUrl::FullyEncoded).split(u'&', Qt::SkipEmptyParts)) {
-    const QString name = QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toUtf8()).trimmed().toLower();
+    const QString name = lenientName(field);
     if (name == u"attach" || name == u"attachment") {
       qWarning("\"A mail link's attachment field was dropped\"");
       continue;

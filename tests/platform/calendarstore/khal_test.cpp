@@ -200,6 +200,9 @@ TEST_F(StoreAgainstKhal, aPlacesCoordinateIsReadFromAndWrittenAsGeo) {
   const Read reads[] = {
       {"GEO alone", "GEO:52.516275;13.377704", Coordinate{52.516275, 13.377704}},
       {"signed", "GEO:-33.8568;+151.2153", Coordinate{-33.8568, 151.2153}},
+      {"folded over two lines", "GEO:52.516275;\r\n 13.377704", Coordinate{52.516275, 13.377704}},
+      {"folded inside a number", "GEO:52.51\r\n\t6275;13.377704", Coordinate{52.516275, 13.377704}},
+      {"folded into three numbers", "GEO:52.5;13.4\r\n ;7", std::nullopt},
       {"beside a structured location without one",
        "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Tor:\r\nGEO:52.5;13.4", Coordinate{52.5, 13.4}},
       {"the structured location's own wins",

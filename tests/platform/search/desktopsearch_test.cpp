@@ -159,6 +159,76 @@ TEST_F(DesktopSearchTest, aCallCountsOnlyItsFirstFewShortTerms) {
   EXPECT_EQ(matchIdentifiers(reply), QStringList{"0.dentist.2.0"});
 }
 
+// A title of a megabyte is searched and shown by its start: a word that the text repeats all
+// but once is answered over the bus as any other, by the shell and by the runner alike.
+TEST_F(DesktopSearchTest, itemsWithTitlesOfAMegabyteAreFoundByTheirStart) {
+  QList<SearchableItem> items;
+  QStringList expected;
+  for (int i = 0; i < 20; ++i) {
+    const bool found = i % 2 == 0;
+    SearchableItem long_ =
+        item(QString("0.long-%1.%2.0").arg(i).arg(i), (found ? "b" : "") + QString(1 << 20, 'a'));
+    long_.attributeSet.startDate = foundation::now() + 3600 + i;
+    items.append(long_);
+    if (found) expected.append(long_.uniqueIdentifier);
+  }
+  index.indexSearchableItems(items);
+  const QString word = "b" + QString(255, 'a');
+  const QDBusMessage initial = shell("GetInitialResultSet", {QStringList{word}});
+  ASSERT_EQ(initial.type(), QDBusMessage::ReplyMessage) << initial.errorMessage().toStdString();
+  EXPECT_EQ(initial.arguments().value(0).toStringList(), expected);
+  const QDBusMessage match = runner("Match", {word});
+  ASSERT_EQ(match.type(), QDBusMessage::ReplyMessage) << match.errorMessage().toStdString();
+  QStringList texts;
+  EXPECT_EQ(matchIdentifiers(match, [&](const QString& text, const QString&, double) { texts.append(text); }),
+            expected);
+  // A result shows the start of its title, not a megabyte of it, and never half a character.
+  const QString start = "b" + QString(SearchableIndex::kSearchedLength - 1, 'a');
+  EXPECT_EQ(texts, QStringList(expected.size(), start));
+  index.indexSearchableItems({item("0.emoji.1.0", QString(SearchableIndex::kSearchedLength - 1, 'a') +
+                                                      QString::fromUtf8("\U0001F600") + "a")});
+  const QDBusMessage metas = shell("GetResultMetas", {QStringList{"0.emoji.1.0"}});
+  const auto emoji = qdbus_cast<QList<QVariantMap>>(metas.arguments().value(0));
+  ASSERT_EQ(emoji.size(), 1);
+  EXPECT_EQ(emoji[0].value("name").toString(), QString(SearchableIndex::kSearchedLength - 1, 'a'));
+  EXPECT_TRUE(shell("GetInitialResultSet", {QStringList{QString(255, 'a') + "b"}})
+                  .arguments()
+                  .value(0)
+                  .toStringList()
+                  .isEmpty());
+}
+
+// Narrowing answers what a fresh search for the new terms finds among the earlier results,
+// however far down the fresh search's order they lie.
+TEST_F(DesktopSearchTest, aNarrowingSearchKeepsTheEarlierResultsThatStillMatch) {
+  index.deleteAllSearchableItems();
+  QList<SearchableItem> items;
+  QStringList all, rooms;
+  for (int i = 0; i < 100; ++i) {
+    const bool room = i < 30;
+    SearchableItem meeting = item(QString("0.meeting-%1.%2.0").arg(i).arg(i),
+                                  room ? QString("meeting room %1").arg(i) : QString("meeting %1").arg(i));
+    meeting.attributeSet.startDate = foundation::now() + 3600 + 60 * i;  // in this order
+    items.append(meeting);
+    all.append(meeting.uniqueIdentifier);
+    if (room) rooms.append(meeting.uniqueIdentifier);
+  }
+  index.indexSearchableItems(items);
+  const auto subsearch = [&](const QStringList& previous) {
+    const QDBusMessage reply = shell("GetSubsearchResultSet", {previous, QStringList{"meeting", "room"}});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    return reply.arguments().value(0).toStringList();
+  };
+  const QStringList fresh =
+      shell("GetInitialResultSet", {QStringList{"meeting", "room"}}).arguments().value(0).toStringList();
+  EXPECT_EQ(fresh, rooms.mid(0, DesktopSearch::kMaximumResults));
+  EXPECT_EQ(subsearch(all), fresh);
+  EXPECT_EQ(subsearch(all.mid(20)), rooms.mid(20)) << "the rooms past the fresh search's first few";
+  const QStringList earlier =
+      shell("GetInitialResultSet", {QStringList{"meeting"}}).arguments().value(0).toStringList();
+  EXPECT_EQ(subsearch(earlier), earlier) << "the first few of every meeting are rooms";
+}
+
 TEST_F(DesktopSearchTest, aSecondProgramCannotTakeTheNameWhileTheFirstHoldsIt) {
   DesktopSearch second(bus.connect("second"), index);
   EXPECT_FALSE(second.registerOnBus());

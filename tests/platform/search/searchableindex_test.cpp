@@ -123,6 +123,59 @@ TEST_F(SearchableIndexTest, queryMatchesEveryWordInTitleLocationOrKeywords) {
   EXPECT_EQ(ids(index.query("lunch", 1)), QStringList({"early"}));
 }
 
+// Every word is looked for in one pass over an item's text, so words that overlap, repeat or
+// hold one another must all still be found, each inside one field.
+TEST_F(SearchableIndexTest, everyWordIsFoundWhereverTheWordsOverlap) {
+  struct Row {
+    const char* name;
+    const char* title;
+    const char* location;
+    const char* words;
+    bool found;
+  };
+  const Row rows[] = {
+      {"overlapping words", "ushers", "", "she hers", true},
+      {"a restart inside a word", "aaab", "", "aab", true},
+      {"a restart at a repeated part", "abcabcabd", "", "abcabd", true},
+      {"a near miss", "abcabcab", "", "abcabd", false},
+      {"one word inside another", "meeting", "", "eet meeting", true},
+      {"a word twice", "lunch", "", "lunch lunch", true},
+      {"one word of two absent", "lunch", "", "lunch dinner", false},
+      {"each word in another field", "board", "room 4", "room board", true},
+      {"no word across two fields", "meet", "ing", "meeting", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SearchableIndex index(file());
+    index.deleteAllSearchableItems();
+    SearchableItem item = reminder("r", row.title);
+    item.attributeSet.namedLocation = row.location;
+    index.indexSearchableItems({item});
+    EXPECT_EQ(ids(index.query(row.words)), row.found ? QStringList{"r"} : QStringList{});
+  }
+}
+
+// A title as long as the store reads (a megabyte) is kept and searched by its start; its
+// location and keywords still are, what lies far past the start is not, and twenty such
+// titles still make an index file that another process reads.
+TEST_F(SearchableIndexTest, hugeTitlesAreKeptBySearchedAndReadAgainByTheirStart) {
+  SearchableIndex index(file());
+  QList<SearchableItem> items{reminder("short", "baaa zebra")};
+  for (int i = 0; i < 20; ++i)
+    items.append(
+        event(QString("huge-%1").arg(i), "b" + QString(1 << 20, 'a') + " zebra", kNow + 3600 + i, "Hall"));
+  index.indexSearchableItems(items);
+  QStringList huge = ids(items.mid(1));
+  EXPECT_EQ(ids(index.query("b" + QString(255, 'a'))), huge);
+  EXPECT_EQ(ids(index.query("baaa hall qnby")), huge);
+  EXPECT_EQ(ids(index.query("zebra")), QStringList{"short"});
+
+  const QList<SearchableItem> read = SearchableIndex(file()).items();
+  ASSERT_EQ(read.size(), 21);
+  EXPECT_EQ(read[1].attributeSet.title, "b" + QString(SearchableIndex::kSearchedLength - 1, 'a'));
+  EXPECT_EQ(read[1].attributeSet.namedLocation, "Hall");
+}
+
 // Folded a character at a time, as whole texts once were: composed and decomposed accents,
 // ligatures and styled letters outside the first plane all read as their plain letters.
 TEST_F(SearchableIndexTest, wordsMatchWhateverFormTheirLettersTake) {

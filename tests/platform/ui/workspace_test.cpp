@@ -151,6 +151,11 @@ TEST_F(WorkspaceFiles, mailLinksAreOpenedWithoutAttachmentFields) {
       {"mailto:ana@example.org?attach", "mailto:ana@example.org"},
       {"mailto:?to=ana@example.org&cc=bo@example.org", "mailto:?to=ana@example.org&cc=bo@example.org"},
       {"mailto:ana@example.org?subject=attach%3D1", "mailto:ana@example.org?subject=attach%3D1"},
+      {"mailto:ana@example.org?+attach=/etc/passwd&subject=Hi", "mailto:ana@example.org?subject=Hi"},
+      {"mailto:ana@example.org?attach%00=/etc/passwd", "mailto:ana@example.org"},
+      {"mailto:ana@example.org?subject=Hi&;attach=/etc/passwd", "mailto:ana@example.org?subject=Hi"},
+      {"mailto:ana@example.org?%20Attachment%09=/etc/passwd", "mailto:ana@example.org"},
+      {"mailto:ana@example.org?attached=1&re-attach=2", "mailto:ana@example.org?attached=1&re-attach=2"},
   };
   QByteArray expected;
   for (const auto& [link, handed] : cases) {
