@@ -11,13 +11,12 @@ constexpr qint64 kDay = 86400;
 
 qint64 floorDay(qint64 wall) { return wall >= 0 ? wall / kDay : (wall - kDay + 1) / kDay; }
 
-// The dates the first rule gave before `wall`, DTSTART the first of them: what its count has
-// used up. Other rules and RDATEs use none of it.
-qint64 countedBefore(const ComponentData& master, qint64 wall) {
+// The series with its first rule alone: the rule a text of it carries.
+ComponentData firstRuleAlone(const ComponentData& master) {
   ComponentData alone = master;
   alone.rules.resize(1);
   alone.rdates.clear();
-  return static_cast<qint64>(seriesWalls(alone, master.start.wall, wall).size());
+  return alone;
 }
 
 // An EXDATE as the moment of the occurrence it leaves out: a day alone in a timed series means
@@ -36,20 +35,24 @@ std::optional<SeriesFrom> seriesFrom(const FileRecord& r, const CalendarPtr& cal
   const ComponentData& m = r.components[0];
   if (m.rules.empty() || m.publicRules.isEmpty() || !m.start.valid) return std::nullopt;
   SeriesFrom series;
-  series.first = makeEvent(r, seriesOccurrence(r, occurrence), calendar);
-  std::optional<RecurrenceEnd>& end = series.first->recurrenceRules.first().recurrenceEnd;
-  if (end && end->occurrenceCount > 0) {
-    const qint64 left = end->occurrenceCount - countedBefore(m, wallIn(m.start, occurrence));
-    if (left < 1) {
-      // A date of another rule or an RDATE after the rule's last: that occurrence alone.
-      const auto alone = findOccurrence(r, occurrence);
-      if (!alone) return std::nullopt;
-      series.first = makeEvent(r, *alone, calendar);
-      series.first->recurrenceRules.clear();
-      return series;
-    }
-    end->occurrenceCount = static_cast<int>(left);
+  const qint64 wall = wallIn(m.start, occurrence);
+  const ComponentData rule = firstRuleAlone(m);
+  const int count = m.publicRules.first().recurrenceEnd.value_or(RecurrenceEnd{}).occurrenceCount;
+  // What the rule's count leaves from `wall` on; DTSTART is the first of its dates.
+  const qint64 left =
+      count > 0 ? count - static_cast<qint64>(seriesWalls(rule, m.start.wall, wall).size()) : 1;
+  if (left < 1 || seriesWalls(rule, wall, wall + 1).empty()) {
+    // A date of another rule or an RDATE: the rule would run from it on other dates than the
+    // series'. That occurrence goes alone.
+    const auto alone = findOccurrence(r, occurrence);
+    if (!alone) return std::nullopt;
+    series.first = makeEvent(r, *alone, calendar);
+    series.first->recurrenceRules.clear();
+    return series;
   }
+  series.first = makeEvent(r, seriesOccurrence(r, occurrence), calendar);
+  if (count > 0)
+    series.first->recurrenceRules.first().recurrenceEnd->occurrenceCount = static_cast<int>(left);
   for (const TimeValue& x : m.exdates) {
     const qint64 at = excludedMoment(m, x);
     if (at >= occurrence) series.exclusions.append(static_cast<Date>(at));

@@ -38,6 +38,13 @@ const QByteArray kMarket = storetest::ics(
     "BEGIN:VEVENT\nUID:market\nDTSTAMP:20260101T000000Z\nRECURRENCE-ID;VALUE=DATE:20260327\n"
     "DTSTART;VALUE=DATE:20260328\nDTEND;VALUE=DATE:20260329\nSUMMARY:Market, Saturday\nEND:VEVENT\n");
 
+// Mondays, four times, and a Wednesday added: shared from the Wednesday, the rule would run
+// on Wednesdays.
+const QByteArray kWithDate = storetest::ics(
+    storetest::event("with-date",
+                     "DTSTART;TZID=Europe/Berlin:20260302T100000\nDTEND;TZID=Europe/Berlin:20260302T110000\n"
+                     "RRULE:FREQ=WEEKLY;COUNT=4\nRDATE;TZID=Europe/Berlin:20260311T100000\nSUMMARY:Check"));
+
 // What a listing shows of an occurrence: khal's "{start}|{end}|{title}" on the user's clock.
 QString line(foundation::Date start, foundation::Date end, bool allDay, const QString& title) {
   const QString format = allDay ? "yyyy-MM-dd" : "yyyy-MM-dd HH:mm";
@@ -109,6 +116,7 @@ class SharedSeries : public ::testing::Test {
   void SetUp() override {
     temp.put("weekly.ics", kWeekly);
     temp.put("market.ics", kMarket);
+    temp.put("with-date.ics", kWithDate);
     store = std::make_unique<calendarstore::Store>(temp.root());
   }
 
@@ -119,11 +127,11 @@ class SharedSeries : public ::testing::Test {
       if (e->calendarItemExternalIdentifier == uid) out << e;
     return out;
   }
-  // What the sender lists from an occurrence on.
-  QStringList sendersListing(const QString& uid, const Event& from) const {
+  // What the sender lists from an occurrence on (or of it alone).
+  QStringList sendersListing(const QString& uid, const Event& from, bool alone = false) const {
     QStringList out;
     for (const EventPtr& e : occurrences(uid))
-      if (e->occurrenceDate >= from.occurrenceDate)
+      if (alone ? e->occurrenceDate == from.occurrenceDate : e->occurrenceDate >= from.occurrenceDate)
         out << line(e->startDate, e->endDate, e->isAllDay, e->title);
     out.sort();
     return out;
@@ -138,8 +146,9 @@ class SharedSeries : public ::testing::Test {
 struct Share {
   const char* name;
   const char* uid;
-  int occurrence;  // among the sender's, counted from 0
-  int expected;    // occurrences the recipient gets
+  int occurrence;      // among the sender's, counted from 0
+  int expected;        // occurrences the recipient gets
+  bool alone = false;  // the occurrence without the rest of the series
 };
 const Share kShares[] = {
     {"weekly in New York, from the first", "weekly-ny", 0, 7},
@@ -148,6 +157,7 @@ const Share kShares[] = {
     {"all-day, from the first", "market", 0, 5},
     {"all-day, from the moved one", "market", 2, 3},
     {"all-day, from the last", "market", 4, 1},
+    {"from a date no rule gives, alone", "with-date", 2, 1, true},
 };
 
 }  // namespace
@@ -170,7 +180,7 @@ TEST_F(SharedSeries, libicalReadsTheSendersDatesFromTheSharedOccurrenceOn) {
     const auto series = store->seriesFrom(shared);
     ASSERT_TRUE(series);
     const QByteArray text = iCalendarText(*series).toUtf8();
-    const QStringList expected = sendersListing(share.uid, shared);
+    const QStringList expected = sendersListing(share.uid, shared, share.alone);
     EXPECT_EQ(expected.size(), share.expected);
     EXPECT_EQ(libicalListing(text), expected) << text.constData();
   }
@@ -189,7 +199,7 @@ TEST_F(SharedSeries, khalImportsTheSendersDatesFromTheSharedOccurrenceOn) {
     const QString file = recipient.path() + "/shared.ics";
     storetest::writeFile(file, iCalendarText(*series).toUtf8());
     khal.run({"import", "--batch", "-a", "test", file});
-    EXPECT_EQ(khal.listing("2026-01-01", "2026-12-31"), sendersListing(share.uid, *shared))
+    EXPECT_EQ(khal.listing("2026-01-01", "2026-12-31"), sendersListing(share.uid, *shared, share.alone))
         << storetest::readFile(file).constData();
   }
 }
