@@ -12,6 +12,7 @@
 
 using calendarstore::Alarm;
 using calendarstore::Event;
+using calendarstore::EventPtr;
 using calendarstore::Participant;
 using calendarstore::ParticipantStatus;
 using foundation::Date;
@@ -164,21 +165,22 @@ QString applicationVersionText() {
   return version.isEmpty() ? QStringLiteral(QUENBY_VERSION) : version;
 }
 
-QString iCalendarText(const Event& e) {
-  ContentLines lines;
-  lines.add(
-      {QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
-       QStringLiteral("PRODID:-//Morvane/Quenby v") + applicationVersionText() + QStringLiteral("//EN")});
-  if (!e.isAllDay && e.timeZone.isValid() && !isUtc(e.timeZone))
-    lines.addFolded(calendarstore::vtimezone(e.timeZone, e.startDate));
-  lines.add(QStringLiteral("BEGIN:VEVENT"));
+namespace {
 
+// One VEVENT: the event alone or a series' first, with the series' exclusions; or, given
+// `series`, one of its occurrences with fields of its own, named by its original date in the
+// series' form (with no rule: it is one date).
+void addEvent(ContentLines& lines, const Event& e, const QList<Date>& exclusions,
+              const Event* series = nullptr) {
+  const bool repeats = !series && e.hasRecurrenceRules();
+  lines.add(QStringLiteral("BEGIN:VEVENT"));
   Date end = e.endDate;
   if (e.isAllDay) end = VMCalendar::shared().autoupdatingCalendar().addingDays(e.endDate, 1);
-  lines.add(dateLine("DTSTART", e, e.startDate, e.hasRecurrenceRules()));
+  lines.add(dateLine("DTSTART", e, e.startDate, repeats));
   lines.add(dateLine("DTEND", e, end));
   lines.add(QStringLiteral("DTSTAMP:") + utcText(e.lastModifiedDate.value_or(foundation::now())));
   lines.add(QStringLiteral("UID:") + escapedText(e.calendarItemIdentifier));
+  if (series) lines.add(dateLine("RECURRENCE-ID", *series, e.occurrenceDate, true));
   lines.add(QStringLiteral("SUMMARY:") + (e.title.isEmpty() ? QStringLiteral(" ") : escapedText(e.title)));
   if (!e.location.isEmpty()) lines.add(QStringLiteral("LOCATION:") + escapedText(e.location));
   if (e.structuredLocation && e.structuredLocation->geoLocation) {
@@ -198,8 +200,11 @@ QString iCalendarText(const Event& e) {
   if (!e.notes.isEmpty()) lines.add(QStringLiteral("DESCRIPTION:") + escapedText(e.notes));
   if (e.availability == calendarstore::Availability::Busy) lines.add(QStringLiteral("TRANSP:OPAQUE"));
   if (e.availability == calendarstore::Availability::Free) lines.add(QStringLiteral("TRANSP:TRANSPARENT"));
-  if (e.hasRecurrenceRules())
+  if (repeats) {
     lines.add(QStringLiteral("RRULE:") + rruleString(e.recurrenceRules.first(), untilForm(e)));
+    // In the form of DTSTART, which readers match them against.
+    for (const Date excluded : exclusions) lines.add(dateLine("EXDATE", e, excluded, true));
+  }
   addParticipants(e, lines);
   switch (e.status) {
     case calendarstore::EventStatus::Confirmed:
@@ -221,6 +226,34 @@ QString iCalendarText(const Event& e) {
          QStringLiteral("X-WR-ALARMUID:") + escapedText(e.calendarItemIdentifier) + QString::number(i + 1),
          QStringLiteral("END:VALARM")});
   }
-  lines.add({QStringLiteral("SEQUENCE:0"), QStringLiteral("END:VEVENT"), QStringLiteral("END:VCALENDAR")});
+  lines.add({QStringLiteral("SEQUENCE:0"), QStringLiteral("END:VEVENT")});
+}
+
+QString calendarText(const Event& first, const QList<Date>& exclusions, const QList<EventPtr>& detached) {
+  ContentLines lines;
+  lines.add(
+      {QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
+       QStringLiteral("PRODID:-//Morvane/Quenby v") + applicationVersionText() + QStringLiteral("//EN")});
+  QList<const Event*> events{&first};
+  for (const EventPtr& d : detached) events.append(d.get());
+  // A VTIMEZONE for each zone a time names, once.
+  QList<QByteArray> zones;
+  for (const Event* e : events) {
+    if (e->isAllDay || !e->timeZone.isValid() || isUtc(e->timeZone) || zones.contains(e->timeZone.id()))
+      continue;
+    zones.append(e->timeZone.id());
+    lines.addFolded(calendarstore::vtimezone(e->timeZone, e->startDate));
+  }
+  addEvent(lines, first, exclusions);
+  for (const EventPtr& d : detached) addEvent(lines, *d, {}, &first);
+  lines.add(QStringLiteral("END:VCALENDAR"));
   return lines.text();
+}
+
+}  // namespace
+
+QString iCalendarText(const Event& e) { return calendarText(e, {}, {}); }
+
+QString iCalendarText(const calendarstore::SeriesFrom& series) {
+  return calendarText(*series.first, series.exclusions, series.detached);
 }

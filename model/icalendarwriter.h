@@ -10,6 +10,10 @@
 // start a line or a property of its own. Times keep their kind: a zone, UTC, floating, or
 // dates for an all-day event. No side effects.
 QString iCalendarText(const calendarstore::Event& event);
+// A repeating event from one of its occurrences on: the series with its rule and exclusions,
+// and a VEVENT with RECURRENCE-ID for each occurrence with fields of its own, so that a reader
+// gets the dates the series has from there.
+QString iCalendarText(const calendarstore::SeriesFrom& series);
 
 // The version the product line names.
 QString applicationVersionText();

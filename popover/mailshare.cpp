@@ -118,7 +118,7 @@ std::optional<QString> mailFolder() {
   return folder;
 }
 
-std::optional<QString> writeIcsFile(const calendarstore::Event& event) {
+std::optional<QString> writeIcsFile(const calendarstore::Event& event, const calendarstore::Store* store) {
   const auto folder = mailFolder();
   if (!folder) return std::nullopt;
   const QString path = *folder + "/" + icsFileName(event.title);
@@ -128,7 +128,8 @@ std::optional<QString> writeIcsFile(const calendarstore::Event& event) {
     return std::nullopt;
   }
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(iCalendarText(event).toUtf8());
+  const auto series = store && event.hasRecurrenceRules() ? store->seriesFrom(event) : std::nullopt;
+  file.write((series ? iCalendarText(*series) : iCalendarText(event)).toUtf8());
   if (!file.commit()) {
     qCWarning(lcPopover, "\"%s\"", qPrintable(file.errorString()));
     return std::nullopt;
@@ -137,22 +138,23 @@ std::optional<QString> writeIcsFile(const calendarstore::Event& event) {
 }
 
 bool composeMail(const MailItem& item, const calendarstore::Event* storedEvent, const QStringList& files,
-                 PopoverHost* host) {
+                 PopoverHost* host, const calendarstore::Store* store) {
   ui::Workspace::Mail mail{item.title, mailBody(item), {}};
   if (storedEvent)
-    if (const auto file = writeIcsFile(*storedEvent)) mail.attachments.append(*file);
+    if (const auto file = writeIcsFile(*storedEvent, store)) mail.attachments.append(*file);
   mail.attachments.append(files);
   if (host) host->forgetLastApp();
   return ui::Workspace::shared().composeMail(mail);
 }
 
-void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host) {
+void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host,
+                 const calendarstore::Store* store) {
   const auto item = describe(event, reminder);
   if (!item) return;
   const bool isEvent = event && event->event;
   const auto files = FileManager::attachments(isEvent ? event->event.get() : nullptr,
                                               isEvent ? nullptr : reminder->reminder.get());
-  composeMail(*item, isEvent ? event->event.get() : nullptr, files.value_or(QStringList()), host);
+  composeMail(*item, isEvent ? event->event.get() : nullptr, files.value_or(QStringList()), host, store);
 }
 
 }  // namespace popover

@@ -6,6 +6,7 @@
 
 #include "model/vmevent.h"
 #include "model/vmreminder.h"
+#include "platform/calendarstore/store.h"
 #include "platform/foundation/formatting.h"
 #include "popover/popoverhost.h"
 
@@ -46,13 +47,17 @@ QString icsFileName(const QString& title);
 std::optional<QString> mailFolder();
 
 // Writes the event's iCalendar text into the private folder; the file's path, or none (logged).
-std::optional<QString> writeIcsFile(const calendarstore::Event& event);
+// With the store that holds it, a repeating event is written as its series from this
+// occurrence on, so that the recipient gets the sender's dates.
+std::optional<QString> writeIcsFile(const calendarstore::Event& event,
+                                    const calendarstore::Store* store = nullptr);
 
 // The subject, body and files of the message and hands them to the mail program.
-void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host);
+void shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder, PopoverHost* host,
+                 const calendarstore::Store* store = nullptr);
 // A message about `item` with the stored event's iCalendar file (when there is one) and the
 // given files; false when the mail program cannot be started.
 bool composeMail(const MailItem& item, const calendarstore::Event* storedEvent, const QStringList& files,
-                 PopoverHost* host = nullptr);
+                 PopoverHost* host = nullptr, const calendarstore::Store* store = nullptr);
 
 }  // namespace popover

@@ -141,5 +141,5 @@ void PopoverViewController::openInMaps(const VMEventPtr& event, const VMReminder
 }
 
 void PopoverViewController::shareByMail(const VMEventPtr& event, const VMReminderPtr& reminder) {
-  popover::shareByMail(event, reminder, host_);
+  popover::shareByMail(event, reminder, host_, &manager_.eventStore());
 }

@@ -2,6 +2,7 @@
 // the user's reply to an invitation, and the colours of its two bars.
 #include "editors/event/eventviewcontroller.h"
 #include "editors/panels/editorbars.h"
+#include "model/eventstoremanager.h"
 #include "model/recurrencetexts.h"
 #include "model/vmcalendar.h"
 #include "popover/mailshare.h"
@@ -46,7 +47,7 @@ void EventViewControllerMac::OnAttendeeSendEmail() {
   const calendarstore::Event* stored =
       currentEvent_ && currentEvent_->event ? currentEvent_->event.get() : nullptr;
   leavingForApplication();
-  popover::composeMail(item, stored, attachmentsRow->files());
+  popover::composeMail(item, stored, attachmentsRow->files(), nullptr, &storeManager().eventStore());
 }
 
 void EventViewControllerMac::OnChangeInvitationStatus(int tag) {

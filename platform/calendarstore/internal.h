@@ -200,6 +200,16 @@ EventPtr makeEvent(const FileRecord& record, const Occurrence& occurrence, const
 ReminderPtr makeReminder(const FileRecord& record, const CalendarPtr& calendar);
 CalendarItemPtr makeItem(const FileRecord& record, const CalendarPtr& calendar);
 
+// A moment on the wall clock of a time value's kind (its zone, UTC, or the user's).
+qint64 wallIn(const TimeValue& form, qint64 utc);
+// The occurrence of the series (or an override) at an original start; none where it has none.
+std::optional<Occurrence> findOccurrence(const FileRecord& record, qint64 occurrence);
+// What the series alone makes of one of its occurrences, override or not.
+Occurrence seriesOccurrence(const FileRecord& record, qint64 occurrence);
+// The series of a record from one of its occurrences on (Store::seriesFrom).
+std::optional<SeriesFrom> seriesFrom(const FileRecord& record, const CalendarPtr& calendar,
+                                     qint64 occurrence);
+
 QString itemIdentifierFor(const QString& calendarIdentifier, const QString& uid);
 // A calendar's or source's identifier from its folder below the root ("source/calendar").
 QString calendarIdentifierFor(const QString& relativePath);

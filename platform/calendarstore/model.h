@@ -247,4 +247,16 @@ using CalendarItemPtr = std::shared_ptr<CalendarItem>;
 using EventPtr = std::shared_ptr<Event>;
 using ReminderPtr = std::shared_ptr<Reminder>;
 
+// A repeating event from one of its occurrences on, as a text of it must say it for a reader to
+// get the same dates from there: the series' own fields at that occurrence's original date, its
+// first rule counting only the occurrences left; the dates from then on that the series leaves
+// out; the occurrences from then on with fields of their own (the first among them when it was
+// moved), each with its original date as occurrenceDate. An occurrence that is no date of the
+// first rule (an RDATE, another rule's) is `first` alone, without rules.
+struct SeriesFrom {
+  EventPtr first;
+  QList<Date> exclusions;
+  QList<EventPtr> detached;
+};
+
 }  // namespace calendarstore

@@ -1306,10 +1306,13 @@ void Store::fetchReminders(const ReminderPredicate& predicate,
   });
 }
 
-CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const {
-  const SnapshotPtr snap = impl_->snapshot();
+namespace {
+
+// The file of an item in a snapshot, with its calendar's state; none where it holds none.
+std::pair<const FileRecord*, const CalendarState*> recordOf(const Snapshot& snap,
+                                                            const QString& calendarItemIdentifier) {
   const CalendarState* state =
-      snap->byCalendarId.value(calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
+      snap.byCalendarId.value(calendarItemIdentifier.section(QLatin1Char('-'), 0, 0));
   const FileRecord* r = nullptr;
   if (state) {
     CalendarIndex::find(state->index->byItemId, calendarItemIdentifier, [&](const FileRecord* c) {
@@ -1317,6 +1320,14 @@ CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const
       return !r;
     });
   }
+  return {r, state};
+}
+
+}  // namespace
+
+CalendarItemPtr Store::calendarItem(const QString& calendarItemIdentifier) const {
+  const SnapshotPtr snap = impl_->snapshot();
+  const auto [r, state] = recordOf(*snap, calendarItemIdentifier);
   return r ? makeItem(*r, state->calendar) : nullptr;
 }
 
@@ -1334,6 +1345,13 @@ QList<CalendarItemPtr> Store::calendarItems(const QString& externalIdentifier) c
 
 EventPtr Store::event(const QString& eventIdentifier) const {
   return std::dynamic_pointer_cast<Event>(calendarItem(eventIdentifier));
+}
+
+std::optional<SeriesFrom> Store::seriesFrom(const Event& occurrence) const {
+  const SnapshotPtr snap = impl_->snapshot();
+  const auto [r, state] = recordOf(*snap, occurrence.calendarItemIdentifier);
+  if (!r) return std::nullopt;
+  return detail::seriesFrom(*r, state->calendar, static_cast<qint64>(occurrence.occurrenceDate));
 }
 
 void Store::setDebounceForTesting(int milliseconds) { impl_->setDebounce(milliseconds); }

@@ -126,6 +126,9 @@ class Store {
   QList<CalendarItemPtr> calendarItems(const QString& externalIdentifier) const;
   // The first occurrence of the event.
   EventPtr event(const QString& eventIdentifier) const;
+  // The series of a repeating event from this occurrence on; none for an event that does not
+  // repeat by a rule, or whose file the store no longer holds.
+  std::optional<SeriesFrom> seriesFrom(const Event& occurrence) const;
 
   // Writing. Writes happen on the store's thread. A save or removal with `commit` false waits
   // for commit(); each successful commit posts the change notification exactly once, and the

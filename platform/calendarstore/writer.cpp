@@ -68,10 +68,14 @@ QByteArray colorText(const QColor& c) {
   return QColor(c.red(), c.green(), c.blue()).name(QColor::HexRgb).toUpper().toLatin1();
 }
 
+}  // namespace
+
 qint64 wallIn(const TimeValue& form, qint64 utc) {
   if (form.isUtc) return utc;
   return form.zone ? form.zone->toWall(utc) : userZone().toWall(utc);
 }
+
+namespace {
 
 // A time property in the exact form of another (its TZID text and VALUE kept), at a moment.
 QByteArray lineLike(const QByteArray& name, const ContentLine& model, const TimeValue& form, qint64 utc) {
@@ -83,6 +87,8 @@ QByteArray lineLike(const QByteArray& name, const ContentLine& model, const Time
 }
 
 qint64 floorDay(qint64 wall) { return wall >= 0 ? wall / 86400 : (wall - 86399) / 86400; }
+
+}  // namespace
 
 // The occurrence of the series (or the override) at an original start.
 std::optional<Occurrence> findOccurrence(const FileRecord& r, qint64 occurrence) {
@@ -126,6 +132,8 @@ Occurrence seriesOccurrence(const FileRecord& r, qint64 occurrence) {
       m.start.isDate && zone ? zone->toUtc(zone->toWall(occurrence) + m.duration) : occurrence + m.duration;
   return Occurrence{&m, occurrence, end, occurrence, false};
 }
+
+namespace {
 
 // Ends every rule of the series before `split`; returns, per rule, the occurrences left for a
 // continuation when the rule counts (0 for a rule with an end date or none).

@@ -8,14 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <memory>
 
 #include "platform/calendarstore/store.h"
 #include "platform/foundation/calendar.h"
 #include "tests/model/recordfixtures.h"
+#include "tests/support/khalpeer.h"
 
 using calendarstore::Alarm;
 using calendarstore::Event;
@@ -305,20 +304,13 @@ TEST_F(ICalendarWriterTest, stampsTheMomentOfWritingWithoutAModificationDate) {
 }
 
 TEST_F(ICalendarWriterTest, khalImportsTheSameTimes) {
-  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
+  if (!testsupport::Khal::installed()) GTEST_SKIP() << "khal is not installed";
   testsupport::ScopedXdg xdg;
   // Our files as written, and what khal made of them, side by side in one store.
   const QString root = xdg.dataHome() + "/calendars";
   const QString writtenFolder = root + "/local/written", importedFolder = root + "/local/imported";
   QDir().mkpath(writtenFolder);
-  QDir().mkpath(importedFolder);
-  QFile config(xdg.configHome() + "/khal/config");
-  QDir().mkpath(QFileInfo(config).path());
-  config.open(QIODevice::WriteOnly);
-  config.write(
-      "[calendars]\n[[test]]\npath = " + importedFolder.toUtf8() +
-      "\ntype = calendar\n\n[locale]\nlocal_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
-  config.close();
+  testsupport::Khal khal(importedFolder);
 
   QList<EventPtr> written;
   for (const Kind& kind : kKinds) {
@@ -330,16 +322,7 @@ TEST_F(ICalendarWriterTest, khalImportsTheSameTimes) {
     out.open(QIODevice::WriteOnly);
     out.write(iCalendarText(*e).toUtf8());
     out.close();
-
-    QProcess khal;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", xdg.configHome());
-    env.insert("XDG_DATA_HOME", xdg.dataHome());
-    env.insert("TZ", "Europe/Berlin");
-    khal.setProcessEnvironment(env);
-    khal.start("khal", {"import", "--batch", "-a", "test", file});
-    ASSERT_TRUE(khal.waitForFinished(120000));
-    EXPECT_EQ(khal.exitCode(), 0) << kind.file << ": " << khal.readAllStandardError().toStdString();
+    khal.run({"import", "--batch", "-a", "test", file});
   }
 
   calendarstore::Store store(root);

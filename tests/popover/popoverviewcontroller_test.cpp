@@ -865,3 +865,60 @@ TEST_F(PopoverOnScreen, openingHandsThePagesTheClockOfThatMoment) {
 }
 
 }  // namespace
+
+#include <QMenu>
+
+#include "tests/support/khalpeer.h"
+#include "tests/support/workspaceprograms.h"
+
+namespace {
+
+// "Mail" from the menu of a later occurrence of a weekly series, in another zone than the
+// user's, with a week left out: khal lists the sender's dates from that occurrence on.
+TEST_F(PopoverOnScreen, mailFromALaterOccurrenceSendsTheSeriesDatesFromThereOn) {
+  if (!testsupport::Khal::installed()) GTEST_SKIP() << "khal is not installed";
+  event("planning",
+        "SUMMARY:Planning\nDTSTART;TZID=America/New_York:20260304T090000\nDURATION:PT1H\n"
+        "RRULE:FREQ=WEEKLY;COUNT=7\nEXDATE;TZID=America/New_York:20260401T090000");
+  testsupport::WorkspacePrograms programs;
+  PopoverViewController& popover = makeReal();
+  popover.viewWillAppear();
+  ASSERT_TRUE(settled());
+  foundation::dispatch::runMainUntilIdle();
+  MainViewController& main =
+      *static_cast<MainViewLayouts*>(controller->mainViewController())->mainViewController();
+  TableView& list = *main.monthListView->tableView->tableView;
+  int row = -1;
+  for (int i = 0; i < list.currentTableEvents.size() && row < 0; ++i)
+    if (const auto& e = list.currentTableEvents[i]->event; e && e->event->title == "Planning") row = i;
+  ASSERT_GE(row, 0) << "today's occurrence is listed";
+  ASSERT_EQ(list.currentTableEvents[row]->event->event->startDate, at("2026-03-25T14:00"));
+
+  // The pointer onto the row, then a right click on it and a click on "Mail".
+  const QPoint point = list.viewport()->mapTo(
+      list.window(), list.tableView()->rectOfRow(row).toRect().translated(list.tableView()->pos()).center());
+  QTest::mouseMove(list.window()->windowHandle(), point + QPoint(1, 1));
+  QTest::mouseMove(list.window()->windowHandle(), point);
+  QTest::mouseClick(list.window()->windowHandle(), Qt::RightButton, {}, point);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu);
+  QAction* mail = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == "Mail") mail = action;
+  ASSERT_TRUE(mail);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(mail).center());
+
+  const QList<QStringList> calls = programs.calls("email", 1);
+  ASSERT_EQ(calls.size(), 1);
+  const QStringList files = testsupport::WorkspacePrograms::attachedFiles(calls.first());
+  ASSERT_EQ(files.size(), 1);
+  QTemporaryDir recipient;
+  testsupport::Khal khal(recipient.path() + "/calendar");
+  khal.run({"import", "--batch", "-a", "test", files.first()});
+  EXPECT_EQ(
+      khal.listing("2026-01-01", "2026-12-31"),
+      QStringList({"2026-03-25 14:00|2026-03-25 15:00|Planning", "2026-04-08 15:00|2026-04-08 16:00|Planning",
+                   "2026-04-15 15:00|2026-04-15 16:00|Planning"}));
+}
+
+}  // namespace

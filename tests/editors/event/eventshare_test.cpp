@@ -21,6 +21,8 @@
 #include "popover/editorfields.h"
 #include "popover/popovertoolbar.h"
 #include "tests/editors/event/eventpagefixture.h"
+#include "tests/support/khalpeer.h"
+#include "tests/support/workspaceprograms.h"
 
 namespace {
 
@@ -28,51 +30,14 @@ using eventpagetest::at;
 using eventpagetest::EventPageTest;
 using foundation::FormatStyle;
 
-// Stand-ins for xdg-open and xdg-email: each call leaves its arguments, NUL-separated, in a
-// file of its own.
-class Programs {
- public:
-  Programs() {
-    for (const char* name : {"open", "email"}) {
-      const QString script = dir.path() + "/" + name;
-      const QByteArray at = dir.path().toUtf8();
-      storetest::writeFile(script, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + at + "/$$.tmp\"\nmv \"" + at +
-                                       "/$$.tmp\" \"" + at + "/call-" + name + ".$(date +%s%N)\"\n");
-      QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    ui::Workspace::shared().setProgramsForTesting(dir.path() + "/open", dir.path() + "/email");
-  }
-  ~Programs() {
-    ui::Workspace::shared().setProgramsForTesting(QStringLiteral("xdg-open"), QStringLiteral("xdg-email"));
-  }
-  // The arguments of every call so far, oldest first, after waiting for `count` of them.
-  QList<QStringList> calls(const char* name, int count) {
-    const auto files = [&] {
-      return QDir(dir.path()).entryInfoList({QString("call-%1.*").arg(name)}, QDir::Files, QDir::Name);
-    };
-    modeltest::waitUntil([&] { return files().size() >= count; }, 5000);
-    QList<QStringList> all;
-    for (const QFileInfo& info : files()) {
-      QStringList arguments = QString::fromUtf8(storetest::readFile(info.filePath())).split(QChar(0));
-      arguments.removeLast();
-      all.append(arguments);
-    }
-    return all;
-  }
-  QTemporaryDir dir;
-};
+using Programs = testsupport::WorkspacePrograms;
 
 QString argumentAfter(const QStringList& arguments, const QString& flag) {
   const qsizetype i = arguments.indexOf(flag);
   return i >= 0 && i + 1 < arguments.size() ? arguments[i + 1] : QString();
 }
 
-QStringList attachedFiles(const QStringList& arguments) {
-  QStringList files;
-  for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
-    if (arguments[i] == "--attach") files.append(arguments[i + 1]);
-  return files;
-}
+QStringList attachedFiles(const QStringList& arguments) { return Programs::attachedFiles(arguments); }
 
 class EventShareTest : public EventPageTest {
  protected:
@@ -161,6 +126,37 @@ TEST_F(EventShareTest, anAttendeesMenuSendsTheSameMessageWhicheverTokenItIsFor) 
   EXPECT_EQ(argumentAfter(calls.first(), "--subject"), "Review");
   EXPECT_FALSE(calls.first().contains("--to")) << "no recipient";
   EXPECT_EQ(QFileInfo(attachedFiles(calls.first()).value(0)).fileName(), "Quenby-Review.ics");
+}
+
+// The page of a later occurrence of a series with a moved week: the file sends the series from
+// that occurrence on, and khal lists the sender's dates, the moved one at its new time.
+TEST_F(EventShareTest, theCalendarFileOfALaterOccurrenceHoldsTheSeriesDatesFromThereOn) {
+  if (!testsupport::Khal::installed()) GTEST_SKIP() << "khal is not installed";
+  put("Home/personal", "weekly.ics",
+      storetest::ics(
+          storetest::event("weekly",
+                           "SUMMARY:Weekly\nDTSTART;TZID=Asia/Tokyo:20260311T180000\nDURATION:PT1H\n"
+                           "RRULE:FREQ=WEEKLY;COUNT=4\nORGANIZER:mailto:boss@example.org\n"
+                           "ATTENDEE:mailto:me@example.org\nATTENDEE:mailto:ann@example.org") +
+          storetest::event("weekly",
+                           "SUMMARY:Weekly\nRECURRENCE-ID;TZID=Asia/Tokyo:20260401T180000\n"
+                           "DTSTART;TZID=Asia/Tokyo:20260402T090000\nDURATION:PT1H")));
+  EventViewControllerMac* page = openExisting("Weekly");
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->currentEvent()->event->startDate, at("2026-03-25T10:00")) << "the third of four";
+  ASSERT_GE(page->attendees->count(), 1);
+  QMenu* menu = page->menuForRepresentedObject(page->attendees, page->attendees->objectValue().last());
+  ASSERT_TRUE(menu);
+  menu->actions().last()->trigger();
+  delete menu;
+  const QList<QStringList> calls = programs.calls("email", 1);
+  ASSERT_EQ(calls.size(), 1);
+  QTemporaryDir recipient;
+  testsupport::Khal khal(recipient.path() + "/calendar");
+  khal.run({"import", "--batch", "-a", "test", attachedFiles(calls.first()).value(0)});
+  EXPECT_EQ(
+      khal.listing("2026-01-01", "2026-12-31"),
+      QStringList({"2026-03-25 10:00|2026-03-25 11:00|Weekly", "2026-04-02 02:00|2026-04-02 03:00|Weekly"}));
 }
 
 TEST_F(EventShareTest, theDateLineFollowsTheForm) {

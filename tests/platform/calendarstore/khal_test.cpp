@@ -8,44 +8,12 @@
 
 #include "platform/calendarstore/store.h"
 #include "tests/platform/calendarstore/fixtures.h"
+#include "tests/support/khalpeer.h"
 
 using namespace calendarstore;
 using namespace storetest;
 
-namespace {
-
-class Khal {
- public:
-  explicit Khal(const QString& calendarFolder) {
-    QDir().mkpath(calendarFolder);
-    writeFile(xdg_.configHome() + "/khal/config",
-              "[calendars]\n[[test]]\npath = " + calendarFolder.toUtf8() +
-                  "\ntype = calendar\n\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
-                  "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
-                  "longdatetimeformat = %Y-%m-%d %H:%M\nlocal_timezone = Europe/Berlin\n"
-                  "default_timezone = Europe/Berlin\n");
-  }
-
-  QByteArray run(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", xdg_.configHome());
-    env.insert("XDG_DATA_HOME", xdg_.dataHome());
-    env.insert("TZ", "Europe/Berlin");
-    p.setProcessEnvironment(env);
-    p.start("khal", args);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-      ADD_FAILURE() << "khal " << args.join(' ').toStdString() << ": "
-                    << p.readAllStandardError().toStdString();
-    }
-    return p.readAllStandardOutput();
-  }
-
- private:
-  testsupport::ScopedXdg xdg_;
-};
-
-}  // namespace
+using testsupport::Khal;
 
 namespace {
 
@@ -58,15 +26,6 @@ QStringList storeListing(const Store& store, const char* from, const char* to) {
   }
   got.sort();
   return got;
-}
-
-QStringList khalListing(Khal& khal, const char* from, const char* to) {
-  QStringList out =
-      QString::fromUtf8(khal.run({"list", "--format", "{start}|{end}|{title}", "--day-format", "", from, to}))
-          .split('\n', Qt::SkipEmptyParts);
-  out.removeDuplicates();
-  out.sort();
-  return out;
 }
 
 // Unfolded content lines by property name, for comparing two versions of a file.
@@ -88,7 +47,7 @@ QStringList changedProperties(QByteArray a, QByteArray b) {
 class StoreAgainstKhal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
+    if (!Khal::installed()) GTEST_SKIP() << "khal is not installed";
   }
   testsupport::ScopedTimeZone tz{"Europe/Berlin"};
   TempStore temp;
@@ -110,7 +69,7 @@ TEST_F(StoreAgainstKhal, listsTheSameOccurrences) {
   };
   for (const QStringList& args : created) khal.run(QStringList{"new", "-a", "test"} + args);
 
-  const QStringList expected = khalListing(khal, "2026-03-01", "2026-04-01");  // a multi-day event once
+  const QStringList expected = khal.listing("2026-03-01", "2026-04-01");  // a multi-day event once
   ASSERT_GE(expected.size(), 10);
   Store store(temp.root());
   EXPECT_EQ(storeListing(store, "2026-03-01T00:00", "2026-04-01T00:00"), expected);
@@ -159,7 +118,7 @@ TEST_F(StoreAgainstKhal, listsWhatTheStoreWrote) {
   d->title = "Daily, later part";
   ASSERT_TRUE(store.saveEvent(d, Span::FutureEvents));
 
-  const QStringList expected = khalListing(khal, "2026-03-01", "2026-04-10");
+  const QStringList expected = khal.listing("2026-03-01", "2026-04-10");
   EXPECT_GE(expected.size(), 15) << expected.join("\n").toStdString();
   EXPECT_EQ(storeListing(store, "2026-03-01T00:00", "2026-04-10T00:00"), expected);
 }
@@ -182,7 +141,7 @@ TEST_F(StoreAgainstKhal, aTitleEditChangesOnlyTheTitleAndTheStamps) {
   EXPECT_EQ(changedProperties(before, after),
             QStringList({"DTSTAMP", "LAST-MODIFIED", "SEQUENCE", "SUMMARY"}))
       << after.constData();
-  const QStringList listed = khalListing(khal, "2026-03-10", "2026-03-25");
+  const QStringList listed = khal.listing("2026-03-10", "2026-03-25");
   ASSERT_EQ(listed.size(), 3);
   EXPECT_TRUE(listed[0].endsWith("|Edited by the store"));
 }
@@ -279,14 +238,14 @@ TEST_F(StoreAgainstKhal, aPlacesCoordinateIsReadFromAndWrittenAsGeo) {
 // khal reads a calendar folder right below the store's root (a vdir storage pointed at the
 // root writes those); the store lists what khal wrote there.
 TEST(StoreAgainstKhalAtTheRoot, listsTheSameOccurrences) {
-  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
+  if (!Khal::installed()) GTEST_SKIP() << "khal is not installed";
   testsupport::ScopedTimeZone tz("Europe/Berlin");
   TempStore temp;
   { Store first(temp.root()); }
   Khal khal{temp.root() + "/work"};
   khal.run({"new", "-a", "test", "2026-03-10", "10:00", "11:00", "Timed"});
   khal.run({"new", "-a", "test", "-r", "weekly", "2026-03-02", "09:00", "10:00", "Weekly"});
-  const QStringList expected = khalListing(khal, "2026-03-01", "2026-04-01");
+  const QStringList expected = khal.listing("2026-03-01", "2026-04-01");
   ASSERT_EQ(expected.size(), 6);
   Store store(temp.root());
   EXPECT_EQ(storeListing(store, "2026-03-01T00:00", "2026-04-01T00:00"), expected);
