@@ -360,11 +360,7 @@ TEST(StoreHostileFile, completingAReminderThatNeverComesAgainCompletesIt) {
                      QByteArray(rule) + "\nEND:VTODO"),
                  "acct", "list");
     Store store(temp.root());
-    ReminderPtr r = store.reminders(ReminderPredicate::all()).value(0);
-    ASSERT_TRUE(r);
-    r->isCompleted = true;
-    ASSERT_TRUE(store.saveReminder(r));
-    const auto all = store.reminders(ReminderPredicate::all());
+    const auto all = completeTheReminder(store);
     ASSERT_EQ(all.size(), 1);
     EXPECT_TRUE(all[0]->isCompleted);
     EXPECT_EQ(all[0]->dueDateComponents->day, 5);
