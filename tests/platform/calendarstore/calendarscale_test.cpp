@@ -5,6 +5,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/calendarstore/internal.h"
 #include "platform/calendarstore/store.h"
@@ -24,6 +25,7 @@ QByteArray seriesFile(const QByteArray& uid, const QByteArray& start, const QByt
 // DTSTART first whether or not the rule names it.
 std::vector<qint64> libraryStarts(const QByteArray& rule, const QByteArray& start, qint64 from, qint64 to) {
   icalrecurrencetype r = icalrecurrencetype_from_string(rule.constData());
+  const std::unique_ptr<char, decltype(&free)> scale(r.rscale, &free);  // the reader's copy is ours
   icalrecur_iterator* it = icalrecur_iterator_new(r, icaltime_from_string(start.constData()));
   std::vector<qint64> out;
   for (int i = 0; it && i < 1000; ++i) {
