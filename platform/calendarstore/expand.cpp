@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/calendarstore/internal.h"
+#include "platform/calendarstore/logging.h"
 
 namespace calendarstore::detail {
 
@@ -627,6 +628,10 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& user,
     const qint64 reach = std::abs(m.duration) + maxShift + kSlack;
     int budget = kMaxQuerySteps;
     candidates(m, place, place.toWall(from) - reach, place.toWall(to) + reach, walls, budget);
+    if (budget <= 0 && !record.boundLogged.exchange(true)) {
+      qCWarning(lcCalendarStore) << "the expansion of the series" << record.uid
+                                 << "reached its bound: no further dates in the window asked for";
+    }
   }
   // Exclusions as sorted moments and days, so that many of them cost a search per occurrence.
   std::vector<qint64> excludedAt, excludedDays;

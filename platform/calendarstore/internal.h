@@ -140,6 +140,8 @@ struct FileRecord {
   std::vector<ComponentData> components;
   // Bounds of every occurrence (UTC, widened for floating times); INT64_MAX when endless.
   qint64 spanStart = 0, spanEnd = 0;
+  // Whether a query has logged that the expansion reached its bound: once per file read.
+  mutable std::atomic<bool> boundLogged{false};
 };
 using RecordPtr = std::shared_ptr<const FileRecord>;
 

@@ -143,9 +143,13 @@ TEST(StoreHostileFile, rulesThatExpandBeyondAnyNeedAreBoundedPerQuery) {
     TempStore temp;
     temp.put(name, corpus(name));
     Store store(temp.root());
+    testsupport::ScopedMessageCapture log;
     const auto events = store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00"));
     EXPECT_GT(events.size(), 0) << name;
     EXPECT_LE(events.size(), 20001) << name;
+    store.events(at("2026-03-01T00:00"), at("2026-04-01T00:00"));
+    // Logged once for the file, not at every query.
+    EXPECT_EQ(log.warnings().filter("reached its bound").size(), 1) << name;
   }
 }
 
