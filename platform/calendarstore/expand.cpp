@@ -83,6 +83,10 @@ const char* unreadForm(const icalrecurrencetype& r) {
   if (!emptyArray(r.by_day) || !emptyArray(r.by_year_day) || !emptyArray(r.by_week_no) ||
       !emptyArray(r.by_set_pos))
     return kScale;
+  // The library finds no date for these, after a search, when the start's day is one that
+  // some months lack.
+  if (r.freq == ICAL_MONTHLY_RECURRENCE && !emptyArray(r.by_month) && r.skip == ICAL_SKIP_FORWARD)
+    return kScale;
   for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
     const int month = icalrecurrencetype_month_month(r.by_month[i]);
     // Adar I, the one leap month of the Hebrew calendar, comes seven years in nineteen.
