@@ -14,6 +14,9 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/store_generator.h"
 #include "platform/calendarstore/store.h"
@@ -208,30 +211,104 @@ void BM_SplitWeeklySeries(benchmark::State& state) {
   }
 }
 
+// One item of one rule, an event or a reminder, as a synced calendar brings it.
+void writeRuleFile(const QString& path, const QByteArray& uid, const QByteArray& rule, bool reminder) {
+  const QByteArray kind = reminder ? "VTODO" : "VEVENT";
+  const QByteArray start = reminder ? "DUE:20260105T100000Z" : "DTSTART:20260105T100000Z";
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:" + kind + "\r\nUID:" + uid +
+          "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Rule\r\n" + start + "\r\nRRULE:" + rule +
+          "\r\nEND:" + kind + "\r\nEND:VCALENDAR\r\n");
+}
+
+// Twenty files of `rules` in turn in a new calendar below `root`.
+void writeRuleFiles(const QString& root, const std::vector<QByteArray>& rules) {
+  const QString folder = root + "/local/calendar";
+  QDir().mkpath(folder);
+  for (int i = 0; i < 20; ++i)
+    writeRuleFile(folder + QString("/r%1.ics").arg(i), "r" + QByteArray::number(i), rules[i % rules.size()],
+                  false);
+}
+
+// The month the rule benchmarks query.
+Date firstOf(int month) { return foundation::fromDateTime(QDateTime(QDate(2026, month, 1), QTime(0, 0))); }
+
 // Twenty files of rules whose parts never meet on a date (each once cost the library seconds
 // per query, in one call of its iterator): opening them, and a month's query over them.
 void BM_RulesWithoutDates(benchmark::State& state) {
   QTemporaryDir temp;
-  const QString folder = temp.path() + "/calendars/local/calendar";
-  QDir().mkpath(folder);
-  const char* const rules[] = {
-      "FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYSETPOS=3",
-      "FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=4"};
-  for (int i = 0; i < 20; ++i) {
-    QFile f(folder + QString("/r%1.ics").arg(i));
-    f.open(QIODevice::WriteOnly);
-    f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\nUID:r" +
-            QByteArray::number(i) + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Never\r\n" +
-            "DTSTART:20260105T100000Z\r\nRRULE:" + rules[i % 2] + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-  }
-  const Date from = foundation::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
-  const Date to = foundation::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
+  writeRuleFiles(temp.path() + "/calendars",
+                 {"FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=1;BYDAY=MO;BYSETPOS=3",
+                  "FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=13;BYDAY=FR;BYSETPOS=4"});
   size_t count = 0;
   for (auto _ : state) {
     Store store(temp.path() + "/calendars");
-    count = store.events(from, to).size();
+    count = store.events(firstOf(3), firstOf(4)).size();
   }
   state.counters["occurrences"] = static_cast<double>(count);
+}
+
+// Rule forms the store's checks do not read, and rules in other calendar scales: twenty files
+// of one once cost seconds per query, and completing one such reminder held the main thread
+// for seconds while the library looked for its next date.
+const char* const kUnreadForms[] = {
+    "FREQ=MONTHLY;BYMONTH=2L",
+    "RSCALE=GREGORIAN;FREQ=YEARLY;BYMONTH=2L,3",
+    "RSCALE=ISLAMIC-CIVIL;FREQ=MONTHLY;BYMONTHDAY=31",
+    "RSCALE=ISLAMIC-CIVIL;FREQ=MONTHLY;BYMONTH=2L",
+    "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=12L",
+    "RSCALE=HEBREW;FREQ=DAILY;BYMONTH=5L;BYMONTHDAY=30;BYDAY=1MO",
+    "RSCALE=GREGORIAN;FREQ=MONTHLY;SKIP=BACKWARD",
+    "RSCALE=HEBREW;FREQ=YEARLY;BYMONTH=5L",
+    "FREQ=YEARLY;BYWEEKNO=60",
+    "FREQ=YEARLY;BYWEEKNO=20;BYMONTH=1",
+    "FREQ=YEARLY;BYYEARDAY=1;BYMONTHDAY=2",
+    "FREQ=MONTHLY;BYYEARDAY=100",
+    "FREQ=WEEKLY;BYMONTHDAY=31",
+    "FREQ=WEEKLY;BYDAY=1MO;BYSETPOS=3",
+    "FREQ=DAILY;BYYEARDAY=366;BYMONTH=1",
+    "FREQ=DAILY;BYDAY=1MO",
+    "FREQ=DAILY;BYDAY=-1FR;BYMONTH=2",
+};
+
+void BM_UnreadFormQuery(benchmark::State& state, const char* rule) {
+  QTemporaryDir temp;
+  writeRuleFiles(temp.path() + "/calendars", {rule});
+  Store store(temp.path() + "/calendars");
+  size_t count = 0;
+  for (auto _ : state) count = store.events(firstOf(3), firstOf(4)).size();
+  state.counters["occurrences"] = static_cast<double>(count);
+}
+
+// The click on a reminder's circle: its save, which looks for the series' next date.
+void BM_UnreadFormCompletion(benchmark::State& state, const char* rule) {
+  QTemporaryDir temp;
+  const QString root = temp.path() + "/calendars", list = root + "/local/reminders";
+  writeRuleFiles(root, {rule});
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QDir(list).removeRecursively();
+    QDir().mkpath(list);
+    writeRuleFile(list + "/t.ics", "t" + QByteArray::number(++round), rule, true);
+    auto store = std::make_unique<Store>(root);
+    const ReminderPtr reminder = store->reminders(ReminderPredicate::all()).value(0);
+    if (!reminder) {
+      state.SkipWithError("reminder not read");
+      return;
+    }
+    reminder->isCompleted = true;
+    state.ResumeTiming();
+    const bool saved = static_cast<bool>(store->saveReminder(reminder));
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+    if (!saved) {
+      state.SkipWithError("completion failed");
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -273,6 +350,16 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("store/rules_without_dates", BM_RulesWithoutDates)
       ->Unit(benchmark::kMillisecond);
+  for (const char* rule : kUnreadForms) {
+    benchmark::RegisterBenchmark(("store/unread_form_month_query/" + std::string(rule)).c_str(),
+                                 [rule](benchmark::State& state) { BM_UnreadFormQuery(state, rule); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("store/unread_form_completion/" + std::string(rule)).c_str(),
+                                 [rule](benchmark::State& state) { BM_UnreadFormCompletion(state, rule); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(100);  // each round opens a store, untimed
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

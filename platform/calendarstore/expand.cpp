@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/calendarstore/internal.h"
+#include "platform/calendarstore/logging.h"
 
 namespace calendarstore::detail {
 
@@ -47,12 +48,70 @@ CivilDate civilOf(qint64 day) {
           static_cast<int>(doy - (153 * mp + 2) / 5 + 1)};
 }
 
+bool gregorian(const icalrecurrencetype& r) { return !r.rscale || qstricmp(r.rscale, "GREGORIAN") == 0; }
+
+// The Gregorian calendar has no leap months: the library finds no date for one in a monthly
+// rule only after searching centuries, and makes up dates for one in a yearly rule.
+bool onlyLeapMonths(const icalrecurrencetype& r) {
+  if (emptyArray(r.by_month)) return false;
+  for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    if (!icalrecurrencetype_month_is_leap(r.by_month[i])) return false;
+  }
+  return true;
+}
+
+// Forms whose dates neither the checks below nor the library find in bounded time: one call of
+// the library's iterator searches for seconds (the first Monday of each day, a leap month
+// that never comes) or never returns (a yearly Chinese leap month). Other calendars than the
+// Gregorian are read in the forms whose every period, or nearly every, has a date.
+const char* unreadForm(const icalrecurrencetype& r) {
+  bool leap = false;
+  for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    leap |= icalrecurrencetype_month_is_leap(r.by_month[i]) != 0;
+  if (r.freq == ICAL_DAILY_RECURRENCE) {
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      if (icalrecurrencetype_day_position(r.by_day[i]) != 0)
+        return "daily rule with a numbered weekday not read, read as a single item";
+    }
+  }
+  if (gregorian(r)) {
+    if (leap) return "leap month in the Gregorian calendar not read, read as a single item";
+    if (r.skip == ICAL_SKIP_OMIT) return nullptr;
+  }
+  constexpr const char* kScale = "rule in this calendar scale not read, read as a single item";
+  if (r.freq < ICAL_DAILY_RECURRENCE || r.freq > ICAL_YEARLY_RECURRENCE) return kScale;
+  if (!emptyArray(r.by_day) || !emptyArray(r.by_year_day) || !emptyArray(r.by_week_no) ||
+      !emptyArray(r.by_set_pos))
+    return kScale;
+  // The library finds no date for these, after a search, when the start's day is one that
+  // some months lack.
+  if (r.freq == ICAL_MONTHLY_RECURRENCE && !emptyArray(r.by_month) && r.skip == ICAL_SKIP_FORWARD)
+    return kScale;
+  for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    const int month = icalrecurrencetype_month_month(r.by_month[i]);
+    // Adar I, the one leap month of the Hebrew calendar, comes seven years in nineteen.
+    const bool knownLeap = qstricmp(r.rscale, "HEBREW") == 0 && month == 5;
+    if (month < 1 || month > 12 || (icalrecurrencetype_month_is_leap(r.by_month[i]) && !knownLeap))
+      return kScale;
+  }
+  // Every month of these calendars has 29 days (their short extra months aside); later days
+  // are met only where the rule moves them to the month's last day.
+  const int everyMonth = gregorian(r) ? 28 : 29;
+  for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && r.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    if (std::abs(r.by_month_day[i]) > everyMonth && r.skip != ICAL_SKIP_BACKWARD) return kScale;
+  }
+  return nullptr;
+}
+
 // A rule whose days of the month none of its months has (30 February, 31 April), or whose
 // days miss the weeks of the month it names (the first Monday on the 20th), names no date:
 // known from the rule itself, so no expansion looks for one. Further parts of the rule only
 // narrow its dates, so they need no look.
 bool namesNoDate(const icalrecurrencetype& r) {
-  if (r.rscale && qstricmp(r.rscale, "GREGORIAN") != 0) return false;
+  if (!gregorian(r)) return false;
+  if (onlyLeapMonths(r)) return r.skip == ICAL_SKIP_OMIT;
+  // A skip moves a day its month lacks to one it has.
+  if (r.skip != ICAL_SKIP_OMIT) return false;
   const bool daysInMonths =
       r.freq == ICAL_MONTHLY_RECURRENCE || (r.freq == ICAL_YEARLY_RECURRENCE && !emptyArray(r.by_month));
   std::vector<int> weeks;  // ±n: the n-th such weekday from the month's start or end
@@ -123,7 +182,7 @@ class CycleCheck {
     for (int i = 0; i < ICAL_BY_SETPOS_SIZE && r.by_set_pos[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
       if (r.by_set_pos[i] != 0) positions_.push_back(std::abs(r.by_set_pos[i]));
     }
-    if (r.rscale && qstricmp(r.rscale, "GREGORIAN") != 0) readable_ = false;
+    if (!gregorian(r) || r.skip != ICAL_SKIP_OMIT) readable_ = false;
     if (!emptyArray(r.by_week_no)) readable_ = false;  // read apart, by week numbers
   }
 
@@ -406,6 +465,18 @@ void generateIcal(icalrecurrencetype rule, const Placement& place, qint64 w0, qi
   icalrecur_iterator_free(it);
 }
 
+// Whether the library takes the rule at all (it refuses parts it does not implement, such as
+// days of the year in a monthly rule, and days no month of the calendar scale has).
+bool libraryExpands(const icalrecurrencetype& rule, const Placement& place, qint64 w0) {
+  icalrecur_iterator* it = icalrecur_iterator_new(rule, floatingTime(w0, place.start.isDate));
+  if (!it) {
+    icalerror_clear_errno();
+    return false;
+  }
+  icalrecur_iterator_free(it);
+  return true;
+}
+
 // Yearly rules by week number, which the library reads out of bounds: weeks as ISO 8601
 // counts them with the rule's first day of the week (week 1 holds at least four days of its
 // year), each week belonging to its own year even where its days fall in the next or last.
@@ -561,6 +632,10 @@ void expand(const FileRecord& record, qint64 from, qint64 to, const Zone& user,
     const qint64 reach = std::abs(m.duration) + maxShift + kSlack;
     int budget = kMaxQuerySteps;
     candidates(m, place, place.toWall(from) - reach, place.toWall(to) + reach, walls, budget);
+    if (budget <= 0 && !record.boundLogged.exchange(true)) {
+      qCWarning(lcCalendarStore) << "the expansion of the series" << record.uid
+                                 << "reached its bound: no further dates in the window asked for";
+    }
   }
   // Exclusions as sorted moments and days, so that many of them cost a search per occurrence.
   std::vector<qint64> excludedAt, excludedDays;
@@ -625,6 +700,7 @@ const char* boundSeries(ComponentData& m) {
       note = "rule names no day that its months have, such as 30 February: it adds no dates";
       continue;
     }
+    if (const char* why = unreadForm(r)) return single(why);
     if (!emptyArray(r.by_week_no)) {
       const bool plain = r.freq == ICAL_YEARLY_RECURRENCE && emptyArray(r.by_month_day) &&
                          emptyArray(r.by_year_day) && emptyArray(r.by_month) && emptyArray(r.by_set_pos) &&
@@ -642,6 +718,8 @@ const char* boundSeries(ComponentData& m) {
       note = "rule has no date in a whole 400-year cycle of the calendar: it adds no dates";
       continue;
     }
+    if (rd.kind == RuleKind::Library && !libraryExpands(r, place, w0))
+      return single("rule the library cannot expand, read as a single item");
     if (r.count <= 0) continue;
     // Where a counted rule ends: by arithmetic where the rule allows it, else by following it
     // once, here, so that a query jumps to its window and never counts from the first occurrence.
@@ -650,9 +728,9 @@ const char* boundSeries(ComponentData& m) {
       continue;
     }
     RuleData open = rd;
-    auto uncounted = std::make_shared<icalrecurrencetype>(r);
-    uncounted->count = 0;
-    open.rule = uncounted;
+    icalrecurrencetype uncounted = r;
+    uncounted.count = 0;
+    open.rule = ownedRule(uncounted);
     open.lastWall = kEndless;
     std::vector<qint64> walls;
     int budget = kMaxCountSteps;

@@ -67,6 +67,10 @@ constexpr qint64 kNoEnd = std::numeric_limits<qint64>::max() / 4;
 // (our own, since the library mishandles them), or by the library.
 enum class RuleKind : unsigned char { Fast, WeekNumbers, Library };
 
+// A copy of a rule as the library reads it that owns its strings (the calendar scale), so that
+// it outlives the component it was read from.
+std::shared_ptr<const icalrecurrencetype> ownedRule(const icalrecurrencetype& rule);
+
 struct RuleData {
   std::shared_ptr<const icalrecurrencetype> rule;
   RecurrenceRule publicRule;
@@ -136,6 +140,8 @@ struct FileRecord {
   std::vector<ComponentData> components;
   // Bounds of every occurrence (UTC, widened for floating times); INT64_MAX when endless.
   qint64 spanStart = 0, spanEnd = 0;
+  // Whether a query has logged that the expansion reached its bound: once per file read.
+  mutable std::atomic<bool> boundLogged{false};
 };
 using RecordPtr = std::shared_ptr<const FileRecord>;
 

@@ -58,6 +58,14 @@ QByteArray valueString(icalproperty* prop) {
   return out;
 }
 
+// The library's form of a rule with its calendar scale kept alive beside it: the library's own
+// copy of that text belongs to the parsed component, which is freed long before the rule is
+// expanded.
+struct OwnedRule {
+  icalrecurrencetype rule;
+  QByteArray rscale;
+};
+
 // Series that repeat alike share one copy of their rule (the library's form takes 2.9 KB), as
 // long as one of them uses it; the same text always reads as the same rule.
 std::shared_ptr<const icalrecurrencetype> sharedRule(const QByteArray& text, const icalrecurrencetype& rule) {
@@ -67,7 +75,7 @@ std::shared_ptr<const icalrecurrencetype> sharedRule(const QByteArray& text, con
   const std::lock_guard lock(mutex);
   std::weak_ptr<const icalrecurrencetype>& slot = rules[text];
   if (auto kept = slot.lock()) return kept;
-  auto made = std::make_shared<const icalrecurrencetype>(rule);
+  auto made = ownedRule(rule);
   slot = made;
   if (rules.size() >= pruneAt) {
     rules.removeIf([](const auto& entry) { return entry.value().expired(); });
@@ -720,6 +728,13 @@ QByteArray hashHex(const QString& s, int length) {
 }
 
 }  // namespace
+
+std::shared_ptr<const icalrecurrencetype> ownedRule(const icalrecurrencetype& rule) {
+  auto owned =
+      std::make_shared<OwnedRule>(OwnedRule{rule, rule.rscale ? QByteArray(rule.rscale) : QByteArray()});
+  owned->rule.rscale = rule.rscale ? owned->rscale.data() : nullptr;
+  return {owned, &owned->rule};
+}
 
 qint64 wallOf(int year, int month, int day, int hour, int minute, int second) {
   // Days from the civil date (proleptic Gregorian), as in the well-known algorithm.

@@ -1,5 +1,8 @@
 #include <libical/ical.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "platform/calendarstore/internal.h"
 #include "platform/calendarstore/model.h"
 
@@ -44,6 +47,7 @@ std::optional<RecurrenceRule> RecurrenceRule::fromRRule(const QString& rrule, co
   if (text.isEmpty()) return std::nullopt;
   icalerror_clear_errno();
   const icalrecurrencetype r = icalrecurrencetype_from_string(text.constData());
+  const std::unique_ptr<char, decltype(&free)> scale(r.rscale, &free);  // the reader's copy is ours
   RecurrenceRule rule;
   switch (r.freq) {
     case ICAL_DAILY_RECURRENCE:

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <algorithm>
+#include <memory>
 
 #include "platform/calendarstore/internal.h"
 
@@ -119,6 +120,7 @@ void changesOf(const Observance& o, std::vector<Zone::Change>& out) {
   if (o.rule.isEmpty()) return;
   icalerror_clear_errno();
   const icalrecurrencetype r = icalrecurrencetype_from_string(o.rule.constData());
+  const std::unique_ptr<char, decltype(&free)> scale(r.rscale, &free);  // the reader's copy is ours
   if (r.freq != ICAL_YEARLY_RECURRENCE) return;  // zones change by the year; other rules are ignored
   const qint64 startDay = start >= 0 ? start / 86400 : (start - 86399) / 86400;
   const qint64 timeOfDay = start - startDay * 86400;

@@ -68,4 +68,14 @@ inline QString local(calendarstore::Date d, const QByteArray& zone = "Europe/Ber
   return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(d), QTimeZone(zone)).toString("yyyy-MM-ddTHH:mm");
 }
 
+// Completes the store's one reminder and reads the reminders back; none when it could not.
+inline QList<calendarstore::ReminderPtr> completeTheReminder(calendarstore::Store& store) {
+  using calendarstore::ReminderPredicate;
+  const calendarstore::ReminderPtr r = store.reminders(ReminderPredicate::all()).value(0);
+  if (!r) return {};
+  r->isCompleted = true;
+  if (!store.saveReminder(r)) return {};
+  return store.reminders(ReminderPredicate::all());
+}
+
 }  // namespace storetest

@@ -143,9 +143,13 @@ TEST(StoreHostileFile, rulesThatExpandBeyondAnyNeedAreBoundedPerQuery) {
     TempStore temp;
     temp.put(name, corpus(name));
     Store store(temp.root());
+    testsupport::ScopedMessageCapture log;
     const auto events = store.events(at("2026-01-01T00:00"), at("2026-02-01T00:00"));
     EXPECT_GT(events.size(), 0) << name;
     EXPECT_LE(events.size(), 20001) << name;
+    store.events(at("2026-03-01T00:00"), at("2026-04-01T00:00"));
+    // Logged once for the file, not at every query.
+    EXPECT_EQ(log.warnings().filter("reached its bound").size(), 1) << name;
   }
 }
 
@@ -360,11 +364,7 @@ TEST(StoreHostileFile, completingAReminderThatNeverComesAgainCompletesIt) {
                      QByteArray(rule) + "\nEND:VTODO"),
                  "acct", "list");
     Store store(temp.root());
-    ReminderPtr r = store.reminders(ReminderPredicate::all()).value(0);
-    ASSERT_TRUE(r);
-    r->isCompleted = true;
-    ASSERT_TRUE(store.saveReminder(r));
-    const auto all = store.reminders(ReminderPredicate::all());
+    const auto all = completeTheReminder(store);
     ASSERT_EQ(all.size(), 1);
     EXPECT_TRUE(all[0]->isCompleted);
     EXPECT_EQ(all[0]->dueDateComponents->day, 5);
