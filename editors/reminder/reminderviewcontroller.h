@@ -22,6 +22,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QButtonGroup;
+class QVBoxLayout;
 
 namespace panels {
 class TimeViewMiddle;
@@ -219,6 +220,13 @@ class ReminderViewControllerMac : public QWidget,
 
  private:
   void buildForm();
+  // The rows, each built by its own file, top to bottom.
+  void buildBars(QVBoxLayout* root);
+  void buildTitleRows(QVBoxLayout* column);
+  void buildDateRows(QVBoxLayout* column);
+  void buildRepeatRows(QVBoxLayout* column);
+  void buildListRows(QVBoxLayout* column);
+  void buildMoreRows(QVBoxLayout* column);
   void applyTheme();
   void applyBarColors();
   void focusFirstField();
