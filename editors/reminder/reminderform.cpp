@@ -136,7 +136,29 @@ void ReminderViewControllerMac::fillFromReminder() {
   const VMReminder& r = *currentReminder_;
   const calendarstore::Reminder& e = *r.reminder;
   theTitle->setText(e.title);
+  fillPlaceFromReminder();
+  fillDatesFromReminder();
+  fillRepeatFromReminder();
+  colorView->setCurrentColor(r.customColor);
+  fillCalendarMenu();
+  selectCurrentCalendar();
+  priority->setSelectedSegment(reminderrules::segmentForPriority(e.priority));
+  if (!currentAttachments.isEmpty()) attachmentsRow->setFiles(currentAttachments);
+  const QString link = e.url.toString();
+  if (!link.isEmpty()) {
+    url->setText(link);
+    url->setCursorPosition(0);
+    openURL->show();
+  } else {
+    openURL->hide();
+  }
+  if (const std::optional<QString> text = removingColorTag(e.notes)) notes->setPlainText(*text);
+  notesDidChange();
+}
 
+void ReminderViewControllerMac::fillPlaceFromReminder() {
+  const VMReminder& r = *currentReminder_;
+  const calendarstore::Reminder& e = *r.reminder;
   if (r.geoLocation && r.geoLocationTitle) {
     for (const calendarstore::Alarm& alarm : e.alarms) {
       if (!alarm.structuredLocation || !alarm.structuredLocation->geoLocation) continue;
@@ -151,7 +173,10 @@ void ReminderViewControllerMac::fillFromReminder() {
   }
   // A long place opens at its name, not at its end.
   locationRow->location->setCursorPosition(0);
+}
 
+void ReminderViewControllerMac::fillDatesFromReminder() {
+  const VMReminder& r = *currentReminder_;
   const std::optional<Date> s = r.startDate ? r.startDate : r.dueDate;
   const std::optional<Date> d = r.dueDate ? r.dueDate : r.startDate;
   if (s) {
@@ -178,7 +203,9 @@ void ReminderViewControllerMac::fillFromReminder() {
   }
   if (qint64(dateStartTime->dateValue()) != qint64(dateEndTime->dateValue())) dueActive = true;
   setDueColor();
+}
 
+void ReminderViewControllerMac::fillRepeatFromReminder() {
   if (currentRepeat) {
     syncRepeatPopup();
     showRepeatEndRow(true);
@@ -198,20 +225,4 @@ void ReminderViewControllerMac::fillFromReminder() {
     repeating->setCurrentIndex(0);
     showRepeatEndRow(false);
   }
-
-  colorView->setCurrentColor(r.customColor);
-  fillCalendarMenu();
-  selectCurrentCalendar();
-  priority->setSelectedSegment(reminderrules::segmentForPriority(e.priority));
-  if (!currentAttachments.isEmpty()) attachmentsRow->setFiles(currentAttachments);
-  const QString link = e.url.toString();
-  if (!link.isEmpty()) {
-    url->setText(link);
-    url->setCursorPosition(0);
-    openURL->show();
-  } else {
-    openURL->hide();
-  }
-  if (const std::optional<QString> text = removingColorTag(e.notes)) notes->setPlainText(*text);
-  notesDidChange();
 }

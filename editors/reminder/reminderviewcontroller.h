@@ -227,6 +227,9 @@ class ReminderViewControllerMac : public QWidget,
   void buildRepeatRows(QVBoxLayout* column);
   void buildListRows(QVBoxLayout* column);
   void buildMoreRows(QVBoxLayout* column);
+  void fillPlaceFromReminder();
+  void fillDatesFromReminder();
+  void fillRepeatFromReminder();
   void applyTheme();
   void applyBarColors();
   void focusFirstField();
