@@ -2,6 +2,7 @@
 // time to the widget with the focus, and the file that the save wrote read back.
 
 #include <gtest/gtest.h>
+#include <libical/ical.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -83,6 +84,52 @@ double luminance(const QColor& color) {
 double contrast(const QColor& a, const QColor& b) {
   const double la = luminance(a), lb = luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The moments a reminder's alarms ring at, as libical reads the file: place alarms left out.
+struct Alarms {
+  QList<foundation::Date> moments;
+  int placeAlarms = 0;
+  bool hasDue = false;
+  bool hasStart = false;
+};
+
+Alarms alarmsOf(const QByteArray& file) {
+  Alarms found;
+  icalcomponent* calendar = icalparser_parse_string(file.constData());
+  if (!calendar) return found;
+  icalcomponent* todo = icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT);
+  if (!todo) {
+    icalcomponent_free(calendar);
+    return found;
+  }
+  found.hasDue = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY);
+  found.hasStart = icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY);
+  const auto moment = [](icaltimetype t) { return foundation::Date(icaltime_as_timet_with_zone(t, t.zone)); };
+  for (icalcomponent* alarm = icalcomponent_get_first_component(todo, ICAL_VALARM_COMPONENT); alarm;
+       alarm = icalcomponent_get_next_component(todo, ICAL_VALARM_COMPONENT)) {
+    if (icalcomponent_get_first_property(alarm, ICAL_X_PROPERTY)) {
+      ++found.placeAlarms;
+      continue;
+    }
+    icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    if (!trigger) continue;
+    const icaltriggertype t = icalproperty_get_trigger(trigger);
+    if (!icaltime_is_null_time(t.time)) {
+      found.moments << moment(t.time);
+      continue;
+    }
+    icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+    const bool toEnd = related && icalparameter_get_related(related) == ICAL_RELATED_END;
+    icalproperty* base =
+        icalcomponent_get_first_property(todo, toEnd ? ICAL_DUE_PROPERTY : ICAL_DTSTART_PROPERTY);
+    // A trigger counted from a date the reminder lacks rings at no moment: NaN marks it.
+    found.moments << (base ? moment(icalproperty_get_datetime_with_component(base, todo)) +
+                                 icaldurationtype_as_int(t.duration)
+                           : std::nan(""));
+  }
+  icalcomponent_free(calendar);
+  return found;
 }
 
 class ReminderPageUse : public ReminderPageTest {
@@ -417,5 +464,63 @@ TEST_F(ReminderPageUse, aLongPlaceOpensAtItsNameAndAttachmentsReadOnTheirRow) {
   set("theme", 0);
   ThemeManager::shared().update();
 }
+
+// The page in the user's zone and locale; the reminder's dates are Berlin's.
+struct ZoneRow {
+  const char* zone;
+  const char* locale;
+};
+
+class ReminderPageInZone : public ReminderPageUse, public ::testing::WithParamInterface<ZoneRow> {
+ protected:
+  testsupport::ScopedTimeZone userZone{GetParam().zone};
+  testsupport::ScopedLocale userLocale{GetParam().locale};
+};
+
+TEST_P(ReminderPageInZone, aDueChangeMovesTheRelativeAlarmAndOnADayOffLeavesNoneCountedFromDates) {
+  // Due 18:00 Berlin, its alarm a quarter of an hour before, and a place alarm.
+  todo("evening",
+       "SUMMARY:Post the letter\nDUE;TZID=Europe/Berlin:20260330T180000\nBEGIN:VALARM\nACTION:DISPLAY\n"
+       "DESCRIPTION:Reminder\nTRIGGER;RELATED=END:-PT15M\nEND:VALARM\nBEGIN:VALARM\nACTION:DISPLAY\n"
+       "X-APPLE-PROXIMITY:ARRIVE\nX-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Office:geo:52.52,13.405\n"
+       "TRIGGER:PT0S\nEND:VALARM");
+  make();
+  const QByteArray before = fileOf("evening");
+  const foundation::Date shownStart = testsupport::dateIn("2026-03-30T17:45", "Europe/Berlin");
+
+  ReminderViewControllerMac* page = openAsUser("Post the letter");
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->dateStartTime->dateValue(), shownStart) << "the page shows the alarm as the start";
+  clickHours(page, page->dateEndTime);
+  press(Qt::Key_Up);
+  ASSERT_EQ(page->dateEndTime->dateValue(), testsupport::dateIn("2026-03-30T19:00", "Europe/Berlin"));
+  ASSERT_EQ(page->dateStartTime->dateValue(), shownStart);
+  save(page);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return fileOf("evening") != before; }));
+  Alarms saved = alarmsOf(fileOf("evening"));
+  EXPECT_EQ(saved.moments, QList<foundation::Date>{shownStart}) << fileOf("evening").constData();
+  EXPECT_EQ(saved.placeAlarms, 1);
+  const VMReminderPtr listed = record("Post the letter");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->startDate, shownStart) << "the day list shows what the page showed";
+
+  page = openAsUser("Post the letter");
+  ASSERT_TRUE(page);
+  click(page, page->onADay);
+  ASSERT_FALSE(page->onADay->isOn());
+  const QByteArray dated = fileOf("evening");
+  save(page);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return fileOf("evening") != dated; }));
+  saved = alarmsOf(fileOf("evening"));
+  EXPECT_FALSE(saved.hasDue);
+  EXPECT_FALSE(saved.hasStart);
+  EXPECT_EQ(saved.moments, QList<foundation::Date>()) << fileOf("evening").constData();
+  EXPECT_EQ(saved.placeAlarms, 1) << "the place alarm stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ReminderPageInZone,
+                         ::testing::Values(ZoneRow{"Europe/Berlin", "C"},
+                                           ZoneRow{"America/New_York", "de_DE"}),
+                         [](const auto& info) { return info.index == 0 ? "BerlinC" : "NewYorkGerman"; });
 
 }  // namespace
