@@ -109,14 +109,22 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
     line->addWidget(button);
   }
   group_->setExclusive(true);
+  // One Tab stop for the row: the chosen segment.
+  setFocusPolicy(Qt::TabFocus);
   setSelectedSegment(0);
-  connect(group_, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT segmentChosen(id); });
+  connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
+    setFocusProxy(group_->button(id));
+    Q_EMIT segmentChosen(id);
+  });
 }
 
 int SegmentedControl::selectedSegment() const { return group_->checkedId(); }
 
 void SegmentedControl::setSelectedSegment(int segment) {
-  if (QAbstractButton* button = group_->button(segment)) button->setChecked(true);
+  if (QAbstractButton* button = group_->button(segment)) {
+    button->setChecked(true);
+    setFocusProxy(button);
+  }
 }
 
 QToolButton* SegmentedControl::segment(int index) const {

@@ -1,6 +1,7 @@
 // The page: its form assembled from the row files, what it hands its delegate, and Tab.
 #include "editors/reminder/reminderviewcontroller.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -121,7 +122,40 @@ void ReminderViewControllerMac::updateKeyViewLoop() {
     }
   }
   order << priority << calendar << url << notes << attachmentsRow->attachmentsAdd;
+  keyOrder_ = order;
+  // The controls that take no Tab stop stand in the chain where they show, so Tab from one the
+  // pointer focused goes on to the stop beside it.
+  order.insert(order.indexOf(url), colorView->color);
+  order.insert(order.indexOf(attachmentsRow->attachmentsAdd), attachmentsRow->attachments);
   for (int i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order.at(i), order.at(i + 1));
+}
+
+// Tab walks the loop alone and never leaves the page: from its last control back to its first,
+// and from a control outside it (the colour button, a token) on to the next one in it.
+bool ReminderViewControllerMac::focusNextPrevChild(bool next) {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused || !isAncestorOf(focused)) return QWidget::focusNextPrevChild(next);
+  const auto takesTab = [this](QWidget* w) {
+    return w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+  };
+  qsizetype at = -1;
+  for (QWidget* w = focused; w && w != this && at < 0; w = w->parentWidget()) at = keyOrder_.indexOf(w);
+  QWidget* target = nullptr;
+  if (at >= 0) {
+    const qsizetype n = keyOrder_.size();
+    for (qsizetype step = 1; step <= n && !target; ++step) {
+      QWidget* candidate = keyOrder_[((next ? at + step : at - step) % n + n) % n];
+      if (takesTab(candidate)) target = candidate;
+    }
+  } else {
+    for (QWidget* w = next ? focused->nextInFocusChain() : focused->previousInFocusChain();
+         w && w != focused && !target; w = next ? w->nextInFocusChain() : w->previousInFocusChain())
+      if (keyOrder_.contains(w) && takesTab(w)) target = w;
+  }
+  if (!target) return false;
+  target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  scrollView->ensureWidgetVisible(target);
+  return true;
 }
 
 void ReminderViewControllerMac::fitPopUpButton(PopUpButton* button) {

@@ -215,6 +215,7 @@ class ReminderViewControllerMac : public QWidget,
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -257,4 +258,5 @@ class ReminderViewControllerMac : public QWidget,
   bool settingRepeatEnd_ = false;
   bool datesEdited_ = false;  // the user changed a date row (on a day, all-day, start, due)
   QString saveTitle_;
+  QList<QWidget*> keyOrder_;  // the Tab loop, as updateKeyViewLoop() last laid it
 };

@@ -465,6 +465,88 @@ TEST_F(ReminderPageUse, aLongPlaceOpensAtItsNameAndAttachmentsReadOnTheirRow) {
   ThemeManager::shared().update();
 }
 
+// The stop of the Tab loop that holds the focus: a date field's text is its field's.
+QWidget* stopOf(const QList<QWidget*>& stops) {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (stops.contains(w)) return w;
+  return QApplication::focusWidget();
+}
+
+QString nameOf(QWidget* widget) {
+  return widget ? QString::fromLatin1(widget->metaObject()->className()) + " " + widget->objectName()
+                : "none";
+}
+
+TEST_F(ReminderPageUse, tabWalksTheFormInItsOrderBothWaysAndNeverLeavesThePage) {
+  make();
+  ReminderViewControllerMac* page = openAsUser("Water plants");  // weekly, five times
+  ASSERT_TRUE(page);
+  page->attachmentsRow->setFiles({"/tmp/plan.png"});
+  const QList<QWidget*> loop = {page->theTitle,
+                                page->locationRow->location,
+                                page->onADay,
+                                page->allDay,
+                                page->dateStart,
+                                page->dateStartTime,
+                                page->dateEnd,
+                                page->dateEndTime,
+                                page->repeating,
+                                page->repeatingEnd,
+                                page->repeatingEndCount,
+                                page->priority,
+                                page->calendar,
+                                page->url,
+                                page->notes,
+                                page->attachmentsRow->attachmentsAdd};
+  // One Tab (or, inside a date field, as many as its elements take) to the next stop.
+  const auto step = [&](Qt::Key key, const QList<QWidget*>& stops) {
+    QWidget* from = stopOf(stops);
+    for (int i = 0; i < 4 && stopOf(stops) == from; ++i) press(key);
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << "the focus stays on the page";
+    return stopOf(stops);
+  };
+  click(page, page->theTitle);
+  ASSERT_EQ(stopOf(loop), page->theTitle);
+  for (qsizetype i = 1; i <= loop.size(); ++i) {
+    QWidget* expected = loop[i % loop.size()];
+    QWidget* reached = step(Qt::Key_Tab, loop);
+    ASSERT_EQ(reached, expected) << "Tab " << i << " reached " << nameOf(reached).toStdString();
+  }
+  for (qsizetype i = loop.size() - 1; i >= 0; --i) {
+    QWidget* reached = step(Qt::Key_Backtab, loop);
+    ASSERT_EQ(reached, loop[i]) << "Shift+Tab reached " << nameOf(reached).toStdString();
+  }
+
+  // A token clicked holds the focus in the field itself; Tab goes on to the stop beside it,
+  // and so it does from the colour button.
+  TokenField* tokens = page->attachmentsRow->attachments;
+  click(page, tokens, tokens->tokenRect(0).center());
+  ASSERT_EQ(QApplication::focusWidget(), tokens) << "no hidden editor holds the focus";
+  QWidget* reached = step(Qt::Key_Tab, loop);
+  EXPECT_EQ(reached, page->attachmentsRow->attachmentsAdd) << nameOf(reached).toStdString();
+  page->colorView->color->setFocus(Qt::MouseFocusReason);  // its click opens the palette over the page
+  reached = step(Qt::Key_Tab, loop);
+  EXPECT_EQ(reached, page->url) << nameOf(reached).toStdString();
+  reached = step(Qt::Key_Tab, loop);
+  EXPECT_EQ(reached, page->notes) << nameOf(reached).toStdString();
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+
+  // A new reminder's loop begins with the one-line entry while it shows.
+  page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  controller->activateWindow();
+  const QList<QWidget*> newLoop = {page->naturalInput, page->theTitle, page->attachmentsRow->attachmentsAdd};
+  click(page, page->theTitle);
+  for (QWidget* expected :
+       std::initializer_list<QWidget*>{page->naturalInput, page->attachmentsRow->attachmentsAdd})
+    EXPECT_EQ(step(Qt::Key_Backtab, newLoop), expected);
+  for (QWidget* expected : std::initializer_list<QWidget*>{page->naturalInput, page->theTitle})
+    EXPECT_EQ(step(Qt::Key_Tab, newLoop), expected);
+  page->OnCancel();
+  ASSERT_TRUE(dismissed());
+}
+
 // The page in the user's zone and locale; the reminder's dates are Berlin's.
 struct ZoneRow {
   const char* zone;
