@@ -1,6 +1,7 @@
 // On a day, all day, and the start and due rows.
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "agenda/datahelper.h"
@@ -74,6 +75,12 @@ void ReminderViewControllerMac::buildDateRows(QVBoxLayout* column) {
   dates->hide();
   connect(onADay, &QAbstractButton::clicked, this, [this] { OnOnADayChanged(); });
   connect(allDay, &QAbstractButton::clicked, this, [this] { OnAllDayChanged(true); });
+  // A typed element applies when its editing ends, but the click that ends it saves it as an
+  // update: the button says so from the first key.
+  for (panels::DatePicker* picker : {dateStart, dateStartTime, dateEnd, dateEndTime}) {
+    if (auto* text = picker->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+      connect(text, &QLineEdit::textEdited, this, [this] { commonEnding(); });
+  }
 }
 
 // A line without dates: the switches go off and their rows with them.

@@ -129,7 +129,8 @@ void ReminderViewControllerMac::keyPressEvent(QKeyEvent* event) {
 void ReminderViewControllerMac::updateSaveButton() {
   saveTitle_ = forceDate_ || !currentReminder_ ? "Save" : "Update";
   saveButton->setText(tr(saveTitle_.toUtf8().constData()));
-  const bool empty = theTitle->text().isEmpty();
+  // Blanks are no title: the save would make a reminder without one.
+  const bool empty = theTitle->text().trimmed().isEmpty();
   saveButton->setVisible(!empty);
   setPopoverTransient(empty);
   updateKeyViewLoop();

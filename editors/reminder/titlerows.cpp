@@ -53,7 +53,7 @@ void ReminderViewControllerMac::buildTitleRows(QVBoxLayout* column) {
 
 void ReminderViewControllerMac::titleDidChange() {
   const QString text = theTitle->text();
-  navigationTitle->setText(text.isEmpty() ? tr("New Reminder") : text);
+  navigationTitle->setText(text.trimmed().isEmpty() ? tr("New Reminder") : text);
   updateSaveButton();
   if (currentReminder_) {
     // Never for a copy (its reminder is the original) or a list that takes no changes.

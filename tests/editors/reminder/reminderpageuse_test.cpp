@@ -547,6 +547,44 @@ TEST_F(ReminderPageUse, tabWalksTheFormInItsOrderBothWaysAndNeverLeavesThePage) 
   ASSERT_TRUE(dismissed());
 }
 
+TEST_F(ReminderPageUse, aBlankTitleShowsNoSaveAndATypedTimeReadsUpdateBeforeItApplies) {
+  make();
+  ReminderViewControllerMac* page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  controller->activateWindow();
+  click(page, page->theTitle);
+  typeKeys("   ");
+  EXPECT_TRUE(page->saveButton->isHidden()) << "blanks are no title";
+  EXPECT_EQ(page->navigationTitle->text(), "New Reminder");
+  typeKeys("Milk");
+  ASSERT_FALSE(page->saveButton->isHidden());
+  const int before = filesIn("Home/tasks");
+  save(page);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return filesIn("Home/tasks") == before + 1; }));
+  QStringList titles;
+  for (const QString& name : QDir(root() + "/Home/tasks").entryList({"*.ics"}))
+    titles << todoLines(storetest::readFile(root() + "/Home/tasks/" + name))
+                  .filter(QRegularExpression("^SUMMARY"));
+  EXPECT_TRUE(titles.contains("SUMMARY:Milk")) << titles.join(", ").toStdString();
+
+  // Its alarm at 8:30 shows as the start; 10 typed over the hour and not yet applied: the
+  // click on the button saves it, as an update.
+  const QByteArray pills = fileOf("pills");
+  page = openAsUser("Take pills");
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->saveButton->text(), "Complete");
+  clickHours(page, page->dateStartTime, true);
+  typeKeys("10");
+  EXPECT_EQ(page->saveButton->text(), "Update");
+  save(page);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return fileOf("pills") != pills; }));
+  const QByteArray saved = fileOf("pills");
+  EXPECT_FALSE(saved.contains("STATUS:COMPLETED")) << saved.constData();
+  EXPECT_EQ(alarmsOf(saved).moments,
+            QList<foundation::Date>{testsupport::dateIn("2026-03-30T10:30", "Europe/Berlin")})
+      << saved.constData();
+}
+
 // The page in the user's zone and locale; the reminder's dates are Berlin's.
 struct ZoneRow {
   const char* zone;
