@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -583,6 +584,32 @@ TEST_F(ReminderPageUse, aBlankTitleShowsNoSaveAndATypedTimeReadsUpdateBeforeItAp
   EXPECT_EQ(alarmsOf(saved).moments,
             QList<foundation::Date>{testsupport::dateIn("2026-03-30T10:30", "Europe/Berlin")})
       << saved.constData();
+}
+
+TEST_F(ReminderPageUse, theListUnderThePointerShowsItsWholeTitle) {
+  make();
+  ReminderViewControllerMac* page = openAsUser("Call Anna");
+  ASSERT_TRUE(page);
+  PopUpButton* list = page->calendar;
+  page->scrollView->ensureWidgetVisible(list);
+  const QPointF inside = list->rect().center();
+  QEnterEvent enter(inside, inside, list->mapToGlobal(inside));
+  QApplication::sendEvent(list, &enter);
+  QTest::mouseMove(list, inside.toPoint());
+  QApplication::processEvents();
+  ASSERT_TRUE(list->showsFullForm());
+  if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+  testsupport::renderAndSave(*page, QUENBY_RENDER_DIR, "reminder-page-list-under-pointer", Qt::white);
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  option.currentText = list->shownTitle();
+  // The label draws the list's mark and its title in the text part of the control.
+  const QRect text =
+      list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+  ASSERT_FALSE(list->itemIcon(list->currentIndex()).isNull());
+  EXPECT_GE(text.width(),
+            list->iconSize().width() + 4 + list->fontMetrics().horizontalAdvance(list->shownTitle()))
+      << list->shownTitle().toStdString() << " in " << list->width() << " points";
 }
 
 // The page in the user's zone and locale; the reminder's dates are Berlin's.
