@@ -92,6 +92,15 @@ void ReminderViewControllerMac::applyTheme() {
   notes->setFont(notesFont);
   colorView->color->setDarkMode(darkest);
   colorView->setLabelColor(text);
+  // The dark look of the segments: the chosen one is filled dark under its white text, not
+  // light as the platform's light controls are.
+  if (darkest) {
+    for (QWidget* segments : std::initializer_list<QWidget*>{proximity, priority}) {
+      QPalette palette = segments->palette();
+      palette.setColor(QPalette::Button, QColor(72, 72, 74));
+      segments->setPalette(palette);
+    }
+  }
   const int raw = rawValue(theme.currentTheme());
   if (raw == 3 || raw == 6)
     setPlaceholderColor(naturalInput, themeGrayColor());

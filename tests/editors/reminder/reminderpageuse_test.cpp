@@ -612,6 +612,36 @@ TEST_F(ReminderPageUse, theListUnderThePointerShowsItsWholeTitle) {
       << list->shownTitle().toStdString() << " in " << list->width() << " points";
 }
 
+TEST_F(ReminderPageUse, theChosenPriorityAndProximityReadInEveryTheme) {
+  make();
+  for (int raw = 0; raw <= 8; ++raw) {
+    SCOPED_TRACE("theme " + std::to_string(raw));
+    set("theme", raw);
+    ThemeManager::shared().update();
+    ReminderViewControllerMac* page = openAsUser("Call Anna");  // medium, on arriving at the office
+    ASSERT_TRUE(page);
+    page->scrollView->ensureWidgetVisible(page->priority);
+    QApplication::processEvents();
+    if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+    const QImage image = testsupport::renderAndSave(
+        *page, QUENBY_RENDER_DIR, QStringLiteral("reminder-page-segments-%1").arg(raw), Qt::white);
+    for (QToolButton* chosen : {page->priority->segment(2), page->proximity->segment(1)}) {
+      ASSERT_TRUE(chosen->isChecked());
+      // The segment's fill beside its text, against the text's colour.
+      const QPoint fill = chosen->mapTo(page, QPoint(4, chosen->height() / 2));
+      const QColor background = testsupport::pixelAt(image, fill.x(), fill.y());
+      const QColor text = chosen->palette().color(QPalette::ButtonText);
+      EXPECT_GE(contrast(background, text), 4.5)
+          << chosen->text().toStdString() << ": " << text.name().toStdString() << " on "
+          << background.name().toStdString();
+    }
+    page->OnBack();
+    ASSERT_TRUE(dismissed());
+  }
+  set("theme", 0);
+  ThemeManager::shared().update();
+}
+
 // The page in the user's zone and locale; the reminder's dates are Berlin's.
 struct ZoneRow {
   const char* zone;
