@@ -74,19 +74,7 @@ void ReminderViewControllerMac::applyTheme() {
   setDueColor();
   for (QWidget* field : std::initializer_list<QWidget*>{theTitle, locationRow->location, url, notes})
     setPlaceholderColor(field, darkest ? themeGrayColor() : platformcolors::lightGray());
-  for (QWidget* field :
-       std::initializer_list<QWidget*>{theTitle, locationRow->location, url, repeatingEndCount, dateStart,
-                                       dateStartTime, dateEnd, dateEndTime, repeatingEndDate}) {
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    field->setPalette(palette);
-  }
-  // The token chips are mixed from the base, so it is the row's colour rather than clear.
-  for (QWidget* field : std::initializer_list<QWidget*>{notes, attachmentsRow->attachments}) {
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, rowColor);
-    field->setPalette(palette);
-  }
+  applyFieldBases(rowColor);
   QFont notesFont = notes->font();
   notesFont.setPixelSize(13);
   notes->setFont(notesFont);
@@ -106,4 +94,20 @@ void ReminderViewControllerMac::applyTheme() {
     setPlaceholderColor(naturalInput, themeGrayColor());
   else if (raw != 0)
     setPlaceholderColor(naturalInput, QColor(235, 235, 241));
+}
+
+void ReminderViewControllerMac::applyFieldBases(const QColor& rowColor) {
+  for (QWidget* field :
+       std::initializer_list<QWidget*>{theTitle, locationRow->location, url, repeatingEndCount, dateStart,
+                                       dateStartTime, dateEnd, dateEndTime, repeatingEndDate}) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(palette);
+  }
+  // The token chips are mixed from the base, so it is the row's colour rather than clear.
+  for (QWidget* field : std::initializer_list<QWidget*>{notes, attachmentsRow->attachments}) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, rowColor);
+    field->setPalette(palette);
+  }
 }

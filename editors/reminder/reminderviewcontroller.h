@@ -232,6 +232,8 @@ class ReminderViewControllerMac : public QWidget,
   void fillDatesFromReminder();
   void fillRepeatFromReminder();
   void applyTheme();
+  // The fields' own backgrounds: clear over their rows, or the row's colour where mixed from it.
+  void applyFieldBases(const QColor& rowColor);
   void applyBarColors();
   void focusFirstField();
   void startParse();
