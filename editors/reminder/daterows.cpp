@@ -1,33 +1,20 @@
 // On a day, all day, and the start and due rows.
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "agenda/datahelper.h"
-#include "app/appdelegate.h"
-#include "controls/coloredviews.h"
-#include "controls/flatbutton.h"
 #include "controls/ogswitch.h"
-#include "controls/platformcolors.h"
 #include "controls/popupbutton.h"
-#include "editors/panels/editorbars.h"
-#include "editors/panels/mapservices.h"
-#include "editors/panels/recurrencerules.h"
-#include "editors/panels/stepper.h"
 #include "editors/panels/timeviewmiddle.h"
 #include "editors/reminder/reminderrows.h"
 #include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
-#include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
 #include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
-#include "platform/ui/plaintext.h"
-#include "platform/ui/popoverwindow.h"
-#include "platform/ui/workspace.h"
-#include "resources/interfaceregistry.h"
 
 using calendarstore::RecurrenceEnd;
 using foundation::Date;

@@ -1,25 +1,13 @@
 // Priority, the list and the own colour.
+
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "agenda/datahelper.h"
-#include "app/appdelegate.h"
 #include "controls/popupbutton.h"
-#include "controls/tinting.h"
-#include "editors/panels/editorbars.h"
-#include "editors/panels/mapservices.h"
-#include "editors/panels/recurrencerules.h"
-#include "editors/panels/stepper.h"
-#include "editors/panels/timeviewmiddle.h"
 #include "editors/reminder/reminderrows.h"
-#include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
-#include "model/eventstoremanager.h"
-#include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
 #include "platform/ui/plaintext.h"
-#include "platform/ui/popoverwindow.h"
-#include "platform/ui/workspace.h"
 
 using foundation::tr;
 using namespace reminderrows;

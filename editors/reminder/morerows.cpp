@@ -1,35 +1,18 @@
 // The link, the notes and the attachments, with files dropped on the page.
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "agenda/datahelper.h"
-#include "app/appdelegate.h"
-#include "controls/coloredviews.h"
-#include "controls/flatbutton.h"
 #include "controls/linktext.h"
-#include "controls/ogswitch.h"
-#include "editors/panels/editorbars.h"
-#include "editors/panels/mapservices.h"
-#include "editors/panels/recurrencerules.h"
-#include "editors/panels/stepper.h"
-#include "editors/panels/timeviewmiddle.h"
 #include "editors/reminder/reminderrows.h"
-#include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
-#include "model/attachmentstore.h"
-#include "model/eventstoremanager.h"
-#include "model/plistmanager.h"
-#include "model/theme.h"
-#include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
-#include "platform/ui/plaintext.h"
-#include "platform/ui/popoverwindow.h"
 #include "platform/ui/workspace.h"
-#include "resources/interfaceregistry.h"
 
 using foundation::tr;
 using namespace reminderrows;

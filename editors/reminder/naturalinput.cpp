@@ -1,21 +1,12 @@
 // The one-line entry: a parse at a time, the form filled from it, and Return to save.
-#include "agenda/datahelper.h"
-#include "app/appdelegate.h"
-#include "controls/flatbutton.h"
-#include "controls/linktext.h"
+
 #include "controls/ogswitch.h"
-#include "controls/tinting.h"
-#include "editors/panels/recurrencerules.h"
 #include "editors/reminder/oneline.h"
 #include "editors/reminder/reminderrows.h"
 #include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
-#include "model/eventstoremanager.h"
-#include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
 #include "platform/ui/plaintext.h"
-#include "platform/ui/popoverwindow.h"
-#include "platform/ui/workspace.h"
 
 using foundation::Date;
 using foundation::tr;

@@ -1,35 +1,20 @@
 // The bars above the form: Back or Cancel, the title and Save; Delete or the one-line entry.
 // Leaving the page, saving it, and what its buttons say.
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "agenda/datahelper.h"
 #include "app/appdelegate.h"
-#include "controls/coloredviews.h"
 #include "controls/flatbutton.h"
-#include "controls/ogswitch.h"
-#include "controls/platformcolors.h"
 #include "editors/panels/editorbars.h"
-#include "editors/panels/mapservices.h"
-#include "editors/panels/recurrencerules.h"
-#include "editors/panels/stepper.h"
-#include "editors/panels/timeviewmiddle.h"
 #include "editors/reminder/reminderrows.h"
-#include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
-#include "model/attachmentstore.h"
-#include "model/eventstoremanager.h"
-#include "model/plistmanager.h"
 #include "model/theme.h"
-#include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
 #include "platform/ui/plaintext.h"
-#include "platform/ui/popoverwindow.h"
-#include "platform/ui/workspace.h"
-#include "popover/mapslinks.h"
-#include "resources/interfaceregistry.h"
 
 using foundation::tr;
 using namespace reminderrows;

@@ -1,22 +1,13 @@
 // Opening the page: a new reminder prepared, or the form filled from the one shown.
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
-#include "agenda/datahelper.h"
-#include "app/appdelegate.h"
-#include "controls/coloredviews.h"
 #include "controls/flatbutton.h"
 #include "controls/ogswitch.h"
 #include "controls/popupbutton.h"
-#include "controls/tinting.h"
-#include "editors/panels/editorbars.h"
 #include "editors/panels/logging.h"
-#include "editors/panels/mapservices.h"
-#include "editors/panels/recurrencerules.h"
-#include "editors/panels/stepper.h"
-#include "editors/panels/timeviewmiddle.h"
-#include "editors/reminder/oneline.h"
 #include "editors/reminder/reminderrows.h"
 #include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
@@ -24,13 +15,9 @@
 #include "model/colortag.h"
 #include "model/eventstoremanager.h"
 #include "model/plistmanager.h"
-#include "model/theme.h"
 #include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
 #include "platform/ui/plaintext.h"
-#include "platform/ui/popoverwindow.h"
-#include "platform/ui/workspace.h"
-#include "resources/interfaceregistry.h"
 
 using foundation::Date;
 using foundation::tr;

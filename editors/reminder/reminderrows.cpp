@@ -8,10 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/coloredviews.h"
 #include "controls/ogswitch.h"
-#include "controls/platformcolors.h"
-#include "editors/panels/datepicker.h"
 #include "editors/reminder/reminderviewcontroller.h"
 
 namespace {

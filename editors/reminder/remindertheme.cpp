@@ -1,29 +1,12 @@
 // The colours of the rows and their texts by theme.
+
 #include <QScrollArea>
 
-#include "agenda/datahelper.h"
-#include "app/appdelegate.h"
-#include "controls/coloredviews.h"
-#include "controls/flatbutton.h"
-#include "controls/platformcolors.h"
-#include "editors/panels/editorbars.h"
-#include "editors/panels/mapservices.h"
-#include "editors/panels/recurrencerules.h"
 #include "editors/panels/timeviewmiddle.h"
-#include "editors/reminder/oneline.h"
 #include "editors/reminder/reminderrows.h"
-#include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
-#include "model/attachmentstore.h"
 #include "model/colorhelpers.h"
-#include "model/eventstoremanager.h"
-#include "model/plistmanager.h"
 #include "model/theme.h"
-#include "model/vmcalendar.h"
-#include "platform/foundation/localization.h"
-#include "platform/ui/plaintext.h"
-#include "platform/ui/workspace.h"
-#include "resources/interfaceregistry.h"
 
 using namespace reminderrows;
 

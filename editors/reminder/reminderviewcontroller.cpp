@@ -8,25 +8,10 @@
 
 #include "agenda/datahelper.h"
 #include "app/appdelegate.h"
-#include "controls/coloredviews.h"
-#include "controls/flatbutton.h"
 #include "controls/ogswitch.h"
 #include "controls/popupbutton.h"
-#include "controls/tinting.h"
-#include "editors/panels/mapservices.h"
-#include "editors/panels/recurrencerules.h"
-#include "editors/reminder/oneline.h"
-#include "editors/reminder/reminderrules.h"
-#include "model/attachmentstore.h"
 #include "model/eventstoremanager.h"
-#include "model/plistmanager.h"
-#include "model/theme.h"
-#include "model/vmcalendar.h"
-#include "platform/foundation/localization.h"
-#include "platform/ui/plaintext.h"
-#include "platform/ui/workspace.h"
 #include "resources/interfaceregistry.h"
-#include "resources/resourcefiles.h"
 
 ReminderViewControllerMac::ReminderViewControllerMac(QWidget* parent) : QWidget(parent) {
   setAcceptDrops(true);

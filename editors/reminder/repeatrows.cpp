@@ -1,27 +1,17 @@
 // The repeat and its end.
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "agenda/datahelper.h"
-#include "controls/flatbutton.h"
-#include "controls/linktext.h"
 #include "controls/popupbutton.h"
-#include "editors/panels/editorbars.h"
-#include "editors/panels/mapservices.h"
-#include "editors/panels/recurrencerules.h"
 #include "editors/panels/stepper.h"
-#include "editors/panels/timeviewmiddle.h"
 #include "editors/reminder/reminderrows.h"
 #include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
-#include "model/eventstoremanager.h"
 #include "model/recurrencetexts.h"
-#include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
-#include "platform/ui/plaintext.h"
-#include "platform/ui/popoverwindow.h"
-#include "platform/ui/workspace.h"
 
 using calendarstore::RecurrenceEnd;
 using calendarstore::RecurrenceRule;

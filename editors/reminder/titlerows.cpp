@@ -1,24 +1,14 @@
 // The title and the place with its map.
+
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "agenda/datahelper.h"
-#include "controls/coloredviews.h"
 #include "controls/flatbutton.h"
-#include "editors/panels/editorbars.h"
 #include "editors/panels/mapservices.h"
-#include "editors/panels/recurrencerules.h"
-#include "editors/panels/stepper.h"
-#include "editors/panels/timeviewmiddle.h"
 #include "editors/reminder/reminderrows.h"
-#include "editors/reminder/reminderrules.h"
 #include "editors/reminder/reminderviewcontroller.h"
-#include "model/eventstoremanager.h"
-#include "model/vmcalendar.h"
 #include "platform/foundation/localization.h"
-#include "platform/ui/plaintext.h"
-#include "platform/ui/popoverwindow.h"
-#include "platform/ui/workspace.h"
 #include "popover/mapslinks.h"
 
 using foundation::tr;
