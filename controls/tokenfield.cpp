@@ -196,6 +196,8 @@ void TokenField::setEditable(bool editable) {
   editable_ = editable;
   editor_->setReadOnly(!editable || !typing_);
   editor_->setVisible(editable && typing_);
+  // A hidden editor takes no focus: the field itself holds it (for the token keys) and Tab goes on.
+  setFocusProxy(editable && typing_ ? editor_ : nullptr);
   layoutTokens();
 }
 

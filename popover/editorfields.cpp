@@ -59,6 +59,78 @@ void writeTravelStart(Event& event, const EventPageFields& fields) {
 
 bool isLocationAlarm(const Alarm& alarm) { return alarm.structuredLocation.has_value(); }
 
+// The alarm the page shows as the reminder's start: the first that is not a place alarm and
+// rings at a moment, at a fixed one or counted from a date the reminder has; -1 for none.
+qsizetype timeAlarmIndex(const Reminder& reminder) {
+  for (qsizetype i = 0; i < reminder.alarms.size(); ++i) {
+    const Alarm& alarm = reminder.alarms.at(i);
+    if (isLocationAlarm(alarm)) continue;
+    if (alarm.absoluteDate) return i;
+    const auto& base = alarm.relativeToDue ? reminder.dueDateComponents : reminder.startDateComponents;
+    if (reminders::dateOf(base)) return i;
+  }
+  return -1;
+}
+
+// The alarms other than place alarms after new dates. A timed reminder's time alarm moves to
+// the page's start in its own form (a relative one stays counted from its date), or one is
+// made there; all day has none; without dates no alarm counts from them.
+QList<Alarm> keptTimeAlarms(const QList<Alarm>& alarms, qsizetype timeAlarm,
+                            const ReminderPageFields& fields) {
+  QList<Alarm> kept;
+  const bool timed = fields.onADay && !fields.allDay;
+  if (fields.datesChanged && timed && timeAlarm < 0)
+    kept.append(Alarm{0, fields.dateStart, std::nullopt, {}});
+  for (qsizetype i = 0; i < alarms.size(); ++i) {
+    Alarm alarm = alarms.at(i);
+    if (isLocationAlarm(alarm)) continue;
+    if (!fields.datesChanged) {
+      kept.append(alarm);
+      continue;
+    }
+    if (i == timeAlarm) {
+      if (!timed) continue;
+      if (alarm.absoluteDate)
+        alarm.absoluteDate = fields.dateStart;
+      else
+        alarm.relativeOffset = fields.dateStart - (alarm.relativeToDue ? fields.dateEnd : fields.dateStart);
+    } else if (!alarm.absoluteDate && !fields.onADay) {
+      continue;
+    }
+    kept.append(alarm);
+  }
+  return kept;
+}
+
+// The place shown keeps its alarm as stored but for the proximity chosen; another place with
+// a coordinate replaces it; a place without one keeps the alarm of that place.
+void writePlaceAlarm(Reminder& reminder, const QList<Alarm>& before, const QString& place,
+                     const ReminderPageFields& fields) {
+  const bool placeAlarm = fields.currentLocation && !place.isEmpty();
+  std::optional<Alarm> samePlace;
+  for (const Alarm& alarm : before) {
+    if (!isLocationAlarm(alarm)) continue;
+    const StructuredLocation& at = *alarm.structuredLocation;
+    if (placeAlarm && !samePlace && at.title == place && at.geoLocation == fields.currentLocation) {
+      samePlace = alarm;
+      samePlace->proximity = proximityForSegment(fields.proximity);
+    } else if (!placeAlarm && !place.isEmpty() && at.title == place) {
+      reminder.alarms.append(alarm);
+    }
+  }
+  if (samePlace) {
+    reminder.alarms.append(*samePlace);
+  } else if (placeAlarm) {
+    Alarm alarm;
+    alarm.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
+    alarm.proximity = proximityForSegment(fields.proximity);
+    reminder.alarms.append(alarm);
+  }
+  // The plain location follows the row too, so an old text never outlives a new place; the
+  // place as stored keeps its text.
+  if (!samePlace) reminder.location = place;
+}
+
 }  // namespace
 
 QString notesWithColorTag(const QString& notes, const std::optional<QColor>& color) {
@@ -134,54 +206,18 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
   const QString place = fields.location.trimmed();
   reminder.notes = notesWithColorTag(fields.notes, fields.currentColor);
   reminder.url = linkFromText(fields.url).value_or(QUrl());
-
-  // The first alarm at a fixed moment is the reminder's time alarm: new dates replace it with
-  // the page's start. Dates left alone keep every alarm at its moment.
-  QList<Alarm> kept;
-  bool timeAlarmSeen = !fields.datesChanged;
-  const bool placeAlarm = fields.currentLocation && !place.isEmpty();
-  std::optional<Alarm> samePlace;
-  for (const Alarm& alarm : reminder.alarms) {
-    if (isLocationAlarm(alarm)) {
-      // The place shown keeps its alarm as stored but for the proximity chosen; another place,
-      // or none, replaces it.
-      const StructuredLocation& at = *alarm.structuredLocation;
-      if (placeAlarm && !samePlace && at.title == place && at.geoLocation == fields.currentLocation) {
-        samePlace = alarm;
-        samePlace->proximity = proximityForSegment(fields.proximity);
-      } else if (!placeAlarm && !place.isEmpty() && at.title == place) {
-        kept.append(alarm);
-      }
-      continue;
-    }
-    if (alarm.absoluteDate && !timeAlarmSeen) {
-      timeAlarmSeen = true;
-      continue;
-    }
-    kept.append(alarm);
-  }
-  reminder.alarms.clear();
+  const QList<Alarm> before = reminder.alarms;
+  const qsizetype timeAlarm = timeAlarmIndex(reminder);
   if (fields.datesChanged) {
     reminder.startDateComponents.reset();
     reminder.dueDateComponents.reset();
     if (fields.onADay) {
       reminders::setStartDate(reminder, fields.dateStart, fields.allDay);
       reminders::setDueDate(reminder, fields.dateEnd, fields.allDay);
-      if (!fields.allDay) reminder.alarms.append(Alarm{0, fields.dateStart, std::nullopt, {}});
     }
   }
-  reminder.alarms.append(kept);
-  if (samePlace) {
-    reminder.alarms.append(*samePlace);
-  } else if (placeAlarm) {
-    Alarm alarm;
-    alarm.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
-    alarm.proximity = proximityForSegment(fields.proximity);
-    reminder.alarms.append(alarm);
-  }
-  // The plain location follows the row too, so an old text never outlives a new place; the
-  // place as stored keeps its text.
-  if (!samePlace) reminder.location = place;
+  reminder.alarms = keptTimeAlarms(before, timeAlarm, fields);
+  writePlaceAlarm(reminder, before, place, fields);
   // A stored priority the segment shows (2 shows as high) stays as it is.
   if (priorityForSegment(fields.priority) != priorityForSegment(segmentForPriority(reminder.priority)))
     reminder.priority = priorityForSegment(fields.priority);

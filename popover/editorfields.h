@@ -32,9 +32,10 @@ void writeEditedEvent(calendarstore::Event& event, const EventPageFields& fields
 // A new (or duplicated) event from its page.
 void writeNewEvent(calendarstore::Event& event, const EventPageFields& fields, bool isCopy);
 
-// A reminder from its page. The page sets one alarm at the start of a timed reminder and a
-// location alarm where it has a place with a coordinate; those replace the reminder's time
-// alarm and location alarm, and every other alarm it has stays.
+// A reminder from its page. New dates move the reminder's time alarm (the one its start is
+// read from) to the page's start, or set one there for a timed reminder; a place with a
+// coordinate sets the location alarm. Every other alarm stays, but for those counted from
+// dates the reminder no longer has.
 void writeReminder(calendarstore::Reminder& reminder, const ReminderPageFields& fields);
 
 // The priority of the page's segment: 0 none, 1 low (9), 2 medium (5), 3 high (1).

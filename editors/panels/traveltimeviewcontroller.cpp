@@ -125,6 +125,12 @@ void TravelTimeViewController::locationTextChanged() {
     updateView();
     return;
   }
+  if (text.trimmed().isEmpty()) {
+    // Blanks name no other start: the list shows, empty, and the start and its times stay.
+    showSuggestions();
+    eventLocationResults->search({}, {});
+    return;
+  }
   // Another start: the answers for the one before are dropped, and the text stays as typed.
   ++startGeneration_;
   ++lookupGeneration_;
@@ -132,12 +138,16 @@ void TravelTimeViewController::locationTextChanged() {
   currentAddress = text;
   carTravelTime = walkingTravelTime = -1;
   updateView();
+  showSuggestions();
+  const maps::Coordinate here = Surroundings::shared().currentLocation();
+  eventLocationResults->search(text.trimmed(), maps::regionAround(here, 500, 500));
+}
+
+void TravelTimeViewController::showSuggestions() {
   eventLocationResults->move(location->geometry().bottomLeft() + QPoint(0, 2));
   eventLocationResults->resize(width() - 2 * location->x(), eventLocationResults->height());
   eventLocationResults->show();
   eventLocationResults->raise();
-  const maps::Coordinate here = Surroundings::shared().currentLocation();
-  eventLocationResults->search(text.trimmed(), maps::regionAround(here, 500, 500));
 }
 
 void TravelTimeViewController::locationsTableViewDidSelect(const maps::MapItem& item,

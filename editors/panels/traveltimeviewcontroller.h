@@ -66,6 +66,8 @@ class TravelTimeViewController : public QWidget, public TextFieldDelegate, publi
 
  private:
   void startFrom(const QString& title, maps::Coordinate coordinate);
+  // The suggestions under the field.
+  void showSuggestions();
   void finish(const std::optional<calendarstore::StructuredLocation>& start,
               const std::optional<QString>& routing, double time);
 

@@ -22,6 +22,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QButtonGroup;
+class QVBoxLayout;
 
 namespace panels {
 class TimeViewMiddle;
@@ -214,12 +215,25 @@ class ReminderViewControllerMac : public QWidget,
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void buildForm();
+  // The rows, each built by its own file, top to bottom.
+  void buildBars(QVBoxLayout* root);
+  void buildTitleRows(QVBoxLayout* column);
+  void buildDateRows(QVBoxLayout* column);
+  void buildRepeatRows(QVBoxLayout* column);
+  void buildListRows(QVBoxLayout* column);
+  void buildMoreRows(QVBoxLayout* column);
+  void fillPlaceFromReminder();
+  void fillDatesFromReminder();
+  void fillRepeatFromReminder();
   void applyTheme();
+  // The fields' own backgrounds: clear over their rows, or the row's colour where mixed from it.
+  void applyFieldBases(const QColor& rowColor);
   void applyBarColors();
   void focusFirstField();
   void startParse();
@@ -246,4 +260,5 @@ class ReminderViewControllerMac : public QWidget,
   bool settingRepeatEnd_ = false;
   bool datesEdited_ = false;  // the user changed a date row (on a day, all-day, start, due)
   QString saveTitle_;
+  QList<QWidget*> keyOrder_;  // the Tab loop, as updateKeyViewLoop() last laid it
 };

@@ -167,14 +167,50 @@ TEST_F(EditorFieldsInZone, aTimedReminderReplacesOnlyItsTimeAlarmAndKeepsTheOthe
   EXPECT_EQ(reminder.alarms[1].structuredLocation->geoLocation, (Coordinate{48.1, 11.6}));
   EXPECT_EQ(reminder.alarms[1].proximity, AlarmProximity::Leave);
 
-  // No date and no place: the time and place alarms go, the rest stays.
+  // No date and no place: the place alarm goes, and so does the one counted from the start.
   fields.onADay = false;
   fields.location.clear();
   fields.currentLocation.reset();
   popover::writeReminder(reminder, fields);
-  EXPECT_EQ(reminder.alarms, QList<Alarm>({relative}));
+  EXPECT_EQ(reminder.alarms, QList<Alarm>());
   EXPECT_FALSE(reminder.dueDateComponents);
   EXPECT_EQ(reminder.location, "");
+}
+
+TEST_F(EditorFieldsInZone, newDatesMoveTheTimeAlarmInItsOwnFormAndMakeNoSecond) {
+  struct Row {
+    const char* name;
+    Alarm alarm;
+  };
+  const QList<Row> rows = {
+      {"a quarter of an hour before it is due", Alarm{-900, std::nullopt, std::nullopt, {}, true}},
+      {"an hour before the start", Alarm{-3600, std::nullopt, std::nullopt, {}, false}},
+      {"at a fixed moment", Alarm{0, at("2026-03-26T17:45"), std::nullopt, {}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    calendarstore::Reminder reminder;
+    reminders::setStartDate(reminder, at("2026-03-26T18:45"), false);
+    reminders::setDueDate(reminder, at("2026-03-26T18:00"), false);
+    Alarm later{0, at("2026-03-27T08:00"), std::nullopt, {}};
+    reminder.alarms = {row.alarm, later};
+    ReminderPageFields fields;
+    fields.title = "Rent";
+    fields.onADay = true;
+    fields.dateStart = at("2026-03-26T17:45");
+    fields.dateEnd = at("2026-03-26T19:00");
+    popover::writeReminder(reminder, fields);
+    ASSERT_EQ(reminder.alarms.size(), 2) << "the time alarm moved; no second one was made";
+    EXPECT_EQ(reminder.alarms[0].relativeToDue, row.alarm.relativeToDue);
+    EXPECT_EQ(reminder.alarms[0].absoluteDate.has_value(), row.alarm.absoluteDate.has_value());
+    EXPECT_EQ(reminders::alarmDate(reminder), at("2026-03-26T17:45")) << "rings at the start the page showed";
+    EXPECT_EQ(reminder.alarms[1], later);
+
+    // Without dates, nothing counts from them; an alarm at a fixed moment stays.
+    fields.onADay = false;
+    popover::writeReminder(reminder, fields);
+    EXPECT_EQ(reminder.alarms, QList<Alarm>({later}));
+  }
 }
 
 }  // namespace

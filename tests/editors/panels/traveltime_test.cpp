@@ -146,10 +146,26 @@ TEST_F(TravelTimeTest, emptyingTheFieldForgetsTheStartAndCarDoesNothing) {
   panel->carButton->click();
   EXPECT_TRUE(results.results.isEmpty());
   EXPECT_TRUE(popover.isVisible());
-  // Blanks list suggestions and keep everything else.
-  panel->location->setText("   ");
+}
+
+TEST_F(TravelTimeTest, blanksTypedOverTheStartListNothingAndKeepTheStartAndBothTimes) {
+  auto panel = open();
+  panel->show();
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+  panel->locationsTableViewDidSelect(place("Office", {52.53, 13.41}), QString("z"));
+  waitForTimes(*panel);
+  QTest::mouseClick(panel->location, Qt::LeftButton, {}, panel->location->rect().center());
+  testsupport::pressKeys({Qt::Key_A}, Qt::ControlModifier);
+  testsupport::typeText("   ");
+  EXPECT_EQ(panel->location->text(), "   ") << "the blanks stay as typed";
   EXPECT_FALSE(panel->eventLocationResults->isHidden());
-  EXPECT_EQ(panel->carTravelTime, -1);
+  EXPECT_EQ(panel->eventLocationResults->tableView->rowCount(), 0);
+  EXPECT_EQ(panel->carButton->text(), "25 minutes");
+  panel->carButton->click();
+  ASSERT_EQ(results.results.size(), 1);
+  EXPECT_EQ(results.results[0].time, 1500);
+  EXPECT_EQ(results.results[0].start->title, "Office, z");
 }
 
 TEST_F(TravelTimeTest, aContactAddressIsFoundFirstWithoutARegion) {

@@ -2,6 +2,7 @@
 // time to the widget with the focus, and the file that the save wrote read back.
 
 #include <gtest/gtest.h>
+#include <libical/ical.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -83,6 +85,52 @@ double luminance(const QColor& color) {
 double contrast(const QColor& a, const QColor& b) {
   const double la = luminance(a), lb = luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The moments a reminder's alarms ring at, as libical reads the file: place alarms left out.
+struct Alarms {
+  QList<foundation::Date> moments;
+  int placeAlarms = 0;
+  bool hasDue = false;
+  bool hasStart = false;
+};
+
+Alarms alarmsOf(const QByteArray& file) {
+  Alarms found;
+  icalcomponent* calendar = icalparser_parse_string(file.constData());
+  if (!calendar) return found;
+  icalcomponent* todo = icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT);
+  if (!todo) {
+    icalcomponent_free(calendar);
+    return found;
+  }
+  found.hasDue = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY);
+  found.hasStart = icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY);
+  const auto moment = [](icaltimetype t) { return foundation::Date(icaltime_as_timet_with_zone(t, t.zone)); };
+  for (icalcomponent* alarm = icalcomponent_get_first_component(todo, ICAL_VALARM_COMPONENT); alarm;
+       alarm = icalcomponent_get_next_component(todo, ICAL_VALARM_COMPONENT)) {
+    if (icalcomponent_get_first_property(alarm, ICAL_X_PROPERTY)) {
+      ++found.placeAlarms;
+      continue;
+    }
+    icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    if (!trigger) continue;
+    const icaltriggertype t = icalproperty_get_trigger(trigger);
+    if (!icaltime_is_null_time(t.time)) {
+      found.moments << moment(t.time);
+      continue;
+    }
+    icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+    const bool toEnd = related && icalparameter_get_related(related) == ICAL_RELATED_END;
+    icalproperty* base =
+        icalcomponent_get_first_property(todo, toEnd ? ICAL_DUE_PROPERTY : ICAL_DTSTART_PROPERTY);
+    // A trigger counted from a date the reminder lacks rings at no moment: NaN marks it.
+    found.moments << (base ? moment(icalproperty_get_datetime_with_component(base, todo)) +
+                                 icaldurationtype_as_int(t.duration)
+                           : std::nan(""));
+  }
+  icalcomponent_free(calendar);
+  return found;
 }
 
 class ReminderPageUse : public ReminderPageTest {
@@ -417,5 +465,239 @@ TEST_F(ReminderPageUse, aLongPlaceOpensAtItsNameAndAttachmentsReadOnTheirRow) {
   set("theme", 0);
   ThemeManager::shared().update();
 }
+
+// The stop of the Tab loop that holds the focus: a date field's text is its field's.
+QWidget* stopOf(const QList<QWidget*>& stops) {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (stops.contains(w)) return w;
+  return QApplication::focusWidget();
+}
+
+QString nameOf(QWidget* widget) {
+  return widget ? QString::fromLatin1(widget->metaObject()->className()) + " " + widget->objectName()
+                : "none";
+}
+
+TEST_F(ReminderPageUse, tabWalksTheFormInItsOrderBothWaysAndNeverLeavesThePage) {
+  make();
+  ReminderViewControllerMac* page = openAsUser("Water plants");  // weekly, five times
+  ASSERT_TRUE(page);
+  page->attachmentsRow->setFiles({"/tmp/plan.png"});
+  const QList<QWidget*> loop = {page->theTitle,
+                                page->locationRow->location,
+                                page->onADay,
+                                page->allDay,
+                                page->dateStart,
+                                page->dateStartTime,
+                                page->dateEnd,
+                                page->dateEndTime,
+                                page->repeating,
+                                page->repeatingEnd,
+                                page->repeatingEndCount,
+                                page->priority,
+                                page->calendar,
+                                page->url,
+                                page->notes,
+                                page->attachmentsRow->attachmentsAdd};
+  // One Tab (or, inside a date field, as many as its elements take) to the next stop.
+  const auto step = [&](Qt::Key key, const QList<QWidget*>& stops) {
+    QWidget* from = stopOf(stops);
+    for (int i = 0; i < 4 && stopOf(stops) == from; ++i) press(key);
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << "the focus stays on the page";
+    return stopOf(stops);
+  };
+  click(page, page->theTitle);
+  ASSERT_EQ(stopOf(loop), page->theTitle);
+  for (qsizetype i = 1; i <= loop.size(); ++i) {
+    QWidget* expected = loop[i % loop.size()];
+    QWidget* reached = step(Qt::Key_Tab, loop);
+    ASSERT_EQ(reached, expected) << "Tab " << i << " reached " << nameOf(reached).toStdString();
+  }
+  for (qsizetype i = loop.size() - 1; i >= 0; --i) {
+    QWidget* reached = step(Qt::Key_Backtab, loop);
+    ASSERT_EQ(reached, loop[i]) << "Shift+Tab reached " << nameOf(reached).toStdString();
+  }
+
+  // A token clicked holds the focus in the field itself; Tab goes on to the stop beside it,
+  // and so it does from the colour button.
+  TokenField* tokens = page->attachmentsRow->attachments;
+  click(page, tokens, tokens->tokenRect(0).center());
+  ASSERT_EQ(QApplication::focusWidget(), tokens) << "no hidden editor holds the focus";
+  QWidget* reached = step(Qt::Key_Tab, loop);
+  EXPECT_EQ(reached, page->attachmentsRow->attachmentsAdd) << nameOf(reached).toStdString();
+  page->colorView->color->setFocus(Qt::MouseFocusReason);  // its click opens the palette over the page
+  reached = step(Qt::Key_Tab, loop);
+  EXPECT_EQ(reached, page->url) << nameOf(reached).toStdString();
+  reached = step(Qt::Key_Tab, loop);
+  EXPECT_EQ(reached, page->notes) << nameOf(reached).toStdString();
+  page->OnBack();
+  ASSERT_TRUE(dismissed());
+
+  // A new reminder's loop begins with the one-line entry while it shows.
+  page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  controller->activateWindow();
+  const QList<QWidget*> newLoop = {page->naturalInput, page->theTitle, page->attachmentsRow->attachmentsAdd};
+  click(page, page->theTitle);
+  for (QWidget* expected :
+       std::initializer_list<QWidget*>{page->naturalInput, page->attachmentsRow->attachmentsAdd})
+    EXPECT_EQ(step(Qt::Key_Backtab, newLoop), expected);
+  for (QWidget* expected : std::initializer_list<QWidget*>{page->naturalInput, page->theTitle})
+    EXPECT_EQ(step(Qt::Key_Tab, newLoop), expected);
+  page->OnCancel();
+  ASSERT_TRUE(dismissed());
+}
+
+TEST_F(ReminderPageUse, aBlankTitleShowsNoSaveAndATypedTimeReadsUpdateBeforeItApplies) {
+  make();
+  ReminderViewControllerMac* page = openNew(std::nullopt);
+  ASSERT_TRUE(page);
+  controller->activateWindow();
+  click(page, page->theTitle);
+  typeKeys("   ");
+  EXPECT_TRUE(page->saveButton->isHidden()) << "blanks are no title";
+  EXPECT_EQ(page->navigationTitle->text(), "New Reminder");
+  typeKeys("Milk");
+  ASSERT_FALSE(page->saveButton->isHidden());
+  const int before = filesIn("Home/tasks");
+  save(page);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return filesIn("Home/tasks") == before + 1; }));
+  QStringList titles;
+  for (const QString& name : QDir(root() + "/Home/tasks").entryList({"*.ics"}))
+    titles << todoLines(storetest::readFile(root() + "/Home/tasks/" + name))
+                  .filter(QRegularExpression("^SUMMARY"));
+  EXPECT_TRUE(titles.contains("SUMMARY:Milk")) << titles.join(", ").toStdString();
+
+  // Its alarm at 8:30 shows as the start; 10 typed over the hour and not yet applied: the
+  // click on the button saves it, as an update.
+  const QByteArray pills = fileOf("pills");
+  page = openAsUser("Take pills");
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->saveButton->text(), "Complete");
+  clickHours(page, page->dateStartTime, true);
+  typeKeys("10");
+  EXPECT_EQ(page->saveButton->text(), "Update");
+  save(page);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return fileOf("pills") != pills; }));
+  const QByteArray saved = fileOf("pills");
+  EXPECT_FALSE(saved.contains("STATUS:COMPLETED")) << saved.constData();
+  EXPECT_EQ(alarmsOf(saved).moments,
+            QList<foundation::Date>{testsupport::dateIn("2026-03-30T10:30", "Europe/Berlin")})
+      << saved.constData();
+}
+
+TEST_F(ReminderPageUse, theListUnderThePointerShowsItsWholeTitle) {
+  make();
+  ReminderViewControllerMac* page = openAsUser("Call Anna");
+  ASSERT_TRUE(page);
+  PopUpButton* list = page->calendar;
+  page->scrollView->ensureWidgetVisible(list);
+  const QPointF inside = list->rect().center();
+  QEnterEvent enter(inside, inside, list->mapToGlobal(inside));
+  QApplication::sendEvent(list, &enter);
+  QTest::mouseMove(list, inside.toPoint());
+  QApplication::processEvents();
+  ASSERT_TRUE(list->showsFullForm());
+  if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+  testsupport::renderAndSave(*page, QUENBY_RENDER_DIR, "reminder-page-list-under-pointer", Qt::white);
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  option.currentText = list->shownTitle();
+  // The label draws the list's mark and its title in the text part of the control.
+  const QRect text =
+      list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+  ASSERT_FALSE(list->itemIcon(list->currentIndex()).isNull());
+  EXPECT_GE(text.width(),
+            list->iconSize().width() + 4 + list->fontMetrics().horizontalAdvance(list->shownTitle()))
+      << list->shownTitle().toStdString() << " in " << list->width() << " points";
+}
+
+TEST_F(ReminderPageUse, theChosenPriorityAndProximityReadInEveryTheme) {
+  make();
+  for (int raw = 0; raw <= 8; ++raw) {
+    SCOPED_TRACE("theme " + std::to_string(raw));
+    set("theme", raw);
+    ThemeManager::shared().update();
+    ReminderViewControllerMac* page = openAsUser("Call Anna");  // medium, on arriving at the office
+    ASSERT_TRUE(page);
+    page->scrollView->ensureWidgetVisible(page->priority);
+    QApplication::processEvents();
+    if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+    const QImage image = testsupport::renderAndSave(
+        *page, QUENBY_RENDER_DIR, QStringLiteral("reminder-page-segments-%1").arg(raw), Qt::white);
+    for (QToolButton* chosen : {page->priority->segment(2), page->proximity->segment(1)}) {
+      ASSERT_TRUE(chosen->isChecked());
+      // The segment's fill beside its text, against the text's colour.
+      const QPoint fill = chosen->mapTo(page, QPoint(4, chosen->height() / 2));
+      const QColor background = testsupport::pixelAt(image, fill.x(), fill.y());
+      const QColor text = chosen->palette().color(QPalette::ButtonText);
+      EXPECT_GE(contrast(background, text), 4.5)
+          << chosen->text().toStdString() << ": " << text.name().toStdString() << " on "
+          << background.name().toStdString();
+    }
+    page->OnBack();
+    ASSERT_TRUE(dismissed());
+  }
+  set("theme", 0);
+  ThemeManager::shared().update();
+}
+
+// The page in the user's zone and locale; the reminder's dates are Berlin's.
+struct ZoneRow {
+  const char* zone;
+  const char* locale;
+};
+
+class ReminderPageInZone : public ReminderPageUse, public ::testing::WithParamInterface<ZoneRow> {
+ protected:
+  testsupport::ScopedTimeZone userZone{GetParam().zone};
+  testsupport::ScopedLocale userLocale{GetParam().locale};
+};
+
+TEST_P(ReminderPageInZone, aDueChangeMovesTheRelativeAlarmAndOnADayOffLeavesNoneCountedFromDates) {
+  // Due 18:00 Berlin, its alarm a quarter of an hour before, and a place alarm.
+  todo("evening",
+       "SUMMARY:Post the letter\nDUE;TZID=Europe/Berlin:20260330T180000\nBEGIN:VALARM\nACTION:DISPLAY\n"
+       "DESCRIPTION:Reminder\nTRIGGER;RELATED=END:-PT15M\nEND:VALARM\nBEGIN:VALARM\nACTION:DISPLAY\n"
+       "X-APPLE-PROXIMITY:ARRIVE\nX-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Office:geo:52.52,13.405\n"
+       "TRIGGER:PT0S\nEND:VALARM");
+  make();
+  const QByteArray before = fileOf("evening");
+  const foundation::Date shownStart = testsupport::dateIn("2026-03-30T17:45", "Europe/Berlin");
+
+  ReminderViewControllerMac* page = openAsUser("Post the letter");
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->dateStartTime->dateValue(), shownStart) << "the page shows the alarm as the start";
+  clickHours(page, page->dateEndTime);
+  press(Qt::Key_Up);
+  ASSERT_EQ(page->dateEndTime->dateValue(), testsupport::dateIn("2026-03-30T19:00", "Europe/Berlin"));
+  ASSERT_EQ(page->dateStartTime->dateValue(), shownStart);
+  save(page);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return fileOf("evening") != before; }));
+  Alarms saved = alarmsOf(fileOf("evening"));
+  EXPECT_EQ(saved.moments, QList<foundation::Date>{shownStart}) << fileOf("evening").constData();
+  EXPECT_EQ(saved.placeAlarms, 1);
+  const VMReminderPtr listed = record("Post the letter");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->startDate, shownStart) << "the day list shows what the page showed";
+
+  page = openAsUser("Post the letter");
+  ASSERT_TRUE(page);
+  click(page, page->onADay);
+  ASSERT_FALSE(page->onADay->isOn());
+  const QByteArray dated = fileOf("evening");
+  save(page);
+  ASSERT_TRUE(modeltest::waitUntil([&] { return fileOf("evening") != dated; }));
+  saved = alarmsOf(fileOf("evening"));
+  EXPECT_FALSE(saved.hasDue);
+  EXPECT_FALSE(saved.hasStart);
+  EXPECT_EQ(saved.moments, QList<foundation::Date>()) << fileOf("evening").constData();
+  EXPECT_EQ(saved.placeAlarms, 1) << "the place alarm stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ReminderPageInZone,
+                         ::testing::Values(ZoneRow{"Europe/Berlin", "C"},
+                                           ZoneRow{"America/New_York", "de_DE"}),
+                         [](const auto& info) { return info.index == 0 ? "BerlinC" : "NewYorkGerman"; });
 
 }  // namespace
