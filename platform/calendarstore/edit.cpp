@@ -156,7 +156,9 @@ QByteArray alarmText(const Alarm& a) {
   return out + "END:VALARM\r\n";
 }
 
-// Alarms that stay keep their VALARM as it was (sounds, attachments, own properties).
+// Alarms that stay keep their VALARM as it was (sounds, attachments, own properties). A changed
+// alarm keeps its VALARM too, with only its time and place rewritten, so that what other clients
+// put in it (a sound, an e-mail action) survives the user moving it.
 void writeAlarms(IcsComponent& c, const QList<Alarm>& before, const QList<Alarm>& after) {
   if (before == after) return;
   std::vector<std::shared_ptr<IcsComponent>> triggered;
@@ -176,12 +178,26 @@ void writeAlarms(IcsComponent& c, const QList<Alarm>& before, const QList<Alarm>
     }
     if (!found) added.append(a);
   }
-  for (size_t i = 0; i < triggered.size(); ++i) {
-    if (!kept[i]) c.removeChild(triggered[i].get());
-  }
+  size_t reuse = 0;
   for (const Alarm& a : added) {
     auto doc = parseIcs("BEGIN:VCALENDAR\r\n" + alarmText(a) + "END:VCALENDAR\r\n");
-    if (doc && !doc->children().empty()) c.addChild(doc->children().front());
+    if (!doc || doc->children().empty()) continue;
+    const std::shared_ptr<IcsComponent> fresh = doc->children().front();
+    while (mapped && reuse < triggered.size() && kept[reuse]) ++reuse;
+    if (!mapped || reuse == triggered.size()) {
+      c.addChild(fresh);
+      continue;
+    }
+    kept[reuse] = true;
+    for (const QByteArray name : {QByteArray("TRIGGER"), QByteArray("X-APPLE-PROXIMITY"),
+                                  QByteArray("X-APPLE-STRUCTURED-LOCATION")}) {
+      QList<ContentLine> lines;
+      for (const ContentLine* l : fresh->all(name)) lines.append(*l);
+      triggered[reuse]->set(name, lines);
+    }
+  }
+  for (size_t i = 0; i < triggered.size(); ++i) {
+    if (!kept[i]) c.removeChild(triggered[i].get());
   }
 }
 

@@ -275,6 +275,16 @@ TEST(StoreWrites, anEditKeepsEverythingTheProgramDoesNotChange) {
   const EventPtr after = only(store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00")));
   EXPECT_EQ(after->travelRouting, "TRANSIT");
   EXPECT_EQ(after->attendees[0].participantStatus, ParticipantStatus::Accepted);
+
+  // Moving that alarm keeps its sound and its own lines; only the trigger changes.
+  EventPtr moved = only(store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00")));
+  moved->alarms[0].relativeOffset = -1800;
+  ASSERT_TRUE(store.saveEvent(moved, Span::ThisEvent));
+  const QByteArray thrice = readFile(path).replace("\r\n ", "");
+  EXPECT_TRUE(thrice.contains(
+      "BEGIN:VALARM\r\nACTION:AUDIO\r\nATTACH;VALUE=URI:Chord\r\nTRIGGER:-PT30M\r\nX-WR-ALARMUID:two"))
+      << thrice.constData();
+  EXPECT_EQ(thrice.count("BEGIN:VALARM"), 1);
 }
 
 // The store's own attachments are the file's: every save keeps their lines as they are,
