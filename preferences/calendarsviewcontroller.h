@@ -85,7 +85,7 @@ class CalendarsViewController : public QWidget,
   QPushButton* addCalendar;  // a new calendar, a new list
   QPushButton* addList;
   QPushButton* manageAccounts;
-  QLabel* note;  // what the pane did on its own, or could not do
+  QLabel* note;  // what the pane did on its own, or could not do, until the next change
 
   // Fills the pane; showing it the first time does, once the window has handed it over.
   void viewDidLoad();
@@ -103,8 +103,8 @@ class CalendarsViewController : public QWidget,
   void OnChangeCalendarSet();
   void OnRemoveCalendarSet();
   void OnAddCalendarSet();
-  // Opens the calendar editor for a new calendar (Event) or list (Reminder).
-  // In the account of the row chosen last (a header row's too), else on this computer.
+  // Opens the calendar editor for a new calendar (Event) or list (Reminder), whose account
+  // is chosen in the editor, at first the one on this computer.
   void OnAddCalendar(calendarstore::EntityType type);
 
   // The editor shown in the pop-over, if any.
@@ -132,11 +132,10 @@ class CalendarsViewController : public QWidget,
   void openSetEditor(bool newSet, QWidget* anchor);
   void showPopover(QWidget* editor, QWidget* anchor, QPoint at);
   void closePopover();
-  // Remembers the account of a row of a table for the next new calendar.
-  void chooseAccount(int tag, int row);
+  void showNote(const QString& text);
+  void clearNote();
 
   QWidget* content_;  // everything but the pop-over; disabled while an editor is open
-  QString chosenSource_;
   EventStoreManager* manager_;
   bool loaded_ = false;
 };
