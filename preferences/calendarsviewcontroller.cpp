@@ -211,8 +211,8 @@ void CalendarsViewController::showEvent(QShowEvent* event) {
 }
 
 void CalendarsViewController::reloadCalendars() {
-  // What a note told of is gone with the change; the upkeep below says it again if it is not.
-  clearNote();
+  // A problem told of is gone with the change; the upkeep below tells it again if it is not.
+  clearProblems();
   defaultEventCalendar.reset();
   defaultReminderCalendar.reset();
   if (dataHelper) {
@@ -256,12 +256,12 @@ CalendarPtr CalendarsViewController::keepDefault(EntityType type) {
     const calendarstore::Result saved = manager().withoutReload([&] { return store.saveCalendar(made); });
     if (!saved) {
       qWarning("\"%s\"", qPrintable(saved.error().message));
-      showNote(
+      tellProblem(
           tr("Nothing takes new %1, and “%2” could not be made: %3")
               .arg(events ? tr("events") : tr("reminders"), ui::oneLine(made->title), saved.error().message));
       return {};
     }
-    showNote(tr("Nothing took new %1, so “%2” was made in “%3”.")
+    tellMade(tr("Nothing took new %1, so “%2” was made in “%3”.")
                  .arg(events ? tr("events") : tr("reminders"), ui::oneLine(made->title),
                       ui::oneLine(made->source->title)));
     const CalendarPtr stored = store.calendar(made->calendarIdentifier);
@@ -444,24 +444,34 @@ void CalendarsViewController::OnRemoveCalendarSet() {
 
 void CalendarsViewController::OnAddCalendarSet() { openSetEditor(true, addCalendarSet); }
 
-void CalendarsViewController::showNote(const QString& text) {
-  // Both kinds may have something to say after one reload.
-  note->setText(note->isHidden() || note->text().isEmpty() ? text : note->text() + '\n' + text);
-  note->show();
+void CalendarsViewController::tellMade(const QString& text) {
+  made_.append(text);
+  showNotes();
 }
 
-void CalendarsViewController::clearNote() {
-  note->clear();
-  note->hide();
+void CalendarsViewController::tellProblem(const QString& text) {
+  problems_.append(text);
+  showNotes();
+}
+
+void CalendarsViewController::clearProblems() {
+  problems_.clear();
+  showNotes();
+}
+
+void CalendarsViewController::showNotes() {
+  const QStringList all = made_ + problems_;
+  note->setText(all.join('\n'));
+  note->setVisible(!all.isEmpty());
 }
 
 void CalendarsViewController::OnAddCalendar(EntityType type) {
-  clearNote();
+  clearProblems();
   // On this computer unless the user chooses another account in the editor.
   auto made = manager().eventStore().newCalendar(type);
   if (!made->source) {
-    showNote(type == EntityType::Event ? tr("No account takes new calendars.")
-                                       : tr("No account takes new lists."));
+    tellProblem(type == EntityType::Event ? tr("No account takes new calendars.")
+                                          : tr("No account takes new lists."));
     return;
   }
   made->color = calendarFallbackColor();

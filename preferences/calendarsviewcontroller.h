@@ -85,7 +85,7 @@ class CalendarsViewController : public QWidget,
   QPushButton* addCalendar;  // a new calendar, a new list
   QPushButton* addList;
   QPushButton* manageAccounts;
-  QLabel* note;  // what the pane did on its own, or could not do, until the next change
+  QLabel* note;  // what the pane did on its own, or could not do
 
   // Fills the pane; showing it the first time does, once the window has handed it over.
   void viewDidLoad();
@@ -132,10 +132,15 @@ class CalendarsViewController : public QWidget,
   void openSetEditor(bool newSet, QWidget* anchor);
   void showPopover(QWidget* editor, QWidget* anchor, QPoint at);
   void closePopover();
-  void showNote(const QString& text);
-  void clearNote();
+  // The note tells what the pane made on its own while it is shown, and a problem until the
+  // next change, which finds it again if it remains.
+  void tellMade(const QString& text);
+  void tellProblem(const QString& text);
+  void clearProblems();
+  void showNotes();
 
   QWidget* content_;  // everything but the pop-over; disabled while an editor is open
+  QStringList made_, problems_;
   EventStoreManager* manager_;
   bool loaded_ = false;
 };
