@@ -57,24 +57,27 @@ class AttachmentsPane : public prefstest::StorePaneTest {
     const QByteArray ended =
         "DTSTART;TZID=Europe/Berlin:20260201T090000\nDTEND;TZID=Europe/Berlin:20260201T100000\n"
         "RRULE:FREQ=DAILY;UNTIL=20260205T080000Z\n";
+    const auto titled = [](const QByteArray& uid, const QByteArray& lines) {
+      return event(uid, lines.trimmed() + "\nSUMMARY:" + uid);
+    };
     const QList<std::pair<QByteArray, QByteArray>> beyondTheRule = {
-        {"extra-date-ahead", event("extra-date-ahead", ended + "RDATE;TZID=Europe/Berlin:20270115T090000")},
-        {"extra-date-ended", event("extra-date-ended", ended + "RDATE;TZID=Europe/Berlin:20260301T090000")},
+        {"extra-date-ahead", titled("extra-date-ahead", ended + "RDATE;TZID=Europe/Berlin:20270115T090000")},
+        {"extra-date-ended", titled("extra-date-ended", ended + "RDATE;TZID=Europe/Berlin:20260301T090000")},
         {"moved-ahead",
-         event("moved-ahead", ended) + event("moved-ahead",
-                                             "RECURRENCE-ID;TZID=Europe/Berlin:20260203T090000\n"
-                                             "DTSTART;TZID=Europe/Berlin:20260401T090000\n"
-                                             "DTEND;TZID=Europe/Berlin:20260401T100000")},
+         titled("moved-ahead", ended) + titled("moved-ahead",
+                                               "RECURRENCE-ID;TZID=Europe/Berlin:20260203T090000\n"
+                                               "DTSTART;TZID=Europe/Berlin:20260401T090000\n"
+                                               "DTEND;TZID=Europe/Berlin:20260401T100000")},
         // Moved to start before today, it ends only tomorrow.
-        {"moved-runs-into-tomorrow",
-         event("moved-runs-into-tomorrow", ended) + event("moved-runs-into-tomorrow",
-                                                          "RECURRENCE-ID;TZID=Europe/Berlin:20260204T090000\n"
-                                                          "DTSTART;TZID=Europe/Berlin:20260309T090000\n"
-                                                          "DTEND;TZID=Europe/Berlin:20260311T090000")},
-        {"single-with-extra-date", event("single-with-extra-date",
-                                         "DTSTART;TZID=Europe/Berlin:20260201T090000\n"
-                                         "DTEND;TZID=Europe/Berlin:20260201T100000\n"
-                                         "RDATE;TZID=Europe/Berlin:20260601T090000")},
+        {"moved-runs-into-tomorrow", titled("moved-runs-into-tomorrow", ended) +
+                                         titled("moved-runs-into-tomorrow",
+                                                "RECURRENCE-ID;TZID=Europe/Berlin:20260204T090000\n"
+                                                "DTSTART;TZID=Europe/Berlin:20260309T090000\n"
+                                                "DTEND;TZID=Europe/Berlin:20260311T090000")},
+        {"single-with-extra-date", titled("single-with-extra-date",
+                                          "DTSTART;TZID=Europe/Berlin:20260201T090000\n"
+                                          "DTEND;TZID=Europe/Berlin:20260201T100000\n"
+                                          "RDATE;TZID=Europe/Berlin:20260601T090000")},
     };
     for (const auto& [uid, components] : beyondTheRule)
       prefstest::writeFile(folder("local", "work") + "/" + uid + ".ics", ics(components));
@@ -125,6 +128,18 @@ TEST_F(AttachmentsPane, findsTheFoldersOfFinishedItemsOnly) {
   // and a completed reminder; not a series whose first occurrence ended but which goes on, nor
   // one without end, nor one with an extra date or a moved occurrence after its rule's end.
   EXPECT_EQ(found, (QStringList{"all-day-yesterday", "done", "extra-date-ended", "past", "series-ended"}));
+}
+
+// What the count keeps, a peer lists ahead: the extra date and the moved occurrences on their
+// days after the rule's end; the passed extra date on none from today.
+TEST_F(AttachmentsPane, theSeriesKeptAreTheOnesKhalListsAhead) {
+  if (!prefstest::Khal::installed()) GTEST_SKIP() << "khal is not installed";
+  const prefstest::Khal khal(root());
+  EXPECT_TRUE(khal.run({"list", "2027-01-15", "2027-01-16"}).contains("extra-date-ahead"));
+  EXPECT_TRUE(khal.run({"list", "2026-04-01", "2026-04-02"}).contains("moved-ahead"));
+  EXPECT_TRUE(khal.run({"list", "2026-03-11", "2026-03-12"}).contains("moved-runs-into-tomorrow"));
+  EXPECT_TRUE(khal.run({"list", "2026-06-01", "2026-06-02"}).contains("single-with-extra-date"));
+  EXPECT_FALSE(khal.run({"list", "2026-03-10", "2028-01-01"}).contains("extra-date-ended"));
 }
 
 TEST_F(AttachmentsPane, clearAsksNamingTheCountAndDeletesOnlyWhenTold) {

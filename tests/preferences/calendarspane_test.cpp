@@ -488,37 +488,7 @@ TEST_F(CalendarsPane, theSetEditorEditsItsOwnSetAndThePaneBehindItTakesNoInput) 
   EXPECT_TRUE(pane().calendarSetsList->isEnabled()) << "the pane takes input again";
 }
 
-namespace {
-
-// khal over the "local" account of the store, in a home of its own.
-class Khal {
- public:
-  explicit Khal(const QString& root) {
-    prefstest::writeFile(home_.configHome() + "/khal/config",
-                         "[calendars]\n[[local]]\npath = " + root.toUtf8() +
-                             "/local/*\ntype = discover\n[locale]\ntimeformat = %H:%M\n"
-                             "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
-                             "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
-                             "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
-  }
-  static bool installed() { return !QStandardPaths::findExecutable("khal").isEmpty(); }
-  QString run(const QStringList& args) const {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home_.configHome());
-    env.insert("XDG_DATA_HOME", home_.dataHome());
-    process.setProcessEnvironment(env);
-    process.start("khal", args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-  }
-
- private:
-  testsupport::ScopedXdg home_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 // Names pasted with line breaks and escapes are saved as one line, and khal lists them so; a
 // name longer than a displayname holds is refused with a message and nothing is written.
@@ -562,8 +532,9 @@ TEST_F(CalendarsPane, hostileNamesPastedIntoTheEditorAreWrittenAsOneLine) {
     EXPECT_EQ(pane().shownEditor(), nullptr);
     EXPECT_EQ(readFile(folder("local", "work") + "/displayname"), row.saved.trimmed().toUtf8());
     EXPECT_EQ(cellOf(pane().calendarsTableView, row.saved.trimmed())->title->text(), row.saved.trimmed());
-    if (!Khal::installed()) continue;
-    const QStringList printed = Khal(root()).run({"printcalendars"}).split('\n', Qt::SkipEmptyParts);
+    if (!prefstest::Khal::installed()) continue;
+    const QStringList printed =
+        prefstest::Khal(root()).run({"printcalendars"}).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(printed.size(), 3) << printed.join("|").toStdString();  // work, home, tasks
     EXPECT_TRUE(printed.contains(row.saved.trimmed())) << printed.join("|").toStdString();
   }
