@@ -165,7 +165,7 @@ TEST_F(CalendarsPane, onlyWritableCalendarsOpenTheEditorAndTheRowIsDeselected) {
 }
 
 TEST_F(CalendarsPane, renameAndRecolourAreWrittenToTheVdirAndReadByKhal) {
-  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
+  if (!prefstest::Khal::installed()) GTEST_SKIP() << "khal is not installed";
   clickRow(pane().calendarsTableView, "Work");
   ASSERT_NE(calendarEditor(), nullptr);
   ChangeCount outside;
@@ -186,24 +186,8 @@ TEST_F(CalendarsPane, renameAndRecolourAreWrittenToTheVdirAndReadByKhal) {
   EXPECT_EQ(manager().ignoreChange.load(), 0);
   manager().setDelegate(nullptr);
 
-  testsupport::ScopedXdg khalHome;
-  prefstest::writeFile(khalHome.configHome() + "/khal/config",
-                       "[calendars]\n[[local]]\npath = " + root().toUtf8() +
-                           "/local/*\ntype = discover\n[locale]\ntimeformat = %H:%M\n"
-                           "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
-                           "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
-                           "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
-  auto khal = [&](const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", khalHome.configHome());
-    env.insert("XDG_DATA_HOME", khalHome.dataHome());
-    process.setProcessEnvironment(env);
-    process.start("khal", QStringList{"--color"} + args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-  };
+  const prefstest::Khal khalOverTheStore(root());
+  auto khal = [&](const QStringList& args) { return khalOverTheStore.run(QStringList{"--color"} + args); };
   EXPECT_TRUE(khal({"printcalendars"}).contains("Office"));
   khal({"new", "-a", "Office", "2026-03-10", "10:00", "11:00", "Planning"});
   EXPECT_TRUE(khal({"list", "--format", "{calendar}|{calendar-color}|{title}", "2026-03-10", "1d"})
