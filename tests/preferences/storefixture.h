@@ -77,8 +77,9 @@ class StorePaneTest : public ::testing::Test {
     CalendarSets::shared().load();
   }
   void TearDown() override {
-    // A count may still run on the pool over the store the fixture is about to free.
-    foundation::dispatch::runMainUntilIdle();
+    // A count may still run on the pool over the store the fixture is about to free; on a
+    // busy machine that takes long, and the store goes only once it has ended.
+    EXPECT_TRUE(foundation::dispatch::runMainUntilIdle(120)) << "pool work outlived the test";
     helper_.reset();
     manager_.reset();
     foundation::UserDefaults::resetForTesting();
