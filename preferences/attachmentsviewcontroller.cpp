@@ -30,7 +30,6 @@ using foundation::Date;
 using foundation::tr;
 
 constexpr const char* kSyncKey = "iCloudSync";
-constexpr double kDay = 24 * 60 * 60;
 
 foundation::UserDefaults& settings() { return PlistManager::shared().defaults(); }
 
@@ -42,19 +41,10 @@ std::optional<AttachmentItem> attachmentItemOf(const calendarstore::CalendarItem
   return std::nullopt;
 }
 
-// A finite series ends where its longest-running rule does: after its end date, or (for a
-// count) where its last occurrence falls, which the store knows of the series alone: the look
-// ahead covers no other item.
-Date searchEnd(const Event& event, Date startOfToday) {
-  Date end = startOfToday + kDay;
-  for (const calendarstore::RecurrenceRule& rule : event.recurrenceRules) {
-    if (rule.recurrenceEnd->endDate)
-      end = std::max(end, *rule.recurrenceEnd->endDate + 2 * kDay);
-    else
-      end = std::max(end, dates::addingYears(startOfToday, 200));
-  }
-  return end;
-}
+// The store reads no date past the year 9999, so a search to there meets every occurrence an
+// item can have: where its rules end, each extra date, and each moved occurrence at its own
+// start and end. An extra date or a moved occurrence may lie long after the rule's end.
+constexpr Date kEndOfReadableTime = 253402300800.0;  // 10000-01-01T00:00:00Z
 
 }  // namespace
 
@@ -211,14 +201,14 @@ bool AttachmentsViewController::isFinished(const calendarstore::Store& store,
   if (const auto* reminder = dynamic_cast<const Reminder*>(&item)) return reminder->isCompleted;
   const auto* event = dynamic_cast<const Event*>(&item);
   if (!event) return false;
-  if (!event->hasRecurrenceRules()) return event->endDate < startOfToday;
   const bool endless = std::any_of(event->recurrenceRules.begin(), event->recurrenceRules.end(),
                                    [](const auto& rule) { return !rule.recurrenceEnd.has_value(); });
   if (endless) return false;
-  // Any occurrence, moved ones included, that ends today or later keeps the series going. Only
-  // this series is expanded: the endless ones beside it in its calendar cost nothing here.
+  // Any occurrence, extra and moved ones included, that ends today or later keeps the item
+  // going; one without a rule may have extra dates too. Only this item is expanded, and a rule
+  // stops at its end: the endless ones beside it in its calendar cost nothing here.
   const QList<bool> ahead =
-      store.events<bool>(startOfToday - 1, searchEnd(*event, startOfToday), QList{event->calendar},
+      store.events<bool>(startOfToday - 1, kEndOfReadableTime, QList{event->calendar},
                          {event->calendarItemIdentifier}, [&](const EventPtr& occurrence, QList<bool>& out) {
                            if (occurrence->endDate >= startOfToday) out.append(true);
                          });

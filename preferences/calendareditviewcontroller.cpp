@@ -1,5 +1,6 @@
 #include "preferences/calendareditviewcontroller.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,9 +61,15 @@ void fitFrame(QWidget& editor, QLabel* error) {
   if (QWidget* frame = editor.parentWidget(); frame && !frame->isWindow()) frame->adjustSize();
 }
 
-// Name field and colour button in a row, Cancel and Save below; Save is the default.
+bool takesNewCalendars(const calendarstore::Source& source) {
+  return !source.readOnly && source.sourceType != calendarstore::SourceType::Subscribed &&
+         source.sourceType != calendarstore::SourceType::Birthdays;
+}
+
+// Where a new calendar goes above, name field and colour button in a row, Cancel and Save
+// below; Save is the default.
 void layOut(QWidget& editor, QLineEdit* name, JXColorButton* color, QPushButton* save, QPushButton* cancel,
-            QLabel* error, QLabel* account = nullptr) {
+            QLabel* error, QWidget* account = nullptr) {
   auto* column = new QVBoxLayout(&editor);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(8);
@@ -122,11 +129,20 @@ CalendarEditViewController::CalendarEditViewController(EventStoreManager& manage
       saveButton(new QPushButton(tr("Save"))),
       cancelButton(new QPushButton(tr("Cancel"))),
       errorText(ui::plainLabel()),
-      accountName(new ElidedLabel(36)),
+      accountName(new QLabel),
+      accountList(new QComboBox),
       manager_(manager) {
   setObjectName("editcalendar");
   calendarName->setPlaceholderText(tr("Name"));
-  layOut(*this, calendarName, calendarColor, saveButton, cancelButton, errorText, accountName);
+  auto* account = new QWidget;
+  account->setObjectName("account");
+  auto* accountRow = new QHBoxLayout(account);
+  accountRow->setContentsMargins(0, 0, 0, 0);
+  accountRow->addWidget(accountName);
+  accountRow->addWidget(accountList, 1);
+  accountList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  accountList->setMinimumContentsLength(16);
+  layOut(*this, calendarName, calendarColor, saveButton, cancelButton, errorText, account);
   keepOneLine(calendarName);
   setFocusProxy(calendarName);
   connect(saveButton, &QPushButton::clicked, this, &CalendarEditViewController::onSave);
@@ -147,10 +163,20 @@ void CalendarEditViewController::viewDidLoad() {
   calendarColor->setColor(color);
   calendarColor->setDefaultColor(color);
   calendarName->setText(calendar ? calendar->title : QString());
-  // A new calendar says where it is made.
+  // A new calendar says where it goes, and offers every account that takes one.
   const bool isNew = calendar && calendar->folder.isEmpty() && calendar->source;
-  if (isNew) accountName->setText(tr("New calendar in “%1”").arg(ui::oneLine(calendar->source->title)));
-  accountName->setVisible(isNew);
+  accountList->clear();
+  if (isNew) {
+    const bool list = calendar->holdsReminders && !calendar->holdsEvents;
+    accountName->setText(list ? tr("New list in") : tr("New calendar in"));
+    for (const calendarstore::SourcePtr& source : manager_.eventStore().sources()) {
+      if (!takesNewCalendars(*source)) continue;
+      accountList->addItem(ui::oneLine(source->title), source->sourceIdentifier);
+      if (source->sourceIdentifier == calendar->source->sourceIdentifier)
+        accountList->setCurrentIndex(accountList->count() - 1);
+    }
+  }
+  accountName->parentWidget()->setVisible(isNew);
   checkName(calendarName, saveButton, errorText);
 }
 
@@ -158,6 +184,24 @@ void CalendarEditViewController::onSave() {
   if (!calendar || isBlank(calendarName) || !nameProblem(calendarName).isEmpty()) return;
   // The pane's calendar stays as the store listed it until the store took the change.
   auto edited = std::make_shared<calendarstore::Calendar>(*calendar);
+  if (accountName->parentWidget()->isVisibleTo(this)) {
+    calendarstore::SourcePtr chosen;
+    for (const calendarstore::SourcePtr& source : manager_.eventStore().sources())
+      if (source->sourceIdentifier == accountList->currentData().toString() && takesNewCalendars(*source))
+        chosen = source;
+    if (!chosen) {
+      const bool list = !calendar->holdsEvents;
+      errorText->setText(
+          (list ? tr("“%1” does not take new lists.") : tr("“%1” does not take new calendars."))
+              .arg(accountList->currentText()));
+      errorText->show();
+      fitFrame(*this, errorText);
+      return;
+    }
+    edited = manager_.eventStore().newCalendar(
+        calendar->holdsEvents ? calendarstore::EntityType::Event : calendarstore::EntityType::Reminder,
+        chosen);
+  }
   edited->title = nameOf(calendarName);
   edited->color = calendarColor->color();
   const calendarstore::Result saved =

@@ -9,6 +9,7 @@
 #include "platform/calendarstore/model.h"
 
 class EventStoreManager;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,8 +37,9 @@ const JXColorButton::Palette& calendarPalette();
 QColor calendarFallbackColor();
 
 // Renames and recolours one calendar or reminder list, or names a new one (a calendar
-// without a folder), which the save makes in its account. Save stays disabled while the
-// name is empty; a save the store refuses shows its message and keeps the editor open.
+// without a folder), which the save makes in the account chosen in the editor, at first the
+// new calendar's own. Save stays disabled while the name is empty; a save the store refuses
+// shows its message and keeps the editor open.
 class CalendarEditViewController : public QWidget {
   Q_OBJECT
 
@@ -52,8 +54,9 @@ class CalendarEditViewController : public QWidget {
   QLineEdit* calendarName;
   QPushButton* saveButton;
   QPushButton* cancelButton;
-  QLabel* errorText;    // the store's refusal, or why the name cannot be saved
-  QLabel* accountName;  // where a new calendar is made
+  QLabel* errorText;       // the store's refusal, or why the name cannot be saved
+  QLabel* accountName;     // "New calendar in" or "New list in", for a new one only
+  QComboBox* accountList;  // the accounts that take new calendars, for a new one only
 
   void viewDidLoad();
   void onSave();

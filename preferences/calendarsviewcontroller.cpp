@@ -129,9 +129,6 @@ CalendarsViewController::CalendarsViewController(QWidget* parent, EventStoreMana
     tables->addWidget(table, 1, tag);
     connect(table, &QListWidget::itemSelectionChanged, this,
             [this, tag] { tableViewSelectionDidChange(tag); });
-    // A header row cannot be selected, but a click on it chooses its account for a new calendar.
-    connect(table, &QListWidget::itemPressed, this,
-            [this, tag, table](QListWidgetItem* item) { chooseAccount(tag, table->row(item)); });
     ++tag;
   }
   for (QPushButton* add : {addCalendar, addList}) add->setAutoDefault(false);
@@ -214,6 +211,8 @@ void CalendarsViewController::showEvent(QShowEvent* event) {
 }
 
 void CalendarsViewController::reloadCalendars() {
+  // A problem told of is gone with the change; the upkeep below tells it again if it is not.
+  clearProblems();
   defaultEventCalendar.reset();
   defaultReminderCalendar.reset();
   if (dataHelper) {
@@ -257,16 +256,14 @@ CalendarPtr CalendarsViewController::keepDefault(EntityType type) {
     const calendarstore::Result saved = manager().withoutReload([&] { return store.saveCalendar(made); });
     if (!saved) {
       qWarning("\"%s\"", qPrintable(saved.error().message));
-      note->setText(
+      tellProblem(
           tr("Nothing takes new %1, and “%2” could not be made: %3")
               .arg(events ? tr("events") : tr("reminders"), ui::oneLine(made->title), saved.error().message));
-      note->show();
       return {};
     }
-    note->setText(tr("Nothing took new %1, so “%2” was made in “%3”.")
-                      .arg(events ? tr("events") : tr("reminders"), ui::oneLine(made->title),
-                           ui::oneLine(made->source->title)));
-    note->show();
+    tellMade(tr("Nothing took new %1, so “%2” was made in “%3”.")
+                 .arg(events ? tr("events") : tr("reminders"), ui::oneLine(made->title),
+                      ui::oneLine(made->source->title)));
     const CalendarPtr stored = store.calendar(made->calendarIdentifier);
     candidate = stored ? stored : made;
   }
@@ -447,30 +444,34 @@ void CalendarsViewController::OnRemoveCalendarSet() {
 
 void CalendarsViewController::OnAddCalendarSet() { openSetEditor(true, addCalendarSet); }
 
-void CalendarsViewController::chooseAccount(int tag, int row) {
-  const QList<GroupedCalendar>& rows = tag == 0 ? calendars : lists;
-  // A header row's account is that of the calendars below it.
-  const int calendarRow = row >= 0 && row < rows.size() && rows[row].isHeader() ? row + 1 : row;
-  if (calendarRow >= 0 && calendarRow < rows.size() && rows[calendarRow].calendar)
-    chosenSource_ = rows[calendarRow].calendar->source->sourceIdentifier;
+void CalendarsViewController::tellMade(const QString& text) {
+  made_.append(text);
+  showNotes();
+}
+
+void CalendarsViewController::tellProblem(const QString& text) {
+  problems_.append(text);
+  showNotes();
+}
+
+void CalendarsViewController::clearProblems() {
+  problems_.clear();
+  showNotes();
+}
+
+void CalendarsViewController::showNotes() {
+  const QStringList all = made_ + problems_;
+  note->setText(all.join('\n'));
+  note->setVisible(!all.isEmpty());
 }
 
 void CalendarsViewController::OnAddCalendar(EntityType type) {
-  calendarstore::Store& store = manager().eventStore();
-  calendarstore::SourcePtr source;
-  for (const calendarstore::SourcePtr& candidate : store.sources())
-    if (candidate->sourceIdentifier == chosenSource_) source = candidate;
-  if (source && (source->readOnly || source->sourceType == calendarstore::SourceType::Subscribed ||
-                 source->sourceType == calendarstore::SourceType::Birthdays)) {
-    note->setText(tr("“%1” does not take new calendars.").arg(ui::oneLine(source->title)));
-    note->show();
-    return;
-  }
-  // Made where the user chose, or (nothing chosen) on this computer.
-  auto made = store.newCalendar(type, source);
+  clearProblems();
+  // On this computer unless the user chooses another account in the editor.
+  auto made = manager().eventStore().newCalendar(type);
   if (!made->source) {
-    note->setText(tr("No account takes new calendars."));
-    note->show();
+    tellProblem(type == EntityType::Event ? tr("No account takes new calendars.")
+                                          : tr("No account takes new lists."));
     return;
   }
   made->color = calendarFallbackColor();
@@ -484,7 +485,6 @@ void CalendarsViewController::tableViewSelectionDidChange(int tag) {
   const QList<QListWidgetItem*> selected = table->selectedItems();
   if (selected.isEmpty()) return;
   const int row = table->row(selected.first());
-  chooseAccount(tag, row);
   if (row >= 0 && row < rows.size() && !rows[row].isHeader() && isEditable(rows[row].calendar)) {
     const QRect cell = table->visualItemRect(selected.first());
     openCalendarEditor(rows[row].calendar, table->viewport(),

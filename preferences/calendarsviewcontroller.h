@@ -103,8 +103,8 @@ class CalendarsViewController : public QWidget,
   void OnChangeCalendarSet();
   void OnRemoveCalendarSet();
   void OnAddCalendarSet();
-  // Opens the calendar editor for a new calendar (Event) or list (Reminder).
-  // In the account of the row chosen last (a header row's too), else on this computer.
+  // Opens the calendar editor for a new calendar (Event) or list (Reminder), whose account
+  // is chosen in the editor, at first the one on this computer.
   void OnAddCalendar(calendarstore::EntityType type);
 
   // The editor shown in the pop-over, if any.
@@ -132,11 +132,15 @@ class CalendarsViewController : public QWidget,
   void openSetEditor(bool newSet, QWidget* anchor);
   void showPopover(QWidget* editor, QWidget* anchor, QPoint at);
   void closePopover();
-  // Remembers the account of a row of a table for the next new calendar.
-  void chooseAccount(int tag, int row);
+  // The note tells what the pane made on its own while it is shown, and a problem until the
+  // next change, which finds it again if it remains.
+  void tellMade(const QString& text);
+  void tellProblem(const QString& text);
+  void clearProblems();
+  void showNotes();
 
   QWidget* content_;  // everything but the pop-over; disabled while an editor is open
-  QString chosenSource_;
+  QStringList made_, problems_;
   EventStoreManager* manager_;
   bool loaded_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 
-#include "controls/editformats.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/userdefaults.h"
 #include "resources/interfaceregistry.h"
@@ -49,9 +48,8 @@ EditViewController::EditViewController(QWidget* parent) : PreferencePane(parent)
              tr("2 hours before"), tr("1 day before"), tr("2 days before"), tr("1 week before")});
   defaultAlldayAlarm =
       popup({tr("None"), "", tr("On the day"), tr("1 day before"), tr("2 days before"), tr("1 week before")});
-  alldayTime = new QTimeEdit;
-  alldayTime->setLocale(editformats::locale());
-  alldayTime->setDisplayFormat(editformats::timeFormat());
+  alldayTime = new panels::DatePicker(panels::DatePicker::Elements::Time);
+  alldayTime->customdelegate = this;
   defaultAvailability = popup({tr("Free"), tr("Busy"), tr("Tentative"), tr("Unavailable")});
   completeAfterStepper = new QSpinBox;
   completeAfterStepper->setRange(0, 60);
@@ -82,7 +80,10 @@ EditViewController::EditViewController(QWidget* parent) : PreferencePane(parent)
   const qint64 allDayAlarm = settings().integerForKey("defaultAllDayAlarm");
   allDayAlarmTable().select(defaultAlldayAlarm, allDayAlarm);
   if (allDayAlarm == 1) alldayTime->setEnabled(false);
-  alldayTime->setTime(QTime(0, 0).addSecs(int(settings().integerForKey("defaultAllDayAlarmTime") % 86400)));
+  // On the day the pane is filled, at the stored time of day.
+  const QTime time = QTime(0, 0).addSecs(int(settings().integerForKey("defaultAllDayAlarmTime") % 86400));
+  alldayTime->setDateValue(foundation::fromDateTime(
+      QDateTime(foundation::toDateTime(foundation::now()).date(), time, foundation::currentTimeZone())));
   selectIndex(defaultAvailability, settings().integerForKey("defaultAvailability"));
   completeAfterStepper->setValue(int(settings().integerForKey("reminderCompleting")));
 
@@ -90,7 +91,6 @@ EditViewController::EditViewController(QWidget* parent) : PreferencePane(parent)
     connect(box, &QCheckBox::clicked, this, [this, box] { OnCheckbox(box); });
   for (QComboBox* box : {defaultDuration, defaultAlarm, defaultAlldayAlarm, defaultAvailability})
     connect(box, &QComboBox::activated, this, [this, box] { OnPopUpButton(box); });
-  connect(alldayTime, &QTimeEdit::userTimeChanged, this, [this] { OnDateChanged(); });
   connect(completeAfterStepper, &QSpinBox::valueChanged, this, [this] { OnStepper(); });
 }
 
@@ -127,8 +127,13 @@ void EditViewController::OnPopUpButton(QComboBox* sender) {
 void EditViewController::OnDateChanged() {
   // The time of day as the clock shows it, not the seconds since midnight of today, which a
   // clock change would shift by an hour.
-  settings().set(double(alldayTime->time().msecsSinceStartOfDay() / 1000), "defaultAllDayAlarmTime");
+  const QTime time = foundation::toDateTime(alldayTime->dateValue()).time();
+  settings().set(double(time.msecsSinceStartOfDay() / 1000), "defaultAllDayAlarmTime");
   setForceReload();
+}
+
+void EditViewController::datePickerDidChange(panels::DatePicker* picker) {
+  if (picker == alldayTime) OnDateChanged();
 }
 
 void EditViewController::OnStepper() {

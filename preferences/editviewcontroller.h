@@ -3,12 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
-#include <QTimeEdit>
 
+#include "editors/panels/datepicker.h"
 #include "preferences/preferencepane.h"
 
 // The "Edit" pane: what new events and reminders start with in the editors.
-class EditViewController : public PreferencePane {
+class EditViewController : public PreferencePane, public panels::DatePickerDelegate {
   Q_OBJECT
 
  public:
@@ -24,9 +24,10 @@ class EditViewController : public PreferencePane {
   QComboBox* defaultDuration;
   QComboBox* defaultAlarm;
   QComboBox* defaultAlldayAlarm;
-  // A wall-clock time of day, stored as its seconds after midnight on a day without a clock
-  // change, which is how the editors read it back.
-  QTimeEdit* alldayTime;
+  // The editors' own time field: a click takes the element under it, so typed digits replace
+  // it. A wall-clock time of day, stored as its seconds after midnight on a day without a
+  // clock change, which is how the editors read it back.
+  panels::DatePicker* alldayTime;
   QComboBox* defaultAvailability;
   QSpinBox* completeAfterStepper;  // seconds; its field shows "reminderCompleting"
 
@@ -34,4 +35,7 @@ class EditViewController : public PreferencePane {
   void OnPopUpButton(QComboBox* sender);
   void OnDateChanged();
   void OnStepper();
+
+  // panels::DatePickerDelegate
+  void datePickerDidChange(panels::DatePicker* picker) override;
 };

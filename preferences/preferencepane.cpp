@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <tuple>
 
 #include "model/plistmanager.h"
 #include "platform/foundation/userdefaults.h"
@@ -100,4 +101,33 @@ QSize Stepper::sizeHint() const {
   initStyleOption(&option);
   const QRect up = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
   return {up.width() + 6, QSpinBox::sizeHint().height()};
+}
+
+// The arrows alone, framed as one button, where the style takes their clicks: the style's
+// whole spin box would draw an empty number field beside them.
+void Stepper::paintEvent(QPaintEvent*) {
+  QStyleOptionSpinBox option;
+  initStyleOption(&option);
+  const QRect up = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
+  const QRect down = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, this);
+  const QRectF box = QRectF(up.united(down)).adjusted(-0.5, -0.5, 0.5, 0.5);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.setBrush(palette().color(QPalette::Button));
+  painter.drawRoundedRect(box, 3, 3);
+  painter.drawLine(QPointF(box.left() + 2, box.center().y()), QPointF(box.right() - 2, box.center().y()));
+  // Each arrow a small triangle in the button text colour, greyed at its end of the range.
+  const QColor text = palette().color(QPalette::ButtonText);
+  for (const auto& [rect, pointsUp, can] :
+       {std::tuple{up, true, value() < maximum()}, std::tuple{down, false, value() > minimum()}}) {
+    const QPointF centre = QRectF(rect).center() + QPointF(0, pointsUp ? 0.5 : -0.5);
+    const qreal half = std::min(3.5, rect.width() / 2.0 - 2), rise = pointsUp ? -2 : 2;
+    QColor colour = text;
+    if (!isEnabled() || !can) colour.setAlphaF(0.35);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(
+        QPolygonF{centre + QPointF(-half, -rise), centre + QPointF(half, -rise), centre + QPointF(0, rise)});
+  }
 }

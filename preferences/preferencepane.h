@@ -81,4 +81,7 @@ class Stepper : public QSpinBox {
   explicit Stepper(QWidget* parent = nullptr);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };

@@ -77,8 +77,7 @@ CustomAlarmViewController::CustomAlarmViewController(QWidget* parent) : QWidget(
   frequency = new QComboBox(relative);
   frequency->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   frequency->setMinimumWidth(150);
-  row->addWidget(textField);
-  row->addWidget(stepper);
+  row->addLayout(fieldWithStepper(textField, stepper));
   row->addWidget(frequency, 1);
   relativeLayout->addLayout(row);
   auto* timeRow = new QHBoxLayout;

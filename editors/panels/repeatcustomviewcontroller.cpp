@@ -59,9 +59,8 @@ QWidget* intervalRow(QWidget* parent, QLineEdit*& field, Stepper*& stepper, int 
   field->setValidator(new QIntValidator(1, 999, field));
   field->setFixedWidth(44);
   field->setAlignment(Qt::AlignRight);
-  layout->addWidget(field);
   stepper = new Stepper(tag, row);
-  layout->addWidget(stepper);
+  layout->addLayout(fieldWithStepper(field, stepper));
   layout->addWidget(new QLabel(foundation::tr(unit), row));
   layout->addStretch();
   return row;

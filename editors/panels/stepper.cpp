@@ -1,5 +1,6 @@
 #include "editors/panels/stepper.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -9,6 +10,8 @@ namespace panels {
 
 Stepper::Stepper(int tag, QWidget* parent)
     : QWidget(parent), tag_(tag), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+  // As big as its arrows: a row's spare room never goes between them and their field.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -41,6 +44,16 @@ std::optional<int> typedNumber(const QString& text, int minimum) {
   const int value = text.trimmed().toInt(&ok);
   if (!ok || value < minimum) return std::nullopt;
   return value;
+}
+
+QHBoxLayout* fieldWithStepper(QLineEdit* field, Stepper* stepper) {
+  auto* pair = new QHBoxLayout;
+  pair->setContentsMargins(0, 0, 0, 0);
+  // The style's spacing between controls would set the arrows apart from their number.
+  pair->setSpacing(2);
+  pair->addWidget(field);
+  pair->addWidget(stepper);
+  return pair;
 }
 
 namespace {

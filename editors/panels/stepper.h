@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLineEdit;
 class QToolButton;
 
@@ -44,6 +45,8 @@ class Stepper : public QWidget {
 // least `minimum` (an empty field on the way from 1 to 3), the value stays and the text is
 // left as typed; when the editing ends that way, the field shows `value()` again.
 std::optional<int> typedNumber(const QString& text, int minimum = 1);
+// The number field and its stepper in a row, the arrows against the field they step.
+QHBoxLayout* fieldWithStepper(QLineEdit* field, Stepper* stepper);
 void showNumberWhenDone(QLineEdit* field, std::function<int()> value, int minimum = 1);
 
 }  // namespace panels

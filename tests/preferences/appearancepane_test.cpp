@@ -1,5 +1,12 @@
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionSpinBox>
+
+#include "editors/panels/panellook.h"
 #include "preferences/appearanceviewcontroller.h"
 #include "tests/preferences/panefixture.h"
+#include "tests/support/render.h"
 
 namespace {
 
@@ -71,6 +78,43 @@ TEST_F(AppearancePaneTest, theStepperWritesTheChosenViewsSizeWithoutForceReload)
   QTest::keyClick(pane.fontSizeStepper, Qt::Key_Up);
   EXPECT_EQ(settings().integerForKey("fontDay"), -1);
   EXPECT_FALSE(forceReload());
+}
+
+// The stepper is its arrows alone beside the number it steps, in the light and the dark
+// palette: no empty number field of its own, and a click on an arrow shows the new number.
+TEST_F(AppearancePaneTest, theTextSizeStepperIsItsArrowsBesideTheNumber) {
+  const QPalette saved = QApplication::palette();
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const QPalette palette = dark ? panels::popoverPalette(true) : QApplication::style()->standardPalette();
+    QApplication::setPalette(palette);
+    settings().set(qint64(0), "fontMonth");
+    AppearanceViewController pane;
+    pane.show();
+    QApplication::processEvents();
+    Stepper* stepper = pane.fontSizeStepper;
+    QStyleOptionSpinBox option;
+    option.initFrom(stepper);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.frame = stepper->hasFrame();
+    const QRect up =
+        stepper->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, stepper);
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, up.center());
+    QApplication::processEvents();
+    EXPECT_EQ(settings().integerForKey("fontMonth"), 1);
+    EXPECT_EQ(pane.fontSizeLabel->text(), "+1");
+    const QImage image = testsupport::renderAndSave(
+        pane, "renders", QStringLiteral("Appearance-stepper-%1").arg(dark ? "dark" : "light"));
+    const QPoint at = stepper->mapTo(&pane, QPoint(0, 0));
+    // Left of the arrows the pane's ground shows through.
+    const QRectF field(at.x(), at.y() + 2, up.left() - 2, stepper->height() - 4);
+    EXPECT_EQ(testsupport::inkIn(image, field, palette.color(QPalette::Window)), 0);
+    const QRect label(pane.fontSizeLabel->mapTo(&pane, QPoint(0, 0)), pane.fontSizeLabel->size());
+    EXPECT_GT(testsupport::inkIn(image, label, palette.color(QPalette::Window)), 10) << "the number shows";
+    EXPECT_LE(stepper->x() - (pane.fontSizeLabel->x() + pane.fontSizeLabel->width()), 8) << "beside it";
+  }
+  QApplication::setPalette(saved);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,12 +53,42 @@ class AttachmentsPane : public prefstest::StorePaneTest {
     for (const auto& [uid, lines] : events)
       prefstest::writeFile(folder("local", "work") + "/" + uid + ".ics",
                            ics(event(uid, lines + "\nSUMMARY:" + uid)));
+    // Series whose rule ended on 5 February, with an extra date or a moved occurrence after it.
+    const QByteArray ended =
+        "DTSTART;TZID=Europe/Berlin:20260201T090000\nDTEND;TZID=Europe/Berlin:20260201T100000\n"
+        "RRULE:FREQ=DAILY;UNTIL=20260205T080000Z\n";
+    const auto titled = [](const QByteArray& uid, const QByteArray& lines) {
+      return event(uid, lines.trimmed() + "\nSUMMARY:" + uid);
+    };
+    const QList<std::pair<QByteArray, QByteArray>> beyondTheRule = {
+        {"extra-date-ahead", titled("extra-date-ahead", ended + "RDATE;TZID=Europe/Berlin:20270115T090000")},
+        {"extra-date-ended", titled("extra-date-ended", ended + "RDATE;TZID=Europe/Berlin:20260301T090000")},
+        {"moved-ahead",
+         titled("moved-ahead", ended) + titled("moved-ahead",
+                                               "RECURRENCE-ID;TZID=Europe/Berlin:20260203T090000\n"
+                                               "DTSTART;TZID=Europe/Berlin:20260401T090000\n"
+                                               "DTEND;TZID=Europe/Berlin:20260401T100000")},
+        // Moved to start before today, it ends only tomorrow.
+        {"moved-runs-into-tomorrow", titled("moved-runs-into-tomorrow", ended) +
+                                         titled("moved-runs-into-tomorrow",
+                                                "RECURRENCE-ID;TZID=Europe/Berlin:20260204T090000\n"
+                                                "DTSTART;TZID=Europe/Berlin:20260309T090000\n"
+                                                "DTEND;TZID=Europe/Berlin:20260311T090000")},
+        {"single-with-extra-date", titled("single-with-extra-date",
+                                          "DTSTART;TZID=Europe/Berlin:20260201T090000\n"
+                                          "DTEND;TZID=Europe/Berlin:20260201T100000\n"
+                                          "RDATE;TZID=Europe/Berlin:20260601T090000")},
+    };
+    for (const auto& [uid, components] : beyondTheRule)
+      prefstest::writeFile(folder("local", "work") + "/" + uid + ".ics", ics(components));
     prefstest::writeFile(folder("local", "tasks") + "/done.ics",
                          ics(todo("done", "SUMMARY:Done\nSTATUS:COMPLETED\nCOMPLETED:20260301T100000Z")));
     prefstest::writeFile(folder("local", "tasks") + "/open.ics",
                          ics(todo("open", "SUMMARY:Open\nDUE;VALUE=DATE:20260201")));
-    for (const char* name : {"past", "earlier-today", "until-midnight", "all-day-yesterday", "weekly-forever",
-                             "series-ended", "series-goes-on", "done", "open", "no-such-item"})
+    for (const char* name :
+         {"past", "earlier-today", "until-midnight", "all-day-yesterday", "weekly-forever", "series-ended",
+          "series-goes-on", "done", "open", "no-such-item", "extra-date-ahead", "extra-date-ended",
+          "moved-ahead", "moved-runs-into-tomorrow", "single-with-extra-date"})
       prefstest::writeFile(*FileManager::localDocumentsURL() + "/" + name + "/file.txt", name);
   }
   void TearDown() override {
@@ -93,22 +124,35 @@ TEST_F(AttachmentsPane, findsTheFoldersOfFinishedItemsOnly) {
        AttachmentsViewController::finishedFolders(manager().eventStore(), dates::today()))
     found << item.externalIdentifier;
   found.sort();
-  // An event that ended yesterday, a count-ended series and a completed reminder; not a
-  // series whose first occurrence ended but which goes on, nor one without end.
-  EXPECT_EQ(found, (QStringList{"all-day-yesterday", "done", "past", "series-ended"}));
+  // An event that ended yesterday, a count-ended series, one whose extra date has passed too
+  // and a completed reminder; not a series whose first occurrence ended but which goes on, nor
+  // one without end, nor one with an extra date or a moved occurrence after its rule's end.
+  EXPECT_EQ(found, (QStringList{"all-day-yesterday", "done", "extra-date-ended", "past", "series-ended"}));
+}
+
+// What the count keeps, a peer lists ahead: the extra date and the moved occurrences on their
+// days after the rule's end; the passed extra date on none from today.
+TEST_F(AttachmentsPane, theSeriesKeptAreTheOnesKhalListsAhead) {
+  if (!prefstest::Khal::installed()) GTEST_SKIP() << "khal is not installed";
+  const prefstest::Khal khal(root());
+  EXPECT_TRUE(khal.run({"list", "2027-01-15", "2027-01-16"}).contains("extra-date-ahead"));
+  EXPECT_TRUE(khal.run({"list", "2026-04-01", "2026-04-02"}).contains("moved-ahead"));
+  EXPECT_TRUE(khal.run({"list", "2026-03-11", "2026-03-12"}).contains("moved-runs-into-tomorrow"));
+  EXPECT_TRUE(khal.run({"list", "2026-06-01", "2026-06-02"}).contains("single-with-extra-date"));
+  EXPECT_FALSE(khal.run({"list", "2026-03-10", "2028-01-01"}).contains("extra-date-ended"));
 }
 
 TEST_F(AttachmentsPane, clearAsksNamingTheCountAndDeletesOnlyWhenTold) {
-  EXPECT_EQ(shownCount(), 4);
+  EXPECT_EQ(shownCount(), 5);
   EXPECT_TRUE(pane().clear->isEnabled());
 
   pane().clear->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return pane().question() != nullptr; }, 5000));
-  EXPECT_TRUE(pane().question()->text().contains("4 finished items"))
+  EXPECT_TRUE(pane().question()->text().contains("5 finished items"))
       << pane().question()->text().toStdString();
   pane().question()->button(QMessageBox::Cancel)->click();
   QCoreApplication::processEvents();
-  EXPECT_EQ(folders(FileManager::localDocumentsURL()).size(), 10);
+  EXPECT_EQ(folders(FileManager::localDocumentsURL()).size(), 15);
   EXPECT_TRUE(pane().clear->isEnabled());
 
   QSignalSpy cleared(&pane(), &AttachmentsViewController::cleared);
@@ -121,7 +165,8 @@ TEST_F(AttachmentsPane, clearAsksNamingTheCountAndDeletesOnlyWhenTold) {
   remove->click();
   ASSERT_TRUE(cleared.wait(5000));
   EXPECT_EQ(folders(FileManager::localDocumentsURL()),
-            (QStringList{"earlier-today", "no-such-item", "open", "series-goes-on", "until-midnight",
+            (QStringList{"earlier-today", "extra-date-ahead", "moved-ahead", "moved-runs-into-tomorrow",
+                         "no-such-item", "open", "series-goes-on", "single-with-extra-date", "until-midnight",
                          "weekly-forever"}));
   EXPECT_FALSE(pane().clear->isEnabled()) << "stays off until the pane is shown again";
 }
@@ -134,13 +179,13 @@ TEST_F(AttachmentsPane, theBoxMovesEveryFolderBetweenTheRootsAndRecordsIt) {
 
   QDir().mkpath(QDir::homePath() + "/Documents");
   ASSERT_TRUE(FileManager::iCloudDocumentsURL());
-  EXPECT_EQ(shownCount(), 4);
+  EXPECT_EQ(shownCount(), 5);
   ASSERT_TRUE(pane().iCloud->isEnabled());
   EXPECT_FALSE(pane().iCloud->isChecked());
   pane().iCloud->click();
   EXPECT_TRUE(settings().boolForKey("iCloudSync"));
   EXPECT_TRUE(forceReload());
-  EXPECT_EQ(folders(FileManager::iCloudDocumentsURL()).size(), 10);
+  EXPECT_EQ(folders(FileManager::iCloudDocumentsURL()).size(), 15);
   EXPECT_TRUE(folders(FileManager::localDocumentsURL()).isEmpty());
   EXPECT_TRUE(pane().message->text().contains(*FileManager::iCloudDocumentsURL()));
 
@@ -149,14 +194,14 @@ TEST_F(AttachmentsPane, theBoxMovesEveryFolderBetweenTheRootsAndRecordsIt) {
   pane().iCloud->click();
   EXPECT_TRUE(pane().iCloud->isChecked());
   EXPECT_TRUE(settings().boolForKey("iCloudSync"));
-  EXPECT_EQ(folders(FileManager::iCloudDocumentsURL()).size(), 10);
+  EXPECT_EQ(folders(FileManager::iCloudDocumentsURL()).size(), 15);
   EXPECT_TRUE(pane().message->text().startsWith("The attachments were not moved"));
 
   QDir(*FileManager::localDocumentsURL() + "/past").removeRecursively();
   pane().iCloud->click();
   EXPECT_FALSE(pane().iCloud->isChecked());
   EXPECT_FALSE(settings().boolForKey("iCloudSync"));
-  EXPECT_EQ(folders(FileManager::localDocumentsURL()).size(), 10);
+  EXPECT_EQ(folders(FileManager::localDocumentsURL()).size(), 15);
 }
 
 // The store that froze the pane for seconds: twenty ended series, each with its folder, beside
@@ -182,24 +227,39 @@ TEST_F(AttachmentsPane, countsOnThePoolWhileThePaneIsShown) {
   }
   manager();  // the store is read before the pool is taken
 
-  const int threads = std::max(2, QThread::idealThreadCount());
-  QSemaphore started, release;
+  // Every thread of the pool waits at a gate that the blockers share with the test; the test
+  // opens it and waits for each blocker to end before it returns, also when it fails early.
+  struct Gate {
+    QSemaphore started, release, ended;
+  };
+  const auto gate = std::make_shared<Gate>();
+  const int threads = int(foundation::dispatch::concurrentWidth());
   for (int i = 0; i < threads; ++i) {
-    foundation::dispatch::globalAsync([&] {
-      started.release();
-      release.acquire();
+    foundation::dispatch::globalAsync([gate] {
+      gate->started.release();
+      gate->release.acquire();
+      gate->ended.release();
     });
   }
-  ASSERT_TRUE(started.tryAcquire(threads, 5000));
+  bool opened = false;
+  const auto open = [&] {
+    if (std::exchange(opened, true)) return;
+    gate->release.release(threads);
+  };
+  const auto ownsThePool = qScopeGuard([&] {
+    open();
+    EXPECT_TRUE(gate->ended.tryAcquire(threads, 30000)) << "a blocker still runs";
+  });
+  ASSERT_TRUE(gate->started.tryAcquire(threads, 30000));
   QSignalSpy counted(&pane(), &AttachmentsViewController::counted);
   pane().show();
   for (int i = 0; i < 5; ++i) QTest::qWait(20);  // the access answer, and more, on the main loop
   EXPECT_TRUE(pane().isVisible());
   EXPECT_EQ(counted.count(), 0) << "counted on the main thread";
   EXPECT_FALSE(pane().clear->isEnabled());
-  release.release(threads);
-  ASSERT_TRUE(counted.wait(10000));
-  EXPECT_EQ(counted.first().first().toInt(), 24);
+  open();
+  ASSERT_TRUE(counted.wait(30000));
+  EXPECT_EQ(counted.first().first().toInt(), 25);
   EXPECT_TRUE(pane().clear->isEnabled());
 }
 

@@ -21,6 +21,7 @@
 #include "tests/preferences/storefixture.h"
 #include "tests/support/privatebus.h"
 #include "tests/support/render.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(CalendarsPane, onlyWritableCalendarsOpenTheEditorAndTheRowIsDeselected) {
 }
 
 TEST_F(CalendarsPane, renameAndRecolourAreWrittenToTheVdirAndReadByKhal) {
-  if (QStandardPaths::findExecutable("khal").isEmpty()) GTEST_SKIP() << "khal is not installed";
+  if (!prefstest::Khal::installed()) GTEST_SKIP() << "khal is not installed";
   clickRow(pane().calendarsTableView, "Work");
   ASSERT_NE(calendarEditor(), nullptr);
   ChangeCount outside;
@@ -185,24 +186,8 @@ TEST_F(CalendarsPane, renameAndRecolourAreWrittenToTheVdirAndReadByKhal) {
   EXPECT_EQ(manager().ignoreChange.load(), 0);
   manager().setDelegate(nullptr);
 
-  testsupport::ScopedXdg khalHome;
-  prefstest::writeFile(khalHome.configHome() + "/khal/config",
-                       "[calendars]\n[[local]]\npath = " + root().toUtf8() +
-                           "/local/*\ntype = discover\n[locale]\ntimeformat = %H:%M\n"
-                           "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
-                           "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
-                           "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
-  auto khal = [&](const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", khalHome.configHome());
-    env.insert("XDG_DATA_HOME", khalHome.dataHome());
-    process.setProcessEnvironment(env);
-    process.start("khal", QStringList{"--color"} + args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-  };
+  const prefstest::Khal khalOverTheStore(root());
+  auto khal = [&](const QStringList& args) { return khalOverTheStore.run(QStringList{"--color"} + args); };
   EXPECT_TRUE(khal({"printcalendars"}).contains("Office"));
   khal({"new", "-a", "Office", "2026-03-10", "10:00", "11:00", "Planning"});
   EXPECT_TRUE(khal({"list", "--format", "{calendar}|{calendar-color}|{title}", "2026-03-10", "1d"})
@@ -360,6 +345,12 @@ TEST_F(CalendarsPaneWithoutCalendars, opensByMakingADefaultOnlyWhereTheStoreHasN
   EXPECT_EQ(manager().ignoreChange.load(), 0);
   EXPECT_FALSE(activeSet()->defaultCalendar().has_value());
   EXPECT_TRUE(pane.note->text().contains("could not be made")) << pane.note->text().toStdString();
+  // Once the store writes again, the next change makes the calendar and says only that.
+  cellOf(pane.remindersTableView, "Tasks")->checkbox->click();
+  EXPECT_TRUE(activeSet()->defaultCalendar().has_value());
+  EXPECT_FALSE(pane.note->text().contains("could not be made")) << pane.note->text().toStdString();
+  EXPECT_TRUE(pane.note->text().contains("“Calendar” was made in “local”"))
+      << pane.note->text().toStdString();
 }
 
 }  // namespace
@@ -481,37 +472,7 @@ TEST_F(CalendarsPane, theSetEditorEditsItsOwnSetAndThePaneBehindItTakesNoInput) 
   EXPECT_TRUE(pane().calendarSetsList->isEnabled()) << "the pane takes input again";
 }
 
-namespace {
-
-// khal over the "local" account of the store, in a home of its own.
-class Khal {
- public:
-  explicit Khal(const QString& root) {
-    prefstest::writeFile(home_.configHome() + "/khal/config",
-                         "[calendars]\n[[local]]\npath = " + root.toUtf8() +
-                             "/local/*\ntype = discover\n[locale]\ntimeformat = %H:%M\n"
-                             "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
-                             "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
-                             "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
-  }
-  static bool installed() { return !QStandardPaths::findExecutable("khal").isEmpty(); }
-  QString run(const QStringList& args) const {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home_.configHome());
-    env.insert("XDG_DATA_HOME", home_.dataHome());
-    process.setProcessEnvironment(env);
-    process.start("khal", args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-  }
-
- private:
-  testsupport::ScopedXdg home_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 // Names pasted with line breaks and escapes are saved as one line, and khal lists them so; a
 // name longer than a displayname holds is refused with a message and nothing is written.
@@ -555,8 +516,9 @@ TEST_F(CalendarsPane, hostileNamesPastedIntoTheEditorAreWrittenAsOneLine) {
     EXPECT_EQ(pane().shownEditor(), nullptr);
     EXPECT_EQ(readFile(folder("local", "work") + "/displayname"), row.saved.trimmed().toUtf8());
     EXPECT_EQ(cellOf(pane().calendarsTableView, row.saved.trimmed())->title->text(), row.saved.trimmed());
-    if (!Khal::installed()) continue;
-    const QStringList printed = Khal(root()).run({"printcalendars"}).split('\n', Qt::SkipEmptyParts);
+    if (!prefstest::Khal::installed()) continue;
+    const QStringList printed =
+        prefstest::Khal(root()).run({"printcalendars"}).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(printed.size(), 3) << printed.join("|").toStdString();  // work, home, tasks
     EXPECT_TRUE(printed.contains(row.saved.trimmed())) << printed.join("|").toStdString();
   }
@@ -574,41 +536,83 @@ TEST_F(CalendarsPane, aDisplaynameFromDiskIsShownAsOneLine) {
   EXPECT_EQ(calendarEditor()->calendarName->text(), "Home sweet [2Jhome");
 }
 
-// "New Calendar…" makes the calendar in the account of the row chosen last, else on this
-// computer, and the editor says which.
-TEST_F(CalendarsPane, aNewCalendarGoesToTheChosenAccountElseTheLocalOne) {
+// "New Calendar…" and "New List…" go to the account chosen in their editor, on this computer
+// until the user picks another; what was clicked in the tables before, a read-only row or
+// header, or a calendar whose editor was cancelled, chooses nothing.
+TEST_F(CalendarsPane, aNewCalendarOrListGoesToTheAccountChosenInItsEditor) {
   addCalendar("acme", "team", "Acme Team", "#FF2968", "events");  // synced, listed first
-  pane().addCalendar->click();
+  struct Case {
+    const char* name;
+    EntityType type;
+    std::function<void()> before;  // what the user clicked first
+    const char* account;           // chosen in the editor; nullptr keeps the first choice
+    const char* lands;             // the account folder the new one lands in
+  };
+  const auto clickHeader = [](QListWidget* table, const QString& title) {
+    const int header = int(rows(table).indexOf("# " + title));
+    ASSERT_GE(header, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualItemRect(table->item(header)).center());
+  };
+  const Case cases[] = {
+      {"Private", EntityType::Event, [] {}, nullptr, "local"},
+      {"Rota", EntityType::Event, [this] { clickRow(pane().calendarsTableView, "Team"); }, nullptr, "local"},
+      {"Shopping", EntityType::Reminder,
+       [this] {
+         clickRow(pane().calendarsTableView, "Acme Team");
+         ASSERT_NE(calendarEditor(), nullptr);
+         calendarEditor()->cancelButton->click();
+         QCoreApplication::processEvents();
+       },
+       nullptr, "local"},
+      {"Errands", EntityType::Reminder, [&] { clickHeader(pane().remindersTableView, "shared"); }, nullptr,
+       "local"},
+      {"Launch", EntityType::Event, [&] { clickHeader(pane().calendarsTableView, "shared"); }, "acme",
+       "acme"},
+      {"Backlog", EntityType::Reminder, [this] { clickRow(pane().remindersTableView, "Chores"); }, "acme",
+       "acme"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    (c.type == EntityType::Event ? pane().addCalendar : pane().addList)->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(calendarEditor(), nullptr);
+    EXPECT_TRUE(pane().note->isHidden()) << pane().note->text().toStdString();
+    CalendarEditViewController& editor = *calendarEditor();
+    EXPECT_EQ(editor.accountName->text(), c.type == EntityType::Event ? "New calendar in" : "New list in");
+    EXPECT_TRUE(editor.accountList->isVisibleTo(&editor));
+    EXPECT_EQ(items(editor.accountList), (QStringList{"acme", "local"}))
+        << "the read-only account takes none";
+    EXPECT_EQ(editor.accountList->currentText(), "local");
+    if (c.account) choose(editor.accountList, editor.accountList->findText(c.account));
+    editor.calendarName->setFocus();
+    testsupport::typeText(c.name);
+    testsupport::pressKeys({Qt::Key_Return});
+    EXPECT_EQ(pane().shownEditor(), nullptr);
+    const calendarstore::CalendarPtr made = manager().eventStore().calendar(identifierOf(c.name));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->source->title, c.lands);
+    EXPECT_EQ(QFileInfo(made->folder).dir().path(), root() + "/" + c.lands);
+    EXPECT_EQ(readFile(made->folder + "/displayname"), c.name);
+    EXPECT_EQ(made->holdsReminders, c.type == EntityType::Reminder);
+  }
+  clickRow(pane().calendarsTableView, "Acme Team");
   ASSERT_NE(calendarEditor(), nullptr);
-  EXPECT_FALSE(calendarEditor()->accountName->isHidden());
-  EXPECT_TRUE(calendarEditor()->accountName->text().contains("“local”"));
-  QTest::keyClicks(calendarEditor()->calendarName, "Private");
-  calendarEditor()->saveButton->click();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(manager().eventStore().calendar(identifierOf("Private"))->source->title, "local");
+  EXPECT_FALSE(calendarEditor()->accountList->isVisibleTo(calendarEditor())) << "an existing calendar";
+}
 
-  clickRow(pane().calendarsTableView, "Acme Team");  // opens its editor
-  ASSERT_NE(calendarEditor(), nullptr);
-  EXPECT_TRUE(calendarEditor()->accountName->isHidden()) << "an existing calendar";
-  calendarEditor()->cancelButton->click();
-  QCoreApplication::processEvents();
-  pane().addCalendar->click();
-  ASSERT_NE(calendarEditor(), nullptr);
-  EXPECT_TRUE(calendarEditor()->accountName->text().contains("“acme”"));
-  QTest::keyClicks(calendarEditor()->calendarName, "Launch");
-  calendarEditor()->saveButton->click();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(manager().eventStore().calendar(identifierOf("Launch"))->source->title, "acme");
-
-  // A click on a read-only account's header: that account takes none, and says so.
-  QListWidget* table = pane().calendarsTableView;
-  const int header = int(rows(table).indexOf("# shared"));
-  ASSERT_GE(header, 0);
-  QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                    table->visualItemRect(table->item(header)).center());
-  pane().addCalendar->click();
+// With no account that takes calendars, New Calendar says so, and the note goes with the next
+// change of the pane.
+TEST_F(CalendarsPane, newCalendarInAStoreOfReadOnlyAccountsSaysSoUntilTheNextChange) {
+  prefstest::writeFile(root() + "/local/.quenby-source", "readonly=true\n");
+  manager().eventStore().refreshSourcesIfNecessary();
+  pane().addList->click();
   EXPECT_EQ(pane().shownEditor(), nullptr);
-  EXPECT_TRUE(pane().note->text().contains("shared"));
+  EXPECT_FALSE(pane().note->isHidden());
+  EXPECT_EQ(pane().note->text(), "No account takes new lists.");
+  cellOf(pane().calendarsTableView, "Team")->checkbox->click();
+  EXPECT_TRUE(pane().note->isHidden());
 }
 
 // A save the store refuses names the calendar as it is known, and the message leaves the

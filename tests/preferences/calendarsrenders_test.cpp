@@ -80,6 +80,20 @@ TEST_F(PaneAloneRenders, calendarsPaneAndItsEditorsLightAndDark) {
         testsupport::renderAndSave(pane, "renders", "alone-Calendars-editcalendarset-" + look);
     EXPECT_GT(pixelsNear(newSet, imageRect(*pane.popover, pane), QColor(27, 173, 248)), 100);
     pane.calendarSetEditDidCancel();
+
+    // A new list says where it goes before anything is made.
+    pane.addList->click();
+    auto* newList = qobject_cast<CalendarEditViewController*>(pane.shownEditor());
+    ASSERT_NE(newList, nullptr);
+    const QImage list = testsupport::renderAndSave(pane, "renders", "alone-Calendars-newlist-" + look);
+    for (QWidget* shown : {(QWidget*)newList->accountName, (QWidget*)newList->accountList}) {
+      const QRect area = imageRect(*shown, pane);
+      EXPECT_TRUE(pane.popover->geometry().contains(QRect(shown->mapTo(&pane, QPoint(0, 0)), shown->size())));
+      EXPECT_GT(pixelsNear(list, area, palette.color(QPalette::WindowText)) +
+                    pixelsNear(list, area, palette.color(QPalette::ButtonText)),
+                20);
+    }
+    pane.calendarEditDidCancel();
   }
 }
 

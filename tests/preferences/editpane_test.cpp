@@ -1,6 +1,10 @@
+#include <QApplication>
+#include <QLineEdit>
+
 #include "platform/foundation/formatting.h"
 #include "preferences/editviewcontroller.h"
 #include "tests/preferences/panefixture.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -71,20 +75,84 @@ TEST_F(EditPaneTest, theAllDayTimeIsEnabledUnlessThereIsNoAllDayAlarm) {
   EXPECT_TRUE(EditViewController().alldayTime->isEnabled()) << "a value in no row";
 }
 
+// The pane in a window of its own, active, so that keys go to the field that has the focus.
+class ShownEditPane {
+ public:
+  ShownEditPane() {
+    pane.show();
+    pane.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&pane));
+  }
+  // A click on the text of the time's hour or minutes, where a person points.
+  void clickTheHour() { clickAfter(QString()); }
+  void clickTheMinutes() { clickAfter(pane.alldayTime->text().section(':', 0, 0) + ':'); }
+  void clickAfter(const QString& before) {
+    QLineEdit* text = pane.alldayTime->findChild<QLineEdit*>();
+    const QFontMetrics metrics = text->fontMetrics();
+    QTest::mouseClick(text, Qt::LeftButton, {},
+                      QPoint(metrics.horizontalAdvance(before) + metrics.horizontalAdvance('0') / 2 + 3,
+                             text->height() / 2));
+    QApplication::processEvents();
+  }
+  EditViewController pane;
+};
+
+// The hour typed key by key replaces the one shown, applied when the editing ends.
+TEST_F(EditPaneTest, anHourTypedIntoTheAllDayAlarmTimeIsStored) {
+  testsupport::ScopedTimeZone zone("Europe/Berlin");
+  testsupport::ScopedNow now(testsupport::dateIn("2026-03-03T10:00", "Europe/Berlin"));
+  struct Case {
+    const char* locale;
+    QString typed;
+    int endKey;
+    double stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"en_US", "8", Qt::Key_Return, 8 * 3600, "8:00"},
+      {"en_US", "10", Qt::Key_Tab, 10 * 3600, "10:00"},
+      {"de_DE", "8", Qt::Key_Return, 8 * 3600, "08:00"},
+      {"de_DE", "17", Qt::Key_Return, 17 * 3600, "17:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.locale << " typed " << c.typed.toStdString());
+    testsupport::ScopedLocale locale(c.locale);
+    settings().set(qint64(0), "defaultAllDayAlarm");  // on the day: the time is enabled
+    settings().set(qint64(32400), "defaultAllDayAlarmTime");
+    clearForceReload();
+    ShownEditPane shown;
+    shown.clickTheHour();
+    testsupport::typeText(c.typed);
+    EXPECT_EQ(settings().integerForKey("defaultAllDayAlarmTime"), 32400)
+        << "applied only when the editing ends";
+    testsupport::pressKeys({c.endKey});
+    const QVariant stored = settings().objectForKey("defaultAllDayAlarmTime");
+    EXPECT_EQ(stored.typeId(), QMetaType::Double);
+    EXPECT_EQ(stored.toDouble(), c.stored);
+    EXPECT_TRUE(forceReload());
+    EXPECT_TRUE(shown.pane.alldayTime->text().startsWith(c.shown))
+        << shown.pane.alldayTime->text().toStdString();
+    EXPECT_TRUE(EditViewController().alldayTime->text().startsWith(c.shown)) << "read back";
+  }
+}
+
 TEST_F(EditPaneTest, theAllDayAlarmTimeIsAWallClockTimeAlsoOnADaylightSavingDay) {
   testsupport::ScopedTimeZone zone("Europe/Berlin");
-  testsupport::ScopedLocale locale("en_US");
+  testsupport::ScopedLocale locale("de_DE");
   // An ordinary day, the day the clocks go forward and the day they go back.
   for (const char* day : {"2026-03-03T10:00", "2026-03-29T10:00", "2026-10-25T10:00"}) {
     SCOPED_TRACE(day);
     testsupport::ScopedNow now(testsupport::dateIn(day, "Europe/Berlin"));
+    settings().set(qint64(0), "defaultAllDayAlarm");
     settings().set(qint64(32400), "defaultAllDayAlarmTime");
-    EditViewController pane;
-    EXPECT_EQ(pane.alldayTime->time(), QTime(9, 0));
+    ShownEditPane shown;
+    EXPECT_EQ(shown.pane.alldayTime->text(), "09:00");
     clearForceReload();
-    pane.alldayTime->setFocus();
-    pane.alldayTime->setTime(QTime(8, 30));
-    Q_EMIT pane.alldayTime->userTimeChanged(pane.alldayTime->time());
+    shown.clickTheHour();
+    testsupport::typeText("08");
+    shown.clickTheMinutes();
+    testsupport::typeText("30");
+    testsupport::pressKeys({Qt::Key_Return});
     const QVariant stored = settings().objectForKey("defaultAllDayAlarmTime");
     EXPECT_EQ(stored.typeId(), QMetaType::Double);
     EXPECT_EQ(stored.toDouble(), 30600.0);

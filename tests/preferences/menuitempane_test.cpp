@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "platform/ui/workspace.h"
 #include "preferences/menuitemviewcontroller.h"
 #include "resources/interfaceregistry.h"
+#include "tests/platform/calendarstore/fixtures.h"
 #include "tests/preferences/panefixture.h"
 #include "tests/support/privatebus.h"
 #include "tests/support/render.h"
@@ -146,19 +148,17 @@ TEST_F(MenuItemPaneTest, aLongCustomFormatKeepsThePanesShape) {
 TEST_F(MenuItemPaneTest, theHelpOpensTheFormatPatternsPage) {
   QTemporaryDir folder;
   const QString opener = folder.filePath("open");
-  QFile script(opener);
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > %1/opened\n").arg(folder.path()).toUtf8());
-  script.close();
-  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString opened = folder.filePath("opened");
+  // The link lands in its file whole: the file is renamed into place once it is written.
+  storetest::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" + opened.toUtf8() + ".tmp\" && mv \"" +
+                                   opened.toUtf8() + ".tmp\" \"" + opened.toUtf8() + "\"\n");
+  QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   ui::Workspace::shared().setProgramsForTesting(opener, opener);
   MenuItemViewController pane;
   QTest::mouseClick(pane.formatHelp, Qt::LeftButton);
-  QFile opened(folder.filePath("opened"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return opened.exists(); }, 3000));
-  ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-  EXPECT_EQ(opened.readAll().trimmed(),
-            "https://www.unicode.org/reports/tr35/tr35-31/tr35-dates.html#Date_Format_Patterns");
+  EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(opened); }, 15000));
+  EXPECT_EQ(storetest::readFile(opened),
+            "https://www.unicode.org/reports/tr35/tr35-31/tr35-dates.html#Date_Format_Patterns\n");
   ui::Workspace::shared().setProgramsForTesting("xdg-open", "xdg-email");
 }
 

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -38,6 +40,34 @@ class FailingFileSystem : public calendarstore::FileSystem {
   }
 };
 
+// khal over the "local" account of the store, in a home of its own.
+class Khal {
+ public:
+  explicit Khal(const QString& root) {
+    writeFile(home_.configHome() + "/khal/config",
+              "[calendars]\n[[local]]\npath = " + root.toUtf8() +
+                  "/local/*\ntype = discover\n[locale]\ntimeformat = %H:%M\n"
+                  "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                  "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+                  "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n");
+  }
+  static bool installed() { return !QStandardPaths::findExecutable("khal").isEmpty(); }
+  QString run(const QStringList& args) const {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home_.configHome());
+    env.insert("XDG_DATA_HOME", home_.dataHome());
+    process.setProcessEnvironment(env);
+    process.start("khal", args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+  }
+
+ private:
+  testsupport::ScopedXdg home_;
+};
+
 class StorePaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,8 +77,9 @@ class StorePaneTest : public ::testing::Test {
     CalendarSets::shared().load();
   }
   void TearDown() override {
-    // A count may still run on the pool over the store the fixture is about to free.
-    foundation::dispatch::runMainUntilIdle();
+    // A count may still run on the pool over the store the fixture is about to free; on a
+    // busy machine that takes long, and the store goes only once it has ended.
+    EXPECT_TRUE(foundation::dispatch::runMainUntilIdle(120)) << "pool work outlived the test";
     helper_.reset();
     manager_.reset();
     foundation::UserDefaults::resetForTesting();

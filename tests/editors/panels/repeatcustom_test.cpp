@@ -229,6 +229,17 @@ TEST_F(RepeatPanelTest, renders) {
             shown += accent;
           }
           EXPECT_EQ(shown, tab == 1 ? 2 : 3);
+          // The stepper's arrows sit against the interval they step, drawn where they are.
+          const QLineEdit* field = tab == 1 ? panel.weekyIntervalTextField : panel.monthlyIntervalTextField;
+          const panels::Stepper* stepper =
+              tab == 1 ? panel.weekyIntervalStepper : panel.monthlyIntervalStepper;
+          const QRect number(field->mapTo(&panel, QPoint()), field->size());
+          const QRect arrows(stepper->mapTo(&panel, QPoint()), stepper->size());
+          EXPECT_LE(arrows.left() - number.right() - 1, 3) << "apart from the field";
+          EXPECT_GE(arrows.top(), number.top() - 1);
+          EXPECT_LE(arrows.bottom(), number.bottom() + 1);
+          for (const QWidget* button : {(QWidget*)stepper->upButton(), (QWidget*)stepper->downButton()})
+            EXPECT_GT(inkOf(panel, *button, image, QPointF(1, 1)), 0) << "an arrow is drawn";
         });
   }
 }
