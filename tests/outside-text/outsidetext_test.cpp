@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "app/notificationmanager.h"
 #include "editors/panels/locationstableview.h"
 #include "editors/reminder/reminderviewcontroller.h"
 #include "platform/contacts/contactstore.h"
@@ -170,7 +171,9 @@ TEST_P(OutsideText, isShownAsPlainTextAndNamesAsOneLine) {
     PreviewViewController preview(root());
     bool done = false;
     std::optional<QString> error;
-    preview.preparePreview("0." + items.first()->calendarItemIdentifier, [&](std::optional<QString> e) {
+    const auto event = std::dynamic_pointer_cast<calendarstore::Event>(items.first());
+    ASSERT_TRUE(event);
+    preview.preparePreview(searchableItemIdentifier(*event), [&](std::optional<QString> e) {
       error = e;
       done = true;
     });
