@@ -175,6 +175,9 @@ class EventViewControllerMac : public ModalView,
   void fillFormFromEvent();
   // The zone whose wall clock the date pickers show, when it is not the user's.
   std::optional<QTimeZone> wallClockZone() const;
+  // A stored moment as the pickers show it, and a shown one as it is stored.
+  foundation::Date shownDate(foundation::Date stored) const;
+  foundation::Date storedDate(foundation::Date shown) const;
   // The second part of the form from the edit state, once the first is filled.
   void fillSecondRows();
 
@@ -210,6 +213,7 @@ class EventViewControllerMac : public ModalView,
   // Time zone, repeat and travel time.
   void OnTimeZoneChanged();
   void timeZoneViewDidFinish(std::optional<QTimeZone> zone) override;
+  void showStoredMomentsInZone();
   void OnRepeatChanged();
   void OnRepeatEndChanged();
   void updateRepeatPopup();

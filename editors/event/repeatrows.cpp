@@ -60,6 +60,7 @@ void EventViewControllerMac::OnTimeZoneChanged() {
     currentTimeZone = item == 0 ? std::optional<QTimeZone>(systemZone()) : std::nullopt;
     timeZone->setCustomTitle(std::nullopt);
     fitPopUp(timeZone);
+    showStoredMomentsInZone();
   } else {
     auto* panel = new panels::TimeZoneViewControllerMac;
     panel->delegate = this;
@@ -94,6 +95,13 @@ void EventViewControllerMac::timeZoneViewDidFinish(std::optional<QTimeZone> zone
   fitPopUp(timeZone);
   closePanel();
   timeZone->setEnabled(true);
+  showStoredMomentsInZone();
+}
+
+// A fixed alarm and the repeat end are moments: another wall clock shows them at other times.
+void EventViewControllerMac::showStoredMomentsInZone() {
+  keepRepeatEndInStep();
+  updateAlarmPopups();
 }
 
 // Repeat --------------------------------------------------------------------------------------
@@ -191,7 +199,7 @@ void EventViewControllerMac::OnRepeatEndChanged() {
     if (currentRepeat)
       if (const auto end =
               eventrules::earliestRepeatEnd(endDate.value_or(dateEnd->dateValue()), *currentRepeat))
-        currentEnd = RecurrenceEnd{*end, 0};
+        currentEnd = RecurrenceEnd{storedDate(*end), 0};
   } else {
     currentEnd = RecurrenceEnd{std::nullopt, 1};
   }
@@ -232,7 +240,7 @@ void EventViewControllerMac::OnTravelTimeChanged() {
     panel->delegate = this;
     if (currentLocation)
       panel->destinationLocation = maps::Coordinate{currentLocation->latitude, currentLocation->longitude};
-    panel->destinationArrivalTime = dateStart->dateValue();
+    panel->destinationArrivalTime = storedDate(dateStart->dateValue());
     panel->currentStartLocation = currentStartLocation;
     panel->currentTravelTime = currentTravelTime;
     panel->popover = showPanel(panel, travelTime);
