@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <functional>
 
 #include "tests/editors/event/eventpagefixture.h"
 #include "tests/support/typing.h"
@@ -54,6 +55,17 @@ class ZonedMoments : public EventPageTest {
     EventViewControllerMac* page = openExisting("Zoned");
     if (page) modeltest::waitUntil([&] { return page->geometry().topLeft() == QPoint(0, 0); });
     return page;
+  }
+  // The body once for each pair of zones, on the page opened on the event.
+  void forEachZone(const std::function<void(const Zones&, EventViewControllerMac*)>& body) {
+    for (const Zones& zones : kZones) {
+      SCOPED_TRACE(zones.name);
+      testsupport::ScopedTimeZone user(zones.user);
+      EventViewControllerMac* page = openIn(zones);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(page->dateStartTime->text(), "11:00 AM") << "the event's own wall clock";
+      body(zones, page);
+    }
   }
   // An item of a pop-up chosen as a person does: a click on its title, a click on the item.
   static void pick(EventViewControllerMac* page, PopUpButton* popup, const QString& title) {
@@ -105,12 +117,7 @@ class ZonedMoments : public EventPageTest {
 };
 
 TEST_F(ZonedMoments, theRepeatEndOnADateKeepsTheLastRepetitionInTheEventsZone) {
-  for (const Zones& zones : kZones) {
-    SCOPED_TRACE(zones.name);
-    testsupport::ScopedTimeZone user(zones.user);
-    EventViewControllerMac* page = openIn(zones);
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->dateStartTime->text(), "11:00 AM") << "the event's own wall clock";
+  forEachZone([&](const Zones& zones, EventViewControllerMac* page) {
     pick(page, page->repeatingEnd, "On Date");
     ASSERT_FALSE(page->repeatingEndDate->isHidden());
     EXPECT_EQ(page->repeatingEndDate->text().left(8), "4/2/2026")
@@ -129,15 +136,11 @@ TEST_F(ZonedMoments, theRepeatEndOnADateKeepsTheLastRepetitionInTheEventsZone) {
     testsupport::pressKeys({Qt::Key_Up, Qt::Key_Return});
     saveSeries(page);
     EXPECT_EQ(until(), wall("2026-05-02T12:00", zones.event)) << utc(until()).constData();
-  }
+  });
 }
 
 TEST_F(ZonedMoments, aFixedAlarmIsShownAndChosenInThePagesWallClock) {
-  for (const Zones& zones : kZones) {
-    SCOPED_TRACE(zones.name);
-    testsupport::ScopedTimeZone user(zones.user);
-    EventViewControllerMac* page = openIn(zones);
-    ASSERT_TRUE(page);
+  forEachZone([&](const Zones& zones, EventViewControllerMac* page) {
     // Beside a start at 11:00, the alarm half an hour before reads 10:30.
     EXPECT_TRUE(page->alarms[0]->shownTitle().contains("10:30"))
         << page->alarms[0]->shownTitle().toStdString();
@@ -155,7 +158,7 @@ TEST_F(ZonedMoments, aFixedAlarmIsShownAndChosenInThePagesWallClock) {
     saveSeries(page);
     EXPECT_EQ(alarmMoments(),
               QList<qint64>({wall("2026-03-26T10:30", zones.event), wall("2026-03-26T11:00", zones.event)}));
-  }
+  });
 }
 
 }  // namespace
