@@ -129,7 +129,7 @@ void EventViewControllerMac::openCustomAlarm(int row) {
     if (panel->alarm->absoluteDate) panel->alarm->absoluteDate = shownDate(*panel->alarm->absoluteDate);
   }
   // The panel closes its pop-over itself when it answers.
-  panel->popover = showPanel(panel, alarms[row]);
+  panel->popover = showPanel(panel, alarms[row], [panel] { panel->OnCancel(); });
 }
 
 void EventViewControllerMac::customAlarmViewDidFinish(const panels::CustomAlarmAnswer& answer) {

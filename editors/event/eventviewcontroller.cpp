@@ -528,7 +528,11 @@ void EventViewControllerMac::fieldChanged() {
 // Exits -------------------------------------------------------------------------------------
 
 void EventViewControllerMac::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) return cancelOperation();
+  if (event->key() == Qt::Key_Escape) {
+    // Escape answers the panel that is open, as its Cancel does; the page stays.
+    if (shownPanel() && panelCancel_) return panelCancel_();
+    return cancelOperation();
+  }
   ModalView::keyPressEvent(event);
 }
 

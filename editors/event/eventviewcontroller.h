@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "controls/modalview.h"
@@ -333,8 +334,9 @@ class EventViewControllerMac : public ModalView,
   void setDateValues(bool start, foundation::Date value);
   double allDayAlarmTime() const;
   void openCustomAlarm(int row);
-  // Shows `panel` in a frame under `anchor`; the frame is the panel's pop-over.
-  QWidget* showPanel(QWidget* panel, QWidget* anchor);
+  // Shows `panel` in a frame under `anchor`; the frame is the panel's pop-over. Escape while it
+  // shows runs `cancel`, the panel's own Cancel.
+  QWidget* showPanel(QWidget* panel, QWidget* anchor, std::function<void()> cancel);
   void closePanel();
 
   // The times as the page opened them, shown and stored.
@@ -360,6 +362,7 @@ class EventViewControllerMac : public ModalView,
   std::optional<ui::PopoverWindow::Behavior> behaviorBeforePanel_;
   QColor labelColor_;
   QPointer<QWidget> panel_;
+  std::function<void()> panelCancel_;
   QPointer<QWidget> card_;
   quint64 contactLoads_ = 0;  // only the newest load fills `contacts`
 };

@@ -27,8 +27,9 @@ constexpr int kRepeatEndAfter = 3;
 
 // Panels ----------------------------------------------------------------------------------------
 
-QWidget* EventViewControllerMac::showPanel(QWidget* panel, QWidget* anchor) {
+QWidget* EventViewControllerMac::showPanel(QWidget* panel, QWidget* anchor, std::function<void()> cancel) {
   closePanel();
+  panelCancel_ = std::move(cancel);
   auto* frame = new QFrame(this);
   frame->setFrameShape(QFrame::StyledPanel);
   frame->setAutoFillBackground(true);
@@ -65,7 +66,7 @@ void EventViewControllerMac::OnTimeZoneChanged() {
     auto* panel = new panels::TimeZoneViewControllerMac;
     panel->delegate = this;
     panel->currentTimeZone = currentTimeZone.value_or(systemZone());
-    showPanel(panel, timeZone);
+    showPanel(panel, timeZone, [panel] { panel->OnCancel(); });
     timeZone->setEnabled(false);
   }
   fieldChanged();
@@ -140,7 +141,7 @@ void EventViewControllerMac::OnRepeatChanged() {
   panel->currentRepeat = currentRepeat;
   panel->currentEnd = currentEnd;
   panel->viewDidLoad();
-  showPanel(panel, repeating);
+  showPanel(panel, repeating, [panel] { panel->OnCancel(); });
   repeating->setEnabled(false);
   if (!currentRepeat) showRow(FormRow::repeatEnd, false);
 }
@@ -243,7 +244,7 @@ void EventViewControllerMac::OnTravelTimeChanged() {
     panel->destinationArrivalTime = storedDate(dateStart->dateValue());
     panel->currentStartLocation = currentStartLocation;
     panel->currentTravelTime = currentTravelTime;
-    panel->popover = showPanel(panel, travelTime);
+    panel->popover = showPanel(panel, travelTime, [panel] { panel->cancel(); });
     return;
   }
   currentTravelTime = eventrules::travelTimeForItem(item).value_or(0);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
-#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -66,18 +65,6 @@ class ZonedMoments : public EventPageTest {
       EXPECT_EQ(page->dateStartTime->text(), "11:00 AM") << "the event's own wall clock";
       body(zones, page);
     }
-  }
-  // An item of a pop-up chosen as a person does: a click on its title, a click on the item.
-  static void pick(EventViewControllerMac* page, PopUpButton* popup, const QString& title) {
-    page->scrollView->ensureWidgetVisible(popup);
-    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->rect().center());
-    QAbstractItemView* list = popup->view();
-    ASSERT_TRUE(modeltest::waitUntil([&] { return list->isVisible(); }));
-    // The list takes no release until a double click's time has passed since it opened.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QRect item = list->visualRect(list->model()->index(popup->findText(title), 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-    QApplication::processEvents();
   }
   void saveSeries(EventViewControllerMac* page) {
     page->navigationView->saveButton->click();
