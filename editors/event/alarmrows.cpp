@@ -135,8 +135,12 @@ void EventViewControllerMac::openCustomAlarm(int row) {
 void EventViewControllerMac::customAlarmViewDidFinish(const panels::CustomAlarmAnswer& answer) {
   if (!currentAlarms) currentAlarms.emplace();
   const bool cancelled = (!answer.intervalType || !answer.value) && !answer.date;
-  if (!cancelled && answer.index >= 0 && answer.index < currentAlarms->size())
+  // An answer equal to another row's alarm still takes this row's away: that is an edit too.
+  bool changed = false;
+  if (!cancelled && answer.index >= 0 && answer.index < currentAlarms->size()) {
     currentAlarms->removeAt(answer.index);
+    changed = true;
+  }
   std::optional<Alarm> made;
   if (answer.date) {
     made = Alarm{};
@@ -150,7 +154,8 @@ void EventViewControllerMac::customAlarmViewDidFinish(const panels::CustomAlarmA
   }
   if (made && !eventrules::containsAlarm(*currentAlarms, *made)) {
     currentAlarms->append(*made);
-    fieldChanged();
+    changed = true;
   }
+  if (changed) fieldChanged();
   updateAlarmPopups();
 }

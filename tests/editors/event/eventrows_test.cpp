@@ -9,6 +9,7 @@
 #include "model/reachability.h"
 #include "platform/foundation/formatting.h"
 #include "tests/editors/event/eventpagefixture.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -162,6 +163,33 @@ TEST_F(EventRows, alarmRowsShowTheSortedAlarmsAndOneRowMore) {
   page->customAlarmViewDidFinish({3, std::nullopt, std::nullopt, false, std::nullopt, fixed.absoluteDate});
   page->customAlarmViewDidFinish({4, std::nullopt, std::nullopt, false, std::nullopt, later.absoluteDate});
   EXPECT_EQ(page->currentAlarms->size(), 5);
+}
+
+TEST_F(EventRows, aCustomAlarmEqualToAnotherRowsTakesThisRowsAwayAndUpdateSavesThat) {
+  event("two",
+        "SUMMARY:Two\nDTSTART;TZID=Europe/Berlin:20260325T090000\nDURATION:PT1H\n"
+        "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nDESCRIPTION:x\nEND:VALARM\n"
+        "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT30M\nDESCRIPTION:x\nEND:VALARM");
+  EventViewControllerMac* page = openExisting("Two");
+  ASSERT_TRUE(page);
+  const int row = alarmTitles(page).indexOf("15 minutes before");
+  ASSERT_GE(row, 0);
+  pick(page, page->alarms[row], "Custom...");
+  auto* panel =
+      page->shownPanel() ? page->shownPanel()->findChild<panels::CustomAlarmViewController*>() : nullptr;
+  ASSERT_TRUE(panel);
+  QTest::mouseClick(panel->textField, Qt::LeftButton, {}, panel->textField->rect().center());
+  testsupport::pressKeys({Qt::Key_A}, Qt::ControlModifier);
+  testsupport::typeText("30");
+  QTest::mouseClick(panel->okButton, Qt::LeftButton, {}, panel->okButton->rect().center());
+  QApplication::processEvents();
+  EXPECT_EQ(alarmTitles(page), (QStringList{"30 minutes before", "None"}));
+  ASSERT_FALSE(page->navigationView->saveButton->isHidden()) << "Update saves the row taken away";
+  page->navigationView->saveButton->click();
+  ASSERT_TRUE(dismissed());
+  const QByteArray stored = file("Home/personal", "two.ics");
+  EXPECT_EQ(stored.count("BEGIN:VALARM"), 1) << stored.constData();
+  EXPECT_TRUE(stored.contains("TRIGGER:-PT30M")) << stored.constData();
 }
 
 TEST_F(EventRows, aFixedDateAlarmShowsItsDateInTheMediumStyle) {
