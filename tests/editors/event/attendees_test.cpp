@@ -5,6 +5,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 
 #include "platform/contacts/contactstore.h"
 #include "tests/editors/event/eventpagefixture.h"
@@ -139,6 +140,35 @@ TEST_F(Attendees, aPastedListOfAddressesBecomesATokenForEachAddress) {
     EXPECT_TRUE(file.contains(QByteArray("mailto:") + address + "@example.org"))
         << address << file.constData();
   EXPECT_TRUE(file.contains("CN=Anna Berg")) << "the address of a contact is that contact";
+}
+
+TEST_F(Attendees, theContactCardStaysOnTheScreenUnderATokenAtItsCorner) {
+  EventViewControllerMac* page = openNew(eventpagetest::at("2026-03-26T10:00"));
+  ASSERT_TRUE(page);
+  waitForContacts(page);
+  TokenField* field = page->attendees;
+  page->scrollView->ensureWidgetVisible(field);
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 10, field->height() / 2));
+  testsupport::typeText("Anna Berg - anna@work.example");
+  testsupport::pressKeys({Qt::Key_Return});
+  ASSERT_EQ(field->count(), 1);
+  // The popover moved so that the token sits in the screen's bottom left corner.
+  const QRect screen = controller->screen()->availableGeometry();
+  const QPoint on = field->tokenRect(0).center();
+  const QPoint offset = field->mapToGlobal(on) - controller->pos();
+  controller->move(QPoint(screen.left() + 4, screen.bottom() - 4) - offset);
+  QApplication::processEvents();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, on, field->mapToGlobal(on));
+  QApplication::sendEvent(field, &click);
+  ASSERT_TRUE(field->openMenu());
+  for (QAction* action : field->openMenu()->actions())
+    if (action->text() == "Show Contact") action->trigger();
+  field->openMenu()->close();
+  ASSERT_TRUE(page->contactCard());
+  const QRect card = page->contactCard()->frameGeometry();
+  EXPECT_TRUE(screen.contains(card)) << "card at " << card.x() << "," << card.y() << " " << card.width()
+                                     << "x" << card.height();
+  page->contactCard()->close();
 }
 
 TEST_F(Attendees, storedAttendeesShowTheirRepliesAndASaveKeepsThem) {
