@@ -106,10 +106,9 @@ QMenu* EventViewControllerMac::menuForRepresentedObject(TokenField* field, const
 // Menu actions -------------------------------------------------------------------------------
 
 void EventViewControllerMac::OnAttendeeRemove() {
-  // The field's selection, not the token the menu was made for.
+  // The field's selection, not the token the menu was made for. A field that removed nothing
+  // (an invitation's) leaves the page unedited; a removal reports itself as a change.
   attendees->removeSelectedTokens();
-  edited_ = true;
-  updateSaveButton();
 }
 
 void EventViewControllerMac::OnAttendeeContact() {

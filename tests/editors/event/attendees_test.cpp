@@ -43,6 +43,15 @@ class Attendees : public EventPageTest {
     for (int i = 0; i < field->count(); ++i) all.append(field->displayString(i));
     return all;
   }
+  // An item of a token's menu, chosen as a person does: a right click on the token, a choice.
+  static void chooseFromMenu(TokenField* field, QPoint on, const QString& item) {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, on, field->mapToGlobal(on));
+    QApplication::sendEvent(field, &click);
+    ASSERT_TRUE(field->openMenu());
+    for (QAction* action : field->openMenu()->actions())
+      if (action->text() == item) action->trigger();
+    if (field->openMenu()) field->openMenu()->close();
+  }
   static void waitForContacts(EventViewControllerMac* page) {
     modeltest::waitUntil([&] { return page->contacts && !page->contacts->isEmpty(); });
   }
@@ -86,6 +95,20 @@ TEST_F(Attendees, completionsComeFromTheContactsInTheirOrder) {
   field->setSelectedIndexes({0});
   page->OnAttendeeRemove();
   EXPECT_EQ(texts(field), QStringList{"? zoe"});
+}
+
+TEST_F(Attendees, removeOnAnInvitationRemovesNothingAndOffersNoUpdate) {
+  EventViewControllerMac* page = openExisting("Review");
+  ASSERT_TRUE(page);
+  TokenField* field = page->attendees;
+  ASSERT_GT(field->count(), 0);
+  page->scrollView->ensureWidgetVisible(field);
+  const int count = field->count();
+  const QPoint on = field->tokenRect(0).center();
+  QTest::mouseClick(field, Qt::LeftButton, {}, on);
+  chooseFromMenu(field, on, "Remove");
+  EXPECT_EQ(field->count(), count);
+  EXPECT_TRUE(page->navigationView->saveButton->isHidden());
 }
 
 TEST_F(Attendees, aPastedListOfAddressesBecomesATokenForEachAddress) {
@@ -158,12 +181,7 @@ TEST_F(Attendees, theContactCardStaysOnTheScreenUnderATokenAtItsCorner) {
   const QPoint offset = field->mapToGlobal(on) - controller->pos();
   controller->move(QPoint(screen.left() + 4, screen.bottom() - 4) - offset);
   QApplication::processEvents();
-  QContextMenuEvent click(QContextMenuEvent::Mouse, on, field->mapToGlobal(on));
-  QApplication::sendEvent(field, &click);
-  ASSERT_TRUE(field->openMenu());
-  for (QAction* action : field->openMenu()->actions())
-    if (action->text() == "Show Contact") action->trigger();
-  field->openMenu()->close();
+  chooseFromMenu(field, on, "Show Contact");
   ASSERT_TRUE(page->contactCard());
   const QRect card = page->contactCard()->frameGeometry();
   EXPECT_TRUE(screen.contains(card)) << "card at " << card.x() << "," << card.y() << " " << card.width()
