@@ -274,10 +274,11 @@ void TokenField::layoutTokens() {
   const int needed = x + (editing ? kEditorMinimum : 0);
   maxScroll_ = qMax(0, needed - width());
   // While the user types, the end stays in sight, where the typing goes; otherwise the line
-  // keeps its place, and out of the field it shows its first tokens.
+  // keeps its place, and out of the field it shows its first tokens (but a token selected there,
+  // by a right click for its menu, stays where the wheel brought it).
   if (editing && editor_->hasFocus() && selectedIndexes().isEmpty())
     scroll_ = maxScroll_;
-  else if (!hasFocus() && !editor_->hasFocus())
+  else if (!hasFocus() && !editor_->hasFocus() && selectedIndexes().isEmpty())
     scroll_ = 0;
   scrollTo(scroll_);
 }
