@@ -82,7 +82,7 @@ void EventViewControllerMac::fillFormFromEvent() {
     currentStartLocation = events::travelStartLocation(event);
     currentRouting = events::travelRouting(event);
   } else if (!event.location.isEmpty()) {
-    location->setText(event.location);
+    location->showText(event.location);
   }
   allDay->setOn(event.isAllDay ? OGSwitch::On : OGSwitch::Off, false);
   privacy->setOn(currentPrivacyLevel > 1 ? OGSwitch::On : OGSwitch::Off, false);
