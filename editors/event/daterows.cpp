@@ -139,15 +139,16 @@ void EventViewControllerMac::updateAllDayLayout(bool byUser) {
   }
   applyCurrentCalendar();
   if (changed) {
-    // The alarms of one layout mean nothing in the other: the new layout's default takes their
-    // place, unless the page has shown this layout before and gives back what it held.
+    // The alarms of one layout mean nothing in the other: a new event gets the new layout's
+    // default, an existing one none, unless the page has shown this layout before and gives back
+    // what it held.
     auto& before = layoutAlarms_[on ? 1 : 0];
     if (before) {
       currentAlarms = *before;
       setupAlarmMenus(false);
     } else {
       if (currentAlarms) currentAlarms->clear();
-      setupAlarmMenus(true);
+      setupAlarmMenus(!currentEvent_);
     }
     updateAlarmPopups();
   }

@@ -38,7 +38,7 @@ class EventRows : public EventPageTest {
   }
 };
 
-TEST_F(EventRows, theAllDaySwitchLaysOutTheRowsAndGivesTheNewLayoutsDefaultAlarm) {
+TEST_F(EventRows, theAllDaySwitchLaysOutTheRowsAndDropsTheAlarmsOfAnExistingEvent) {
   set("timeZoneSupport", true);
   set("defaultAlarm", -1800);
   set("defaultAllDayAlarm", -86400);
@@ -56,12 +56,9 @@ TEST_F(EventRows, theAllDaySwitchLaysOutTheRowsAndGivesTheNewLayoutsDefaultAlarm
   EXPECT_FALSE(page->rows.isShown(FormRow::travelTime));
   EXPECT_FALSE(page->currentTimeZone);
   EXPECT_EQ(page->currentTravelTime, 0);
-  // An existing event gets the all-day default too, rather than no alarm at all.
-  ASSERT_EQ(page->currentAlarms->size(), 1);
-  EXPECT_EQ(page->currentAlarms->first().relativeOffset, 32400 - 86400);
-  EXPECT_EQ(page->alarms[0]->currentIndex(), 3);
-  EXPECT_TRUE(page->alarms[0]->shownTitle().startsWith("1 day before ("))
-      << page->alarms[0]->shownTitle().toStdString();
+  // "Switching all-day on or off on an existing event removes its alarms": no default comes.
+  EXPECT_TRUE(page->currentAlarms->isEmpty());
+  EXPECT_EQ(page->alarms[0]->shownTitle(), "None");
   EXPECT_EQ(page->durations[0]->title(), "1 d");
   EXPECT_EQ(page->dateStartView->day->text(), "Wednesday");
 
@@ -74,6 +71,37 @@ TEST_F(EventRows, theAllDaySwitchLaysOutTheRowsAndGivesTheNewLayoutsDefaultAlarm
   ASSERT_EQ(page->currentAlarms->size(), 1);
   EXPECT_EQ(page->currentAlarms->first().relativeOffset, -600) << "the alarm it had";
   EXPECT_EQ(page->durations[5]->title(), "90 m");
+}
+
+TEST_F(EventRows, theAllDaySwitchGivesANewEventTheNewLayoutsDefaultAlarm) {
+  set("defaultAlarm", -1800);
+  set("defaultAllDayAlarm", -86400);
+  set("defaultAllDayAlarmTime", 32400);
+  EventViewControllerMac* page = openNew(at("2026-03-26T10:00"));
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->alarms[0]->shownTitle(), "30 minutes before");
+  QTest::mouseClick(page->allDay, Qt::LeftButton, {}, page->allDay->rect().center());
+  QApplication::processEvents();
+  ASSERT_TRUE(page->allDay->isOn());
+  ASSERT_EQ(page->currentAlarms->size(), 1);
+  EXPECT_EQ(page->currentAlarms->first().relativeOffset, 32400 - 86400);
+  EXPECT_TRUE(page->alarms[0]->shownTitle().startsWith("1 day before ("))
+      << page->alarms[0]->shownTitle().toStdString();
+}
+
+TEST_F(EventRows, anExistingEventMadeAllDayIsSavedWithoutADefaultAlarm) {
+  set("defaultAllDayAlarm", -86400);
+  set("defaultAllDayAlarmTime", 32400);
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  QTest::mouseClick(page->allDay, Qt::LeftButton, {}, page->allDay->rect().center());
+  QApplication::processEvents();
+  ASSERT_TRUE(page->allDay->isOn());
+  page->navigationView->saveButton->click();
+  ASSERT_TRUE(dismissed());
+  const QByteArray stored = file("Home/personal", "standup.ics");
+  EXPECT_TRUE(stored.contains("DTSTART;VALUE=DATE:20260325")) << stored.constData();
+  EXPECT_FALSE(stored.contains("VALARM")) << stored.constData();
 }
 
 TEST_F(EventRows, startEndAndDurationButtons) {
