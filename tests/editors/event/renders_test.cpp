@@ -69,6 +69,32 @@ TEST_F(Renders, anExistingEvent) {
       });
 }
 
+TEST_F(Renders, aLongTitleIsCutAtItsEndInTheNavigationBar) {
+  event("long",
+        "SUMMARY:Quarterly planning review with the whole department and every guest from abroad\n"
+        "DTSTART;TZID=Europe/Berlin:20260325T120000\nDURATION:PT1H");
+  renderBoth(
+      "long-title",
+      [&] {
+        return openExisting(
+            "Quarterly planning review with the whole department and every guest from abroad");
+      },
+      [](EventViewControllerMac& page, const QImage&, bool) {
+        QLabel* title = page.navigationView->navigationTitle;
+        const QRect shown = title->geometry();
+        EXPECT_GE(shown.left(), page.navigationView->backButton->geometry().right());
+        EXPECT_LE(shown.right(), page.navigationView->width());
+        // The title as drawn is its start with an ellipsis, drawn as the title holding just that.
+        const QImage drawn = title->grab().toImage();
+        drawn.save(QStringLiteral(QUENBY_RENDER_DIR) + "/eventpage-long-title-bar.png");
+        ASSERT_GT(title->fontMetrics().horizontalAdvance(title->text()), shown.width()) << "it needs cutting";
+        const QString whole = title->text();
+        title->setText(title->fontMetrics().elidedText(whole, Qt::ElideRight, title->contentsRect().width()));
+        EXPECT_EQ(drawn, title->grab().toImage());
+        title->setText(whole);
+      });
+}
+
 TEST_F(Renders, anInvitation) {
   renderBoth(
       "invitation", [&] { return openExisting("Review"); },
