@@ -204,15 +204,24 @@ TEST_F(CalendarRows, aDefaultCalendarHiddenByTheSetIsNamedInTheRowAndTakesTheEve
   calendar("Home", "family", "events", "Family", "#34C759");
   CalendarSets::shared().load();
   make();
-  QString family;
+  QString family, personal;
   for (const calendarstore::CalendarPtr& each :
-       manager->eventStore().calendars(calendarstore::EntityType::Event))
+       manager->eventStore().calendars(calendarstore::EntityType::Event)) {
     if (each->title == "Family") family = each->calendarIdentifier;
+    if (each->title == "Personal") personal = each->calendarIdentifier;
+  }
   ASSERT_FALSE(family.isEmpty());
-  const CalendarSetPtr set = CalendarSets::shared().activeSet();
-  set->setShows(family, "eventsVisible", false);
-  set->setDefaultCalendar(family);
-  CalendarSets::shared().save(*set);
+  // The active set shows no writable calendar (Work takes no changes) and has Family, which it
+  // hides too, as the default calendar.
+  CalendarSet made;
+  made.setId(-1);
+  made.setName(QStringLiteral("Work days"));
+  made.setShows(family, "eventsVisible", false);
+  made.setShows(personal, "eventsVisible", false);
+  made.setDefaultCalendar(family);
+  CalendarSets::shared().save(made);
+  CalendarSets::shared().setActive(0);
+  ASSERT_EQ(manager->defaultCalendar(calendarstore::EntityType::Event)->title, "Family");
 
   EventViewControllerMac* page = openNew(eventpagetest::at("2026-03-27T10:00"));
   ASSERT_TRUE(page);
