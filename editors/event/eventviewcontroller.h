@@ -21,6 +21,7 @@
 #include "editors/panels/linkrow.h"
 #include "editors/panels/locationrow.h"
 #include "editors/panels/repeatcustomviewcontroller.h"
+#include "editors/panels/timeviewmiddle.h"
 #include "editors/panels/timezoneviewcontroller.h"
 #include "editors/panels/traveltimeviewcontroller.h"
 #include "platform/contacts/contactstore.h"
@@ -50,6 +51,7 @@ class EventViewControllerMac : public ModalView,
   static constexpr int openBtnWidth = 80;
   static constexpr int mapDefaultHeight = 150;
   static constexpr int toolbarShownHeight = 41;
+  static constexpr int kChevronWidth = 12;
 
   explicit EventViewControllerMac(QWidget* parent = nullptr);
   ~EventViewControllerMac() override;
@@ -110,6 +112,7 @@ class EventViewControllerMac : public ModalView,
   panels::LocationRow* locationRow;
   eventrows::SwitchRow* allDayView;
   eventrows::DateRow* dateStartView;
+  panels::TimeViewMiddle* dateMiddleView;  // the chevron from start to end
   eventrows::DateRow* dateEndView;
   eventrows::DurationRow* durationView;
   eventrows::PopUpRow* timeZoneView;

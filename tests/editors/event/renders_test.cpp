@@ -61,6 +61,14 @@ TEST_F(Renders, anExistingEvent) {
         const QPoint lamp = onPage(page, page.colorView->colorLamp);
         EXPECT_EQ(testsupport::pixelAt(image, lamp.x(), lamp.y()), QColor(0xFF, 0x80, 0x00))
             << "its own colour";
+        // The chevron joins the start and end rows across the gap between them, its line drawn
+        // over the block up to its tip.
+        const QColor rowColor = dark ? darkBackgroundColor() : QColor(Qt::white);
+        const QPoint gap = page.dateEndView->mapTo(&page, QPoint(2, -1));
+        EXPECT_EQ(testsupport::pixelAt(image, gap.x(), gap.y()), rowColor);
+        const QPoint tip = page.dateMiddleView->mapTo(
+            &page, QPoint(page.dateMiddleView->width() - 1, page.dateMiddleView->height() / 2));
+        EXPECT_NE(testsupport::pixelAt(image, tip.x(), tip.y()), rowColor);
         // The ground of the form's scroll bar, right of its knob, is dark in the dark theme.
         QScrollBar* bar = page.scrollView->verticalScrollBar();
         ASSERT_TRUE(bar->isVisible());
