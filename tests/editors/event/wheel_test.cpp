@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTimeEdit>
 
 #include "tests/editors/event/eventpagefixture.h"
 
@@ -100,6 +102,26 @@ TEST_F(Wheel, aClickedTimeFieldStepsUnderTheWheelAndUpdateWritesIt) {
   ASSERT_TRUE(dismissed());
   const QByteArray stored = file("Home/personal", "standup.ics");
   EXPECT_TRUE(stored.contains("DTSTART;TZID=Europe/Berlin:20260325T100000")) << stored.constData();
+}
+
+TEST_F(Wheel, overAPanelsPopUpAndTimeFieldWithoutTheFocusItChangesNothing) {
+  set("defaultAllDayAlarmTime", 32400);
+  EventViewControllerMac* page = openShort("Holiday");
+  ASSERT_TRUE(page);
+  pick(page, page->alarms[0], "Custom...");
+  auto* panel =
+      page->shownPanel() ? page->shownPanel()->findChild<panels::CustomAlarmViewController*>() : nullptr;
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(panel->timePicker->isVisible()) << "an all-day alarm has its time of day";
+  for (QWidget* control :
+       {static_cast<QWidget*>(panel->frequency), static_cast<QWidget*>(panel->timePicker)}) {
+    const int item = panel->frequency->currentIndex();
+    const QTime time = panel->timePicker->time();
+    turnWheel(control, -2);
+    EXPECT_EQ(panel->frequency->currentIndex(), item);
+    EXPECT_EQ(panel->timePicker->time(), time);
+    EXPECT_FALSE(control->hasFocus());
+  }
 }
 
 }  // namespace
