@@ -6,7 +6,6 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 
-#include "controls/focuswheel.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/userdefaults.h"
 
@@ -59,8 +58,6 @@ PreferencePane::PreferencePane(QWidget* parent) : QWidget(parent), form_(new QFo
 
 void PreferencePane::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // A wheel over a pop-up or a field the user did not pick would store its new value at once.
-  focuswheel::stepOnlyWhenFocusedBelow(this);
   // No control, the shortcut recorder least of all, has the keyboard when the pane appears.
   setFocus();
 }

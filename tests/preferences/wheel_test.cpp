@@ -2,12 +2,13 @@
 #include "tests/support/wheel.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QSpinBox>
 #include <QTimeEdit>
 
 #include "preferences/editviewcontroller.h"
-#include "preferences/generalviewcontroller.h"
+#include "preferences/preferenceswindow.h"
 #include "tests/preferences/panefixture.h"
 
 namespace {
@@ -16,9 +17,15 @@ using WheelPaneTest = testsupport::PaneTest;
 using testsupport::turnWheel;
 
 TEST_F(WheelPaneTest, aWheelOverAControlWithoutTheFocusStoresNothingAndAFocusedOneSteps) {
-  EditViewController pane;
-  pane.show();
+  PreferencesWindow::registerInterfaces();
+  PreferencesWindow window;
+  window.setAnimationDuration(0);
+  window.show();
+  window.toolbarItem(3)->trigger();  // "Edit"
   QApplication::processEvents();
+  auto* edit = qobject_cast<EditViewController*>(window.pane());
+  ASSERT_TRUE(edit);
+  EditViewController& pane = *edit;
   struct Row {
     const char* name;
     QWidget* control;
