@@ -21,6 +21,10 @@ struct Zones {
   const char* name;
   QByteArray event;
   QByteArray user;
+  const char* locale = "en_US";
+  QString start = "11:00 AM";                // the start field's text
+  QString endDay = "4/2/2026";               // the repeat end's field, "On Date" just chosen
+  const char* stepped = "2026-05-02T12:00";  // the repeat end once Up stepped its first element
 };
 
 const Zones kZones[] = {
@@ -28,6 +32,8 @@ const Zones kZones[] = {
     {"Berlin event seen from New York", "Europe/Berlin", "America/New_York"},
     {"Tokyo event seen from New York", "Asia/Tokyo", "America/New_York"},
     {"Berlin event seen from Berlin", "Europe/Berlin", "Europe/Berlin"},
+    {"New York event seen from Berlin in German", "America/New_York", "Europe/Berlin", "de_DE", "11:00",
+     "2.4.2026", "2026-04-03T12:00"},
 };
 
 // A wall-clock time of the event's zone as a moment.
@@ -60,9 +66,10 @@ class ZonedMoments : public EventPageTest {
     for (const Zones& zones : kZones) {
       SCOPED_TRACE(zones.name);
       testsupport::ScopedTimeZone user(zones.user);
+      testsupport::ScopedLocale locale(zones.locale);
       EventViewControllerMac* page = openIn(zones);
       ASSERT_TRUE(page);
-      EXPECT_EQ(page->dateStartTime->text(), "11:00 AM") << "the event's own wall clock";
+      EXPECT_EQ(page->dateStartTime->text(), zones.start) << "the event's own wall clock";
       body(zones, page);
     }
   }
@@ -107,13 +114,14 @@ TEST_F(ZonedMoments, theRepeatEndOnADateKeepsTheLastRepetitionInTheEventsZone) {
   forEachZone([&](const Zones& zones, EventViewControllerMac* page) {
     pick(page, page->repeatingEnd, "On Date");
     ASSERT_FALSE(page->repeatingEndDate->isHidden());
-    EXPECT_EQ(page->repeatingEndDate->text().left(8), "4/2/2026")
+    EXPECT_TRUE(page->repeatingEndDate->text().startsWith(zones.endDay))
         << page->repeatingEndDate->text().toStdString();
     saveSeries(page);
     // The end of the first repetition, a week on in the event's zone: that repetition stays.
     EXPECT_EQ(until(), wall("2026-04-02T12:00", zones.event)) << utc(until()).constData();
 
-    // A later day typed into the end's field, as a person steps its month.
+    // A later day typed into the end's field, as a person steps its first element (the month in
+    // English, the day in German).
     page = openExisting("Zoned");
     ASSERT_TRUE(page);
     QApplication::setActiveWindow(controller.get());  // back from the closed question
@@ -122,7 +130,7 @@ TEST_F(ZonedMoments, theRepeatEndOnADateKeepsTheLastRepetitionInTheEventsZone) {
     QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(3, text->height() / 2));
     testsupport::pressKeys({Qt::Key_Up, Qt::Key_Return});
     saveSeries(page);
-    EXPECT_EQ(until(), wall("2026-05-02T12:00", zones.event)) << utc(until()).constData();
+    EXPECT_EQ(until(), wall(zones.stepped, zones.event)) << utc(until()).constData();
   });
 }
 
@@ -139,7 +147,7 @@ TEST_F(ZonedMoments, aFixedAlarmIsShownAndChosenInThePagesWallClock) {
     ASSERT_TRUE(panel);
     QTabBar* tabs = panel->tabView->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    EXPECT_EQ(panel->datePicker->text().right(8), "11:00 AM") << panel->datePicker->text().toStdString();
+    EXPECT_TRUE(panel->datePicker->text().endsWith(zones.start)) << panel->datePicker->text().toStdString();
     QTest::mouseClick(panel->okButton, Qt::LeftButton, {}, panel->okButton->rect().center());
     QApplication::processEvents();
     saveSeries(page);
