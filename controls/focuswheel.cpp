@@ -41,8 +41,12 @@ void stepOnlyWhenFocused(QWidget* control) {
 }
 
 void stepOnlyWhenFocusedBelow(QWidget* root) {
+  // Only the controls of root's own window: a pop-over window of a child (a date field's
+  // calendar) keeps its own wheel.
   for (QWidget* child : root->findChildren<QWidget*>())
-    if (qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractSpinBox*>(child)) stepOnlyWhenFocused(child);
+    if ((qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractSpinBox*>(child)) &&
+        child->window() == root->window())
+      stepOnlyWhenFocused(child);
 }
 
 }  // namespace focuswheel
