@@ -8,6 +8,8 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include "controls/focuswheel.h"
+
 namespace {
 
 QFont pixelFont(const char* className) {
@@ -33,6 +35,8 @@ const QColor kQuietGrey = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
 
 PopUpButton::PopUpButton(QWidget* parent) : QComboBox(parent) {
   setAttribute(Qt::WA_Hover);
+  // The wheel's step is reported as a choice (`activated`): only a focused pop-up takes it.
+  focuswheel::stepOnlyWhenFocused(this);
   connect(this, &QComboBox::currentIndexChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -100,6 +104,7 @@ void PopUpButton::paintEvent(QPaintEvent*) {
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setAttribute(Qt::WA_Hover);
+  focuswheel::stepOnlyWhenFocused(this);
   lineEdit()->installEventFilter(this);
   lineEdit()->setVisible(false);
 }

@@ -94,6 +94,11 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textEdited, this, [this] { endedByReturn_ = false; });
 }
 
+void TextField::showText(const QString& text) {
+  setText(text);
+  setCursorPosition(0);
+}
+
 bool TextField::event(QEvent* event) { return claimShortcut(event) || QLineEdit::event(event); }
 
 void TextField::keyPressEvent(QKeyEvent* event) {

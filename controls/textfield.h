@@ -31,6 +31,10 @@ class TextField : public QLineEdit {
 
   TextFieldDelegate* customdelegate = nullptr;  // not owned
 
+  // A text the program puts in, shown from its start as a person reads it (setText shows its
+  // end, where the cursor goes).
+  void showText(const QString& text);
+
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

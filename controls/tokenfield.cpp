@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -36,6 +37,40 @@ QList<QUrl> localFiles(const QMimeData* data) {
   for (const QUrl& url : data->urls())
     if (url.isLocalFile()) files.append(url);
   return files;
+}
+
+// The pieces of a pasted list: separated by commas, semicolons or line breaks, except for commas
+// and semicolons inside quotes or angle brackets ("Doe, Jane" <jane@example.org>).
+QStringList listPieces(const QString& text) {
+  QStringList pieces;
+  QString piece;
+  bool quoted = false;
+  bool bracketed = false;
+  for (const QChar c : text) {
+    const bool lineBreak = c == '\n' || c == '\r';
+    if ((c == ',' || c == ';') && !quoted && !bracketed) {
+      pieces.append(piece.trimmed());
+      piece.clear();
+      continue;
+    }
+    if (lineBreak) {
+      pieces.append(piece.trimmed());
+      piece.clear();
+      quoted = bracketed = false;
+      continue;
+    }
+    if (c == '"' && !bracketed) quoted = !quoted;
+    if (c == '<' && !quoted) bracketed = true;
+    if (c == '>' && !quoted) bracketed = false;
+    piece.append(c);
+  }
+  pieces.append(piece.trimmed());
+  pieces.removeAll(QString());
+  return pieces;
+}
+
+bool isList(const QString& text) {
+  return text.contains(',') || text.contains(';') || text.contains('\n') || text.contains('\r');
 }
 
 }  // namespace
@@ -241,10 +276,11 @@ void TokenField::layoutTokens() {
   const int needed = x + (editing ? kEditorMinimum : 0);
   maxScroll_ = qMax(0, needed - width());
   // While the user types, the end stays in sight, where the typing goes; otherwise the line
-  // keeps its place, and out of the field it shows its first tokens.
+  // keeps its place, and out of the field it shows its first tokens (but a token selected there,
+  // by a right click for its menu, stays where the wheel brought it).
   if (editing && editor_->hasFocus() && selectedIndexes().isEmpty())
     scroll_ = maxScroll_;
-  else if (!hasFocus() && !editor_->hasFocus())
+  else if (!hasFocus() && !editor_->hasFocus() && selectedIndexes().isEmpty())
     scroll_ = 0;
   scrollTo(scroll_);
 }
@@ -456,7 +492,24 @@ bool TokenField::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+bool TokenField::pasteList(const QString& text) {
+  if (!isList(text) || !editable_ || !typing_) return false;
+  tokenizeEditingText();
+  TokenFieldDelegate& answer = delegate ? *delegate : plainDelegate();
+  // A piece the owner refuses stays as text to mend, rather than vanish.
+  QStringList refused;
+  for (const QString& piece : listPieces(text)) {
+    const QVariant object = answer.representedObjectForEditingString(this, piece);
+    const int before = count();
+    if (object.isValid()) addObjects({object}, count());
+    if (count() == before) refused.append(piece);
+  }
+  editor_->setText(refused.join(QStringLiteral(", ")));
+  return true;
+}
+
 bool TokenField::editorKey(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste)) return pasteList(QApplication::clipboard()->text());
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const QList<int> selected = selectedIndexes();
   const bool atStart = editor_->cursorPosition() == 0 && !editor_->hasSelectedText();

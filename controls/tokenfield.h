@@ -126,6 +126,8 @@ class TokenField : public QWidget {
   void showToken(int index);
   QVariantList droppedObjects(const QMimeData* data);
   bool editorKey(QKeyEvent* event);
+  // A pasted list becomes a token per piece; false for a text that is no list.
+  bool pasteList(const QString& text);
   void selectOnly(int index);
   void startDrag();
 

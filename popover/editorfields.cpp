@@ -26,8 +26,12 @@ using foundation::Date;
 void writeOwnFields(Event& event, const EventPageFields& fields) {
   event.title = fields.title.trimmed();
   const QString place = fields.location.trimmed();
-  if (fields.currentLocation && !place.isEmpty()) {
-    event.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
+  if (fields.currentLocation) {
+    // A coordinate without a text (another client's GEO alone) is still the event's place; a
+    // place the user left alone is written back as stored.
+    const bool kept = event.structuredLocation && event.structuredLocation->title == place &&
+                      event.structuredLocation->geoLocation == fields.currentLocation;
+    if (!kept) event.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
     event.location = place;
   } else {
     event.structuredLocation.reset();

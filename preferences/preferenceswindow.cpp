@@ -13,6 +13,7 @@
 #include <QShortcut>
 
 #include "app/appdelegate.h"
+#include "controls/focuswheel.h"
 #include "model/plistmanager.h"
 #include "platform/foundation/localization.h"
 #include "platform/foundation/userdefaults.h"
@@ -159,6 +160,9 @@ void PreferencesWindow::showPane(QWidget* pane, int tag) {
   if (animation_) animation_->stop();  // deletes it, without finishing
   if (incoming_) delete incoming_;
   incoming_ = pane;
+  // A wheel over a pop-up or a field of the pane that the user did not pick would store its
+  // new value at once.
+  focuswheel::stepOnlyWhenFocusedBelow(pane);
   const QRect old = geometry();
   const QSize content = pane->sizeHint();
   // What the window adds around its pane: the toolbar, as laid out once the window shows.

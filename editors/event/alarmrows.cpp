@@ -49,8 +49,8 @@ QStringList allDayMenu(double timeOfDay) {
 }
 
 // The platform's medium date and short time, as the rest of the program writes a moment.
-QString absoluteAlarmText(const Alarm& alarm) {
-  return foundation::DateFormatter().format(*alarm.absoluteDate, foundation::FormatStyle::Medium,
+QString absoluteAlarmText(foundation::Date shown) {
+  return foundation::DateFormatter().format(shown, foundation::FormatStyle::Medium,
                                             foundation::FormatStyle::Short);
 }
 
@@ -92,7 +92,8 @@ void EventViewControllerMac::updateAlarmPopups() {
       if (item != eventrules::customAlarmItem(on))
         popup->setCustomTitle(std::nullopt);
       else
-        popup->setCustomTitle(alarm.absoluteDate ? absoluteAlarmText(alarm) : alarmText(alarm, on));
+        popup->setCustomTitle(alarm.absoluteDate ? absoluteAlarmText(shownDate(*alarm.absoluteDate))
+                                                 : alarmText(alarm, on));
     } else {
       popup->setCurrentIndex(eventrules::kNoAlarmItem);
       popup->setCustomTitle(std::nullopt);
@@ -122,20 +123,28 @@ void EventViewControllerMac::openCustomAlarm(int row) {
   panel->delegate = this;
   panel->allDay = allDay->isOn();
   panel->index = row;
-  if (currentAlarms && row < currentAlarms->size()) panel->alarm = currentAlarms->at(row);
+  if (currentAlarms && row < currentAlarms->size()) {
+    // The panel's date picker shows the page's wall clock, beside the start it is given.
+    panel->alarm = currentAlarms->at(row);
+    if (panel->alarm->absoluteDate) panel->alarm->absoluteDate = shownDate(*panel->alarm->absoluteDate);
+  }
   // The panel closes its pop-over itself when it answers.
-  panel->popover = showPanel(panel, alarms[row]);
+  panel->popover = showPanel(panel, alarms[row], [panel] { panel->OnCancel(); });
 }
 
 void EventViewControllerMac::customAlarmViewDidFinish(const panels::CustomAlarmAnswer& answer) {
   if (!currentAlarms) currentAlarms.emplace();
   const bool cancelled = (!answer.intervalType || !answer.value) && !answer.date;
-  if (!cancelled && answer.index >= 0 && answer.index < currentAlarms->size())
+  // An answer equal to another row's alarm still takes this row's away: that is an edit too.
+  bool changed = false;
+  if (!cancelled && answer.index >= 0 && answer.index < currentAlarms->size()) {
     currentAlarms->removeAt(answer.index);
+    changed = true;
+  }
   std::optional<Alarm> made;
   if (answer.date) {
     made = Alarm{};
-    made->absoluteDate = *answer.date;
+    made->absoluteDate = storedDate(*answer.date);
   } else if (!cancelled) {
     panels::CustomAlarmAnswer counted = answer;
     // All-day alarms ring at the panel's time of day, else at the usual one.
@@ -145,7 +154,8 @@ void EventViewControllerMac::customAlarmViewDidFinish(const panels::CustomAlarmA
   }
   if (made && !eventrules::containsAlarm(*currentAlarms, *made)) {
     currentAlarms->append(*made);
-    fieldChanged();
+    changed = true;
   }
+  if (changed) fieldChanged();
   updateAlarmPopups();
 }

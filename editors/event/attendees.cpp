@@ -69,7 +69,19 @@ AttendeesTokenPtr tokenForText(const QList<Contact>* contacts, const QString& te
           token->emailOffset = i;
           break;
         }
-  if (!token->contact) token->email = text;
+  if (token->contact) return token;
+  // "Name <address>", as mail programs copy an address: the address in the brackets, with the
+  // contact that has it.
+  static const QRegularExpression named(QStringLiteral("^[^<>]*<\\s*([^<>\\s]+)\\s*>\\s*$"));
+  const QRegularExpressionMatch match = named.match(text);
+  token->email = match.hasMatch() ? match.captured(1) : text;
+  if (match.hasMatch() && contacts)
+    for (const Contact& contact : *contacts)
+      if (const qsizetype i = contact.emailAddresses.indexOf(*token->email); i >= 0) {
+        token->contact = contact;
+        token->emailOffset = int(i);
+        break;
+      }
   return token;
 }
 

@@ -1,8 +1,10 @@
 // The attendees row: tokens over the user's contacts, their menu and the contact card.
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "editors/event/eventviewcontroller.h"
@@ -104,10 +106,9 @@ QMenu* EventViewControllerMac::menuForRepresentedObject(TokenField* field, const
 // Menu actions -------------------------------------------------------------------------------
 
 void EventViewControllerMac::OnAttendeeRemove() {
-  // The field's selection, not the token the menu was made for.
+  // The field's selection, not the token the menu was made for. A field that removed nothing
+  // (an invitation's) leaves the page unedited; a removal reports itself as a change.
   attendees->removeSelectedTokens();
-  edited_ = true;
-  updateSaveButton();
 }
 
 void EventViewControllerMac::OnAttendeeContact() {
@@ -130,10 +131,16 @@ void EventViewControllerMac::OnAttendeeContact() {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label);
   }
-  card->adjustSize();
-  // Under the token whose menu asked.
+  // Under the token whose menu asked, kept wholly on its screen.
   const QPoint at = attendees->mapToGlobal(QPoint(menuPosition.value_or(QPoint()).x(), attendees->height()));
-  card->move(at.x() - card->width() / 2, at.y());
+  const QScreen* screen = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : attendees->screen();
+  const QRect area = screen->availableGeometry();
+  card->setMaximumSize(area.size());
+  card->adjustSize();
+  card->move(qBound(area.left(), at.x() - card->width() / 2, area.right() + 1 - card->width()),
+             at.y() + card->height() > area.bottom() + 1
+                 ? qMax(area.top(), attendees->mapToGlobal(QPoint()).y() - card->height())
+                 : at.y());
   card->show();
   card_ = card;
 }

@@ -58,10 +58,17 @@ void EventViewControllerMac::buildCalendarMenu() {
   auto* model = qobject_cast<QStandardItemModel*>(calendar->model());
   if (!calendar->itemDelegate() || !dynamic_cast<IndentedItems*>(calendar->itemDelegate()))
     calendar->setItemDelegate(new IndentedItems(calendar));
-  if (!calendars) return;
   if (limitedCalendars) calendar->setEnabled(false);
+  // The event's calendar stands in the menu also where the calendar set hides it (a default
+  // calendar the set does not show), so the row names where the event is saved.
+  QList<calendarstore::CalendarPtr> offered = calendars.value_or(QList<calendarstore::CalendarPtr>());
+  if (currentCalendar &&
+      std::none_of(offered.begin(), offered.end(), [&](const calendarstore::CalendarPtr& c) {
+        return c->calendarIdentifier == currentCalendar->calendarIdentifier;
+      }))
+    offered.append(currentCalendar);
   QString lastHeader;
-  for (const calendarstore::CalendarPtr& each : *calendars) {
+  for (const calendarstore::CalendarPtr& each : offered) {
     const QString account = each->source ? each->source->title : QString();
     if (account != lastHeader) {
       auto* header = new QStandardItem(ui::oneLine(account));

@@ -139,15 +139,16 @@ void EventViewControllerMac::updateAllDayLayout(bool byUser) {
   }
   applyCurrentCalendar();
   if (changed) {
-    // The alarms of one layout mean nothing in the other: the new layout's default takes their
-    // place, unless the page has shown this layout before and gives back what it held.
+    // The alarms of one layout mean nothing in the other: a new event gets the new layout's
+    // default, an existing one none, unless the page has shown this layout before and gives back
+    // what it held.
     auto& before = layoutAlarms_[on ? 1 : 0];
     if (before) {
       currentAlarms = *before;
       setupAlarmMenus(false);
     } else {
       if (currentAlarms) currentAlarms->clear();
-      setupAlarmMenus(true);
+      setupAlarmMenus(!currentEvent_);
     }
     updateAlarmPopups();
   }
@@ -174,7 +175,7 @@ void EventViewControllerMac::datePickerDidChange(panels::DatePicker* picker) {
     setDateValues(false, v);
     adjustStartForNewEnd(v);
   } else if (picker == repeatingEndDate) {
-    currentEnd = calendarstore::RecurrenceEnd{v, 0};
+    currentEnd = calendarstore::RecurrenceEnd{storedDate(v), 0};
   }
   // The repeat may not end before its first repetition, whichever date moved.
   if (currentRepeat && picker != repeatingEndDate) keepRepeatEndInStep();
@@ -195,16 +196,20 @@ void EventViewControllerMac::adjustStartForNewEnd(Date end) {
   keepRepeatEndInStep();
 }
 
+// The end is kept as stored; the picker shows it, and its bound, in the pickers' wall clock.
 void EventViewControllerMac::keepRepeatEndInStep() {
   if (!currentRepeat) return;
   const std::optional<Date> earliest = eventrules::earliestRepeatEnd(endDate.value_or(0), *currentRepeat);
   if (!earliest) return;
-  if (currentEnd && currentEnd->endDate && *currentEnd->endDate < *earliest) currentEnd->endDate = *earliest;
+  const Date earliestStored = storedDate(*earliest);
+  if (currentEnd && currentEnd->endDate && *currentEnd->endDate < earliestStored)
+    currentEnd->endDate = earliestStored;
   if (currentRepeat->recurrenceEnd != currentEnd) currentRepeat->recurrenceEnd = currentEnd;
   // The value first: a minimum above the shown value would move it as if the user had, an old
   // minimum above the new value would hold it.
   repeatingEndDate->clearMinimumDateTime();
-  repeatingEndDate->setDateValue(currentEnd && currentEnd->endDate ? *currentEnd->endDate : *earliest);
+  repeatingEndDate->setDateValue(currentEnd && currentEnd->endDate ? shownDate(*currentEnd->endDate)
+                                                                   : *earliest);
   repeatingEndDate->setMinimumDateTime(foundation::toDateTime(*earliest));
 }
 

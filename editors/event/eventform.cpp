@@ -82,7 +82,7 @@ void EventViewControllerMac::fillFormFromEvent() {
     currentStartLocation = events::travelStartLocation(event);
     currentRouting = events::travelRouting(event);
   } else if (!event.location.isEmpty()) {
-    location->setText(event.location);
+    location->showText(event.location);
   }
   allDay->setOn(event.isAllDay ? OGSwitch::On : OGSwitch::Off, false);
   privacy->setOn(currentPrivacyLevel > 1 ? OGSwitch::On : OGSwitch::Off, false);
@@ -111,10 +111,8 @@ void EventViewControllerMac::fillFormFromEvent() {
   }
   const Date storedStart = *startDate;
   const Date storedEnd = *endDate;
-  if (const std::optional<QTimeZone> zone = wallClockZone()) {
-    startDate = dates::converted(*startDate, *zone, systemZone());
-    endDate = dates::converted(*endDate, *zone, systemZone());
-  }
+  startDate = shownDate(*startDate);
+  endDate = shownDate(*endDate);
   if (!copy)
     loadedTimes_ = LoadedTimes{*startDate, *endDate, storedStart, storedEnd, currentTimeZone, event.isAllDay};
   showDates();
@@ -163,6 +161,16 @@ std::optional<QTimeZone> EventViewControllerMac::wallClockZone() const {
   return currentTimeZone;
 }
 
+Date EventViewControllerMac::shownDate(Date stored) const {
+  const std::optional<QTimeZone> zone = wallClockZone();
+  return zone ? dates::converted(stored, *zone, systemZone()) : stored;
+}
+
+Date EventViewControllerMac::storedDate(Date shown) const {
+  const std::optional<QTimeZone> zone = wallClockZone();
+  return zone ? inZone(shown, *zone) : shown;
+}
+
 void EventViewControllerMac::lockForReadOnly() {
   if (!readOnly) return;
   for (QLineEdit* field : {theTitle, location, url}) field->setReadOnly(true);
@@ -209,12 +217,9 @@ EventPageFields EventViewControllerMac::fields() const {
   if (fields.allDay) {
     fields.dateStart = dates::startOfDay(start);
     fields.dateEnd = lastSecondOfDay(end);
-  } else if (const std::optional<QTimeZone> zone = wallClockZone()) {
-    fields.dateStart = inZone(start, *zone);
-    fields.dateEnd = inZone(end, *zone);
   } else {
-    fields.dateStart = start;
-    fields.dateEnd = end;
+    fields.dateStart = storedDate(start);
+    fields.dateEnd = storedDate(end);
   }
   // Times the user left alone are handed back exactly as stored.
   if (loadedTimes_ && loadedTimes_->shownStart == start && loadedTimes_->shownEnd == end &&

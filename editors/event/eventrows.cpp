@@ -2,12 +2,30 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 
 #include "platform/foundation/date.h"
 
 namespace eventrows {
 
 namespace {
+
+// The page's title in one line: cut at its end with an ellipsis where it is wider than its
+// place, rather than holding the bar wider than the page.
+class ElidedTitle : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    const QRect area = contentsRect();
+    painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+  }
+};
 
 QHBoxLayout* rowLayout(QWidget* row) {
   auto* layout = new QHBoxLayout(row);
@@ -110,7 +128,7 @@ NavigationBar::NavigationBar(QWidget* parent)
     : ColoredView(parent),
       backButton(new QPushButton(QStringLiteral("‹"), this)),
       cancelButton(barButton(tr("Cancel"), this)),
-      navigationTitle(new QLabel(this)),
+      navigationTitle(new ElidedTitle(this)),
       saveButton(barButton(tr("Save"), this)) {
   setFixedHeight(40);
   backButton->setFlat(true);

@@ -93,6 +93,7 @@ void EventViewControllerMac::makeRows() {
   allDayView = new eventrows::SwitchRow(tr("All-day"), form);
   dateStartView = new eventrows::DateRow(tr("Starts"), form);
   dateEndView = new eventrows::DateRow(tr("Ends"), form);
+  dateMiddleView = new panels::TimeViewMiddle(form);
   timeZoneView = new eventrows::PopUpRow(tr("Time Zone"), form);
   calendarView = new eventrows::PopUpRow(tr("Calendar"), form);
   colorView = new panels::ColorRow(form);
@@ -260,6 +261,8 @@ void EventViewControllerMac::applyTheme() {
            theTitleView, locationView, allDayView, dateStartView, dateEndView, timeZoneView, calendarView,
            colorView, availabiltyView, privacyView, urlView, notesView, attachmentsView})
     row->setColor(rowColor);
+  dateMiddleView->setColor(rowColor);
+  dateMiddleView->update();
   for (eventrows::Row* row : secondRows) {
     row->setColor(rowColor);
     row->setLabelColor(labelColor_);
@@ -510,6 +513,12 @@ void EventViewControllerMac::relayout() {
   const RowFrame& place = layout[FormRow::location];
   locationView->setFixedHeight(qMax(place.height + layout[FormRow::map].height, 0));
   locationView->setGeometry(0, place.y, formWidth, locationView->height());
+  // The chevron joins the start and end rows in their left margin, across the gap between them.
+  const RowFrame& start = layout[FormRow::dateStart];
+  const RowFrame& end = layout[FormRow::dateEnd];
+  dateMiddleView->setVisible(start.height > 0 && end.height > 0);
+  dateMiddleView->setGeometry(0, start.y, kChevronWidth, end.y + end.height - start.y);
+  dateMiddleView->raise();
   form->resize(formWidth, layout.height + 1);
 }
 
@@ -528,7 +537,11 @@ void EventViewControllerMac::fieldChanged() {
 // Exits -------------------------------------------------------------------------------------
 
 void EventViewControllerMac::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) return cancelOperation();
+  if (event->key() == Qt::Key_Escape) {
+    // Escape answers the panel that is open, as its Cancel does; the page stays.
+    if (shownPanel() && panelCancel_) return panelCancel_();
+    return cancelOperation();
+  }
   ModalView::keyPressEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "controls/modalview.h"
@@ -20,6 +21,7 @@
 #include "editors/panels/linkrow.h"
 #include "editors/panels/locationrow.h"
 #include "editors/panels/repeatcustomviewcontroller.h"
+#include "editors/panels/timeviewmiddle.h"
 #include "editors/panels/timezoneviewcontroller.h"
 #include "editors/panels/traveltimeviewcontroller.h"
 #include "platform/contacts/contactstore.h"
@@ -49,6 +51,7 @@ class EventViewControllerMac : public ModalView,
   static constexpr int openBtnWidth = 80;
   static constexpr int mapDefaultHeight = 150;
   static constexpr int toolbarShownHeight = 41;
+  static constexpr int kChevronWidth = 12;
 
   explicit EventViewControllerMac(QWidget* parent = nullptr);
   ~EventViewControllerMac() override;
@@ -109,6 +112,7 @@ class EventViewControllerMac : public ModalView,
   panels::LocationRow* locationRow;
   eventrows::SwitchRow* allDayView;
   eventrows::DateRow* dateStartView;
+  panels::TimeViewMiddle* dateMiddleView;  // the chevron from start to end
   eventrows::DateRow* dateEndView;
   eventrows::DurationRow* durationView;
   eventrows::PopUpRow* timeZoneView;
@@ -175,6 +179,9 @@ class EventViewControllerMac : public ModalView,
   void fillFormFromEvent();
   // The zone whose wall clock the date pickers show, when it is not the user's.
   std::optional<QTimeZone> wallClockZone() const;
+  // A stored moment as the pickers show it, and a shown one as it is stored.
+  foundation::Date shownDate(foundation::Date stored) const;
+  foundation::Date storedDate(foundation::Date shown) const;
   // The second part of the form from the edit state, once the first is filled.
   void fillSecondRows();
 
@@ -210,6 +217,7 @@ class EventViewControllerMac : public ModalView,
   // Time zone, repeat and travel time.
   void OnTimeZoneChanged();
   void timeZoneViewDidFinish(std::optional<QTimeZone> zone) override;
+  void showStoredMomentsInZone();
   void OnRepeatChanged();
   void OnRepeatEndChanged();
   void updateRepeatPopup();
@@ -329,8 +337,9 @@ class EventViewControllerMac : public ModalView,
   void setDateValues(bool start, foundation::Date value);
   double allDayAlarmTime() const;
   void openCustomAlarm(int row);
-  // Shows `panel` in a frame under `anchor`; the frame is the panel's pop-over.
-  QWidget* showPanel(QWidget* panel, QWidget* anchor);
+  // Shows `panel` in a frame under `anchor`; the frame is the panel's pop-over. Escape while it
+  // shows runs `cancel`, the panel's own Cancel.
+  QWidget* showPanel(QWidget* panel, QWidget* anchor, std::function<void()> cancel);
   void closePanel();
 
   // The times as the page opened them, shown and stored.
@@ -356,6 +365,7 @@ class EventViewControllerMac : public ModalView,
   std::optional<ui::PopoverWindow::Behavior> behaviorBeforePanel_;
   QColor labelColor_;
   QPointer<QWidget> panel_;
+  std::function<void()> panelCancel_;
   QPointer<QWidget> card_;
   quint64 contactLoads_ = 0;  // only the newest load fills `contacts`
 };

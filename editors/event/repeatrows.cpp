@@ -27,8 +27,9 @@ constexpr int kRepeatEndAfter = 3;
 
 // Panels ----------------------------------------------------------------------------------------
 
-QWidget* EventViewControllerMac::showPanel(QWidget* panel, QWidget* anchor) {
+QWidget* EventViewControllerMac::showPanel(QWidget* panel, QWidget* anchor, std::function<void()> cancel) {
   closePanel();
+  panelCancel_ = std::move(cancel);
   auto* frame = new QFrame(this);
   frame->setFrameShape(QFrame::StyledPanel);
   frame->setAutoFillBackground(true);
@@ -60,11 +61,12 @@ void EventViewControllerMac::OnTimeZoneChanged() {
     currentTimeZone = item == 0 ? std::optional<QTimeZone>(systemZone()) : std::nullopt;
     timeZone->setCustomTitle(std::nullopt);
     fitPopUp(timeZone);
+    showStoredMomentsInZone();
   } else {
     auto* panel = new panels::TimeZoneViewControllerMac;
     panel->delegate = this;
     panel->currentTimeZone = currentTimeZone.value_or(systemZone());
-    showPanel(panel, timeZone);
+    showPanel(panel, timeZone, [panel] { panel->OnCancel(); });
     timeZone->setEnabled(false);
   }
   fieldChanged();
@@ -94,6 +96,13 @@ void EventViewControllerMac::timeZoneViewDidFinish(std::optional<QTimeZone> zone
   fitPopUp(timeZone);
   closePanel();
   timeZone->setEnabled(true);
+  showStoredMomentsInZone();
+}
+
+// A fixed alarm and the repeat end are moments: another wall clock shows them at other times.
+void EventViewControllerMac::showStoredMomentsInZone() {
+  keepRepeatEndInStep();
+  updateAlarmPopups();
 }
 
 // Repeat --------------------------------------------------------------------------------------
@@ -132,7 +141,7 @@ void EventViewControllerMac::OnRepeatChanged() {
   panel->currentRepeat = currentRepeat;
   panel->currentEnd = currentEnd;
   panel->viewDidLoad();
-  showPanel(panel, repeating);
+  showPanel(panel, repeating, [panel] { panel->OnCancel(); });
   repeating->setEnabled(false);
   if (!currentRepeat) showRow(FormRow::repeatEnd, false);
 }
@@ -191,7 +200,7 @@ void EventViewControllerMac::OnRepeatEndChanged() {
     if (currentRepeat)
       if (const auto end =
               eventrules::earliestRepeatEnd(endDate.value_or(dateEnd->dateValue()), *currentRepeat))
-        currentEnd = RecurrenceEnd{*end, 0};
+        currentEnd = RecurrenceEnd{storedDate(*end), 0};
   } else {
     currentEnd = RecurrenceEnd{std::nullopt, 1};
   }
@@ -232,10 +241,10 @@ void EventViewControllerMac::OnTravelTimeChanged() {
     panel->delegate = this;
     if (currentLocation)
       panel->destinationLocation = maps::Coordinate{currentLocation->latitude, currentLocation->longitude};
-    panel->destinationArrivalTime = dateStart->dateValue();
+    panel->destinationArrivalTime = storedDate(dateStart->dateValue());
     panel->currentStartLocation = currentStartLocation;
     panel->currentTravelTime = currentTravelTime;
-    panel->popover = showPanel(panel, travelTime);
+    panel->popover = showPanel(panel, travelTime, [panel] { panel->cancel(); });
     return;
   }
   currentTravelTime = eventrules::travelTimeForItem(item).value_or(0);

@@ -1,9 +1,11 @@
 #include "editors/panels/attachmentsrow.h"
 
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 
@@ -30,6 +32,7 @@ AttachmentsRow::AttachmentsRow(QWidget* parent)
   attachmentsAdd->setFixedWidth(28);
   attachmentsAdd->setToolTip(foundation::tr("Add Attachment"));
   line->addWidget(attachmentsAdd);
+  attachments->installEventFilter(this);
   connect(attachmentsAdd, &QPushButton::clicked, this, [this] { OnAddAttachment(); });
   connect(attachments, &TokenField::tokensChanged, this, [this] {
     if (delegate) delegate->attachmentsRowDidChange();
@@ -91,6 +94,18 @@ void AttachmentsRow::appendDropped(const QList<QUrl>& files) {
     paths.append(QFileInfo(file.toLocalFile()).absoluteFilePath());
   }
   append(paths);
+}
+
+// A file dropped on the field is the user's own pick, as one dropped on the page: Open may open
+// it before the save copies it. Only the drop itself counts, not a drag passing over.
+bool AttachmentsRow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == attachments && event->type() == QEvent::Drop && attachments->isEditable()) {
+    const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData();
+    for (const QUrl& file : data ? data->urls() : QList<QUrl>())
+      if (file.isLocalFile() && QFileInfo(file.toLocalFile()).isFile())
+        ui::Workspace::shared().addChosenFile(file.toLocalFile());
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QString AttachmentsRow::displayString(const QString& file, int length) {

@@ -71,6 +71,9 @@ class AttachmentsRow : public QWidget, public TokenFieldDelegate {
   QMenu* menuForRepresentedObject(TokenField* field, const QVariant& object) override;
   QVariantList objectsForDroppedFiles(TokenField* field, const QList<QUrl>& files) override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QList<int> selectedRows() const;
   void opening();

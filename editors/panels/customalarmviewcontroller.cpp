@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 
 #include "controls/editformats.h"
+#include "controls/focuswheel.h"
 #include "editors/panels/datepicker.h"
 #include "editors/panels/panellook.h"
 #include "editors/panels/stepper.h"
@@ -106,6 +107,7 @@ CustomAlarmViewController::CustomAlarmViewController(QWidget* parent) : QWidget(
   showNumberWhenDone(textField, [this] { return customIntervalValue; });
   connect(stepper, &Stepper::stepped, this, [this] { OnStepper(); });
   connect(frequency, &QComboBox::activated, this, [this](int item) { OnFrequencyChanged(item); });
+  focuswheel::stepOnlyWhenFocusedBelow(this);
 }
 
 void CustomAlarmViewController::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/editformats.h"
+#include "controls/focuswheel.h"
 #include "editors/panels/panellook.h"
 
 namespace panels {
@@ -64,6 +65,8 @@ DatePicker::DatePicker(Elements elements, QWidget* parent)
   clearMaximumDate();
   // Typed keys wait for the end of the editing: "29" is never applied as "2" first.
   setKeyboardTracking(false);
+  // A wheel over the field while the page scrolls is no input of the user's.
+  focuswheel::stepOnlyWhenFocused(this);
   setDateTime(foundation::toDateTime(foundation::now()));
   known_ = dateValue();
   popoverViewController_->targetDatePicker = this;

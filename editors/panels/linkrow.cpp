@@ -28,7 +28,7 @@ LinkRow::LinkRow(QWidget* parent)
 }
 
 void LinkRow::setText(const QString& text) {
-  url->setText(text);
+  url->showText(text);
   showOpenButton(!url->hasFocus() && !text.isEmpty());
 }
 

@@ -77,7 +77,7 @@ LocationRow::~LocationRow() {
 }
 
 void LocationRow::showPlace(const QString& text, maps::Coordinate coordinate) {
-  location->setText(text);
+  location->showText(text);
   // The coordinate first: the owner reads it when it hears of the map.
   currentLocation_ = coordinate;
   showMap(true);
@@ -235,7 +235,7 @@ void LocationRow::locationsTableViewDidSelect(const maps::MapItem& item,
   if (address && !maps::isValid(c)) {
     // A contact's address: searched by its text.
     hideSuggestions();
-    location->setText(*address);
+    location->showText(*address);
     showMap(true);
     showLocation(*address, maps::kInvalidCoordinate);
     changed(false);
@@ -243,7 +243,7 @@ void LocationRow::locationsTableViewDidSelect(const maps::MapItem& item,
   }
   if (!maps::isValid(c)) return;
   currentLocation_ = c;
-  location->setText(placeText(item, address, location->text()));
+  location->showText(placeText(item, address, location->text()));
   hideSuggestions();
   showMap(true);
   showLocation(QString(), c);
@@ -262,7 +262,7 @@ void LocationRow::mapViewDidPick(double latitude, double longitude) {
     // Nothing found (open water, offline): the field keeps what the user had.
     const QString found =
         answer && !answer->isEmpty() ? maps::addressText(answer->first().placemark) : QString();
-    if (!found.isEmpty()) self->location->setText(found);
+    if (!found.isEmpty()) self->location->showText(found);
     self->currentLocation_ = picked;
     if (answer && !answer->isEmpty()) self->foundTimeZone(answer->first().placemark);
     if (self->delegate) self->delegate->locationRowMapShown(self->mapShown_);

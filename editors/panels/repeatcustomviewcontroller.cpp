@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include "controls/focuswheel.h"
 #include "editors/panels/panellook.h"
 #include "editors/panels/stepper.h"
 #include "model/recurrencetexts.h"
@@ -179,6 +180,7 @@ RepeatCustomViewController::RepeatCustomViewController(QWidget* parent) : QWidge
     connect(box, &QComboBox::activated, this, [this] { OnMonthOnTheChanged(); });
   for (QComboBox* box : {yearlyOnThe, yearlyOnDay})
     connect(box, &QComboBox::activated, this, [this] { OnYearOnTheChanged(); });
+  focuswheel::stepOnlyWhenFocusedBelow(this);
 }
 
 void RepeatCustomViewController::showEvent(QShowEvent* event) {

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "controls/editformats.h"
+#include "controls/focuswheel.h"
 #include "model/theme.h"
 
 namespace panels {
@@ -61,6 +62,7 @@ TimeView::TimeView(QWidget* parent)
   layout->addWidget(timeView);
   timeView->setLocale(editformats::locale());
   timeView->setDisplayFormat(editformats::timeFormat());
+  focuswheel::stepOnlyWhenFocused(timeView);
 }
 
 void TimeView::paintEvent(QPaintEvent*) {

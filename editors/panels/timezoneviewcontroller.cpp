@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "controls/focuswheel.h"
 #include "editors/panels/panellook.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/localization.h"
@@ -61,6 +62,7 @@ TimeZoneViewControllerMac::TimeZoneViewControllerMac(QWidget* parent) : QWidget(
   layout->addWidget(timeZone);
   std::tie(okButton, cancelButton) = addOkAndCancel(
       *layout, [this] { OnOk(); }, [this] { OnCancel(); });
+  focuswheel::stepOnlyWhenFocusedBelow(this);
 }
 
 void TimeZoneViewControllerMac::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -264,6 +265,32 @@ TEST_F(TokenFieldTest, everyTokenOfAFullLineCanBeReachedByKeysAndWheel) {
   field.editor()->clearFocus();
   QApplication::processEvents();
   EXPECT_TRUE(inSight(0));
+}
+
+// The wheel over a field without the focus brings a token into sight; its menu opens there.
+TEST_F(TokenFieldTest, aTokenScrolledIntoSightStaysInPlaceWhileItsMenuIsOpen) {
+  field.resize(160, 28);
+  QVariantList many;
+  for (char c = 'a'; c <= 'h'; ++c) many.append(QString("%1%1%1@x.org").arg(c));
+  field.setObjectValue(many);
+  QLineEdit elsewhere;
+  elsewhere.show();
+  elsewhere.setFocus();
+  QApplication::processEvents();
+  ASSERT_FALSE(field.editor()->hasFocus());
+  for (int i = 0; i < 40; ++i) {
+    QWheelEvent wheel(QPointF(20, 10), field.mapToGlobal(QPointF(20, 10)), {}, QPoint(0, -120), Qt::NoButton,
+                      {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&field, &wheel);
+  }
+  const QRect last = field.tokenRect(7);
+  ASSERT_TRUE(last.left() >= 0 && last.right() < field.width());
+  QContextMenuEvent click(QContextMenuEvent::Mouse, last.center(), field.mapToGlobal(last.center()));
+  QApplication::sendEvent(&field, &click);
+  ASSERT_TRUE(field.openMenu());
+  EXPECT_EQ(field.tokenRect(7), last);
+  EXPECT_EQ(field.selectedIndexes(), QList<int>{7});
+  field.openMenu()->close();
 }
 
 // A file dragged onto a field whose owner takes no files is refused there, so it goes on to

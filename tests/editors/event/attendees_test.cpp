@@ -1,12 +1,15 @@
 // The attendees row over a folder of vCards: completions, tokens, menus and what a save keeps.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 
 #include "platform/contacts/contactstore.h"
 #include "tests/editors/event/eventpagefixture.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -39,6 +42,15 @@ class Attendees : public EventPageTest {
     QStringList all;
     for (int i = 0; i < field->count(); ++i) all.append(field->displayString(i));
     return all;
+  }
+  // An item of a token's menu, chosen as a person does: a right click on the token, a choice.
+  static void chooseFromMenu(TokenField* field, QPoint on, const QString& item) {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, on, field->mapToGlobal(on));
+    QApplication::sendEvent(field, &click);
+    ASSERT_TRUE(field->openMenu());
+    for (QAction* action : field->openMenu()->actions())
+      if (action->text() == item) action->trigger();
+    if (field->openMenu()) field->openMenu()->close();
   }
   static void waitForContacts(EventViewControllerMac* page) {
     modeltest::waitUntil([&] { return page->contacts && !page->contacts->isEmpty(); });
@@ -83,6 +95,98 @@ TEST_F(Attendees, completionsComeFromTheContactsInTheirOrder) {
   field->setSelectedIndexes({0});
   page->OnAttendeeRemove();
   EXPECT_EQ(texts(field), QStringList{"? zoe"});
+}
+
+TEST_F(Attendees, removeOnAnInvitationRemovesNothingAndOffersNoUpdate) {
+  EventViewControllerMac* page = openExisting("Review");
+  ASSERT_TRUE(page);
+  TokenField* field = page->attendees;
+  ASSERT_GT(field->count(), 0);
+  page->scrollView->ensureWidgetVisible(field);
+  const int count = field->count();
+  const QPoint on = field->tokenRect(0).center();
+  QTest::mouseClick(field, Qt::LeftButton, {}, on);
+  chooseFromMenu(field, on, "Remove");
+  EXPECT_EQ(field->count(), count);
+  EXPECT_TRUE(page->navigationView->saveButton->isHidden());
+}
+
+TEST_F(Attendees, aPastedListOfAddressesBecomesATokenForEachAddress) {
+  EventViewControllerMac* page = openExisting("Meeting");
+  ASSERT_TRUE(page);
+  waitForContacts(page);
+  TokenField* field = page->attendees;
+  page->scrollView->ensureWidgetVisible(field);
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 10, field->height() / 2));
+  ASSERT_TRUE(field->editor()->hasFocus());
+  const int stored = field->count();
+  struct Row {
+    const char* name;
+    QString pasted;
+    QStringList tokens;
+    QString leftAsText;
+  };
+  const Row rows[] = {
+      {"commas", "first@example.org, second@example.org", {"? first", "? second"}, ""},
+      {"one a line", "third@example.org\nfourth@example.org\n", {"? third", "? fourth"}, ""},
+      {"semicolons", "fifth@example.org;sixth@example.org", {"? fifth", "? sixth"}, ""},
+      {"names and brackets",
+       "Seven Sea <seven@example.org>, \"Berg, Anna\" <anna@example.org>",
+       {"? seven", "? Anna Berg"},
+       ""},
+      {"a piece that is no address", "eight@example.org, not an address", {"? eight"}, "not an address"},
+  };
+  QStringList expected = texts(field);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QApplication::clipboard()->setText(row.pasted);
+    testsupport::pressKeys({Qt::Key_V}, Qt::ControlModifier);
+    expected.append(row.tokens);
+    EXPECT_EQ(texts(field), expected);
+    EXPECT_EQ(field->editor()->text(), row.leftAsText) << "nothing vanishes unsaid";
+  }
+  // One address pasted alone, over the text left, is text to go on typing.
+  QApplication::clipboard()->setText("nine@exa");
+  testsupport::pressKeys({Qt::Key_Home}, Qt::ShiftModifier);
+  testsupport::pressKeys({Qt::Key_V}, Qt::ControlModifier);
+  testsupport::typeText("mple.org");
+  testsupport::pressKeys({Qt::Key_Return});
+  expected.append("? nine");
+  EXPECT_EQ(texts(field), expected);
+  ASSERT_EQ(field->count(), stored + 10);
+
+  page->navigationView->saveButton->click();
+  ASSERT_TRUE(dismissed());
+  const QByteArray file = this->file("Home/personal", "meeting.ics");
+  for (const char* address :
+       {"first", "second", "third", "fourth", "fifth", "sixth", "seven", "anna", "eight", "nine"})
+    EXPECT_TRUE(file.contains(QByteArray("mailto:") + address + "@example.org"))
+        << address << file.constData();
+  EXPECT_TRUE(file.contains("CN=Anna Berg")) << "the address of a contact is that contact";
+}
+
+TEST_F(Attendees, theContactCardStaysOnTheScreenUnderATokenAtItsCorner) {
+  EventViewControllerMac* page = openNew(eventpagetest::at("2026-03-26T10:00"));
+  ASSERT_TRUE(page);
+  waitForContacts(page);
+  TokenField* field = page->attendees;
+  page->scrollView->ensureWidgetVisible(field);
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 10, field->height() / 2));
+  testsupport::typeText("Anna Berg - anna@work.example");
+  testsupport::pressKeys({Qt::Key_Return});
+  ASSERT_EQ(field->count(), 1);
+  // The popover moved so that the token sits in the screen's bottom left corner.
+  const QRect screen = controller->screen()->availableGeometry();
+  const QPoint on = field->tokenRect(0).center();
+  const QPoint offset = field->mapToGlobal(on) - controller->pos();
+  controller->move(QPoint(screen.left() + 4, screen.bottom() - 4) - offset);
+  QApplication::processEvents();
+  chooseFromMenu(field, on, "Show Contact");
+  ASSERT_TRUE(page->contactCard());
+  const QRect card = page->contactCard()->frameGeometry();
+  EXPECT_TRUE(screen.contains(card)) << "card at " << card.x() << "," << card.y() << " " << card.width()
+                                     << "x" << card.height();
+  page->contactCard()->close();
 }
 
 TEST_F(Attendees, storedAttendeesShowTheirRepliesAndASaveKeepsThem) {

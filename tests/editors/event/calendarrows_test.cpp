@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QStandardItemModel>
 
+#include "model/calendarsets.h"
 #include "platform/foundation/colorarchive.h"
 #include "tests/editors/event/eventpagefixture.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -196,6 +198,43 @@ TEST_F(CalendarRows, aReadOnlyCalendarsEventChangesNothingAndOffersNoUpdate) {
   ASSERT_FALSE(page->navigationView->saveButton->isHidden());
   page->viewDidAppear();
   EXPECT_FALSE(page->navigationView->saveButton->isHidden());
+}
+
+TEST_F(CalendarRows, aDefaultCalendarHiddenByTheSetIsNamedInTheRowAndTakesTheEvent) {
+  calendar("Home", "family", "events", "Family", "#34C759");
+  CalendarSets::shared().load();
+  make();
+  QString family, personal;
+  for (const calendarstore::CalendarPtr& each :
+       manager->eventStore().calendars(calendarstore::EntityType::Event)) {
+    if (each->title == "Family") family = each->calendarIdentifier;
+    if (each->title == "Personal") personal = each->calendarIdentifier;
+  }
+  ASSERT_FALSE(family.isEmpty());
+  // The active set shows no writable calendar (Work takes no changes) and has Family, which it
+  // hides too, as the default calendar.
+  CalendarSet made;
+  made.setId(-1);
+  made.setName(QStringLiteral("Work days"));
+  made.setShows(family, "eventsVisible", false);
+  made.setShows(personal, "eventsVisible", false);
+  made.setDefaultCalendar(family);
+  CalendarSets::shared().save(made);
+  CalendarSets::shared().setActive(0);
+  ASSERT_EQ(manager->defaultCalendar(calendarstore::EntityType::Event)->title, "Family");
+
+  EventViewControllerMac* page = openNew(eventpagetest::at("2026-03-27T10:00"));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->calendar->customTitle(), "Family (Home)");
+  EXPECT_EQ(page->calendar->currentText(), "Family");
+  QTest::mouseClick(page->theTitle, Qt::LeftButton, {}, page->theTitle->rect().center());
+  testsupport::typeText("Picnic");
+  page->navigationView->saveButton->click();
+  ASSERT_TRUE(dismissed());
+  bool saved = false;
+  for (const QString& name : QDir(root() + "/Home/family").entryList({"*.ics"}, QDir::Files))
+    saved = saved || file("Home/family", name).contains("SUMMARY:Picnic");
+  EXPECT_TRUE(saved);
 }
 
 }  // namespace

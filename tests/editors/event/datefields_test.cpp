@@ -205,6 +205,31 @@ namespace {
 // The place row of the real page: what it shows is what the file gets.
 class PlaceRow : public DateFields {};
 
+TEST_F(PlaceRow, aLongPlaceAndLinkOpenShowingTheirStart) {
+  const QByteArray place = "Conference Centre, Hall 7, Messedamm 22, 14055 Berlin, Germany, second floor";
+  const QByteArray link = "https://example.org/a/very/long/path/to/the/meeting/notes/of/the/whole/year";
+  event("far", "SUMMARY:Far\nDTSTART;TZID=Europe/Berlin:20260325T180000\nDURATION:PT1H\nLOCATION:" + place +
+                   "\nURL:" + link);
+  event("pinned", "SUMMARY:Pinned\nDTSTART;TZID=Europe/Berlin:20260325T190000\nDURATION:PT1H\nLOCATION:" +
+                      place + "\nX-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Hall:geo:52.5,13.27");
+  // The field as it is drawn is the field scrolled to the start of its text.
+  const auto showsStart = [](TextField* field) {
+    const QImage shown = field->grab().toImage();
+    field->setCursorPosition(0);
+    return shown == field->grab().toImage();
+  };
+  for (const char* title : {"Far", "Pinned"}) {
+    SCOPED_TRACE(title);
+    EventViewControllerMac* page = open(title);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->location->text(), QString::fromUtf8(place));
+    EXPECT_TRUE(showsStart(page->location));
+    if (QByteArray(title) == "Far") EXPECT_TRUE(showsStart(page->url));
+    page->navigationView->backButton->click();
+    ASSERT_TRUE(dismissed());
+  }
+}
+
 TEST_F(PlaceRow, aRenameKeepsTheTravelTimeOfAPlaceWithACoordinate) {
   event("trip",
         "SUMMARY:Trip\nDTSTART;TZID=Europe/Berlin:20260325T180000\nDURATION:PT1H\nLOCATION:Zoo\n"

@@ -3,6 +3,7 @@
 // folder: Berlin time, Wednesday 25 March 2026 14:00.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -96,6 +97,18 @@ class EventPageTest : public agendatest::AgendaStore {
       QApplication::processEvents();
     }
     return shown;
+  }
+  // An item of a pop-up chosen as a person does: a click on its title, a click on the item.
+  static void pick(EventViewControllerMac* page, PopUpButton* popup, const QString& title) {
+    page->scrollView->ensureWidgetVisible(popup);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->rect().center());
+    QAbstractItemView* list = popup->view();
+    ASSERT_TRUE(modeltest::waitUntil([&] { return list->isVisible(); }));
+    // The list takes no release until a double click's time has passed since it opened.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect item = list->visualRect(list->model()->index(popup->findText(title), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QApplication::processEvents();
   }
   // The colour button's palette, opened by a click, with the pointer over its first custom box.
   static JXColorGridView* openPalette(EventViewControllerMac* page) {

@@ -9,6 +9,7 @@
 #include "model/reachability.h"
 #include "platform/foundation/formatting.h"
 #include "tests/editors/event/eventpagefixture.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class EventRows : public EventPageTest {
   }
 };
 
-TEST_F(EventRows, theAllDaySwitchLaysOutTheRowsAndGivesTheNewLayoutsDefaultAlarm) {
+TEST_F(EventRows, theAllDaySwitchLaysOutTheRowsAndDropsTheAlarmsOfAnExistingEvent) {
   set("timeZoneSupport", true);
   set("defaultAlarm", -1800);
   set("defaultAllDayAlarm", -86400);
@@ -55,12 +56,9 @@ TEST_F(EventRows, theAllDaySwitchLaysOutTheRowsAndGivesTheNewLayoutsDefaultAlarm
   EXPECT_FALSE(page->rows.isShown(FormRow::travelTime));
   EXPECT_FALSE(page->currentTimeZone);
   EXPECT_EQ(page->currentTravelTime, 0);
-  // An existing event gets the all-day default too, rather than no alarm at all.
-  ASSERT_EQ(page->currentAlarms->size(), 1);
-  EXPECT_EQ(page->currentAlarms->first().relativeOffset, 32400 - 86400);
-  EXPECT_EQ(page->alarms[0]->currentIndex(), 3);
-  EXPECT_TRUE(page->alarms[0]->shownTitle().startsWith("1 day before ("))
-      << page->alarms[0]->shownTitle().toStdString();
+  // "Switching all-day on or off on an existing event removes its alarms": no default comes.
+  EXPECT_TRUE(page->currentAlarms->isEmpty());
+  EXPECT_EQ(page->alarms[0]->shownTitle(), "None");
   EXPECT_EQ(page->durations[0]->title(), "1 d");
   EXPECT_EQ(page->dateStartView->day->text(), "Wednesday");
 
@@ -73,6 +71,37 @@ TEST_F(EventRows, theAllDaySwitchLaysOutTheRowsAndGivesTheNewLayoutsDefaultAlarm
   ASSERT_EQ(page->currentAlarms->size(), 1);
   EXPECT_EQ(page->currentAlarms->first().relativeOffset, -600) << "the alarm it had";
   EXPECT_EQ(page->durations[5]->title(), "90 m");
+}
+
+TEST_F(EventRows, theAllDaySwitchGivesANewEventTheNewLayoutsDefaultAlarm) {
+  set("defaultAlarm", -1800);
+  set("defaultAllDayAlarm", -86400);
+  set("defaultAllDayAlarmTime", 32400);
+  EventViewControllerMac* page = openNew(at("2026-03-26T10:00"));
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->alarms[0]->shownTitle(), "30 minutes before");
+  QTest::mouseClick(page->allDay, Qt::LeftButton, {}, page->allDay->rect().center());
+  QApplication::processEvents();
+  ASSERT_TRUE(page->allDay->isOn());
+  ASSERT_EQ(page->currentAlarms->size(), 1);
+  EXPECT_EQ(page->currentAlarms->first().relativeOffset, 32400 - 86400);
+  EXPECT_TRUE(page->alarms[0]->shownTitle().startsWith("1 day before ("))
+      << page->alarms[0]->shownTitle().toStdString();
+}
+
+TEST_F(EventRows, anExistingEventMadeAllDayIsSavedWithoutADefaultAlarm) {
+  set("defaultAllDayAlarm", -86400);
+  set("defaultAllDayAlarmTime", 32400);
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  QTest::mouseClick(page->allDay, Qt::LeftButton, {}, page->allDay->rect().center());
+  QApplication::processEvents();
+  ASSERT_TRUE(page->allDay->isOn());
+  page->navigationView->saveButton->click();
+  ASSERT_TRUE(dismissed());
+  const QByteArray stored = file("Home/personal", "standup.ics");
+  EXPECT_TRUE(stored.contains("DTSTART;VALUE=DATE:20260325")) << stored.constData();
+  EXPECT_FALSE(stored.contains("VALARM")) << stored.constData();
 }
 
 TEST_F(EventRows, startEndAndDurationButtons) {
@@ -162,6 +191,33 @@ TEST_F(EventRows, alarmRowsShowTheSortedAlarmsAndOneRowMore) {
   page->customAlarmViewDidFinish({3, std::nullopt, std::nullopt, false, std::nullopt, fixed.absoluteDate});
   page->customAlarmViewDidFinish({4, std::nullopt, std::nullopt, false, std::nullopt, later.absoluteDate});
   EXPECT_EQ(page->currentAlarms->size(), 5);
+}
+
+TEST_F(EventRows, aCustomAlarmEqualToAnotherRowsTakesThisRowsAwayAndUpdateSavesThat) {
+  event("two",
+        "SUMMARY:Two\nDTSTART;TZID=Europe/Berlin:20260325T090000\nDURATION:PT1H\n"
+        "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nDESCRIPTION:x\nEND:VALARM\n"
+        "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT30M\nDESCRIPTION:x\nEND:VALARM");
+  EventViewControllerMac* page = openExisting("Two");
+  ASSERT_TRUE(page);
+  const int row = alarmTitles(page).indexOf("15 minutes before");
+  ASSERT_GE(row, 0);
+  pick(page, page->alarms[row], "Custom...");
+  auto* panel =
+      page->shownPanel() ? page->shownPanel()->findChild<panels::CustomAlarmViewController*>() : nullptr;
+  ASSERT_TRUE(panel);
+  QTest::mouseClick(panel->textField, Qt::LeftButton, {}, panel->textField->rect().center());
+  testsupport::pressKeys({Qt::Key_A}, Qt::ControlModifier);
+  testsupport::typeText("30");
+  QTest::mouseClick(panel->okButton, Qt::LeftButton, {}, panel->okButton->rect().center());
+  QApplication::processEvents();
+  EXPECT_EQ(alarmTitles(page), (QStringList{"30 minutes before", "None"}));
+  ASSERT_FALSE(page->navigationView->saveButton->isHidden()) << "Update saves the row taken away";
+  page->navigationView->saveButton->click();
+  ASSERT_TRUE(dismissed());
+  const QByteArray stored = file("Home/personal", "two.ics");
+  EXPECT_EQ(stored.count("BEGIN:VALARM"), 1) << stored.constData();
+  EXPECT_TRUE(stored.contains("TRIGGER:-PT30M")) << stored.constData();
 }
 
 TEST_F(EventRows, aFixedDateAlarmShowsItsDateInTheMediumStyle) {

@@ -61,11 +61,45 @@ TEST_F(Renders, anExistingEvent) {
         const QPoint lamp = onPage(page, page.colorView->colorLamp);
         EXPECT_EQ(testsupport::pixelAt(image, lamp.x(), lamp.y()), QColor(0xFF, 0x80, 0x00))
             << "its own colour";
+        // The chevron joins the start and end rows across the gap between them, its line drawn
+        // over the block up to its tip.
+        const QColor rowColor = dark ? darkBackgroundColor() : QColor(Qt::white);
+        const QPoint gap = page.dateEndView->mapTo(&page, QPoint(2, -1));
+        EXPECT_EQ(testsupport::pixelAt(image, gap.x(), gap.y()), rowColor);
+        const QPoint tip = page.dateMiddleView->mapTo(
+            &page, QPoint(page.dateMiddleView->width() - 1, page.dateMiddleView->height() / 2));
+        EXPECT_NE(testsupport::pixelAt(image, tip.x(), tip.y()), rowColor);
         // The ground of the form's scroll bar, right of its knob, is dark in the dark theme.
         QScrollBar* bar = page.scrollView->verticalScrollBar();
         ASSERT_TRUE(bar->isVisible());
         const QPoint low = bar->mapTo(&page, QPoint(bar->width() - 1, bar->height() / 2));
         if (dark) EXPECT_LT(testsupport::pixelAt(image, low.x(), low.y()).lightness(), 80);
+      });
+}
+
+TEST_F(Renders, aLongTitleIsCutAtItsEndInTheNavigationBar) {
+  event("long",
+        "SUMMARY:Quarterly planning review with the whole department and every guest from abroad\n"
+        "DTSTART;TZID=Europe/Berlin:20260325T120000\nDURATION:PT1H");
+  renderBoth(
+      "long-title",
+      [&] {
+        return openExisting(
+            "Quarterly planning review with the whole department and every guest from abroad");
+      },
+      [](EventViewControllerMac& page, const QImage&, bool) {
+        QLabel* title = page.navigationView->navigationTitle;
+        const QRect shown = title->geometry();
+        EXPECT_GE(shown.left(), page.navigationView->backButton->geometry().right());
+        EXPECT_LE(shown.right(), page.navigationView->width());
+        // The title as drawn is its start with an ellipsis, drawn as the title holding just that.
+        const QImage drawn = title->grab().toImage();
+        drawn.save(QStringLiteral(QUENBY_RENDER_DIR) + "/eventpage-long-title-bar.png");
+        ASSERT_GT(title->fontMetrics().horizontalAdvance(title->text()), shown.width()) << "it needs cutting";
+        const QString whole = title->text();
+        title->setText(title->fontMetrics().elidedText(whole, Qt::ElideRight, title->contentsRect().width()));
+        EXPECT_EQ(drawn, title->grab().toImage());
+        title->setText(whole);
       });
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/colorarchive.h"
 #include "tests/editors/event/eventpagefixture.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -145,6 +146,28 @@ TEST_F(Saving, deleteAsksAndRemovesTheEvent) {
   answer(box, "Yes");
   ASSERT_TRUE(dismissed());
   EXPECT_FALSE(QFile::exists(root() + "/Home/personal/standup.ics"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Saving, aTitleChangeKeepsACoordinateWrittenAsGeoWithoutAPlaceText) {
+  event("pinned",
+        "SUMMARY:Pinned\nDTSTART;TZID=Europe/Berlin:20260325T170000\nDURATION:PT1H\n"
+        "GEO:52.516300;13.377700");
+  EventViewControllerMac* page = openExisting("Pinned");
+  ASSERT_TRUE(page);
+  ASSERT_FALSE(page->openMap->isHidden()) << "the page shows the place by its coordinate";
+  QTest::mouseClick(page->theTitle, Qt::LeftButton, {}, QPoint(4, page->theTitle->height() / 2));
+  testsupport::pressKeys({Qt::Key_End});
+  testsupport::typeText("s");
+  page->navigationView->saveButton->click();
+  ASSERT_TRUE(dismissed());
+  const QByteArray stored = file("Home/personal", "pinned.ics");
+  EXPECT_TRUE(stored.contains("SUMMARY:Pinneds")) << stored.constData();
+  EXPECT_TRUE(stored.contains("GEO:52.516300;13.377700")) << stored.constData();
+  EXPECT_FALSE(stored.contains("LOCATION")) << stored.constData();
 }
 
 }  // namespace
