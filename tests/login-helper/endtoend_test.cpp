@@ -414,6 +414,36 @@ class EndToEnd : public ::testing::Test {
              w.geometry.width() <= 40;
     });
   }
+  // The slot's picture once the tray has painted it: unchanged for a while and holding more than
+  // the panel. A busy machine paints late, and a tray may lay its slots out again meanwhile.
+  QImage settledSlot(QColor& panel) {
+    QImage last, settled;
+    QElapsedTimer unchanged;
+    waitUntil(
+        [&] {
+          const auto tray = trayWindow();
+          const auto icon = trayIcon();
+          const QImage screen = display_->screenshot();
+          if (!tray || !icon || screen.isNull() || icon->geometry.isEmpty()) return false;
+          const QImage slot = screen.copy(icon->geometry);
+          if (slot != last) {
+            last = slot;
+            unchanged.start();
+            return false;
+          }
+          if (unchanged.elapsed() < 300) return false;
+          panel = screen.pixelColor(tray->geometry.left() + 1, tray->geometry.center().y());
+          for (int y = 0; y < slot.height(); ++y)
+            for (int x = 0; x < slot.width(); ++x)
+              if (slot.pixelColor(x, y) != panel) {
+                settled = slot;
+                return true;
+              }
+          return false;
+        },
+        15000);
+    return settled;
+  }
   std::optional<Display::Window> popover() {
     return find(*display_, [](const auto& w) {
       return w.viewable && w.instance == "quenby" && w.geometry.size() == QSize(350, 675);
@@ -1373,11 +1403,11 @@ TEST_F(EndToEnd, theTraySlotShowsTheWholeDayIconOrAClockOneCanRead) {
     QProcess* quenby = session_.start(QUENBY_PROGRAM, {});
     ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000))
         << "no tray icon; quenby said: " << quenby->readAllStandardError().constData() << dump();
-    waitUntil([] { return false; }, 800);  // let the tray paint the icon
-    const Display::Window icon = *trayIcon();
-    const QImage screen = display_->screenshot();
-    panel = screen.pixelColor(trayWindow()->geometry.left() + 1, trayWindow()->geometry.center().y());
-    slots[type] = screen.copy(icon.geometry);
+    slots[type] = settledSlot(panel);
+    ASSERT_FALSE(slots[type].isNull()) << "the tray never painted the slot" << dump();
+    const auto found = trayIcon();
+    ASSERT_TRUE(found) << dump();
+    const Display::Window icon = *found;
     const QString name = QStringLiteral("artefacts/tray-slot-type-%1").arg(type);
     slots[type].save(QDir::current().filePath(name + ".png"));
     slots[type].scaled(slots[type].size() * 8).save(QDir::current().filePath(name + "-x8.png"));
