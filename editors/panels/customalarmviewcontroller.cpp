@@ -7,9 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTimeEdit>
 
-#include "controls/editformats.h"
 #include "controls/focuswheel.h"
 #include "editors/panels/datepicker.h"
 #include "editors/panels/panellook.h"
@@ -82,9 +80,7 @@ CustomAlarmViewController::CustomAlarmViewController(QWidget* parent) : QWidget(
   row->addWidget(frequency, 1);
   relativeLayout->addLayout(row);
   auto* timeRow = new QHBoxLayout;
-  timePicker = new QTimeEdit(relative);
-  timePicker->setLocale(editformats::locale());
-  timePicker->setDisplayFormat(editformats::timeFormat());
+  timePicker = new DatePicker(DatePicker::Elements::Time, relative);
   timeRow->addWidget(timePicker);
   timeRow->addStretch();
   relativeLayout->addLayout(timeRow);

@@ -11,7 +11,6 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTimeEdit;
 
 namespace panels {
 
@@ -65,7 +64,8 @@ class CustomAlarmViewController : public QWidget {
   Stepper* stepper;
   QComboBox* frequency;
   DatePicker* datePicker;
-  QTimeEdit* timePicker;
+  // The editors' own time field: a click takes the element under it, so a typed hour replaces it.
+  DatePicker* timePicker;
   QPushButton *okButton, *cancelButton;
 
   // Fills the panel from its inputs; runs each time it is about to be shown.

@@ -197,3 +197,28 @@ TEST_F(AlarmPanelTest, theNumberIsTypedOverLikeAnyText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click on the hour of an all-day alarm's time and one digit typed: the alarm is at that hour.
+TEST_F(AlarmPanelTest, anHourTypedIntoTheAllDayTimeIsTheAlarmsTime) {
+  for (const char* name : {"en_US", "de_DE"}) {
+    SCOPED_TRACE(name);
+    testsupport::ScopedLocale locale(name);
+    auto panel = open(true, std::nullopt);
+    panel->show();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    QLineEdit* text = panel->timePicker->findChild<QLineEdit*>();
+    ASSERT_TRUE(text);
+    const QFontMetrics metrics = text->fontMetrics();
+    QTest::mouseClick(text, Qt::LeftButton, {},
+                      QPoint(metrics.horizontalAdvance('0') / 2 + 3, text->height() / 2));
+    testsupport::typeText("8");
+    QTest::mouseClick(panel->okButton, Qt::LeftButton);
+    ASSERT_FALSE(answers.answers.isEmpty());
+    EXPECT_EQ(answers.answers.last().timeOfDay, 8 * 3600) << panel->timePicker->text().toStdString();
+  }
+}
+
+}  // namespace
