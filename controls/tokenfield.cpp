@@ -481,6 +481,10 @@ void TokenField::keyPressEvent(QKeyEvent* event) {
 bool TokenField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_) {
     if (event->type() == QEvent::KeyPress) return editorKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::ContextMenu) {
+      editorMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    }
     // Leaving the field ends the token being typed, unless it is the completion list taking over.
     if (event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
@@ -506,6 +510,24 @@ bool TokenField::pasteList(const QString& text) {
   }
   editor_->setText(refused.join(QStringLiteral(", ")));
   return true;
+}
+
+void TokenField::editorMenu(QPoint globalPos) {
+  // The editor's own menu, whose Paste takes a list apart as the paste key does.
+  QMenu* menu = editor_->createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (QAction* action : menu->actions()) {
+    // Named in newer Qt; in older ones known by the paste key its text shows.
+    const bool paste =
+        action->objectName() == QLatin1String("edit-paste") ||
+        action->text().endsWith(u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText));
+    if (!paste) continue;
+    disconnect(action, &QAction::triggered, nullptr, nullptr);
+    connect(action, &QAction::triggered, this, [this] {
+      if (!pasteList(QApplication::clipboard()->text())) editor_->paste();
+    });
+  }
+  menu->popup(globalPos);
 }
 
 bool TokenField::editorKey(QKeyEvent* event) {

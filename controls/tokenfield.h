@@ -128,6 +128,7 @@ class TokenField : public QWidget {
   bool editorKey(QKeyEvent* event);
   // A pasted list becomes a token per piece; false for a text that is no list.
   bool pasteList(const QString& text);
+  void editorMenu(QPoint globalPos);
   void selectOnly(int index);
   void startDrag();
 

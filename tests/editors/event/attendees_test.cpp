@@ -3,9 +3,11 @@
 
 #include <QClipboard>
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/contacts/contactstore.h"
 #include "tests/editors/event/eventpagefixture.h"
@@ -154,12 +156,35 @@ TEST_F(Attendees, aPastedListOfAddressesBecomesATokenForEachAddress) {
   expected.append("? nine");
   EXPECT_EQ(texts(field), expected);
   ASSERT_EQ(field->count(), stored + 10);
+  // Paste chosen from the field's own menu, opened by a right click on the text.
+  QApplication::clipboard()->setText("ten@example.org, eleven@example.org");
+  // The menu a right click brings, as the window system hands it to the text under the pointer.
+  const QPoint onText(4, field->editor()->height() / 2);
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onText, field->editor()->mapToGlobal(onText));
+  QTimer closer;  // a menu that waits in a loop of its own would hold the test
+  closer.setSingleShot(true);
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  closer.start(3000);
+  QApplication::sendEvent(field->editor(), &rightClick);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu) << "the field's menu is open";
+  QAction* paste = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text().startsWith("&Paste")) paste = action;
+  ASSERT_TRUE(paste);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+  QApplication::processEvents();
+  expected.append({"? ten", "? eleven"});
+  EXPECT_EQ(texts(field), expected);
+  ASSERT_EQ(field->count(), stored + 12);
 
   page->navigationView->saveButton->click();
   ASSERT_TRUE(dismissed());
   const QByteArray file = this->file("Home/personal", "meeting.ics");
-  for (const char* address :
-       {"first", "second", "third", "fourth", "fifth", "sixth", "seven", "anna", "eight", "nine"})
+  for (const char* address : {"first", "second", "third", "fourth", "fifth", "sixth", "seven", "anna",
+                              "eight", "nine", "ten", "eleven"})
     EXPECT_TRUE(file.contains(QByteArray("mailto:") + address + "@example.org"))
         << address << file.constData();
   EXPECT_TRUE(file.contains("CN=Anna Berg")) << "the address of a contact is that contact";
