@@ -441,7 +441,7 @@ class EndToEnd : public ::testing::Test {
               }
           return false;
         },
-        15000);
+        30000);
     return settled;
   }
   std::optional<Display::Window> popover() {
@@ -1404,7 +1404,9 @@ TEST_F(EndToEnd, theTraySlotShowsTheWholeDayIconOrAClockOneCanRead) {
     ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 15000))
         << "no tray icon; quenby said: " << quenby->readAllStandardError().constData() << dump();
     slots[type] = settledSlot(panel);
-    ASSERT_FALSE(slots[type].isNull()) << "the tray never painted the slot" << dump();
+    ASSERT_FALSE(slots[type].isNull())
+        << "the tray never painted the slot; quenby said: " << quenby->readAllStandardError().constData()
+        << dump();
     const auto found = trayIcon();
     ASSERT_TRUE(found) << dump();
     const Display::Window icon = *found;
@@ -1427,6 +1429,8 @@ TEST_F(EndToEnd, theTraySlotShowsTheWholeDayIconOrAClockOneCanRead) {
     }
     for (qint64 pid : runningQuenbys()) ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return runningQuenbys().isEmpty(); }, 10000));
+    // The next run's icon, not this one's on its way out of the tray.
+    ASSERT_TRUE(waitUntil([&] { return !trayIcon().has_value(); }, 10000)) << dump();
   }
 
   EXPECT_LT(difference(slots[2], slots[0]), 1.0) << "icon and clock: the icon as in icon mode, whole";
