@@ -322,6 +322,7 @@ void AppDelegate::drawStatusItem() {
     }
   } else {
     statusItem_->setImage({});
+    statusItem_->setToolTip({});  // no date of the day the icon went
     lastDay_ = 0;
   }
 

@@ -360,6 +360,11 @@ void UserNotificationCenter::showAgain(const Shown& earlier) {
   // program that made the notification (dunst), gone now, proves it by its history instead:
   // the id is in it once closed, and was not before.
   historyIds(earlier.server, [this, earlier](std::optional<QSet<uint>> before) {
+    // Past its deadline the record is gone, and a close now would take an alarm off the
+    // screen that nothing shows again. One already in the history was closed by the user.
+    if (!stillClosing(earlier.server, earlier.serverId)) return;
+    if (before && before->contains(earlier.serverId))
+      return void(takeClosing(earlier.server, earlier.serverId));
     QDBusMessage close = serverCall(earlier.server, "CloseNotification");
     close << earlier.serverId;
     auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(close, kProofMs), this);
@@ -368,7 +373,7 @@ void UserNotificationCenter::showAgain(const Shown& earlier) {
               call->deleteLater();
               if (QDBusPendingReply<>(*call).isError())
                 return void(takeClosing(earlier.server, earlier.serverId));
-              if (!before || before->contains(earlier.serverId)) return;  // the signal may still come
+              if (!before) return;  // the signal may still come
               historyIds(earlier.server, [this, earlier](std::optional<QSet<uint>> after) {
                 if (!after || !after->contains(earlier.serverId)) return;
                 if (const auto closed = takeClosing(earlier.server, earlier.serverId)) showAgainNow(*closed);
@@ -393,6 +398,12 @@ void UserNotificationCenter::historyIds(const QString& server,
             for (const QVariantMap& entry : entries) ids.insert(entry.value("id").toUInt());
             done(ids);
           });
+}
+
+bool UserNotificationCenter::stillClosing(const QString& server, uint serverId) const {
+  QMutexLocker lock(&mutex_);
+  return std::any_of(closingToShowAgain_.begin(), closingToShowAgain_.end(),
+                     [&](const Shown& s) { return s.serverId == serverId && s.server == server; });
 }
 
 std::optional<UserNotificationCenter::Shown> UserNotificationCenter::takeClosing(const QString& server,

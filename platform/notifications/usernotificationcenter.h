@@ -109,6 +109,7 @@ class UserNotificationCenter : public QObject {
   void showAgain(const Shown& earlier);
   void showAgainNow(const Shown& earlier);
   std::optional<Shown> takeClosing(const QString& server, uint serverId);
+  bool stillClosing(const QString& server, uint serverId) const;
   // The ids in the server's history of closed notifications, where it keeps one for others to
   // read (dunst); nothing where it does not.
   void historyIds(const QString& server, std::function<void(std::optional<QSet<uint>>)> done);
