@@ -217,6 +217,7 @@ class EventViewControllerMac : public ModalView,
   // Time zone, repeat and travel time.
   void OnTimeZoneChanged();
   void timeZoneViewDidFinish(std::optional<QTimeZone> zone) override;
+  void setTimeZoneKeepingRepeatEnd(std::optional<QTimeZone> zone);
   void showStoredMomentsInZone();
   void OnRepeatChanged();
   void OnRepeatEndChanged();

@@ -58,7 +58,7 @@ void EventViewControllerMac::closePanel() {
 void EventViewControllerMac::OnTimeZoneChanged() {
   const int item = timeZone->currentIndex();
   if (item == 0 || item == 1) {
-    currentTimeZone = item == 0 ? std::optional<QTimeZone>(systemZone()) : std::nullopt;
+    setTimeZoneKeepingRepeatEnd(item == 0 ? std::optional<QTimeZone>(systemZone()) : std::nullopt);
     timeZone->setCustomTitle(std::nullopt);
     fitPopUp(timeZone);
     showStoredMomentsInZone();
@@ -84,11 +84,11 @@ void EventViewControllerMac::timeZoneViewDidFinish(std::optional<QTimeZone> zone
       timeZone->setCurrentIndex(3);
     }
   } else if (*zone == systemZone()) {
-    currentTimeZone = zone;
+    setTimeZoneKeepingRepeatEnd(zone);
     timeZone->setCurrentIndex(0);
     timeZone->setCustomTitle(std::nullopt);
   } else {
-    currentTimeZone = zone;
+    setTimeZoneKeepingRepeatEnd(zone);
     const QString name = panels::genericZoneName(QString::fromUtf8(zone->id()));
     timeZone->setCustomTitle(name.isEmpty() ? std::nullopt : std::optional<QString>(name));
     timeZone->setCurrentIndex(3);
@@ -97,6 +97,15 @@ void EventViewControllerMac::timeZoneViewDidFinish(std::optional<QTimeZone> zone
   closePanel();
   timeZone->setEnabled(true);
   showStoredMomentsInZone();
+}
+
+// The start and end keep their wall clock in a new zone, so the repeat end, a day the user
+// picked, keeps its own too: the last repetition stays.
+void EventViewControllerMac::setTimeZoneKeepingRepeatEnd(std::optional<QTimeZone> zone) {
+  std::optional<foundation::Date> shownEnd;
+  if (currentEnd && currentEnd->endDate) shownEnd = shownDate(*currentEnd->endDate);
+  currentTimeZone = zone;
+  if (shownEnd) currentEnd->endDate = storedDate(*shownEnd);
 }
 
 // A fixed alarm and the repeat end are moments: another wall clock shows them at other times.

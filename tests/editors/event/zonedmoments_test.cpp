@@ -131,6 +131,16 @@ TEST_F(ZonedMoments, theRepeatEndOnADateKeepsTheLastRepetitionInTheEventsZone) {
     testsupport::pressKeys({Qt::Key_Up, Qt::Key_Return});
     saveSeries(page);
     EXPECT_EQ(until(), wall(zones.stepped, zones.event)) << utc(until()).constData();
+
+    // The user's own zone chosen for the event: the start and end keep their wall clock, and so
+    // does the repeat end, so the last repetition stays.
+    if (zones.event == zones.user) return;
+    page = openExisting("Zoned");
+    ASSERT_TRUE(page);
+    QApplication::setActiveWindow(controller.get());
+    pick(page, page->timeZone, page->timeZone->itemText(0));
+    saveSeries(page);
+    EXPECT_EQ(until(), wall(zones.stepped, zones.user)) << utc(until()).constData();
   });
 }
 
