@@ -157,8 +157,9 @@ QByteArray alarmText(const Alarm& a) {
 }
 
 // Alarms that stay keep their VALARM as it was (sounds, attachments, own properties). A changed
-// alarm keeps its VALARM too, with only its time and place rewritten, so that what other clients
-// put in it (a sound, an e-mail action) survives the user moving it.
+// alarm keeps the VALARM of the one it replaces, the gone alarm of its kind nearest in time, with
+// only its time and place rewritten, so that what other clients put in it (a sound) survives the
+// user moving it.
 void writeAlarms(IcsComponent& c, const QList<Alarm>& before, const QList<Alarm>& after) {
   if (before == after) return;
   std::vector<std::shared_ptr<IcsComponent>> triggered;
@@ -178,23 +179,36 @@ void writeAlarms(IcsComponent& c, const QList<Alarm>& before, const QList<Alarm>
     }
     if (!found) added.append(a);
   }
-  size_t reuse = 0;
+  const auto kind = [](const Alarm& a) { return a.structuredLocation ? 2 : a.absoluteDate ? 1 : 0; };
+  const auto when = [](const Alarm& a) {
+    return a.absoluteDate ? double(*a.absoluteDate) : a.relativeOffset;
+  };
   for (const Alarm& a : added) {
     auto doc = parseIcs("BEGIN:VCALENDAR\r\n" + alarmText(a) + "END:VCALENDAR\r\n");
     if (!doc || doc->children().empty()) continue;
     const std::shared_ptr<IcsComponent> fresh = doc->children().front();
-    while (mapped && reuse < triggered.size() && kept[reuse]) ++reuse;
-    if (!mapped || reuse == triggered.size()) {
+    std::optional<size_t> replaced;
+    for (size_t i = 0; mapped && i < triggered.size(); ++i) {
+      const Alarm& gone = before[static_cast<qsizetype>(i)];
+      if (kept[i] || kind(gone) != kind(a) || gone.relativeToDue != a.relativeToDue) continue;
+      if (!replaced || qAbs(when(gone) - when(a)) < qAbs(when(before[qsizetype(*replaced)]) - when(a)))
+        replaced = i;
+    }
+    if (!replaced) {
       c.addChild(fresh);
       continue;
     }
-    kept[reuse] = true;
+    kept[*replaced] = true;
+    IcsComponent& valarm = *triggered[*replaced];
     for (const QByteArray name : {QByteArray("TRIGGER"), QByteArray("X-APPLE-PROXIMITY"),
                                   QByteArray("X-APPLE-STRUCTURED-LOCATION")}) {
       QList<ContentLine> lines;
       for (const ContentLine* l : fresh->all(name)) lines.append(*l);
-      triggered[reuse]->set(name, lines);
+      valarm.set(name, lines);
     }
+    // Said of the old time: the new one is neither acknowledged nor a default.
+    valarm.remove("ACKNOWLEDGED");
+    valarm.remove("X-APPLE-DEFAULT-ALARM");
   }
   for (size_t i = 0; i < triggered.size(); ++i) {
     if (!kept[i]) c.removeChild(triggered[i].get());

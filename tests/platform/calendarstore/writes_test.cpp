@@ -287,6 +287,29 @@ TEST(StoreWrites, anEditKeepsEverythingTheProgramDoesNotChange) {
   EXPECT_EQ(thrice.count("BEGIN:VALARM"), 1);
 }
 
+// One alarm deleted and the other moved in one save: the moved one keeps its own VALARM (its
+// sound), not the deleted one's, and loses only what was said of its old time.
+TEST(StoreWrites, aMovedAlarmKeepsItsOwnAlarmBlockWhenAnotherGoes) {
+  testsupport::ScopedTimeZone tz("Europe/Berlin");
+  TempStore temp;
+  const QString path =
+      temp.put("rich.ics", ics(QByteArray(kRich).replace(
+                               "X-WR-ALARMUID:two", "X-WR-ALARMUID:two\nACKNOWLEDGED:20260301T080000Z")));
+  Store store(temp.root());
+  EventPtr e = only(store.events(at("2026-03-10T00:00"), at("2026-03-11T00:00")));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->alarms.size(), 2);
+  e->alarms = {Alarm{-2700}};  // the -15 min one gone, the -1 h one at -45 min
+  ASSERT_TRUE(store.saveEvent(e, Span::ThisEvent));
+  const QByteArray text = readFile(path).replace("\r\n ", "");
+  EXPECT_TRUE(
+      text.contains("BEGIN:VALARM\r\nACTION:AUDIO\r\nATTACH;VALUE=URI:Chord\r\nTRIGGER:-PT45M\r\nX-WR-"
+                    "ALARMUID:two\r\nEND:VALARM"))
+      << text.constData();
+  EXPECT_FALSE(text.contains("X-WR-ALARMUID:one"));
+  EXPECT_EQ(text.count("BEGIN:VALARM"), 1);
+}
+
 // The store's own attachments are the file's: every save keeps their lines as they are,
 // inline ones included, whatever the item in memory says of them.
 TEST(StoreWrites, savesKeepTheItemsOwnAttachments) {
