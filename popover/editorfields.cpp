@@ -29,8 +29,9 @@ void writeOwnFields(Event& event, const EventPageFields& fields) {
   if (fields.currentLocation) {
     // A coordinate without a text (another client's GEO alone) is still the event's place; a
     // place the user left alone is written back as stored.
-    const bool kept = event.structuredLocation && event.structuredLocation->title == place &&
-                      event.structuredLocation->geoLocation == fields.currentLocation;
+    const bool kept = event.structuredLocation &&
+                      event.structuredLocation->geoLocation == fields.currentLocation &&
+                      (event.location.trimmed() == place || event.structuredLocation->title == place);
     if (!kept) event.structuredLocation = StructuredLocation{place, fields.currentLocation, 0};
     event.location = place;
   } else {

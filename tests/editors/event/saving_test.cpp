@@ -152,22 +152,44 @@ TEST_F(Saving, deleteAsksAndRemovesTheEvent) {
 
 namespace {
 
-TEST_F(Saving, aTitleChangeKeepsACoordinateWrittenAsGeoWithoutAPlaceText) {
-  event("pinned",
-        "SUMMARY:Pinned\nDTSTART;TZID=Europe/Berlin:20260325T170000\nDURATION:PT1H\n"
-        "GEO:52.516300;13.377700");
-  EventViewControllerMac* page = openExisting("Pinned");
-  ASSERT_TRUE(page);
-  ASSERT_FALSE(page->openMap->isHidden()) << "the page shows the place by its coordinate";
-  QTest::mouseClick(page->theTitle, Qt::LeftButton, {}, QPoint(4, page->theTitle->height() / 2));
-  testsupport::pressKeys({Qt::Key_End});
-  testsupport::typeText("s");
-  page->navigationView->saveButton->click();
-  ASSERT_TRUE(dismissed());
-  const QByteArray stored = file("Home/personal", "pinned.ics");
-  EXPECT_TRUE(stored.contains("SUMMARY:Pinneds")) << stored.constData();
-  EXPECT_TRUE(stored.contains("GEO:52.516300;13.377700")) << stored.constData();
-  EXPECT_FALSE(stored.contains("LOCATION")) << stored.constData();
+TEST_F(Saving, aTitleChangeKeepsThePlaceAndItsCoordinateAsStored) {
+  struct Row {
+    const char* name;
+    QByteArray place;        // the stored lines of the place
+    QList<QByteArray> kept;  // lines the save leaves as they were (unfolded)
+    bool hasLocation;
+  } rows[] = {
+      {"a coordinate written as GEO without a place text",
+       "GEO:52.516300;13.377700\n",
+       {"GEO:52.516300;13.377700"},
+       false},
+      {"a structured place whose title is not the place text",
+       "LOCATION:Hall\\, Unter den Linden 1\\, Berlin\nX-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Hall;"
+       "X-APPLE-RADIUS=70:geo:52.5163,13.3777\n",
+       {"LOCATION:Hall\\, Unter den Linden 1\\, Berlin",
+        "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=Hall;X-APPLE-RADIUS=70:geo:52.5163,13.3777"},
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    event("pinned",
+          "SUMMARY:Pinned\nDTSTART;TZID=Europe/Berlin:20260325T170000\nDURATION:PT1H\n" + row.place);
+    controller.reset();
+    make();
+    EventViewControllerMac* page = openExisting("Pinned");
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->openMap->isHidden()) << "the page shows the place by its coordinate";
+    QTest::mouseClick(page->theTitle, Qt::LeftButton, {}, QPoint(4, page->theTitle->height() / 2));
+    testsupport::pressKeys({Qt::Key_End});
+    testsupport::typeText("s");
+    page->navigationView->saveButton->click();
+    ASSERT_TRUE(dismissed());
+    const QByteArray stored = file("Home/personal", "pinned.ics").replace("\r\n ", "");
+    EXPECT_TRUE(stored.contains("SUMMARY:Pinneds")) << stored.constData();
+    for (const QByteArray& line : row.kept)
+      EXPECT_TRUE(stored.contains("\r\n" + line + "\r\n")) << stored.constData();
+    EXPECT_EQ(stored.contains("LOCATION"), row.hasLocation) << stored.constData();
+  }
 }
 
 }  // namespace
