@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/focuswheel.h"
 #include "controls/tinting.h"
 #include "model/calendarsets.h"
 #include "model/eventstoremanager.h"
@@ -522,6 +523,8 @@ void CalendarsViewController::showPopover(QWidget* editor, QWidget* anchor, QPoi
   closePopover();
   content_->setEnabled(false);
   popover->layout()->addWidget(editor);
+  // Made after the pane was guarded: its pop-ups too step only once chosen.
+  focuswheel::stepOnlyWhenFocusedBelow(editor);
   popover->adjustSize();
   // Below the anchor, kept inside the pane.
   const QPoint wanted = anchor->mapTo(this, at);

@@ -22,6 +22,7 @@
 #include "tests/support/privatebus.h"
 #include "tests/support/render.h"
 #include "tests/support/typing.h"
+#include "tests/support/wheel.h"
 
 namespace {
 
@@ -585,6 +586,8 @@ TEST_F(CalendarsPane, aNewCalendarOrListGoesToTheAccountChosenInItsEditor) {
     EXPECT_EQ(items(editor.accountList), (QStringList{"acme", "local"}))
         << "the read-only account takes none";
     EXPECT_EQ(editor.accountList->currentText(), "local");
+    testsupport::turnWheel(editor.accountList, 1);
+    EXPECT_EQ(editor.accountList->currentText(), "local") << "a wheel passing over it chooses nothing";
     if (c.account) choose(editor.accountList, editor.accountList->findText(c.account));
     editor.calendarName->setFocus();
     testsupport::typeText(c.name);
