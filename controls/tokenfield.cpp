@@ -498,11 +498,17 @@ bool TokenField::eventFilter(QObject* watched, QEvent* event) {
 
 bool TokenField::pasteList(const QString& text) {
   if (!isList(text) || !editable_ || !typing_) return false;
-  tokenizeEditingText();
+  // The list goes in where the cursor is, over the selection, and the text already in the editor
+  // (half typed, or left from an earlier paste) is taken apart with it.
+  QString whole = editor_->text();
+  const int at = editor_->hasSelectedText() ? editor_->selectionStart() : editor_->cursorPosition();
+  whole.replace(at, editor_->hasSelectedText() ? editor_->selectionLength() : 0, text);
+  editor_->clear();
+  completer_->popup()->hide();
   TokenFieldDelegate& answer = delegate ? *delegate : plainDelegate();
   // A piece the owner refuses stays as text to mend, rather than vanish.
   QStringList refused;
-  for (const QString& piece : listPieces(text)) {
+  for (const QString& piece : listPieces(whole)) {
     const QVariant object = answer.representedObjectForEditingString(this, piece);
     const int before = count();
     if (object.isValid()) addObjects({object}, count());

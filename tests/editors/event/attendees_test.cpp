@@ -124,29 +124,49 @@ TEST_F(Attendees, aPastedListOfAddressesBecomesATokenForEachAddress) {
   const int stored = field->count();
   struct Row {
     const char* name;
+    QString typed;  // typed before the paste, at the end of what the editor holds
     QString pasted;
     QStringList tokens;
     QString leftAsText;
   };
   const Row rows[] = {
-      {"commas", "first@example.org, second@example.org", {"? first", "? second"}, ""},
-      {"one a line", "third@example.org\nfourth@example.org\n", {"? third", "? fourth"}, ""},
-      {"semicolons", "fifth@example.org;sixth@example.org", {"? fifth", "? sixth"}, ""},
+      {"commas", "", "first@example.org, second@example.org", {"? first", "? second"}, ""},
+      {"one a line", "", "third@example.org\nfourth@example.org\n", {"? third", "? fourth"}, ""},
+      {"semicolons", "", "fifth@example.org;sixth@example.org", {"? fifth", "? sixth"}, ""},
       {"names and brackets",
+       "",
        "Seven Sea <seven@example.org>, \"Berg, Anna\" <anna@example.org>",
        {"? seven", "? Anna Berg"},
        ""},
-      {"a piece that is no address", "eight@example.org, not an address", {"? eight"}, "not an address"},
+      {"half typed, then the list",
+       "twelve@exa",
+       "mple.org, thirteen@example.org",
+       {"? twelve", "? thirteen"},
+       ""},
+      {"a piece that is no address", "", "eight@example.org, not an address", {"? eight"}, "not an address"},
+      {"a list after the text left",
+       "",
+       ", fourteen@example.org, fifteen@example.org",
+       {"? fourteen", "? fifteen"},
+       "not an address"},
   };
   QStringList expected = texts(field);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    if (!row.typed.isEmpty()) testsupport::typeText(row.typed);
     QApplication::clipboard()->setText(row.pasted);
     testsupport::pressKeys({Qt::Key_V}, Qt::ControlModifier);
     expected.append(row.tokens);
     EXPECT_EQ(texts(field), expected);
     EXPECT_EQ(field->editor()->text(), row.leftAsText) << "nothing vanishes unsaid";
   }
+  // A list pasted over part of the text left takes the place of that part.
+  for (int i = 0; i < 7; ++i) testsupport::pressKeys({Qt::Key_Left}, Qt::ShiftModifier);
+  QApplication::clipboard()->setText("place, sixteen@example.org");
+  testsupport::pressKeys({Qt::Key_V}, Qt::ControlModifier);
+  expected.append("? sixteen");
+  EXPECT_EQ(texts(field), expected);
+  EXPECT_EQ(field->editor()->text(), "not an place");
   // One address pasted alone, over the text left, is text to go on typing.
   QApplication::clipboard()->setText("nine@exa");
   testsupport::pressKeys({Qt::Key_Home}, Qt::ShiftModifier);
@@ -155,7 +175,7 @@ TEST_F(Attendees, aPastedListOfAddressesBecomesATokenForEachAddress) {
   testsupport::pressKeys({Qt::Key_Return});
   expected.append("? nine");
   EXPECT_EQ(texts(field), expected);
-  ASSERT_EQ(field->count(), stored + 10);
+  ASSERT_EQ(field->count(), stored + 15);
   // Paste chosen from the field's own menu, opened by a right click on the text.
   QApplication::clipboard()->setText("ten@example.org, eleven@example.org");
   // The menu a right click brings, as the window system hands it to the text under the pointer.
@@ -178,13 +198,14 @@ TEST_F(Attendees, aPastedListOfAddressesBecomesATokenForEachAddress) {
   QApplication::processEvents();
   expected.append({"? ten", "? eleven"});
   EXPECT_EQ(texts(field), expected);
-  ASSERT_EQ(field->count(), stored + 12);
+  ASSERT_EQ(field->count(), stored + 17);
 
   page->navigationView->saveButton->click();
   ASSERT_TRUE(dismissed());
   const QByteArray file = this->file("Home/personal", "meeting.ics");
-  for (const char* address : {"first", "second", "third", "fourth", "fifth", "sixth", "seven", "anna",
-                              "eight", "nine", "ten", "eleven"})
+  for (const char* address :
+       {"first", "second", "third", "fourth", "fifth", "sixth", "seven", "anna", "eight", "nine", "ten",
+        "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen"})
     EXPECT_TRUE(file.contains(QByteArray("mailto:") + address + "@example.org"))
         << address << file.constData();
   EXPECT_TRUE(file.contains("CN=Anna Berg")) << "the address of a contact is that contact";
