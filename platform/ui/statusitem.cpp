@@ -370,7 +370,8 @@ void StatusItem::setSlotClock(const QString& hoursMinutes, const QString& toolTi
   if (hoursMinutes == slotClock_ && toolTipLine == slotClockLine_) return;
   slotClock_ = hoursMinutes;
   slotClockLine_ = toolTipLine;
-  refreshBackend();
+  // Only the tray's square slot shows it; the bar and the watcher show the title.
+  if (backend_ == Backend::SystemTray && tray_) tray_->update();
 }
 
 QImage StatusItem::slotImage(int side) const {
