@@ -156,6 +156,20 @@ QString triggerLine(const Event& e, const Alarm& alarm) {
   return QStringLiteral("TRIGGER:") + triggerDuration(alarm.relativeOffset);
 }
 
+// A rule as the file has it, its UNTIL in the form of the DTSTART written here (as `written`
+// says it).
+QString ruleText(const QByteArray& rule, const QString& written) {
+  QString until;
+  for (const QString& part : written.split(u';'))
+    if (part.startsWith(QStringLiteral("UNTIL="), Qt::CaseInsensitive)) until = part;
+  QStringList parts;
+  for (const QString& part : QString::fromUtf8(rule).split(u';', Qt::SkipEmptyParts))
+    parts << (!until.isEmpty() && part.trimmed().startsWith(QStringLiteral("UNTIL="), Qt::CaseInsensitive)
+                  ? until
+                  : part);
+  return parts.join(u';');
+}
+
 QString coordinate(double value) { return QString::asprintf("%f", value); }
 
 }  // namespace
@@ -171,7 +185,7 @@ namespace {
 // `series`, one of its occurrences with fields of its own, named by its original date in the
 // series' form (with no rule: it is one date).
 void addEvent(ContentLines& lines, const Event& e, const QList<Date>& exclusions,
-              const Event* series = nullptr) {
+              const Event* series = nullptr, const QByteArray& rule = {}) {
   const bool repeats = !series && e.hasRecurrenceRules();
   lines.add(QStringLiteral("BEGIN:VEVENT"));
   Date end = e.endDate;
@@ -201,7 +215,8 @@ void addEvent(ContentLines& lines, const Event& e, const QList<Date>& exclusions
   if (e.availability == calendarstore::Availability::Busy) lines.add(QStringLiteral("TRANSP:OPAQUE"));
   if (e.availability == calendarstore::Availability::Free) lines.add(QStringLiteral("TRANSP:TRANSPARENT"));
   if (repeats) {
-    lines.add(QStringLiteral("RRULE:") + rruleString(e.recurrenceRules.first(), untilForm(e)));
+    const QString written = rruleString(e.recurrenceRules.first(), untilForm(e));
+    lines.add(QStringLiteral("RRULE:") + (rule.isEmpty() ? written : ruleText(rule, written)));
     // In the form of DTSTART, which readers match them against.
     for (const Date excluded : exclusions) lines.add(dateLine("EXDATE", e, excluded, true));
   }
@@ -229,7 +244,8 @@ void addEvent(ContentLines& lines, const Event& e, const QList<Date>& exclusions
   lines.add({QStringLiteral("SEQUENCE:0"), QStringLiteral("END:VEVENT")});
 }
 
-QString calendarText(const Event& first, const QList<Date>& exclusions, const QList<EventPtr>& detached) {
+QString calendarText(const Event& first, const QList<Date>& exclusions, const QList<EventPtr>& detached,
+                     const QByteArray& rule = {}) {
   ContentLines lines;
   lines.add(
       {QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
@@ -244,7 +260,7 @@ QString calendarText(const Event& first, const QList<Date>& exclusions, const QL
     zones.append(e->timeZone.id());
     lines.addFolded(calendarstore::vtimezone(e->timeZone, e->startDate));
   }
-  addEvent(lines, first, exclusions);
+  addEvent(lines, first, exclusions, nullptr, rule);
   for (const EventPtr& d : detached) addEvent(lines, *d, {}, &first);
   lines.add(QStringLiteral("END:VCALENDAR"));
   return lines.text();
@@ -255,5 +271,5 @@ QString calendarText(const Event& first, const QList<Date>& exclusions, const QL
 QString iCalendarText(const Event& e) { return calendarText(e, {}, {}); }
 
 QString iCalendarText(const calendarstore::SeriesFrom& series) {
-  return calendarText(*series.first, series.exclusions, series.detached);
+  return calendarText(*series.first, series.exclusions, series.detached, series.rule);
 }

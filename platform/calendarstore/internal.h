@@ -76,6 +76,7 @@ struct RuleData {
   RecurrenceRule publicRule;
   RuleKind kind = RuleKind::Library;
   qint64 lastWall = kNoEnd;  // a counted rule's last occurrence, worked out once at reading
+  QByteArray text;           // the RRULE value as written, every part kept
 };
 
 // One VEVENT or VTODO in the compact form queries need.

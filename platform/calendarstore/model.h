@@ -252,9 +252,12 @@ using ReminderPtr = std::shared_ptr<Reminder>;
 // first rule counting only the occurrences left; the dates from then on that the series leaves
 // out; the occurrences from then on with fields of their own (the first among them when it was
 // moved), each with its original date as occurrenceDate. An occurrence that is no date of the
-// first rule (an RDATE, another rule's) is `first` alone, without rules.
+// first rule (an RDATE, another rule's), or of a series whose first rule adds no dates, is
+// `first` alone, without rules. `rule` is the first rule's value as the file has it, every part
+// kept, with COUNT lowered to the occurrences left: the public rule says only some of them.
 struct SeriesFrom {
   EventPtr first;
+  QByteArray rule;
   QList<Date> exclusions;
   QList<EventPtr> detached;
 };

@@ -579,7 +579,7 @@ class FileParser {
             warn("invalid RRULE, read as a single item");
             break;
           }
-          d.rules.push_back({sharedRule(text, r), *rule});
+          d.rules.push_back({sharedRule(text, r), *rule, RuleKind::Library, kNoEnd, text});
           d.publicRules.append(*rule);
           break;
         }

@@ -1,6 +1,8 @@
 // A repeating event from one of its occurrences on, for a text of it that others read.
+#include <QDate>
 #include <algorithm>
 
+#include "platform/calendarstore/edit.h"
 #include "platform/calendarstore/internal.h"
 
 namespace calendarstore::detail {
@@ -28,6 +30,23 @@ qint64 excludedMoment(const ComponentData& master, const TimeValue& exclusion) {
   return at.utc(userZone());
 }
 
+QDate dayOf(qint64 wall) { return QDate(1970, 1, 1).addDays(floorDay(wall)); }
+
+// A monthly or yearly rule that names no day takes DTSTART's; from an occurrence that a shorter
+// month moved to another day, it says the series' own day (and, yearly, its month), in the
+// Gregorian calendar.
+void keepDay(RuleParts& parts, qint64 startWall, qint64 wall) {
+  const QByteArray freq = parts.value("FREQ").value_or(QByteArray()).trimmed().toUpper();
+  if (freq != "MONTHLY" && freq != "YEARLY") return;
+  if (parts.value("RSCALE").value_or("GREGORIAN").trimmed().toUpper() != "GREGORIAN") return;
+  for (const char* name : {"BYMONTHDAY", "BYDAY", "BYYEARDAY", "BYWEEKNO"})
+    if (parts.value(name)) return;
+  const QDate start = dayOf(startWall), from = dayOf(wall);
+  if (start.day() != from.day()) parts.set("BYMONTHDAY", QByteArray::number(start.day()));
+  if (freq == "YEARLY" && !parts.value("BYMONTH") && start.month() != from.month())
+    parts.set("BYMONTH", QByteArray::number(start.month()));
+}
+
 }  // namespace
 
 std::optional<SeriesFrom> seriesFrom(const FileRecord& r, const CalendarPtr& calendar, qint64 occurrence) {
@@ -41,7 +60,9 @@ std::optional<SeriesFrom> seriesFrom(const FileRecord& r, const CalendarPtr& cal
   // What the rule's count leaves from `wall` on; DTSTART is the first of its dates.
   const qint64 left =
       count > 0 ? count - static_cast<qint64>(seriesWalls(rule, m.start.wall, wall).size()) : 1;
-  if (left < 1 || seriesWalls(rule, wall, wall + 1).empty()) {
+  // A rule that adds no dates leaves DTSTART alone; its text would name dates to a reader.
+  const bool ruleAddsNone = m.rules.front().lastWall < m.start.wall;
+  if (ruleAddsNone || left < 1 || seriesWalls(rule, wall, wall + 1).empty()) {
     // A date of another rule or an RDATE: the rule would run from it on other dates than the
     // series'. That occurrence goes alone.
     const auto alone = findOccurrence(r, occurrence);
@@ -51,8 +72,13 @@ std::optional<SeriesFrom> seriesFrom(const FileRecord& r, const CalendarPtr& cal
     return series;
   }
   series.first = makeEvent(r, seriesOccurrence(r, occurrence), calendar);
-  if (count > 0)
+  RuleParts parts(m.rules.front().text);
+  if (count > 0) {
     series.first->recurrenceRules.first().recurrenceEnd->occurrenceCount = static_cast<int>(left);
+    parts.set("COUNT", QByteArray::number(left));
+  }
+  keepDay(parts, m.start.wall, wall);
+  series.rule = parts.text();
   for (const TimeValue& x : m.exdates) {
     const qint64 at = excludedMoment(m, x);
     if (at >= occurrence) series.exclusions.append(static_cast<Date>(at));

@@ -45,6 +45,25 @@ const QByteArray kWithDate = storetest::ics(
                      "DTSTART;TZID=Europe/Berlin:20260302T100000\nDTEND;TZID=Europe/Berlin:20260302T110000\n"
                      "RRULE:FREQ=WEEKLY;COUNT=4\nRDATE;TZID=Europe/Berlin:20260311T100000\nSUMMARY:Check"));
 
+// The last day of each month, six times, from 31 January: where a month is shorter, the day
+// before the one it lacks.
+const QByteArray kMonthEnd = storetest::ics(
+    storetest::event("month-end",
+                     "DTSTART;TZID=Europe/Berlin:20260131T090000\nDTEND;TZID=Europe/Berlin:20260131T100000\n"
+                     "RRULE:RSCALE=GREGORIAN;FREQ=MONTHLY;COUNT=6;SKIP=BACKWARD\nSUMMARY:Rent"));
+
+// The first of January and of July, by a monthly rule limited to those months.
+const QByteArray kHalfYear = storetest::ics(
+    storetest::event("half-year",
+                     "DTSTART;TZID=Europe/Berlin:20260101T080000\nDTEND;TZID=Europe/Berlin:20260101T090000\n"
+                     "RRULE:FREQ=MONTHLY;BYMONTH=1,7;BYMONTHDAY=1\nSUMMARY:Report"));
+
+// A rule of a leap month the Gregorian calendar has not: the start alone.
+const QByteArray kNoMonth = storetest::ics(
+    storetest::event("no-month",
+                     "DTSTART;TZID=Europe/Berlin:20260105T080000\nDTEND;TZID=Europe/Berlin:20260105T090000\n"
+                     "RRULE:RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTH=2L\nSUMMARY:Leap"));
+
 // What a listing shows of an occurrence: khal's "{start}|{end}|{title}" on the user's clock.
 QString line(foundation::Date start, foundation::Date end, bool allDay, const QString& title) {
   const QString format = allDay ? "yyyy-MM-dd" : "yyyy-MM-dd HH:mm";
@@ -117,6 +136,9 @@ class SharedSeries : public ::testing::Test {
     temp.put("weekly.ics", kWeekly);
     temp.put("market.ics", kMarket);
     temp.put("with-date.ics", kWithDate);
+    temp.put("month-end.ics", kMonthEnd);
+    temp.put("half-year.ics", kHalfYear);
+    temp.put("no-month.ics", kNoMonth);
     store = std::make_unique<calendarstore::Store>(temp.root());
   }
 
@@ -149,6 +171,7 @@ struct Share {
   int occurrence;      // among the sender's, counted from 0
   int expected;        // occurrences the recipient gets
   bool alone = false;  // the occurrence without the rest of the series
+  bool khal = true;    // khal reads the rule: of one with RSCALE it imports nothing
 };
 const Share kShares[] = {
     {"weekly in New York, from the first", "weekly-ny", 0, 7},
@@ -158,6 +181,10 @@ const Share kShares[] = {
     {"all-day, from the moved one", "market", 2, 3},
     {"all-day, from the last", "market", 4, 1},
     {"from a date no rule gives, alone", "with-date", 2, 1, true},
+    {"last day of each month, from the first", "month-end", 0, 6, false, false},
+    {"last day of each month, from a shorter month", "month-end", 1, 5, false, false},
+    {"monthly in two months only", "half-year", 0, 2},
+    {"a rule that names no date, alone", "no-month", 0, 1, true},
 };
 
 }  // namespace
@@ -189,6 +216,7 @@ TEST_F(SharedSeries, libicalReadsTheSendersDatesFromTheSharedOccurrenceOn) {
 TEST_F(SharedSeries, khalImportsTheSendersDatesFromTheSharedOccurrenceOn) {
   if (!testsupport::Khal::installed()) GTEST_SKIP() << "khal is not installed";
   for (const Share& share : kShares) {
+    if (!share.khal) continue;
     SCOPED_TRACE(share.name);
     const EventPtr shared = occurrences(share.uid).value(share.occurrence);
     ASSERT_TRUE(shared);
