@@ -55,6 +55,19 @@ QString PopUpButton::shownTitle() const {
   return currentIndex() >= 0 ? currentText() : QString();
 }
 
+int PopUpButton::fullFormWidth() const {
+  const QString title = shownTitle();
+  QStyleOptionComboBox option;
+  option.initFrom(this);
+  option.currentText = title;
+  if (currentIndex() >= 0) option.currentIcon = itemIcon(currentIndex());
+  option.iconSize = iconSize();
+  QSize content(fontMetrics().horizontalAdvance(title), fontMetrics().height());
+  if (!option.currentIcon.isNull()) content.rwidth() += option.iconSize.width() + 4;
+  const QSize full = style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, this);
+  return qMax(fontMetrics().horizontalAdvance(title) + 32, full.width());
+}
+
 void PopUpButton::enterEvent(QEnterEvent* event) {
   QComboBox::enterEvent(event);
   isOver_ = true;

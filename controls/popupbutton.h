@@ -21,6 +21,9 @@ class PopUpButton : public QComboBox {
   // The text the quiet form shows.
   QString shownTitle() const;
   bool showsFullForm() const;
+  // The width that shows the whole title in the full form too: its frame, arrow and the
+  // current item's mark.
+  int fullFormWidth() const;
   void hidePopup() override;
 
  protected:

@@ -458,8 +458,7 @@ void EventViewControllerMac::showToolbar(bool showDelete, bool naturalInputShown
 void EventViewControllerMac::fitPopUp(PopUpButton* popup) {
   if (popup->currentIndex() < 0) return;
   const int widest = qMax(40, width() - 152);
-  const int wanted = popup->fontMetrics().horizontalAdvance(popup->shownTitle()) + 28;
-  popup->setFixedWidth(qMin(wanted, widest));
+  popup->setFixedWidth(qMin(popup->fullFormWidth(), widest));
 }
 
 void EventViewControllerMac::updateNavigationTitleColor() {

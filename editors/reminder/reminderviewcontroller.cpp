@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QScrollArea>
-#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include "agenda/datahelper.h"
@@ -146,17 +145,7 @@ bool ReminderViewControllerMac::focusNextPrevChild(bool next) {
 
 void ReminderViewControllerMac::fitPopUpButton(PopUpButton* button) {
   if (button->currentIndex() < 0) return;
-  const QString title = button->shownTitle();
-  // Wide enough for the full form under the pointer too: its frame, arrow and the list's mark.
-  QStyleOptionComboBox option;
-  option.initFrom(button);
-  option.currentText = title;
-  option.currentIcon = button->itemIcon(button->currentIndex());
-  option.iconSize = button->iconSize();
-  QSize content(button->fontMetrics().horizontalAdvance(title), button->fontMetrics().height());
-  if (!option.currentIcon.isNull()) content.rwidth() += option.iconSize.width() + 4;
-  const QSize full = button->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, button);
-  int width = qMax(button->fontMetrics().horizontalAdvance(title) + 32, full.width());
+  int width = button->fullFormWidth();
   if (this->width() > 152) width = qMin(width, this->width() - 152);
   button->setFixedWidth(width);
 }

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEnterEvent>
+#include <QGraphicsEffect>
+#include <QScrollArea>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
 
 #include "model/calendarsets.h"
 #include "platform/foundation/colorarchive.h"
 #include "tests/editors/event/eventpagefixture.h"
+#include "tests/support/render.h"
 #include "tests/support/typing.h"
 
 namespace {
@@ -58,6 +63,33 @@ TEST_F(CalendarRows, theCalendarsStandUnderTheirAccountsAndTheTitleNamesCalendar
   page = openNew(std::nullopt);
   EXPECT_EQ(items(page->calendar), QStringList({"Home", "Personal"})) << "a new event: writable ones only";
   EXPECT_TRUE(page->rows.isShown(FormRow::privacy)) << "every calendar folder keeps CLASS";
+}
+
+TEST_F(CalendarRows, theCalendarUnderThePointerShowsItsWholeTitle) {
+  EventViewControllerMac* page = openExisting("Standup");
+  ASSERT_TRUE(page);
+  PopUpButton* calendar = page->calendar;
+  ASSERT_TRUE(calendar->isEnabled());
+  ASSERT_TRUE(calendar->customTitle().has_value());
+  page->scrollView->ensureWidgetVisible(calendar);
+  const QPointF inside = calendar->rect().center();
+  QEnterEvent enter(inside, inside, calendar->mapToGlobal(inside));
+  QApplication::sendEvent(calendar, &enter);
+  QTest::mouseMove(calendar, inside.toPoint());
+  QApplication::processEvents();
+  ASSERT_TRUE(calendar->showsFullForm());
+  if (page->graphicsEffect()) page->graphicsEffect()->setEnabled(false);
+  testsupport::renderAndSave(*page, QUENBY_RENDER_DIR, "eventpage-calendar-under-pointer", Qt::white);
+  QStyleOptionComboBox option;
+  option.initFrom(calendar);
+  option.currentText = calendar->shownTitle();
+  // The label draws the calendar's mark and its title in the text part of the control.
+  const QRect text =
+      calendar->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, calendar);
+  ASSERT_FALSE(calendar->itemIcon(calendar->currentIndex()).isNull());
+  EXPECT_GE(text.width(), calendar->iconSize().width() + 4 +
+                              calendar->fontMetrics().horizontalAdvance(calendar->shownTitle()))
+      << calendar->shownTitle().toStdString() << " in " << calendar->width() << " points";
 }
 
 TEST_F(CalendarRows, availabilityOffersWhatTheCalendarSupportsAndFallsBackFromTheSetting) {
