@@ -105,16 +105,44 @@ void VMReminder::setDueDate(Date date, bool allDayFlag) {
 namespace reminders {
 
 void setStartDate(Reminder& r, Date date, bool allDay) {
+  const qsizetype timeAlarm = timeAlarmIndex(r);
   r.startDateComponents = componentsOf(date, allDay);
-  if (!r.alarms.isEmpty() && r.alarms.first().absoluteDate) r.alarms.first().absoluteDate = date;
+  moveTimeAlarm(r, timeAlarm, date);
 }
 
 void setDueDate(Reminder& r, std::optional<Date> date, bool allDay) {
-  if (!date) {
+  // The time alarm keeps ringing where it did: one counted from the due is counted anew.
+  const qsizetype timeAlarm = timeAlarmIndex(r);
+  const std::optional<Date> rings = alarmDate(r);
+  if (!date)
     r.dueDateComponents.reset();
+  else
+    r.dueDateComponents = componentsOf(*date, allDay);
+  if (timeAlarm >= 0 && rings && r.alarms.at(timeAlarm).relativeToDue) moveTimeAlarm(r, timeAlarm, *rings);
+}
+
+qsizetype timeAlarmIndex(const Reminder& r) {
+  for (qsizetype i = 0; i < r.alarms.size(); ++i) {
+    const Alarm& a = r.alarms.at(i);
+    // A place alarm rings at a moment only when it carries a fixed one.
+    if (a.absoluteDate) return i;
+    if (a.structuredLocation) continue;
+    // "At time of event" is an offset of 0 as well; only a location alarm has no moment then.
+    if (a.relativeOffset == 0 && isLocationAlarm(a)) continue;
+    if (dateOf(a.relativeToDue ? r.dueDateComponents : r.startDateComponents)) return i;
+  }
+  return -1;
+}
+
+void moveTimeAlarm(Reminder& r, qsizetype index, Date start) {
+  if (index < 0 || index >= r.alarms.size()) return;
+  Alarm& a = r.alarms[index];
+  if (a.absoluteDate) {
+    a.absoluteDate = start;
     return;
   }
-  r.dueDateComponents = componentsOf(*date, allDay);
+  if (const std::optional<Date> base = dateOf(a.relativeToDue ? r.dueDateComponents : r.startDateComponents))
+    a.relativeOffset = start - *base;
 }
 
 bool isAllDay(const Reminder& r) {
@@ -139,15 +167,11 @@ std::optional<Date> dateOf(const std::optional<DateComponents>& c) {
 std::optional<Date> alarmDate(const Reminder& r) {
   const std::optional<Date> start = dateOf(r.startDateComponents);
   if (r.alarms.isEmpty()) return start;
-  std::optional<Date> due;
-  for (const Alarm& a : r.alarms) {
-    if (a.absoluteDate) return a.absoluteDate;
-    if (a.relativeToDue && !due) due = dateOf(r.dueDateComponents);
-    const std::optional<Date>& base = a.relativeToDue ? due : start;
-    // "At time of event" is an offset of 0 as well; only a location alarm has no moment then.
-    if (base && (a.relativeOffset != 0 || !isLocationAlarm(a))) return *base + a.relativeOffset;
-  }
-  return std::nullopt;
+  const qsizetype i = timeAlarmIndex(r);
+  if (i < 0) return std::nullopt;
+  const Alarm& a = r.alarms.at(i);
+  if (a.absoluteDate) return a.absoluteDate;
+  return *dateOf(a.relativeToDue ? r.dueDateComponents : r.startDateComponents) + a.relativeOffset;
 }
 
 std::optional<Date> dueDate(const Reminder& r) { return dateOf(r.dueDateComponents); }

@@ -37,15 +37,21 @@ using VMReminderPtr = std::shared_ptr<VMReminder>;
 // How the program gives a reminder its dates (as date components) and reads them back.
 namespace reminders {
 
-// Year, month, day (and hour and minute unless all-day) in the user's calendar and zone. A
-// first alarm at a fixed moment moves to the new start.
+// Year, month, day (and hour and minute unless all-day) in the user's calendar and zone. The
+// time alarm moves to the new start in its own form.
 void setStartDate(calendarstore::Reminder& reminder, foundation::Date date, bool allDay);
-// Nothing clears the due.
+// Nothing clears the due. The time alarm keeps ringing where it did.
 void setDueDate(calendarstore::Reminder& reminder, std::optional<foundation::Date> date, bool allDay);
+// The alarm that gives the reminder's start: the first that rings at a moment, a fixed one or
+// one counted from a date the reminder has (a place alarm only at a fixed one); -1 for none.
+qsizetype timeAlarmIndex(const calendarstore::Reminder& reminder);
+// The alarm at `index` rings at `start` by the reminder's dates as they are now: a fixed one
+// gets the moment, a relative one the offset from its own date.
+void moveTimeAlarm(calendarstore::Reminder& reminder, qsizetype index, foundation::Date start);
 // Start or due components without a time of day.
 bool isAllDay(const calendarstore::Reminder& reminder);
-// The first alarm's moment (fixed, or relative to the start or, where the alarm says so, to the
-// due), or the start without alarms. A location alarm gives none.
+// The time alarm's moment (fixed, or relative to the start or, where the alarm says so, to the
+// due), or the start without alarms. A place alarm gives none.
 std::optional<foundation::Date> alarmDate(const calendarstore::Reminder& reminder);
 std::optional<foundation::Date> dueDate(const calendarstore::Reminder& reminder);
 std::optional<calendarstore::Coordinate> alarmGeoLocation(const calendarstore::Reminder& reminder);

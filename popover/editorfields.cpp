@@ -64,30 +64,18 @@ void writeTravelStart(Event& event, const EventPageFields& fields) {
 
 bool isLocationAlarm(const Alarm& alarm) { return alarm.structuredLocation.has_value(); }
 
-// The alarm the page shows as the reminder's start: the first that is not a place alarm and
-// rings at a moment, at a fixed one or counted from a date the reminder has; -1 for none.
-qsizetype timeAlarmIndex(const Reminder& reminder) {
-  for (qsizetype i = 0; i < reminder.alarms.size(); ++i) {
-    const Alarm& alarm = reminder.alarms.at(i);
-    if (isLocationAlarm(alarm)) continue;
-    if (alarm.absoluteDate) return i;
-    const auto& base = alarm.relativeToDue ? reminder.dueDateComponents : reminder.startDateComponents;
-    if (reminders::dateOf(base)) return i;
-  }
-  return -1;
-}
-
 // The alarms other than place alarms after new dates. A timed reminder's time alarm moves to
 // the page's start in its own form (a relative one stays counted from its date), or one is
 // made there; all day has none; without dates no alarm counts from them.
-QList<Alarm> keptTimeAlarms(const QList<Alarm>& alarms, qsizetype timeAlarm,
-                            const ReminderPageFields& fields) {
+void keepTimeAlarms(Reminder& reminder, const QList<Alarm>& alarms, qsizetype timeAlarm,
+                    const ReminderPageFields& fields) {
   QList<Alarm> kept;
+  qsizetype moved = -1;
   const bool timed = fields.onADay && !fields.allDay;
   if (fields.datesChanged && timed && timeAlarm < 0)
     kept.append(Alarm{0, fields.dateStart, std::nullopt, {}});
   for (qsizetype i = 0; i < alarms.size(); ++i) {
-    Alarm alarm = alarms.at(i);
+    const Alarm& alarm = alarms.at(i);
     if (isLocationAlarm(alarm)) continue;
     if (!fields.datesChanged) {
       kept.append(alarm);
@@ -95,16 +83,14 @@ QList<Alarm> keptTimeAlarms(const QList<Alarm>& alarms, qsizetype timeAlarm,
     }
     if (i == timeAlarm) {
       if (!timed) continue;
-      if (alarm.absoluteDate)
-        alarm.absoluteDate = fields.dateStart;
-      else
-        alarm.relativeOffset = fields.dateStart - (alarm.relativeToDue ? fields.dateEnd : fields.dateStart);
+      moved = kept.size();
     } else if (!alarm.absoluteDate && !fields.onADay) {
       continue;
     }
     kept.append(alarm);
   }
-  return kept;
+  reminder.alarms = kept;
+  reminders::moveTimeAlarm(reminder, moved, fields.dateStart);
 }
 
 // The place shown keeps its alarm as stored but for the proximity chosen; another place with
@@ -212,7 +198,9 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
   reminder.notes = notesWithColorTag(fields.notes, fields.currentColor);
   reminder.url = linkFromText(fields.url).value_or(QUrl());
   const QList<Alarm> before = reminder.alarms;
-  const qsizetype timeAlarm = timeAlarmIndex(reminder);
+  // A place alarm that carries the time stays as stored; a new time alarm goes before it.
+  qsizetype timeAlarm = reminders::timeAlarmIndex(reminder);
+  if (timeAlarm >= 0 && isLocationAlarm(before.at(timeAlarm))) timeAlarm = -1;
   if (fields.datesChanged) {
     reminder.startDateComponents.reset();
     reminder.dueDateComponents.reset();
@@ -221,7 +209,7 @@ void writeReminder(Reminder& reminder, const ReminderPageFields& fields) {
       reminders::setDueDate(reminder, fields.dateEnd, fields.allDay);
     }
   }
-  reminder.alarms = keptTimeAlarms(before, timeAlarm, fields);
+  keepTimeAlarms(reminder, before, timeAlarm, fields);
   writePlaceAlarm(reminder, before, place, fields);
   // A stored priority the segment shows (2 shows as high) stays as it is.
   if (priorityForSegment(fields.priority) != priorityForSegment(segmentForPriority(reminder.priority)))

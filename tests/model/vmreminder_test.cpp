@@ -191,3 +191,53 @@ TEST_F(VMReminderTest, recordSettersMoveTheDatesAtOnce) {
   EXPECT_EQ(record.startNoneShort, "09:00");
   EXPECT_EQ(record.dueNoneShort, "09:30");
 }
+
+// A move sets the start and then the due; the time alarm then rings at the new start in its
+// own form, and the other alarms stay as they were.
+TEST_F(VMReminderTest, aMoveTakesTheTimeAlarmToTheNewStartInItsOwnForm) {
+  struct Case {
+    const char* name;
+    QList<Alarm> alarms;
+    QList<Alarm> expected;  // after a move to the 7th, 09:00 to 10:00
+  } cases[] = {
+      {"fixed", {absolute("2026-03-05T09:00")}, {absolute("2026-03-07T09:00")}},
+      {"relative to the start", {relative(-3600)}, {relative(0)}},
+      {"relative to the due", {beforeDue(-900)}, {beforeDue(-3600)}},
+      {"at the due", {beforeDue(0)}, {beforeDue(-3600)}},
+      {"after a place alarm",
+       {locationAlarm(), relative(-600), absolute("2026-03-01T08:00")},
+       {locationAlarm(), relative(0), absolute("2026-03-01T08:00")}},
+      {"a place alarm with an offset is no time alarm",
+       {[] {
+          Alarm a = locationAlarm();
+          a.relativeOffset = -600;
+          return a;
+        }(),
+        beforeDue(-900)},
+       {[] {
+          Alarm a = locationAlarm();
+          a.relativeOffset = -600;
+          return a;
+        }(),
+        beforeDue(-3600)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = reminder(components(2026, 3, 5, 10), components(2026, 3, 5, 18), c.alarms);
+    reminders::setStartDate(*r, *at("2026-03-07T09:00"), false);
+    reminders::setDueDate(*r, *at("2026-03-07T10:00"), false);
+    EXPECT_EQ(r->alarms, c.expected);
+    EXPECT_EQ(reminders::alarmDate(*r), at("2026-03-07T09:00"));
+    EXPECT_EQ(reminders::dueDate(*r), at("2026-03-07T10:00"));
+  }
+}
+
+// A new due alone (a resize) leaves the start where the time alarm rings.
+TEST_F(VMReminderTest, aNewDueKeepsTheTimeAlarmRingingWhereItDid) {
+  auto r = reminder(components(2026, 3, 5, 10), components(2026, 3, 5, 18), {beforeDue(-900)});
+  reminders::setDueDate(*r, *at("2026-03-05T19:00"), false);
+  EXPECT_EQ(r->alarms, QList<Alarm>{beforeDue(-4500)});
+  EXPECT_EQ(reminders::alarmDate(*r), at("2026-03-05T17:45"));
+  EXPECT_EQ(reminders::timeAlarmIndex(*r), 0);
+  EXPECT_EQ(reminders::timeAlarmIndex(*reminder(components(2026, 3, 5, 10), {}, {locationAlarm()})), -1);
+}

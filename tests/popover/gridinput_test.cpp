@@ -258,6 +258,53 @@ TEST_P(GridInput, aSidewaysDragMovesTheItemByDayColumnsAndLeavesTheWeekInPlace) 
   }
 }
 
+// A reminder starts where its time alarm rings: a drag moves that alarm with it, counted from
+// the date it was counted from, so the reminder stays where it was dropped.
+TEST_P(GridInput, aDraggedReminderTakesItsAlarmToTheNewStart) {
+  const QByteArray zone = GetParam().zone;
+  const auto at = [&](const char* when) { return ";TZID=" + zone + ":" + wallClock(local(when), zone); };
+  const auto alarm = [](const QByteArray& trigger) {
+    return "\nBEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:Reminder\n" + trigger + "\nEND:VALARM";
+  };
+  todo("vet", "SUMMARY:Vet\nDUE" + at("2026-03-25T18:00") + alarm("TRIGGER;RELATED=END:-PT15M"));
+  todo("dentist", "SUMMARY:Dentist\nDTSTART" + at("2026-03-24T10:00") + "\nDUE" + at("2026-03-24T12:00") +
+                      alarm("TRIGGER:-PT30M"));
+  show(ViewType::portrait_WeekWeek, 420);
+  struct Drag {
+    const char* title;
+    QByteArray uid;
+    const char* start;  // where the alarm rings after a day's move, in the user's zone
+    const char* due;
+    QByteArray trigger;
+  };
+  const Drag drags[] = {
+      {"Vet", "vet", "2026-03-26T17:45", "2026-03-26T18:00", "TRIGGER;RELATED=END:-PT15M"},
+      {"Dentist", "dentist", "2026-03-25T09:30", "2026-03-25T12:00", "TRIGGER:PT0S"},
+  };
+  for (const Drag& move : drags) {
+    SCOPED_TRACE(move.title);
+    TimeGridScrollView* page = shownPage();
+    ASSERT_TRUE(page);
+    TimeGridView* grid = gridOf(page);
+    ASSERT_TRUE(modeltest::waitUntil([&] { return pieceOf(grid, move.title).has_value(); }));
+    const QRectF box = grid->pieces()[*pieceOf(grid, move.title)].rect;
+    const QPoint from = inWindow(page, QPointF(box.center().x(), box.y() + std::min(box.height() / 2, 8.0)));
+    drag(page, from, {QPoint(int(std::lround(grid->columns().dayWidth)), 2)});
+    const QString path = root() + "/Home/tasks/" + move.uid + ".ics";
+    const QByteArray due = "DUE" + at(move.due);
+    EXPECT_TRUE(modeltest::waitUntil([&] { return storetest::readFile(path).contains(due); }))
+        << storetest::readFile(path).toStdString();
+    const QByteArray stored = storetest::readFile(path);
+    EXPECT_EQ(stored.count("BEGIN:VALARM"), 1) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(move.trigger + "\r\n")) << stored.toStdString();
+    settle();
+    ASSERT_TRUE(modeltest::waitUntil([&] { return pieceOf(gridOf(shownPage()), move.title).has_value(); }));
+    const GridPiece& piece = gridOf(shownPage())->pieces()[*pieceOf(gridOf(shownPage()), move.title)];
+    EXPECT_EQ(piece.item->startDateInterval, local(move.start));
+    EXPECT_EQ(piece.item->endDateInterval, local(move.due));
+  }
+}
+
 // The day grid: a drag that starts sideways never slides the day; the item follows the pointer
 // down by its quarter hours.
 TEST_P(GridInput, aDragThatStartsSidewaysOnTheDayGridMovesTheItemAndNotTheDay) {
